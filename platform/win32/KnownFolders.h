@@ -1,0 +1,41 @@
+// The known folders of the program, from the XDG base directories. Test seam: every folder
+// follows its environment variable (SNAPCREST_PROGRAM_DIR, XDG_CONFIG_HOME, XDG_CACHE_HOME,
+// XDG_RUNTIME_DIR, HOME and the XDG user-dirs file), read on every call.
+// Folders are returned without a trailing "/" and are not created, except the private
+// ones, which are made 0700 on demand and checked on every call.
+#pragma once
+
+#include "WinTypes.h"
+
+#include <string>
+#include <string_view>
+
+namespace snap
+{
+// The program folder with the shipped data: $SNAPCREST_PROGRAM_DIR, else the installed
+// share folder next to the executable ("../share/snapcrest"), else the build tree's resources.
+std::wstring GetProgramFolder();
+// Per-user application data: $XDG_CONFIG_HOME, else ~/.config.
+std::wstring GetUserAppDataFolder();
+// XDG user folders ("user-dirs.dirs"), else ~/Documents and ~/Pictures.
+std::wstring GetDocumentsFolder();
+std::wstring GetPicturesFolder();
+std::wstring GetHomeFolder();
+// The private, persistent per-user temporary folder: $XDG_CACHE_HOME/snapcrest/temp,
+// 0700, owned by the user, not a symbolic link. Empty (and GetLastError set) when it
+// cannot be made safe: a link, another owner, or not a folder.
+std::wstring GetPrivateTempFolder();
+// The per-user runtime folder for locks and sockets: $XDG_RUNTIME_DIR when it is a
+// private folder of the user, else $XDG_CACHE_HOME/snapcrest/runtime (made private).
+std::wstring GetRuntimeFolder();
+
+// Makes path a private folder of the user: creates what is missing (parents 0700 too),
+// refuses a symbolic link or a folder of another user, and removes group and other
+// access from a folder of the user. FALSE with the last error set on refusal.
+BOOL EnsurePrivateFolder(std::wstring_view path);
+} // namespace snap
+
+// The temporary folder with a trailing "/", as GetTempPathW gives it: the private folder.
+// Returns the length written, or the size needed (with terminator) when the buffer is too
+// small, 0 on failure.
+DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);

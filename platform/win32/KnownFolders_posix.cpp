@@ -1,0 +1,174 @@
+#include "KnownFolders.h"
+
+#include "Path.h"
+#include "TextConv.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cwchar>
+#include <fstream>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace snap
+{
+namespace
+{
+std::wstring EnvFolder(const char* name)
+{
+    const char* v = std::getenv(name);
+    if (!v || !*v || v[0] != '/')
+        return std::wstring();
+    std::wstring s = PathFromNative(v);
+    while (s.size() > 1 && s.back() == L'/')
+        s.pop_back();
+    return s;
+}
+
+std::wstring ExecutableFolder()
+{
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return std::wstring();
+    return PathFolder(PathFromNative(std::string(buf, static_cast<size_t>(n))));
+}
+
+// XDG_<NAME>_DIR from user-dirs.dirs: "$HOME/..." or an absolute path.
+std::wstring UserDir(const char* key, const wchar_t* fallback)
+{
+    const std::wstring home = GetHomeFolder();
+    std::ifstream in(NativePath(JoinPath(GetUserAppDataFolder(), L"user-dirs.dirs")));
+    const std::string prefix = std::string(key) + "=\"";
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 1 || line.back() != '"')
+            continue;
+        std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+        if (value.rfind("$HOME", 0) == 0)
+            return JoinPath(home, PathFromNative(value.substr(5)));
+        if (!value.empty() && value[0] == '/')
+            return PathFromNative(value);
+    }
+    return JoinPath(home, fallback);
+}
+
+std::wstring CacheHome()
+{
+    std::wstring cache = EnvFolder("XDG_CACHE_HOME");
+    return cache.empty() ? JoinPath(GetHomeFolder(), L".cache") : cache;
+}
+
+bool MakeFolder(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST)
+        return true;
+    if (errno != ENOENT)
+        return false;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return false;
+    return MakeFolder(path.substr(0, slash)) && (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST);
+}
+} // namespace
+
+std::wstring GetHomeFolder()
+{
+    std::wstring home = EnvFolder("HOME");
+    if (!home.empty())
+        return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return PathFromNative(pw->pw_dir);
+    return L"/";
+}
+
+std::wstring GetProgramFolder()
+{
+    std::wstring dir = EnvFolder("SNAPCREST_PROGRAM_DIR");
+    if (!dir.empty())
+        return dir;
+    const std::wstring exeDir = ExecutableFolder();
+    if (!exeDir.empty())
+    {
+        const std::wstring installed = JoinPath(PathFolder(exeDir), L"share/snapcrest");
+        if (IsDirectory(installed))
+            return installed;
+    }
+    return PathFromNative(SNAP_RESOURCE_DIR);
+}
+
+std::wstring GetUserAppDataFolder()
+{
+    std::wstring config = EnvFolder("XDG_CONFIG_HOME");
+    return config.empty() ? JoinPath(GetHomeFolder(), L".config") : config;
+}
+
+std::wstring GetDocumentsFolder() { return UserDir("XDG_DOCUMENTS_DIR", L"Documents"); }
+
+std::wstring GetPicturesFolder() { return UserDir("XDG_PICTURES_DIR", L"Pictures"); }
+
+BOOL EnsurePrivateFolder(std::wstring_view path)
+{
+    const std::string native = NativePath(path);
+    if (native.empty() || native[0] != '/')
+    {
+        SetLastError(ERROR_BAD_PATHNAME);
+        return FALSE;
+    }
+    if (!MakeFolder(native))
+    {
+        SetLastError(Win32ErrorFromErrno(errno));
+        return FALSE;
+    }
+    struct stat st;
+    if (lstat(native.c_str(), &st) != 0)
+    {
+        SetLastError(Win32ErrorFromErrno(errno));
+        return FALSE;
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if ((st.st_mode & 077) != 0 && chmod(native.c_str(), 0700) != 0)
+    {
+        SetLastError(Win32ErrorFromErrno(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+std::wstring GetPrivateTempFolder()
+{
+    const std::wstring dir = JoinPath(CacheHome(), L"snapcrest/temp");
+    return EnsurePrivateFolder(dir) ? dir : std::wstring();
+}
+
+std::wstring GetRuntimeFolder()
+{
+    const std::wstring runtime = EnvFolder("XDG_RUNTIME_DIR");
+    if (!runtime.empty())
+    {
+        struct stat st;
+        if (lstat(NativePath(runtime).c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+            (st.st_mode & 077) == 0)
+            return runtime;
+    }
+    const std::wstring dir = JoinPath(CacheHome(), L"snapcrest/runtime");
+    return EnsurePrivateFolder(dir) ? dir : std::wstring();
+}
+} // namespace snap
+
+DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer)
+{
+    const std::wstring dir = snap::GetPrivateTempFolder();
+    if (dir.empty())
+        return 0;
+    const std::wstring withSlash = snap::PathWithTrailingSlash(dir);
+    if (!buffer || bufferLength < withSlash.size() + 1)
+        return static_cast<DWORD>(withSlash.size() + 1);
+    std::wmemcpy(buffer, withSlash.c_str(), withSlash.size() + 1);
+    return static_cast<DWORD>(withSlash.size());
+}

@@ -1,0 +1,37 @@
+// Path helpers. Paths are wide texts with "/" separators; the file system sees their
+// UTF-8 form (NativePath). Registry key paths are not paths and keep "\".
+#pragma once
+
+#include "WinTypes.h"
+
+#include <string>
+#include <string_view>
+
+namespace snap
+{
+// a + "/" + b with exactly one separator between them; b absolute (starting with "/")
+// is still appended below a, so a joined name never leaves a by its form alone.
+std::wstring JoinPath(std::wstring_view a, std::wstring_view b);
+// Text after the last "/".
+std::wstring PathFileName(std::wstring_view path);
+// Extension of the file name with its dot (".png"), or empty; a leading dot of a hidden
+// file name (".profile") is not an extension.
+std::wstring PathExtension(std::wstring_view path);
+std::wstring PathWithoutExtension(std::wstring_view path);
+// The folder part without the trailing "/" ("/" for a file in the root, empty for a bare name).
+std::wstring PathFolder(std::wstring_view path);
+std::wstring PathWithTrailingSlash(std::wstring_view path);
+// Whether name is one plain file name: not empty, not "." or "..", no "/" and no NUL.
+bool IsPlainFileName(std::wstring_view name);
+
+std::string NativePath(std::wstring_view path);
+std::wstring PathFromNative(std::string_view path);
+
+bool PathExists(std::wstring_view path);
+bool IsDirectory(std::wstring_view path);
+bool IsRegularFile(std::wstring_view path);
+} // namespace snap
+
+// The shell's path functions in their Windows shape, for callers written against them.
+BOOL PathFileExistsW(LPCWSTR path);
+BOOL PathIsDirectoryW(LPCWSTR path);

@@ -1,0 +1,96 @@
+#include "Path.h"
+
+#include "TextConv.h"
+
+#include <sys/stat.h>
+
+namespace snap
+{
+std::wstring JoinPath(std::wstring_view a, std::wstring_view b)
+{
+    std::wstring out(a);
+    while (out.size() > 1 && out.back() == L'/')
+        out.pop_back();
+    size_t skip = 0;
+    while (skip < b.size() && b[skip] == L'/')
+        ++skip;
+    b.remove_prefix(skip);
+    if (b.empty())
+        return out;
+    if (!out.empty() && out.back() != L'/')
+        out += L'/';
+    out += b;
+    return out;
+}
+
+std::wstring PathFileName(std::wstring_view path)
+{
+    const size_t slash = path.rfind(L'/');
+    return std::wstring(slash == std::wstring_view::npos ? path : path.substr(slash + 1));
+}
+
+std::wstring PathExtension(std::wstring_view path)
+{
+    const std::wstring name = PathFileName(path);
+    const size_t dot = name.rfind(L'.');
+    if (dot == std::wstring::npos || dot == 0)
+        return std::wstring();
+    return name.substr(dot);
+}
+
+std::wstring PathWithoutExtension(std::wstring_view path)
+{
+    const size_t ext = PathExtension(path).size();
+    return std::wstring(path.substr(0, path.size() - ext));
+}
+
+std::wstring PathFolder(std::wstring_view path)
+{
+    const size_t slash = path.rfind(L'/');
+    if (slash == std::wstring_view::npos)
+        return std::wstring();
+    if (slash == 0)
+        return L"/";
+    return std::wstring(path.substr(0, slash));
+}
+
+std::wstring PathWithTrailingSlash(std::wstring_view path)
+{
+    std::wstring out(path);
+    if (out.empty() || out.back() != L'/')
+        out += L'/';
+    return out;
+}
+
+bool IsPlainFileName(std::wstring_view name)
+{
+    return !name.empty() && name != L"." && name != L".." && name.find(L'/') == std::wstring_view::npos &&
+           name.find(L'\0') == std::wstring_view::npos;
+}
+
+std::string NativePath(std::wstring_view path) { return Utf8FromWide(path); }
+
+std::wstring PathFromNative(std::string_view path) { return WideFromUtf8(path); }
+
+bool PathExists(std::wstring_view path)
+{
+    struct stat st;
+    return !path.empty() && stat(NativePath(path).c_str(), &st) == 0;
+}
+
+bool IsDirectory(std::wstring_view path)
+{
+    struct stat st;
+    return !path.empty() && stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(std::wstring_view path)
+{
+    struct stat st;
+    return !path.empty() && stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+} // namespace snap
+
+BOOL PathFileExistsW(LPCWSTR path) { return path && snap::PathExists(path) ? TRUE : FALSE; }
+
+BOOL PathIsDirectoryW(LPCWSTR path) { return path && snap::IsDirectory(path) ? TRUE : FALSE; }

@@ -1,0 +1,34 @@
+// GetSystemMetrics for the screen: read from the X server of $DISPLAY (the layer's own
+// connection). The primary monitor is XRandR's primary output (else the first active
+// one, else the whole screen); the virtual screen is the root window. The full-screen
+// client area is the window manager's work area (_NET_WORKAREA) on the primary monitor,
+// less the caption height for SM_CYFULLSCREEN. 0 when there is no X server, as Windows
+// returns 0 for what it cannot tell.
+#pragma once
+
+#include "WinTypes.h"
+
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CXVSCROLL = 2;
+constexpr int SM_CYHSCROLL = 3;
+constexpr int SM_CYCAPTION = 4;
+constexpr int SM_CXBORDER = 5;
+constexpr int SM_CYBORDER = 6;
+constexpr int SM_CXICON = 11;
+constexpr int SM_CYICON = 12;
+constexpr int SM_CXCURSOR = 13;
+constexpr int SM_CYCURSOR = 14;
+constexpr int SM_CXFULLSCREEN = 16;
+constexpr int SM_CYFULLSCREEN = 17;
+constexpr int SM_CXDOUBLECLK = 36;
+constexpr int SM_CYDOUBLECLK = 37;
+constexpr int SM_CXSMICON = 49;
+constexpr int SM_CYSMICON = 50;
+constexpr int SM_XVIRTUALSCREEN = 76;
+constexpr int SM_YVIRTUALSCREEN = 77;
+constexpr int SM_CXVIRTUALSCREEN = 78;
+constexpr int SM_CYVIRTUALSCREEN = 79;
+constexpr int SM_CMONITORS = 80;
+
+int GetSystemMetrics(int index);
