@@ -60,17 +60,6 @@ std::wstring CacheHome()
     return cache.empty() ? JoinPath(GetHomeFolder(), L".cache") : cache;
 }
 
-bool MakeFolder(const std::string& path)
-{
-    if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST)
-        return true;
-    if (errno != ENOENT)
-        return false;
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0)
-        return false;
-    return MakeFolder(path.substr(0, slash)) && (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST);
-}
 } // namespace
 
 std::wstring GetHomeFolder()
@@ -116,7 +105,7 @@ BOOL EnsurePrivateFolder(std::wstring_view path)
         SetLastError(ERROR_BAD_PATHNAME);
         return FALSE;
     }
-    if (!MakeFolder(native))
+    if (!MakeFolders(path, 0700))
     {
         SetLastError(Win32ErrorFromErrno(errno));
         return FALSE;

@@ -27,6 +27,10 @@ bool IsPlainFileName(std::wstring_view name);
 std::string NativePath(std::wstring_view path);
 std::wstring PathFromNative(std::string_view path);
 
+// Creates the folder and its missing parents with the given mode (less the umask); true
+// when the folder exists afterwards. errno tells why not.
+bool MakeFolders(std::wstring_view path, unsigned mode);
+
 bool PathExists(std::wstring_view path);
 bool IsDirectory(std::wstring_view path);
 bool IsRegularFile(std::wstring_view path);

@@ -2,6 +2,7 @@
 
 #include "TextConv.h"
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace snap
@@ -71,6 +72,26 @@ bool IsPlainFileName(std::wstring_view name)
 std::string NativePath(std::wstring_view path) { return Utf8FromWide(path); }
 
 std::wstring PathFromNative(std::string_view path) { return WideFromUtf8(path); }
+
+namespace
+{
+bool MakeNativeFolders(const std::string& path, mode_t mode)
+{
+    if (mkdir(path.c_str(), mode) == 0 || errno == EEXIST)
+        return true;
+    if (errno != ENOENT)
+        return false;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return false;
+    return MakeNativeFolders(path.substr(0, slash), mode) && (mkdir(path.c_str(), mode) == 0 || errno == EEXIST);
+}
+} // namespace
+
+bool MakeFolders(std::wstring_view path, unsigned mode)
+{
+    return !path.empty() && MakeNativeFolders(NativePath(path), static_cast<mode_t>(mode));
+}
 
 bool PathExists(std::wstring_view path)
 {

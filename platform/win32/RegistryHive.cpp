@@ -1,0 +1,245 @@
+#include "detail/RegistryHive.h"
+
+#include "CString.h"
+#include "TextConv.h"
+
+#include <charconv>
+
+namespace snap::registry
+{
+std::wstring FoldCase(std::wstring_view name)
+{
+    std::wstring out(name);
+    for (auto& c : out)
+        c = ToLowerChar(c);
+    return out;
+}
+
+Node* Node::Child(std::wstring_view name) const
+{
+    const auto it = children.find(FoldCase(name));
+    return it == children.end() ? nullptr : it->second.get();
+}
+
+Node* Node::ChildOrCreate(std::wstring_view name, bool* created)
+{
+    auto& slot = children[FoldCase(name)];
+    if (created)
+        *created = !slot;
+    if (!slot)
+    {
+        slot = std::make_unique<Node>();
+        slot->name = name;
+    }
+    return slot.get();
+}
+
+Value* Node::FindValue(std::wstring_view name)
+{
+    for (auto& v : values)
+        if (CompareNoCase(v.name, name) == 0)
+            return &v;
+    return nullptr;
+}
+
+std::unique_ptr<Node> Node::Clone() const
+{
+    auto copy = std::make_unique<Node>();
+    copy->name = name;
+    copy->className = className;
+    copy->lastWrite = lastWrite;
+    copy->values = values;
+    for (const auto& [key, child] : children)
+        copy->children.emplace(key, child->Clone());
+    return copy;
+}
+
+std::vector<std::wstring> SplitKeyPath(std::wstring_view path)
+{
+    std::vector<std::wstring> parts;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find(L'\\', start);
+        if (end == std::wstring_view::npos)
+            end = path.size();
+        if (end > start)
+            parts.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+namespace
+{
+const char* kHex = "0123456789ABCDEF";
+
+std::string Field(std::string_view bytes)
+{
+    std::string out = "=";
+    for (unsigned char c : bytes)
+    {
+        if (c > 0x20 && c < 0x7F && c != '%')
+            out += static_cast<char>(c);
+        else
+        {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string Field(std::wstring_view text) { return Field(std::string_view(Utf8FromWide(text))); }
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+bool Unescape(std::string_view field, std::string& out)
+{
+    out.clear();
+    if (field.empty() || field[0] != '=')
+        return false;
+    for (size_t i = 1; i < field.size(); ++i)
+    {
+        if (field[i] != '%')
+        {
+            out += field[i];
+            continue;
+        }
+        if (i + 2 >= field.size())
+            return false;
+        const int hi = HexDigit(field[i + 1]), lo = HexDigit(field[i + 2]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return true;
+}
+
+bool ParseHexData(std::string_view hex, std::vector<uint8_t>& out)
+{
+    if (hex.size() % 2)
+        return false;
+    out.clear();
+    out.reserve(hex.size() / 2);
+    for (size_t i = 0; i < hex.size(); i += 2)
+    {
+        const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out.push_back(static_cast<uint8_t>(hi * 16 + lo));
+    }
+    return true;
+}
+
+template <typename T> bool ParseNumber(std::string_view s, T& value)
+{
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+std::vector<std::string_view> Fields(std::string_view line)
+{
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    while (start < line.size())
+    {
+        size_t end = line.find(' ', start);
+        if (end == std::string_view::npos)
+            end = line.size();
+        if (end > start)
+            out.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+void Serialize(const Node& node, const std::wstring& path, std::string& out)
+{
+    out += "K " + Field(path) + " =" + std::to_string(node.lastWrite) + " " + Field(node.className) + "\n";
+    for (const Value& v : node.values)
+    {
+        std::string hex;
+        hex.reserve(v.data.size() * 2);
+        for (uint8_t b : v.data)
+        {
+            hex += kHex[b >> 4];
+            hex += kHex[b & 15];
+        }
+        out += "V " + Field(v.name) + " =" + std::to_string(v.type) + " =" + hex + "\n";
+    }
+    for (const auto& [key, child] : node.children)
+        Serialize(*child, path.empty() ? child->name : path + L"\\" + child->name, out);
+}
+} // namespace
+
+std::string SerializeHive(const Node& root)
+{
+    std::string out = "snapcrest-registry 1\n";
+    Serialize(root, std::wstring(), out);
+    return out;
+}
+
+std::unique_ptr<Node> ParseHive(std::string_view text)
+{
+    auto root = std::make_unique<Node>();
+    Node* current = nullptr;
+    size_t pos = 0;
+    bool first = true;
+    std::string a, b;
+    while (pos < text.size())
+    {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (first)
+        {
+            first = false;
+            if (line == "snapcrest-registry 1")
+                continue;
+        }
+        const auto f = Fields(line);
+        if (f.size() == 4 && f[0] == "K" && Unescape(f[1], a) && Unescape(f[3], b))
+        {
+            uint64_t time = 0;
+            if (f[2][0] != '=' || !ParseNumber(f[2].substr(1), time))
+            {
+                current = nullptr;
+                continue;
+            }
+            Node* node = root.get();
+            for (const auto& part : SplitKeyPath(WideFromUtf8(a)))
+                node = node->ChildOrCreate(part);
+            node->lastWrite = time;
+            node->className = WideFromUtf8(b);
+            current = node;
+        }
+        else if (f.size() == 4 && f[0] == "V" && current && Unescape(f[1], a))
+        {
+            Value v;
+            v.name = WideFromUtf8(a);
+            if (f[2][0] != '=' || !ParseNumber(f[2].substr(1), v.type) || f[3][0] != '=' ||
+                !ParseHexData(f[3].substr(1), v.data))
+                continue;
+            if (Value* existing = current->FindValue(v.name))
+                *existing = std::move(v);
+            else
+                current->values.push_back(std::move(v));
+        }
+    }
+    return root;
+}
+} // namespace snap::registry

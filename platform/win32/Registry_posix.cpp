@@ -1,0 +1,665 @@
+#include "Registry.h"
+
+#include "AtomicFile.h"
+#include "CString.h"
+#include "KnownFolders.h"
+#include "Path.h"
+#include "TextConv.h"
+#include "Time.h"
+#include "detail/Autostart.h"
+#include "detail/RegistryHive.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+using snap::registry::Node;
+using snap::registry::Value;
+
+namespace
+{
+enum class Root
+{
+    ClassesRoot,
+    CurrentUser,
+    LocalMachine,
+    Users,
+    CurrentConfig,
+    DynData,
+    Count
+};
+
+constexpr REGSAM kWriteAccess = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | 0x00040000 | 0x00080000;
+constexpr size_t kMaxHiveBytes = 64u << 20;
+const std::vector<std::wstring> kRunPath{L"software", L"microsoft", L"windows", L"currentversion", L"run"};
+
+struct Hive
+{
+    std::wstring file; // empty: an empty read-only view
+    std::unique_ptr<Node> tree;
+    struct stat identity{};
+    bool cached = false;
+};
+
+struct Handle
+{
+    Root root;
+    std::vector<std::wstring> path;
+    REGSAM access;
+};
+
+std::recursive_mutex g_mutex;
+Hive g_hives[static_cast<int>(Root::Count)];
+bool g_hivesReady = false;
+std::unordered_map<uintptr_t, Handle> g_handles;
+uintptr_t g_nextHandle = 0x1000;
+
+std::wstring EnvPath(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && v[0] == '/' ? snap::PathFromNative(v) : std::wstring();
+}
+
+void PrepareHives()
+{
+    if (g_hivesReady)
+        return;
+    std::wstring user = EnvPath("SNAPCREST_USER_REGISTRY");
+    if (user.empty())
+        user = snap::JoinPath(snap::GetUserAppDataFolder(), L"snapcrest/registry/user.reg");
+    std::wstring machine = EnvPath("SNAPCREST_MACHINE_REGISTRY");
+    if (machine.empty())
+        machine = L"/etc/snapcrest/registry/machine.reg";
+    g_hives[static_cast<int>(Root::CurrentUser)].file = user;
+    g_hives[static_cast<int>(Root::LocalMachine)].file = machine;
+    g_hivesReady = true;
+}
+
+bool PredefinedRoot(HKEY key, Root& root)
+{
+    const auto v = reinterpret_cast<uintptr_t>(key);
+    if (v < 0x80000000u || v > 0x80000006u || v == 0x80000004u)
+        return false;
+    static const Root roots[] = {Root::ClassesRoot, Root::CurrentUser,   Root::LocalMachine, Root::Users,
+                                 Root::Users,       Root::CurrentConfig, Root::DynData};
+    root = roots[v - 0x80000000u];
+    return true;
+}
+
+bool SamePath(const std::vector<std::wstring>& a, const std::vector<std::wstring>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (snap::CompareNoCase(a[i], b[i]) != 0)
+            return false;
+    return true;
+}
+
+bool IsRunKey(Root root, const std::vector<std::wstring>& path)
+{
+    return root == Root::CurrentUser && SamePath(path, kRunPath);
+}
+
+// The Run key and its parents always exist in the user's hive.
+void AddFixedKeys(Root root, Node& tree)
+{
+    if (root != Root::CurrentUser)
+        return;
+    Node* node = &tree;
+    static const wchar_t* names[] = {L"Software", L"Microsoft", L"Windows", L"CurrentVersion", L"Run"};
+    for (const wchar_t* name : names)
+        node = node->ChildOrCreate(name);
+}
+
+bool Writable(Root root)
+{
+    if (root == Root::CurrentUser)
+        return true;
+    if (root != Root::LocalMachine)
+        return false;
+    const std::wstring folder = snap::PathFolder(g_hives[static_cast<int>(root)].file);
+    return access(snap::NativePath(folder).c_str(), W_OK) == 0;
+}
+
+std::unique_ptr<Node> ReadTree(Root root, const std::wstring& file, struct stat* identity)
+{
+    std::unique_ptr<Node> tree;
+    const int fd = open(snap::NativePath(file).c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st{};
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= kMaxHiveBytes)
+    {
+        std::string text(static_cast<size_t>(st.st_size), '\0');
+        size_t got = 0;
+        while (got < text.size())
+        {
+            const ssize_t n = read(fd, text.data() + got, text.size() - got);
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        text.resize(got);
+        tree = snap::registry::ParseHive(text);
+    }
+    if (fd >= 0)
+        close(fd);
+    if (!tree)
+        tree = std::make_unique<Node>();
+    if (identity)
+        *identity = st;
+    AddFixedKeys(root, *tree);
+    return tree;
+}
+
+bool SameIdentity(const struct stat& a, const struct stat& b)
+{
+    return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// The hive as it is on disk now (re-read only when the file changed).
+const Node& TreeForRead(Root root)
+{
+    Hive& hive = g_hives[static_cast<int>(root)];
+    if (hive.file.empty())
+    {
+        if (!hive.tree)
+            hive.tree = std::make_unique<Node>();
+        return *hive.tree;
+    }
+    struct stat st{};
+    const bool exists = stat(snap::NativePath(hive.file).c_str(), &st) == 0;
+    if (!hive.cached || !exists || !SameIdentity(st, hive.identity))
+    {
+        hive.tree = ReadTree(root, hive.file, &hive.identity);
+        hive.cached = exists;
+    }
+    return *hive.tree;
+}
+
+uint64_t Now()
+{
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    return snap::FileTimeToU64(ft);
+}
+
+// Runs change on the hive as it is on disk, under the hive's lock, and writes the result.
+// change returns a Win32 code and sets changed when the tree must be written.
+template <typename F> LONG MutateTree(Root root, F change)
+{
+    if (!Writable(root))
+        return ERROR_ACCESS_DENIED;
+    Hive& hive = g_hives[static_cast<int>(root)];
+    const std::wstring folder = snap::PathFolder(hive.file);
+    if (root == Root::CurrentUser && !snap::EnsurePrivateFolder(folder))
+        return static_cast<LONG>(GetLastError());
+    const std::string lockPath = snap::NativePath(hive.file) + ".lock";
+    const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0)
+        return static_cast<LONG>(snap::Win32ErrorFromErrno(errno));
+    while (flock(lock, LOCK_EX) != 0 && errno == EINTR)
+    {
+    }
+    std::unique_ptr<Node> tree = ReadTree(root, hive.file, nullptr);
+    bool changed = false;
+    LONG result = change(*tree, changed);
+    if (result == ERROR_SUCCESS && changed)
+    {
+        if (!snap::ReplaceFileContent(hive.file, snap::registry::SerializeHive(*tree)))
+            result = static_cast<LONG>(GetLastError());
+    }
+    hive.tree = std::move(tree);
+    hive.cached = stat(snap::NativePath(hive.file).c_str(), &hive.identity) == 0;
+    if (result != ERROR_SUCCESS && changed)
+        hive.cached = false; // the tree in memory was not written
+    close(lock);
+    return result;
+}
+
+Node* FindNode(const Node& tree, const std::vector<std::wstring>& path)
+{
+    const Node* node = &tree;
+    for (const auto& part : path)
+    {
+        node = node->Child(part);
+        if (!node)
+            return nullptr;
+    }
+    return const_cast<Node*>(node);
+}
+
+struct Target
+{
+    Root root;
+    std::vector<std::wstring> path;
+    REGSAM access;
+    bool isHandle;
+};
+
+LONG Resolve(HKEY key, LPCWSTR subKey, Target& target)
+{
+    PrepareHives();
+    if (PredefinedRoot(key, target.root))
+    {
+        target.path.clear();
+        target.access = KEY_ALL_ACCESS;
+        target.isHandle = false;
+    }
+    else
+    {
+        const auto it = g_handles.find(reinterpret_cast<uintptr_t>(key));
+        if (it == g_handles.end())
+            return ERROR_INVALID_HANDLE;
+        target.root = it->second.root;
+        target.path = it->second.path;
+        target.access = it->second.access;
+        target.isHandle = true;
+    }
+    if (subKey)
+        for (auto& part : snap::registry::SplitKeyPath(subKey))
+            target.path.push_back(std::move(part));
+    return ERROR_SUCCESS;
+}
+
+// The open key itself: gone when deleted after the handle was opened.
+LONG OpenKeyNode(HKEY key, REGSAM needed, Target& target, Node*& node)
+{
+    if (const LONG r = Resolve(key, nullptr, target); r != ERROR_SUCCESS)
+        return r;
+    if ((target.access & needed) != needed)
+        return ERROR_ACCESS_DENIED;
+    node = FindNode(TreeForRead(target.root), target.path);
+    return node ? ERROR_SUCCESS : (target.isHandle ? ERROR_KEY_DELETED : ERROR_FILE_NOT_FOUND);
+}
+
+HKEY NewHandle(const Target& target, REGSAM access)
+{
+    const uintptr_t id = g_nextHandle;
+    g_nextHandle += 4;
+    g_handles[id] = Handle{target.root, target.path, access};
+    return reinterpret_cast<HKEY>(id);
+}
+
+std::vector<Value> RunValues()
+{
+    std::vector<Value> values;
+    for (const auto& e : snap::autostart::List())
+    {
+        Value v;
+        v.name = e.name;
+        v.type = REG_SZ;
+        v.data = snap::Utf16LeBytesFromWide(e.command);
+        v.data.push_back(0);
+        v.data.push_back(0);
+        values.push_back(std::move(v));
+    }
+    return values;
+}
+
+std::vector<Value> ValuesOf(const Target& target, const Node& node)
+{
+    return IsRunKey(target.root, target.path) ? RunValues() : node.values;
+}
+
+LONG CopyName(const std::wstring& name, LPWSTR buffer, DWORD* length)
+{
+    if (!buffer || !length)
+        return ERROR_INVALID_PARAMETER;
+    if (*length <= name.size())
+        return ERROR_MORE_DATA;
+    std::wmemcpy(buffer, name.c_str(), name.size() + 1);
+    *length = static_cast<DWORD>(name.size());
+    return ERROR_SUCCESS;
+}
+
+// Copies value data the way the query functions report it: the size needed in every case,
+// ERROR_MORE_DATA when the buffer is too small.
+LONG CopyData(const std::vector<uint8_t>& data, BYTE* buffer, DWORD* size)
+{
+    if (!size)
+        return buffer ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+    const DWORD needed = static_cast<DWORD>(data.size());
+    if (buffer)
+    {
+        if (*size < needed)
+        {
+            *size = needed;
+            return ERROR_MORE_DATA;
+        }
+        if (needed)
+            std::memcpy(buffer, data.data(), needed);
+    }
+    *size = needed;
+    return ERROR_SUCCESS;
+}
+} // namespace
+
+LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, HKEY* result)
+{
+    std::lock_guard lock(g_mutex);
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    Target target;
+    if (const LONG r = Resolve(key, subKey, target); r != ERROR_SUCCESS)
+        return r;
+    if ((access & kWriteAccess) && !Writable(target.root))
+        return ERROR_ACCESS_DENIED;
+    if (!FindNode(TreeForRead(target.root), target.path))
+        return ERROR_FILE_NOT_FOUND;
+    *result = NewHandle(target, access);
+    return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR className, DWORD, REGSAM access,
+                     const SECURITY_ATTRIBUTES*, HKEY* result, DWORD* disposition)
+{
+    std::lock_guard lock(g_mutex);
+    if (!result || !subKey)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    Target target;
+    if (const LONG r = Resolve(key, subKey, target); r != ERROR_SUCCESS)
+        return r;
+    if (target.isHandle && !(target.access & KEY_CREATE_SUB_KEY))
+        return ERROR_ACCESS_DENIED;
+    bool createdAny = false;
+    const LONG r = MutateTree(target.root, [&](Node& tree, bool& changed) -> LONG {
+        Node* node = &tree;
+        for (const auto& part : target.path)
+        {
+            bool created = false;
+            node = node->ChildOrCreate(part, &created);
+            if (created)
+            {
+                node->lastWrite = Now();
+                createdAny = changed = true;
+            }
+        }
+        if (createdAny && className)
+            node->className = className;
+        return ERROR_SUCCESS;
+    });
+    if (r != ERROR_SUCCESS)
+        return r;
+    if (disposition)
+        *disposition = createdAny ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    *result = NewHandle(target, access);
+    return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key)
+{
+    std::lock_guard lock(g_mutex);
+    Root root;
+    if (PredefinedRoot(key, root))
+        return ERROR_SUCCESS;
+    return g_handles.erase(reinterpret_cast<uintptr_t>(key)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LONG RegFlushKey(HKEY key)
+{
+    // Every change is already on disk.
+    std::lock_guard lock(g_mutex);
+    Target target;
+    return Resolve(key, nullptr, target);
+}
+
+LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD*, DWORD* type, BYTE* data, DWORD* dataSize)
+{
+    std::lock_guard lock(g_mutex);
+    Target target;
+    Node* node = nullptr;
+    if (const LONG r = OpenKeyNode(key, KEY_QUERY_VALUE, target, node); r != ERROR_SUCCESS)
+        return r;
+    if (data && !dataSize)
+        return ERROR_INVALID_PARAMETER;
+    const std::wstring name = valueName ? valueName : L"";
+    for (const Value& v : ValuesOf(target, *node))
+        if (snap::CompareNoCase(v.name, name) == 0)
+        {
+            if (type)
+                *type = v.type;
+            return CopyData(v.data, data, dataSize);
+        }
+    return ERROR_FILE_NOT_FOUND;
+}
+
+LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD dataSize)
+{
+    std::lock_guard lock(g_mutex);
+    Target target;
+    Node* node = nullptr;
+    if (const LONG r = OpenKeyNode(key, KEY_SET_VALUE, target, node); r != ERROR_SUCCESS)
+        return r;
+    if (!data && dataSize)
+        return ERROR_INVALID_PARAMETER;
+    const std::wstring name = valueName ? valueName : L"";
+    if (IsRunKey(target.root, target.path))
+    {
+        if (type != REG_SZ && type != REG_EXPAND_SZ)
+            return ERROR_INVALID_PARAMETER;
+        std::wstring command = snap::WideFromUtf16LeBytes(data, dataSize);
+        command.resize(std::wcslen(command.c_str()));
+        return static_cast<LONG>(snap::autostart::Write(name, command));
+    }
+    return MutateTree(target.root, [&](Node& tree, bool& changed) -> LONG {
+        Node* n = FindNode(tree, target.path);
+        if (!n)
+            return ERROR_KEY_DELETED;
+        Value v{name, type, std::vector<uint8_t>(data, data + dataSize)};
+        if (Value* existing = n->FindValue(name))
+        {
+            v.name = existing->name;
+            *existing = std::move(v);
+        }
+        else
+            n->values.push_back(std::move(v));
+        n->lastWrite = Now();
+        changed = true;
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegDeleteValueW(HKEY key, LPCWSTR valueName)
+{
+    std::lock_guard lock(g_mutex);
+    Target target;
+    Node* node = nullptr;
+    if (const LONG r = OpenKeyNode(key, KEY_SET_VALUE, target, node); r != ERROR_SUCCESS)
+        return r;
+    const std::wstring name = valueName ? valueName : L"";
+    if (IsRunKey(target.root, target.path))
+        return static_cast<LONG>(snap::autostart::Remove(name));
+    return MutateTree(target.root, [&](Node& tree, bool& changed) -> LONG {
+        Node* n = FindNode(tree, target.path);
+        if (!n)
+            return ERROR_KEY_DELETED;
+        const auto it = std::find_if(n->values.begin(), n->values.end(),
+                                     [&](const Value& v) { return snap::CompareNoCase(v.name, name) == 0; });
+        if (it == n->values.end())
+            return ERROR_FILE_NOT_FOUND;
+        n->values.erase(it);
+        n->lastWrite = Now();
+        changed = true;
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey)
+{
+    std::lock_guard lock(g_mutex);
+    if (!subKey)
+        return ERROR_INVALID_PARAMETER;
+    Target target;
+    if (const LONG r = Resolve(key, subKey, target); r != ERROR_SUCCESS)
+        return r;
+    if (target.path.empty() || IsRunKey(target.root, target.path))
+        return ERROR_ACCESS_DENIED;
+    return MutateTree(target.root, [&](Node& tree, bool& changed) -> LONG {
+        const std::vector<std::wstring> parentPath(target.path.begin(), target.path.end() - 1);
+        Node* parent = FindNode(tree, parentPath);
+        Node* node = parent ? parent->Child(target.path.back()) : nullptr;
+        if (!node)
+            return ERROR_FILE_NOT_FOUND;
+        if (!node->children.empty())
+            return ERROR_ACCESS_DENIED;
+        parent->children.erase(snap::registry::FoldCase(target.path.back()));
+        parent->lastWrite = Now();
+        changed = true;
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD*, LPWSTR className,
+                   DWORD* classLength, FILETIME* lastWrite)
+{
+    std::lock_guard lock(g_mutex);
+    Target target;
+    Node* node = nullptr;
+    if (const LONG r = OpenKeyNode(key, KEY_ENUMERATE_SUB_KEYS, target, node); r != ERROR_SUCCESS)
+        return r;
+    if (index >= node->children.size())
+        return ERROR_NO_MORE_ITEMS;
+    const Node& child = *std::next(node->children.begin(), index)->second;
+    if (const LONG r = CopyName(child.name, name, nameLength); r != ERROR_SUCCESS)
+        return r;
+    if (className && classLength)
+        if (const LONG r = CopyName(child.className, className, classLength); r != ERROR_SUCCESS)
+            return r;
+    if (lastWrite)
+        *lastWrite = snap::FileTimeFromU64(child.lastWrite);
+    return ERROR_SUCCESS;
+}
+
+LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD*, DWORD* type, BYTE* data,
+                   DWORD* dataSize)
+{
+    std::lock_guard lock(g_mutex);
+    Target target;
+    Node* node = nullptr;
+    if (const LONG r = OpenKeyNode(key, KEY_QUERY_VALUE, target, node); r != ERROR_SUCCESS)
+        return r;
+    const std::vector<Value> values = ValuesOf(target, *node);
+    if (index >= values.size())
+        return ERROR_NO_MORE_ITEMS;
+    const Value& v = values[index];
+    if (const LONG r = CopyName(v.name, name, nameLength); r != ERROR_SUCCESS)
+        return r;
+    if (type)
+        *type = v.type;
+    if (data && !dataSize)
+        return ERROR_INVALID_PARAMETER;
+    return CopyData(v.data, data, dataSize);
+}
+
+LONG RegQueryInfoKeyW(HKEY key, LPWSTR className, DWORD* classLength, DWORD*, DWORD* subKeys, DWORD* maxSubKeyLength,
+                      DWORD* maxClassLength, DWORD* values, DWORD* maxValueNameLength, DWORD* maxValueLength,
+                      DWORD* securityDescriptorLength, FILETIME* lastWrite)
+{
+    std::lock_guard lock(g_mutex);
+    Target target;
+    Node* node = nullptr;
+    if (const LONG r = OpenKeyNode(key, KEY_QUERY_VALUE, target, node); r != ERROR_SUCCESS)
+        return r;
+    if (className && classLength)
+        if (const LONG r = CopyName(node->className, className, classLength); r != ERROR_SUCCESS)
+            return r;
+    size_t maxSub = 0, maxClass = 0, maxName = 0, maxData = 0;
+    for (const auto& [k, child] : node->children)
+    {
+        maxSub = std::max(maxSub, child->name.size());
+        maxClass = std::max(maxClass, child->className.size());
+    }
+    const std::vector<Value> list = ValuesOf(target, *node);
+    for (const Value& v : list)
+    {
+        maxName = std::max(maxName, v.name.size());
+        maxData = std::max(maxData, v.data.size());
+    }
+    if (subKeys)
+        *subKeys = static_cast<DWORD>(node->children.size());
+    if (maxSubKeyLength)
+        *maxSubKeyLength = static_cast<DWORD>(maxSub);
+    if (maxClassLength)
+        *maxClassLength = static_cast<DWORD>(maxClass);
+    if (values)
+        *values = static_cast<DWORD>(list.size());
+    if (maxValueNameLength)
+        *maxValueNameLength = static_cast<DWORD>(maxName);
+    if (maxValueLength)
+        *maxValueLength = static_cast<DWORD>(maxData);
+    if (securityDescriptorLength)
+        *securityDescriptorLength = 0;
+    if (lastWrite)
+        *lastWrite = snap::FileTimeFromU64(node->lastWrite);
+    return ERROR_SUCCESS;
+}
+
+BOOL GetComputerNameW(LPWSTR buffer, DWORD* size)
+{
+    char host[256] = {};
+    if (!size || gethostname(host, sizeof host - 1) != 0)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::wstring name = snap::PathFromNative(host);
+    if (!buffer || *size <= name.size())
+    {
+        *size = static_cast<DWORD>(name.size() + 1);
+        SetLastError(111); // ERROR_BUFFER_OVERFLOW
+        return FALSE;
+    }
+    std::wmemcpy(buffer, name.c_str(), name.size() + 1);
+    *size = static_cast<DWORD>(name.size());
+    return TRUE;
+}
+
+LONG RegConnectRegistryW(LPCWSTR machineName, HKEY key, HKEY* result)
+{
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    Root root;
+    if (!PredefinedRoot(key, root))
+        return ERROR_INVALID_HANDLE;
+    std::wstring machine = machineName ? machineName : L"";
+    while (!machine.empty() && machine[0] == L'\\')
+        machine.erase(0, 1);
+    wchar_t local[256];
+    DWORD size = 256;
+    if (!machine.empty() && (!GetComputerNameW(local, &size) || snap::CompareNoCase(machine, local) != 0))
+        return ERROR_BAD_NETPATH;
+    *result = key;
+    return ERROR_SUCCESS;
+}
+
+LONG RegLoadKeyW(HKEY, LPCWSTR, LPCWSTR) { return ERROR_NOT_SUPPORTED; }
+LONG RegUnLoadKeyW(HKEY, LPCWSTR) { return ERROR_NOT_SUPPORTED; }
+LONG RegReplaceKeyW(HKEY, LPCWSTR, LPCWSTR, LPCWSTR) { return ERROR_NOT_SUPPORTED; }
+LONG RegRestoreKeyW(HKEY, LPCWSTR, DWORD) { return ERROR_NOT_SUPPORTED; }
+LONG RegSaveKeyW(HKEY, LPCWSTR, const SECURITY_ATTRIBUTES*) { return ERROR_NOT_SUPPORTED; }
+LONG RegGetKeySecurity(HKEY, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR, DWORD*) { return ERROR_NOT_SUPPORTED; }
+LONG RegSetKeySecurity(HKEY, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR) { return ERROR_NOT_SUPPORTED; }
+LONG RegNotifyChangeKeyValue(HKEY, BOOL, DWORD, HANDLE, BOOL) { return ERROR_NOT_SUPPORTED; }
+
+namespace snap
+{
+void ResetRegistryForTesting()
+{
+    std::lock_guard lock(g_mutex);
+    for (Hive& h : g_hives)
+        h = Hive();
+    g_hivesReady = false;
+    g_handles.clear();
+}
+} // namespace snap

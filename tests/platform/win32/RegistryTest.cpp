@@ -1,0 +1,291 @@
+#include "platform/win32/Registry.h"
+
+#include "platform/win32/Path.h"
+#include "platform/win32/TextConv.h"
+#include "platform/win32/detail/Autostart.h"
+#include "platform/win32/detail/RegistryHive.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace snap;
+
+namespace
+{
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Each test gets hives and an autostart folder of its own.
+class Registry : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char templ[] = "/tmp/snapreg.XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        m_dir = templ;
+        setenv("SNAPCREST_USER_REGISTRY", (m_dir + "/user/user.reg").c_str(), 1);
+        setenv("SNAPCREST_MACHINE_REGISTRY", (m_dir + "/machine/machine.reg").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_dir + "/config").c_str(), 1);
+        ResetRegistryForTesting();
+    }
+    void TearDown() override
+    {
+        ResetRegistryForTesting();
+        std::system(("rm -rf '" + m_dir + "'").c_str());
+    }
+
+    HKEY Create(HKEY root, const wchar_t* path, DWORD* disposition = nullptr)
+    {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, disposition),
+                  ERROR_SUCCESS);
+        return key;
+    }
+    static LONG SetString(HKEY key, const wchar_t* name, const std::wstring& text)
+    {
+        auto bytes = Utf16LeBytesFromWide(text);
+        bytes.push_back(0);
+        bytes.push_back(0);
+        return RegSetValueExW(key, name, 0, REG_SZ, bytes.data(), static_cast<DWORD>(bytes.size()));
+    }
+    static std::wstring GetString(HKEY key, const wchar_t* name)
+    {
+        BYTE buf[1024];
+        DWORD size = sizeof buf, type = 0;
+        if (RegQueryValueExW(key, name, nullptr, &type, buf, &size) != ERROR_SUCCESS)
+            return L"<missing>";
+        std::wstring s = WideFromUtf16LeBytes(buf, size);
+        return s.substr(0, s.find(L'\0'));
+    }
+
+    std::string m_dir;
+};
+} // namespace
+
+TEST_F(Registry, KeysAreCaseBlindAndKeepTheirCase)
+{
+    DWORD disposition = 0;
+    HKEY key = Create(HKEY_CURRENT_USER, L"Software\\VarnelDocuments\\Snapcrest\\", &disposition);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
+    EXPECT_EQ(SetString(key, L"LogPath", L"/tmp/a b.txt"), ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    HKEY again = Create(HKEY_CURRENT_USER, L"SOFTWARE\\varneldocuments\\SNAPCREST", &disposition);
+    EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
+    EXPECT_EQ(GetString(again, L"logpath"), L"/tmp/a b.txt");
+    RegCloseKey(again);
+
+    HKEY software = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"software", 0, KEY_READ, &software), ERROR_SUCCESS);
+    wchar_t name[64];
+    DWORD length = 64;
+    // "Microsoft" (always there for the Run key) sorts before "VarnelDocuments".
+    ASSERT_EQ(RegEnumKeyExW(software, 1, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(std::wstring(name, length), L"VarnelDocuments");
+    length = 64;
+    EXPECT_EQ(RegEnumKeyExW(software, 2, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+    RegCloseKey(software);
+}
+
+TEST_F(Registry, ValuesPersistAcrossProcessesAndNoChangeIsLost)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, L"Software\\Test");
+    RegCloseKey(key);
+    // Two processes add values at the same time; both survive.
+    pid_t children[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        children[i] = fork();
+        if (children[i] == 0)
+        {
+            ResetRegistryForTesting();
+            HKEY k = nullptr;
+            if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Test", 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS)
+                _exit(1);
+            for (int n = 0; n < 20; ++n)
+            {
+                const DWORD v = static_cast<DWORD>(n);
+                const std::wstring name = L"p" + std::to_wstring(i) + L"_" + std::to_wstring(n);
+                if (RegSetValueExW(k, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4) != ERROR_SUCCESS)
+                    _exit(2);
+            }
+            _exit(0);
+        }
+    }
+    for (pid_t c : children)
+    {
+        int status = 0;
+        waitpid(c, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ResetRegistryForTesting();
+    HKEY k = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Test", 0, KEY_READ, &k), ERROR_SUCCESS);
+    DWORD values = 0, maxName = 0, maxData = 0;
+    ASSERT_EQ(RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, &maxName, &maxData,
+                               nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(values, 40u);
+    EXPECT_EQ(maxName, 5u);
+    EXPECT_EQ(maxData, 4u);
+    RegCloseKey(k);
+}
+
+TEST_F(Registry, QueryAndEnumerationReportSizes)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, L"Software\\Sizes");
+    ASSERT_EQ(SetString(key, L"", L""), ERROR_SUCCESS);
+    ASSERT_EQ(SetString(key, L"Text", L"héllo"), ERROR_SUCCESS);
+    DWORD type = 0, size = 0;
+    ASSERT_EQ(RegQueryValueExW(key, nullptr, nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 2u); // the empty string is its terminator
+    EXPECT_EQ(type, REG_SZ);
+    BYTE small[4];
+    size = sizeof small;
+    EXPECT_EQ(RegQueryValueExW(key, L"Text", nullptr, nullptr, small, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 12u);
+    EXPECT_EQ(RegQueryValueExW(key, L"Missing", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+
+    wchar_t name[3];
+    DWORD length = 3;
+    EXPECT_EQ(RegEnumValueW(key, 1, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    length = 3;
+    EXPECT_EQ(RegEnumValueW(key, 2, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(RegDeleteValueW(key, L"text"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueW(key, L"text"), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+}
+
+TEST_F(Registry, HandlesAndAccessAreChecked)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, L"Software\\A\\B");
+    HKEY reader = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\A\\B", 0, KEY_READ, &reader), ERROR_SUCCESS);
+    const DWORD one = 1;
+    EXPECT_EQ(RegSetValueExW(reader, L"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_ACCESS_DENIED);
+
+    // A key with subkeys is not deleted; once empty it is, and open handles see it gone.
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\A"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\A\\B"), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, L"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegQueryValueExW(reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x12345)), L"x", nullptr, nullptr, nullptr,
+                               nullptr),
+              ERROR_INVALID_HANDLE);
+    RegCloseKey(reader);
+    // A whole root is never deleted.
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L""), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(Registry, MachineHiveIsReadOnlyUnlessItsFolderIsWritable)
+{
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"", 0, KEY_ALL_ACCESS, &key), ERROR_ACCESS_DENIED);
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"", 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    // The classes root is an empty view here.
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, L".png", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L".png", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_ACCESS_DENIED);
+
+    mkdir((m_dir + "/machine").c_str(), 0755);
+    HKEY created = Create(HKEY_LOCAL_MACHINE, L"SYSTEM\\X");
+    EXPECT_NE(created, nullptr);
+    RegCloseKey(created);
+}
+
+TEST_F(Registry, DamagedHiveLoadsWhatIsSound)
+{
+    mkdir((m_dir + "/user").c_str(), 0700);
+    std::ofstream(m_dir + "/user/user.reg") << "snapcrest-registry 1\n"
+                                             << "K =Software\\Good =0 =\n"
+                                             << "V =Name =1 =41000000\n"
+                                             << "V =Bad =1 =4\n"          // odd hex
+                                             << "K =Software\\Broken%4 =0 =\n" // cut escape
+                                             << "V =Orphan =4 =01000000\n"
+                                             << "garbage line\n"
+                                             << "K =Software\\Later =x =\n"; // bad time
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Good", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(key, L"Name"), L"A");
+    EXPECT_EQ(GetString(key, L"Bad"), L"<missing>");
+    RegCloseKey(key);
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Later", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(RegistryHive, FileFormIsExact)
+{
+    registry::Node root;
+    registry::Node* key = root.ChildOrCreate(L"Soft ware")->ChildOrCreate(L"K%");
+    key->lastWrite = 42;
+    key->values.push_back({L"", REG_SZ, {0x41, 0, 0, 0}});
+    key->values.push_back({L"n\u00E9", REG_DWORD, {1, 2, 3, 4}});
+    const std::string text = registry::SerializeHive(root);
+    EXPECT_EQ(text, "snapcrest-registry 1\n"
+                    "K = =0 =\n"
+                    "K =Soft%20ware =0 =\n"
+                    "K =Soft%20ware\\K%25 =42 =\n"
+                    "V = =1 =41000000\n"
+                    "V =n%C3%A9 =4 =01020304\n");
+    EXPECT_EQ(registry::SerializeHive(*registry::ParseHive(text)), text);
+}
+
+TEST_F(Registry, RunValuesAreAutostartEntries)
+{
+    HKEY run = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                            KEY_READ | KEY_WRITE, &run),
+              ERROR_SUCCESS);
+    const std::wstring command = L"\"/opt/My Apps/snapcrest\" -i \"/home/u/100% $(x).png\"";
+    ASSERT_EQ(SetString(run, L"Snapcrest", command), ERROR_SUCCESS);
+
+    const std::string file = m_dir + "/config/autostart/snapcrest-run-snapcrest.desktop";
+    const std::string text = ReadFile(file);
+    EXPECT_NE(text.find("\nExec=\"/opt/My Apps/snapcrest\" -i \"/home/u/100%% \\\\$(x).png\"\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[Desktop Entry]\nType=Application\n"), std::string::npos);
+
+    EXPECT_EQ(GetString(run, L"SNAPCREST"), command);
+    wchar_t name[64];
+    DWORD length = 64;
+    ASSERT_EQ(RegEnumValueW(run, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(std::wstring(name, length), L"Snapcrest");
+
+    // Somebody else's autostart file is not one of our values.
+    std::ofstream(m_dir + "/config/autostart/other.desktop") << "[Desktop Entry]\nExec=other\n";
+    length = 64;
+    EXPECT_EQ(RegEnumValueW(run, 1, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+
+    EXPECT_EQ(RegDeleteValueW(run, L"Snapcrest"), ERROR_SUCCESS);
+    EXPECT_NE(access(file.c_str(), F_OK), 0);
+    EXPECT_EQ(access((m_dir + "/config/autostart/other.desktop").c_str(), F_OK), 0);
+    EXPECT_EQ(RegDeleteValueW(run, L"Snapcrest"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run"), ERROR_ACCESS_DENIED);
+    RegCloseKey(run);
+}
+
+TEST(Registry_, ConnectIsLocalOnly)
+{
+    HKEY result = nullptr;
+    EXPECT_EQ(RegConnectRegistryW(nullptr, HKEY_LOCAL_MACHINE, &result), ERROR_SUCCESS);
+    EXPECT_EQ(result, HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(RegConnectRegistryW(L"\\\\no-such-host-here", HKEY_LOCAL_MACHINE, &result), ERROR_BAD_NETPATH);
+    wchar_t host[256];
+    DWORD size = 256;
+    ASSERT_TRUE(GetComputerNameW(host, &size));
+    EXPECT_EQ(RegConnectRegistryW(host, HKEY_USERS, &result), ERROR_SUCCESS);
+}
