@@ -77,6 +77,21 @@ TEST(PdfNumber, RoundsToThreeDecimalsWithTheFewestDigits)
     }
 }
 
+TEST(PdfNumber, DecimalsAreChosenOnTheRoundedDouble)
+{
+    // The number of decimals is tested on the double n / 1000, so values whose hundredths
+    // are not exact in binary keep a third digit: the form files of this writer have.
+    const struct
+    {
+        double value;
+        const char* text;
+    } cases[] = {{0.29, "0.290"}, {4.35, "4.350"}, {1.1, "1.1"}, {0.25, "0.25"}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(NumberText(c.value), c.text) << c.value;
+    }
+}
+
 TEST(PdfNumber, NonFiniteIsZeroAndHugeIsClamped)
 {
     const double inf = std::numeric_limits<double>::infinity();
