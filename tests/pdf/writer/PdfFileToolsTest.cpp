@@ -15,63 +15,16 @@
 
 #include "platform/win32/Path.h"
 #include "tests/pdf/writer/PictureSamples.h"
+#include "tests/pdf/writer/ToolRunner.h"
 
-#include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace PDFExport;
 using namespace PdfTestPictures;
+using namespace PdfTestTools;
 
 namespace
 {
-struct ToolResult
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// Runs a program with an argument vector (no shell) and collects its output.
-ToolResult RunTool(const std::vector<std::string>& arguments, const std::string& folder)
-{
-    ToolResult result;
-    const std::string outPath = folder + "/tool.out", errPath = folder + "/tool.err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-    {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
-    return result;
-}
-
 CPdfDictionary* Dictionary(std::initializer_list<std::pair<const char*, CPdfItem*>> entries)
 {
     auto* dictionary = new CPdfDictionary;

@@ -1,0 +1,6 @@
+#include "pdf/writer/PdfExport.h"
+
+namespace PDFExport
+{
+void CPdfExportBase::PrepareWatermark() {}
+} // namespace PDFExport

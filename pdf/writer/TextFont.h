@@ -1,0 +1,57 @@
+// What the document writer asks of a PDF font object. The font objects themselves (the
+// standard-14, simple TrueType and composite fonts) implement this interface in the font
+// library, which also installs the factory that makes them (SetPdfFontFactory); without a
+// factory no font can be added and text cannot be drawn.
+//
+// Ownership: the exporter owns every font it added and deletes it when it is destroyed;
+// a font's dictionary and objects belong to the document's object table.
+// Threads: the thread that builds the document.
+#pragma once
+
+#include "pdf/writer/PdfObjectDataBase.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct tagLOGFONTW;
+typedef tagLOGFONTW LOGFONTW;
+
+namespace PDFExport
+{
+class CPdfFontInfo;
+class CPdfPageResource;
+class IPdfExportOptions;
+
+class ITextFont
+{
+public:
+    virtual ~ITextFont() = default;
+
+    // A standard-14 font (one-byte codes, nothing embedded).
+    virtual int IsStandardFont() const = 0;
+    // A simple TrueType font (one-byte codes).
+    virtual int IsSimpleTrueType() const = 0;
+    // The value under key in the font dictionary, or null.
+    virtual CPdfItem* GetDictItem(std::string_view key) = 0;
+    // Records ch as used. With code given, the one-byte (simple fonts) code of ch is stored
+    // there; 0 when the font cannot encode ch.
+    virtual int AddUsedChar(uint32_t ch, int32_t* code, int flag) = 0;
+    // The character code that the font's information object gives for glyph; false
+    // without an information object or a code.
+    virtual bool GetCodeOfGlyph(uint32_t glyph, uint32_t& code) = 0;
+    // Writes the objects that depend on the characters used (widths, encoding, ToUnicode,
+    // font file). 1 on success.
+    virtual int WriteFontResources(IPdfObjectDataBase* table, const IPdfExportOptions* options) = 0;
+};
+
+// Makes the PDF font for info (request null for a standard-14 font), registers it in
+// resources (AddDocumentFont) and returns its resource name with font set; an empty name
+// and a null font on failure.
+using PdfFontFactory = std::string (*)(CPdfPageResource& resources, ITextFont*& font, CPdfFontInfo* info,
+                                       const LOGFONTW* request);
+
+// Process-wide; installed once before documents are built. Null removes it.
+void SetPdfFontFactory(PdfFontFactory factory);
+PdfFontFactory GetPdfFontFactory();
+} // namespace PDFExport
