@@ -242,7 +242,8 @@ void CCSIndexed::GetRGB(RgbTriple& out, const std::vector<double>& components, i
     {
         const double position = index * n + j;
         if (index >= 0.0 && position < static_cast<double>(m_lookup.size()))
-            entry[static_cast<size_t>(j)] = static_cast<unsigned char>(m_lookup[static_cast<size_t>(position)]);
+            entry[static_cast<size_t>(j)] =
+                static_cast<unsigned char>(m_lookup[static_cast<size_t>(position)]);
     }
     m_base->GetRGB(out, entry, 8);
 }
@@ -370,7 +371,8 @@ CPdfColorSpace* CreateDeviceCMYKColorSpace()
     return new CCSDeviceCMYK;
 }
 
-CPdfColorSpace* CreateIndexedColorSpace(const CPdfColorSpace* base, uint32_t highestIndex, std::string_view lookup)
+CPdfColorSpace* CreateIndexedColorSpace(const CPdfColorSpace* base, uint32_t highestIndex,
+                                        std::string_view lookup)
 {
     if (!base)
         return nullptr;

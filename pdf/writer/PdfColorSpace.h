@@ -199,7 +199,8 @@ CPdfColorSpace* CreateDeviceRGBColorSpace();
 CPdfColorSpace* CreateDeviceCMYKColorSpace();
 // A new Indexed space over a clone of base with a copy of the lookup bytes; null without
 // a base.
-CPdfColorSpace* CreateIndexedColorSpace(const CPdfColorSpace* base, uint32_t highestIndex, std::string_view lookup);
+CPdfColorSpace* CreateIndexedColorSpace(const CPdfColorSpace* base, uint32_t highestIndex,
+                                        std::string_view lookup);
 
 // The fixed conversion used when no colour profile is available; every input and output
 // is clamped to [0, 1].

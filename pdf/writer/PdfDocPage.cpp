@@ -131,11 +131,11 @@ int16_t CPdfDocPageBase::GetPaperSize() const
     for (int code = 1; code <= 40; ++code)
     {
         const PdfPaperSize& paper = kPaperSizes[code - 1];
-        const bool match =
-            paper.widthMillimetres == 0
-                ? std::fabs(width - paper.widthInches) < inches && std::fabs(height - paper.heightInches) < inches
-                : std::fabs(width * 25.4 - paper.widthMillimetres) < millimetres &&
-                      std::fabs(height * 25.4 - paper.heightMillimetres) < millimetres;
+        const bool match = paper.widthMillimetres == 0
+                               ? std::fabs(width - paper.widthInches) < inches &&
+                                     std::fabs(height - paper.heightInches) < inches
+                               : std::fabs(width * 25.4 - paper.widthMillimetres) < millimetres &&
+                                     std::fabs(height * 25.4 - paper.heightMillimetres) < millimetres;
         if (match)
             return static_cast<int16_t>(code);
     }
@@ -230,7 +230,8 @@ int CPdfDocPageExp::IsEncoded() const
     IPdfObjectDataBase* table = m_exporter ? m_exporter->GetTable() : nullptr;
     const CPdfObjectReference* reference =
         dictionary ? PdfItemAsReference(dictionary->GetItem("Contents")) : nullptr;
-    CPdfObject* object = reference && table ? table->GetObject(reference->m_number, reference->m_generation) : nullptr;
+    CPdfObject* object =
+        reference && table ? table->GetObject(reference->m_number, reference->m_generation) : nullptr;
     const CPdfStreamObj* stream = object ? PdfItemAsStream(object->GetItem()) : nullptr;
     return stream ? stream->IsEncoded() : 0;
 }

@@ -109,7 +109,9 @@ private:
     std::vector<std::unique_ptr<CPdfDocPageBase>> m_children;
 };
 
-class CPdfDocPageExp : public TPdfDocPage<CPdfDocPageBaseExp>, public IPdfEncodersExp, public CStreamObjectExpUI
+class CPdfDocPageExp : public TPdfDocPage<CPdfDocPageBaseExp>,
+                       public IPdfEncodersExp,
+                       public CStreamObjectExpUI
 {
 public:
     CPdfDocPageExp(CPdfObject* object, CPdfDocObj* parent, CPdfExportBase* exporter);

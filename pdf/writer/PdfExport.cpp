@@ -165,7 +165,8 @@ int CPdfExportBase::PreparePatterns()
     try
     {
         CPdfDictionary* patterns = m_resource ? m_resource->GetPatterns() : nullptr;
-        CPdfDictionary* resources = m_resourcesObject ? PdfItemAsDictionary(m_resourcesObject->GetItem()) : nullptr;
+        CPdfDictionary* resources =
+            m_resourcesObject ? PdfItemAsDictionary(m_resourcesObject->GetItem()) : nullptr;
         if (!patterns || patterns->GetCount() == 0 || !resources || resources->GetCount() == 0)
             return 1;
         auto copy = std::make_unique<CPdfDictionary>(*resources);
@@ -177,7 +178,8 @@ int CPdfExportBase::PreparePatterns()
         {
             CPdfStreamObj* stream = PdfItemAsStream(m_table->Resolve(value.get()));
             CPdfDictionary* dictionary = stream ? stream->GetDictionary() : nullptr;
-            const CPdfNumericObject* type = dictionary ? PdfItemAsNumeric(dictionary->GetItem("PatternType")) : nullptr;
+            const CPdfNumericObject* type =
+                dictionary ? PdfItemAsNumeric(dictionary->GetItem("PatternType")) : nullptr;
             if (type && type->GetValue() == 1)
                 dictionary->SetItem("Resources", &reference);
         }
@@ -290,8 +292,8 @@ int CPdfExportBase::MakeInfoDictionary()
             object->SetItem(dictionary);
         }
         const std::pair<const char*, const std::wstring*> texts[] = {
-            {"Title", &m_options.GetTitle()},     {"Author", &m_options.GetAuthor()},
-            {"Subject", &m_options.GetSubject()}, {"Creator", &m_options.GetCreator()},
+            {"Title", &m_options.GetTitle()},       {"Author", &m_options.GetAuthor()},
+            {"Subject", &m_options.GetSubject()},   {"Creator", &m_options.GetCreator()},
             {"Producer", &m_options.GetProducer()}, {"Keywords", &m_options.GetKeywords()},
         };
         for (const auto& [key, text] : texts)
@@ -320,7 +322,8 @@ int CPdfExportBase::Save(const wchar_t* path, IProgress* progress)
     try
     {
         UpdateVersion();
-        if (!PreparePatterns() || !PrepareFonts(progress) || !CompressStreams(progress) || !MakeInfoDictionary())
+        if (!PreparePatterns() || !PrepareFonts(progress) || !CompressStreams(progress) ||
+            !MakeInfoDictionary())
             throw StepFailure{ERROR_INVALID_DATA};
         if (!PrepareEncryption(progress))
             throw StepFailure{::GetLastError() ? ::GetLastError() : ERROR_INVALID_DATA};

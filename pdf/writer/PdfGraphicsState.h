@@ -19,8 +19,8 @@ template <typename T> struct TPdfMatrix
 
     TPdfMatrix operator*(const TPdfMatrix& m) const
     {
-        return {a * m.a + b * m.c,       a * m.b + b * m.d,       c * m.a + d * m.c,
-                c * m.b + d * m.d,       e * m.a + f * m.c + m.e, e * m.b + f * m.d + m.f};
+        return {a * m.a + b * m.c, a * m.b + b * m.d,       c * m.a + d * m.c,
+                c * m.b + d * m.d, e * m.a + f * m.c + m.e, e * m.b + f * m.d + m.f};
     }
 };
 using CPdfMatrix = TPdfMatrix<double>;

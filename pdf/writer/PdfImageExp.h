@@ -17,7 +17,9 @@ class CPdfStreamObj;
 class CPdfImageExp : public IPdfEncodersExp
 {
 public:
-    CPdfImageExp(CPdfObject* object, CPdfPageResource* resources) : m_object(object), m_resources(resources) {}
+    CPdfImageExp(CPdfObject* object, CPdfPageResource* resources) : m_object(object), m_resources(resources)
+    {
+    }
 
     // Encodes the image stream without a quality; 1.
     int Encode() override;

@@ -108,7 +108,8 @@ std::string CPdfPageResource::AddColorSpace(const CPdfColorSpace& colorSpace)
     }
 }
 
-std::string CPdfPageResource::AddIndexedColorSpace(int baseKind, uint32_t highestIndex, std::string_view lookup)
+std::string CPdfPageResource::AddIndexedColorSpace(int baseKind, uint32_t highestIndex,
+                                                   std::string_view lookup)
 {
     try
     {

@@ -52,7 +52,8 @@ public:
     CPdfDictionary* GetColorSpaces() const { return m_colorSpace; }
 
 private:
-    std::string AddNamed(CPdfDictionary*& field, std::string_view key, std::string_view prefix, CPdfItem* value);
+    std::string AddNamed(CPdfDictionary*& field, std::string_view key, std::string_view prefix,
+                         CPdfItem* value);
     CPdfDictionary* FindDictionary(std::string_view key);
 
     IPdfObjectDataBase* m_table;

@@ -127,8 +127,8 @@ CPdfTextMatrix BuildTextMatrix(double x, double y, double angle, double skewA, d
 }
 
 int CStreamObjectExpUI::ShowText(const double* x, const double* y, const char16_t* text, double angle,
-                                 uint32_t horizontalScaling, int mapGlyphIndices, double skewA, double skewB, int bold,
-                                 int italic)
+                                 uint32_t horizontalScaling, int mapGlyphIndices, double skewA, double skewB,
+                                 int bold, int italic)
 {
     if (!m_state)
         return 0;

@@ -44,8 +44,9 @@ public:
     // 2% of the size). Trailing blanks are dropped. With mapGlyphIndices the units are
     // glyph indices of the font. 0 without a font or text (or when no glyph maps), 1 for a
     // blank text (nothing written), else the result of WriteContent.
-    int ShowText(const double* x, const double* y, const char16_t* text, double angle, uint32_t horizontalScaling,
-                 int mapGlyphIndices, double skewA, double skewB, int bold, int italic);
+    int ShowText(const double* x, const double* y, const char16_t* text, double angle,
+                 uint32_t horizontalScaling, int mapGlyphIndices, double skewA, double skewB, int bold,
+                 int italic);
 
 private:
     CPdfGraphicsState* m_state = nullptr;

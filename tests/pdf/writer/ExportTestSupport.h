@@ -20,7 +20,8 @@ public:
 
     int SetInfoText(const std::wstring& text, int32_t reserved) override
     {
-        calls.push_back("SetInfoText " + std::string(text.begin(), text.end()) + " " + std::to_string(reserved));
+        calls.push_back("SetInfoText " + std::string(text.begin(), text.end()) + " " +
+                        std::to_string(reserved));
         return 0;
     }
     int SetRange(int32_t minimum, int32_t maximum) override

@@ -1,6 +1,6 @@
 // Colour values, colour spaces and their conversion to RGB, and the objects they make.
-#include "pdf/writer/PdfArray.h"
 #include "pdf/writer/PdfColorSpace.h"
+#include "pdf/writer/PdfArray.h"
 #include "pdf/writer/PdfLibException.h"
 #include "pdf/writer/PdfNumericObject.h"
 #include "pdf/writer/PdfObjectTable.h"
@@ -41,9 +41,9 @@ TEST(PdfColor, SetKindFitsTheComponentsToTheKind)
         std::vector<double> components;
     };
     const Case cases[] = {
-        {-1, false, false, {0.5}}, {12, false, false, {0.5}},     {0, true, true, {0.5}},
+        {-1, false, false, {0.5}},    {12, false, false, {0.5}},       {0, true, true, {0.5}},
         {1, true, true, {0.5, 0, 0}}, {2, true, true, {0.5, 0, 0, 0}}, {7, true, true, {0.5}},
-        {8, true, true, {}},       {3, false, true, {0.5}},       {11, false, true, {0.5}},
+        {8, true, true, {}},          {3, false, true, {0.5}},         {11, false, true, {0.5}},
     };
     for (const Case& c : cases)
     {
@@ -166,7 +166,8 @@ TEST(PdfColorSpace, PdfObjectsOfTheSpaces)
     EXPECT_TRUE(table.GetObjects().empty()) << "device spaces add no object";
 
     std::unique_ptr<CPdfColorSpace> gray(CreateDeviceGrayColorSpace());
-    std::unique_ptr<CPdfColorSpace> indexed(CreateIndexedColorSpace(gray.get(), 2, std::string("\x00\x80\xFF", 3)));
+    std::unique_ptr<CPdfColorSpace> indexed(
+        CreateIndexedColorSpace(gray.get(), 2, std::string("\x00\x80\xFF", 3)));
     std::unique_ptr<CPdfItem> reference(indexed->MakePdfObject(&table));
     EXPECT_EQ(PdfItemText(reference.get()), "1 0 R");
     ASSERT_EQ(table.GetObjects().size(), 2u);

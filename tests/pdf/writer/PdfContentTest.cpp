@@ -51,8 +51,8 @@ protected:
         return image;
     }
 
-    int Show(const char16_t* text, double x = 10, double y = 20, double angle = 0, int bold = 0, int italic = 0,
-             uint32_t scaling = 100, int map = 0, double skewA = 0, double skewB = 0)
+    int Show(const char16_t* text, double x = 10, double y = 20, double angle = 0, int bold = 0,
+             int italic = 0, uint32_t scaling = 100, int map = 0, double skewA = 0, double skewB = 0)
     {
         return page->ShowText(&x, &y, text, angle, scaling, map, skewA, skewB, bold, italic);
     }
@@ -110,10 +110,8 @@ TEST_F(PdfContent, ImagePlacementScaleAndRotation)
         const char* matrix;
     };
     const Case cases[] = {
-        {0.5, 0.5, 0, 0, 0, "100 0 0 50 30 40"},
-        {0.5, 0.5, 0, 0, 90, "0 100 -50 0 30 40"},
-        {0.5, 0.5, 0, 0, 180, "-100 0 0 -50 30 40"},
-        {0.5, 0.5, 0, 0, 30, "86.603 50 -25 43.301 30 40"},
+        {0.5, 0.5, 0, 0, 0, "100 0 0 50 30 40"},        {0.5, 0.5, 0, 0, 90, "0 100 -50 0 30 40"},
+        {0.5, 0.5, 0, 0, 180, "-100 0 0 -50 30 40"},    {0.5, 0.5, 0, 0, 30, "86.603 50 -25 43.301 30 40"},
         {1, 2, 0.25, 0.5, 0, "200 0.25 0.5 200 30 40"},
     };
     for (const Case& c : cases)
@@ -141,7 +139,8 @@ TEST_F(PdfContent, TextObjectOfASimpleFont)
     // Bytes above 127 go in raw.
     EXPECT_EQ(Show(u"\u00e9"), 1);
     EXPECT_EQ(Written(), "100 Tz\nBT\n/F1 12 Tf\n1 0 0 1 10 20 Tm\n[(\xE9)]TJ\nET\n");
-    EXPECT_EQ(FakeFonts().made[0]->used, (std::set<uint32_t>{' ', 'H', 'i', 'a', 'b', '(', '\\', '\n', 0xE9}));
+    EXPECT_EQ(FakeFonts().made[0]->used,
+              (std::set<uint32_t>{' ', 'H', 'i', 'a', 'b', '(', '\\', '\n', 0xE9}));
 }
 
 TEST_F(PdfContent, BlankEmptyAndImpossibleTexts)
@@ -199,8 +198,7 @@ TEST(PdfContentComposite, TwoByteCodesHighByteFirst)
     const double size = 9.5, x = 5, y = 6;
     page->SetFontSize(&size);
     EXPECT_EQ(page->ShowText(&x, &y, u"A(\u0128\u4e2d", 0, 100, 0, 0, 0, 0, 0), 1);
-    EXPECT_EQ(page->GetContentStream()->GetData(),
-              "100 Tz\nBT\n/F1 9.5 Tf\n1 0 0 1 5 6 Tm\n[(\x00"
-              "A)<0028>()<0128>(\x4E\x2D)]TJ\nET\n"s);
+    EXPECT_EQ(page->GetContentStream()->GetData(), "100 Tz\nBT\n/F1 9.5 Tf\n1 0 0 1 5 6 Tm\n[(\x00"
+                                                   "A)<0028>()<0128>(\x4E\x2D)]TJ\nET\n"s);
     EXPECT_EQ(FakeFonts().made[0]->used, (std::set<uint32_t>{'A', '(', 0x128, 0x4E2D}));
 }

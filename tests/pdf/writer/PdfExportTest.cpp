@@ -1,12 +1,12 @@
 // The exporter's Save: its steps, their progress, the Info dictionary, the stream filter,
 // the file version, and what a failure leaves behind.
-#include "pdf/writer/PdfArray.h"
 #include "pdf/writer/PdfExport.h"
+#include "pdf/writer/PdfArray.h"
 #include "pdf/writer/PdfFilterChain.h"
 #include "pdf/writer/PdfNumericObject.h"
 #include "pdf/writer/PdfPattern.h"
-#include "pdf/writer/PdfStringObject.h"
 #include "pdf/writer/PdfStreamObj.h"
+#include "pdf/writer/PdfStringObject.h"
 #include "pdf/writer/PdfWriter.h"
 #include "platform/win32/Path.h"
 #include "tests/pdf/writer/ExportTestSupport.h"
@@ -86,7 +86,8 @@ TEST(PdfExport, InfoTextsComeFromTheOptionsAtSaveTime)
     doc.AddPage();
     ASSERT_EQ(doc.Save(Wide(path).c_str(), nullptr), 0);
     const std::string file = ReadFile(path);
-    EXPECT_NE(file.find(std::string("/Producer (\xFE\xFF\0S\0n\0a\0p\0c\0r\0e\0s\0t)", 30)), std::string::npos);
+    EXPECT_NE(file.find(std::string("/Producer (\xFE\xFF\0S\0n\0a\0p\0c\0r\0e\0s\0t)", 30)),
+              std::string::npos);
     EXPECT_NE(file.find(std::string("\0\\(\0M\0a\0y\0\\)", 12)), std::string::npos) << "parenthesis escaped";
     const ToolResult info = RunTool({"pdfinfo", path}, folder.Path());
     EXPECT_NE(info.out.find(" Screens (May)\n"), std::string::npos) << info.out;
@@ -176,7 +177,8 @@ TEST(PdfExport, StreamFilterReachesEveryStreamButImages)
     EXPECT_EQ(PdfItemText(content->GetDictionary()->GetItem("Filter")), "[/FlateDecode ]");
     EXPECT_EQ(PdfItemText(content->GetDictionary()->GetItem("DecodeParms")), "[null ]");
     EXPECT_EQ(Inflate(content->GetData()), "q\n1 0 0 rg\nQ\n");
-    EXPECT_EQ(PdfItemText(content->GetDictionary()->GetItem("Length")), std::to_string(content->GetDataLength()));
+    EXPECT_EQ(PdfItemText(content->GetDictionary()->GetItem("Length")),
+              std::to_string(content->GetDataLength()));
     // Nothing to compress: no filter named over raw (empty) data.
     EXPECT_EQ(PdfItemText(blank->GetContentStream()->GetDictionary()), "<</Length 0\n>>");
     EXPECT_EQ(done->GetData(), "xyz");

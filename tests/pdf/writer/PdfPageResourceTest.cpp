@@ -1,8 +1,8 @@
 // Names and entries of the document's resource dictionary.
+#include "pdf/writer/PdfPageResource.h"
 #include "pdf/writer/PdfColorSpace.h"
 #include "pdf/writer/PdfNamedObject.h"
 #include "pdf/writer/PdfObjectTable.h"
-#include "pdf/writer/PdfPageResource.h"
 #include "pdf/writer/PdfPattern.h"
 #include "pdf/writer/PdfWriter.h"
 

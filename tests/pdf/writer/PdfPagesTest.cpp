@@ -24,7 +24,8 @@ std::string BoxOf(const CPdfDocPageBase& node, const char* key = "MediaBox")
     double l = -1, b = -1, r = -1, t = -1;
     if (!node.GetBox(&l, &b, &r, &t, key))
         return "none";
-    return FormatPdfNumber(l) + " " + FormatPdfNumber(b) + " " + FormatPdfNumber(r) + " " + FormatPdfNumber(t);
+    return FormatPdfNumber(l) + " " + FormatPdfNumber(b) + " " + FormatPdfNumber(r) + " " +
+           FormatPdfNumber(t);
 }
 } // namespace
 
@@ -52,8 +53,9 @@ TEST(PdfPages, ThreePagesUnderTheRootShareTheResources)
         pages.push_back(doc.AddPage());
     for (CPdfDocPageExp* page : pages)
         ASSERT_NE(page, nullptr);
-    EXPECT_EQ(TextOf(doc.GetObject(1, 0)), "<</Count 3\n/Kids [4 0 R 5 0 R 6 0 R ]\n/MediaBox [0 0 595.274 841.888 ]\n"
-                                           "/Resources 3 0 R\n/Type /Pages\n>>");
+    EXPECT_EQ(TextOf(doc.GetObject(1, 0)),
+              "<</Count 3\n/Kids [4 0 R 5 0 R 6 0 R ]\n/MediaBox [0 0 595.274 841.888 ]\n"
+              "/Resources 3 0 R\n/Type /Pages\n>>");
     EXPECT_EQ(TextOf(pages[1]->m_object), "<</Parent 1 0 R\n/Resources 3 0 R\n/Type /Page\n>>");
     EXPECT_EQ(pages[0]->IsLeaf(), 1);
     EXPECT_EQ(doc.GetRoot()->GetChildren().size(), 3u);
