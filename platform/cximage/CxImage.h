@@ -269,6 +269,6 @@ private:
     long m_ydpi = 96;
     BYTE m_jpegQuality = 90;
     int m_pngLevel = 3;
-    int m_pngFilters = 0x08; // PNG_FILTER_SUB
+    int m_pngFilters = 0x10; // PNG_FILTER_SUB: with level 3 the best time for screenshots
     std::string m_lastError;
 };

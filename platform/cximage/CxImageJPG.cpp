@@ -264,6 +264,12 @@ bool CxImageJPG::EncodeImage(const CxImage& img, CxFile* hFile, std::string& err
     }
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, img.GetJpegQuality(), TRUE);
+    if (img.GetJpegQuality() >= 90 && cinfo.num_components == 3)
+    {
+        // Full chroma at high quality: coloured text of screenshots stays sharp.
+        for (int c = 0; c < 3; ++c)
+            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    }
     cinfo.density_unit = 1;
     cinfo.X_density = static_cast<UINT16>(std::min<long>(img.GetXDPI(), 65535));
     cinfo.Y_density = static_cast<UINT16>(std::min<long>(img.GetYDPI(), 65535));

@@ -4,6 +4,7 @@
 
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
+#include <libwmf/gd/gd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -138,26 +139,47 @@ bool CxImageWMF::Decode(CxFile* hFile, long nMaxWidth, long nMaxHeight)
     dev->bbox = bbox;
     if (wmf_play(api, 0, &bbox) != wmf_E_None || !dev->gd_image)
         return Fail("the metafile cannot be drawn");
-    const int* pixels = wmf_gd_image_pixels(dev->gd_image);
-    if (!pixels)
+    auto* canvas = static_cast<gdImagePtr>(dev->gd_image);
+    if (canvas->sx != int(w) || canvas->sy != int(h) || (canvas->trueColor ? !canvas->tpixels : !canvas->pixels))
         return Fail("the metafile cannot be drawn");
+    // gd keeps either true-colour pixels (transparency 0 opaque to 127) or palette indices.
+    auto pixelAt = [&](unsigned x, unsigned y, BYTE& r, BYTE& g, BYTE& b, int& transparency) {
+        if (canvas->trueColor)
+        {
+            int p = canvas->tpixels[y][x];
+            r = static_cast<BYTE>((p >> 16) & 0xFF);
+            g = static_cast<BYTE>((p >> 8) & 0xFF);
+            b = static_cast<BYTE>(p & 0xFF);
+            transparency = (p >> 24) & 0x7F;
+            return;
+        }
+        int i = canvas->pixels[y][x];
+        r = static_cast<BYTE>(canvas->red[i]);
+        g = static_cast<BYTE>(canvas->green[i]);
+        b = static_cast<BYTE>(canvas->blue[i]);
+        transparency = i == canvas->transparent ? 127 : 0;
+    };
     bool transparent = false;
-    for (size_t i = 0; i < size_t(w) * h && !transparent; ++i)
-        transparent = (pixels[i] >> 24) & 0x7F;
+    for (unsigned y = 0; y < h && !transparent; ++y)
+        for (unsigned x = 0; x < w && !transparent; ++x)
+        {
+            BYTE r, g, b;
+            int t;
+            pixelAt(x, y, r, g, b, t);
+            transparent = t != 0;
+        }
     if (!Allocate(w, h, 24, transparent))
         return false;
     for (unsigned y = 0; y < h; ++y)
     {
         BYTE* row = GetBits(h - 1 - y);
         BYTE* a = transparent ? AlphaGetPointer(0, static_cast<long>(h - 1 - y)) : nullptr;
-        const int* s = pixels + size_t(y) * w;
         for (unsigned x = 0; x < w; ++x)
         {
-            row[3 * x] = static_cast<BYTE>(s[x] & 0xFF);
-            row[3 * x + 1] = static_cast<BYTE>((s[x] >> 8) & 0xFF);
-            row[3 * x + 2] = static_cast<BYTE>((s[x] >> 16) & 0xFF);
-            if (a) // the canvas counts transparency 0 (opaque) to 127
-                a[x] = static_cast<BYTE>(255 - (((s[x] >> 24) & 0x7F) * 255 + 63) / 127);
+            int t;
+            pixelAt(x, y, row[3 * x + 2], row[3 * x + 1], row[3 * x], t);
+            if (a)
+                a[x] = static_cast<BYTE>(255 - (t * 255 + 63) / 127);
         }
     }
     m_numFrames = 1;
