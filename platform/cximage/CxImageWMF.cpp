@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -78,6 +79,24 @@ bool CheckRecords(const std::vector<BYTE>& data, std::string& error)
 
 // libwmf keeps state of its own between calls; one metafile at a time.
 std::mutex g_wmfMutex;
+
+// libwmf hands the canvas out but neither frees it nor exports gd's destroy function; the
+// true-colour canvas is one malloc'ed struct with a row table over one pixel block.
+void ReleaseCanvas(gdImagePtr canvas)
+{
+    if (!canvas || !canvas->trueColor)
+        return;
+    std::free(canvas->_tpixels);
+    std::free(canvas->tpixels);
+    std::free(canvas->polyInts);
+    std::free(canvas->style);
+    if (canvas->clip)
+    {
+        std::free(canvas->clip->list);
+        std::free(canvas->clip);
+    }
+    std::free(canvas);
+}
 } // namespace
 
 bool CxImageWMF::Decode(CxFile* hFile, long nMaxWidth, long nMaxHeight)
@@ -109,7 +128,9 @@ bool CxImageWMF::Decode(CxFile* hFile, long nMaxWidth, long nMaxHeight)
         {
             if (open)
                 wmf_mem_close(api);
+            void* canvas = WMF_GD_GetData(api)->gd_image;
             wmf_api_destroy(api);
+            ReleaseCanvas(static_cast<gdImagePtr>(canvas));
         }
     } guard{api};
     if (wmf_mem_open(api, data.data(), static_cast<long>(data.size())) != wmf_E_None)
