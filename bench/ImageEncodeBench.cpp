@@ -28,7 +28,10 @@ void EncodeAs(benchmark::State& state, CxImage image, DWORD type)
     state.counters["bytes"] = static_cast<double>(out.size());
 }
 
-void BM_PngDefault(benchmark::State& state) { EncodeAs(state, Capture(), CXIMAGE_FORMAT_PNG); }
+void BM_PngDefault(benchmark::State& state)
+{
+    EncodeAs(state, Capture(), CXIMAGE_FORMAT_PNG);
+}
 
 void BM_PngLevelFilter(benchmark::State& state)
 {
@@ -38,12 +41,16 @@ void BM_PngLevelFilter(benchmark::State& state)
     EncodeAs(state, image, CXIMAGE_FORMAT_PNG);
 }
 
-void BM_JpegDefault(benchmark::State& state) { EncodeAs(state, Capture(), CXIMAGE_FORMAT_JPG); }
+void BM_JpegDefault(benchmark::State& state)
+{
+    EncodeAs(state, Capture(), CXIMAGE_FORMAT_JPG);
+}
 } // namespace
 
 BENCHMARK(BM_PngDefault)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngLevelFilter)
-    ->ArgsProduct({{1, 3, 6}, {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_PAETH, PNG_ALL_FILTERS}})
+    ->ArgsProduct({{1, 3, 6},
+                   {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_PAETH, PNG_ALL_FILTERS}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegDefault)->Unit(benchmark::kMillisecond);
 

@@ -12,7 +12,8 @@ inline CxImage MakeScreenshotLike(DWORD width, DWORD height)
     CxImage img;
     img.Create(width, height, 24, CXIMAGE_FORMAT_PNG);
     uint32_t seed = 12345;
-    auto rnd = [&seed] {
+    auto rnd = [&seed]
+    {
         seed = seed * 1664525u + 1013904223u;
         return seed >> 8;
     };
@@ -43,8 +44,8 @@ inline CxImage MakeScreenshotLike(DWORD width, DWORD height)
                 g = static_cast<BYTE>(y * 3);
                 r = 200;
             }
-            else if ((y % 24) >= 6 && (y % 24) < 18 && ((x * 2654435761u + (y / 24) * 40503u) >> 27) % 3 == 0 &&
-                     x % 9 != 0)
+            else if ((y % 24) >= 6 && (y % 24) < 18 &&
+                     ((x * 2654435761u + (y / 24) * 40503u) >> 27) % 3 == 0 && x % 9 != 0)
             {
                 // text: strokes of dark glyph pixels on the background
                 b = g = r = static_cast<BYTE>(20 + (x + y) % 40);

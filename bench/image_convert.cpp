@@ -18,7 +18,8 @@ int main(int argc, char** argv)
     const int inType = GetImageTypeOfFile(image, in.c_str());
     if (inType < 0)
     {
-        std::fprintf(stderr, "image_convert: %s: cannot read it, or it is in no known image format\n", argv[1]);
+        std::fprintf(stderr, "image_convert: %s: cannot read it, or it is in no known image format\n",
+                     argv[1]);
         return 1;
     }
     if (!image.Load(in.c_str(), static_cast<DWORD>(inType)))

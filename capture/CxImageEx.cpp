@@ -16,7 +16,10 @@ bool HasOneOf(LPCWSTR path, std::initializer_list<LPCWSTR> extensions)
     return false;
 }
 
-wchar_t FoldAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+wchar_t FoldAscii(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
 } // namespace
 
 bool EndsWithNoCase(LPCWSTR path, LPCWSTR extension)
@@ -43,51 +46,138 @@ bool CxImageExBMP::DecodeFile(CxFile* file)
         return false;
     return Decode(file);
 }
-bool CxImageExBMP::HasExtension(LPCWSTR path) const { return HasOneOf(path, {L".bmp"}); }
+bool CxImageExBMP::HasExtension(LPCWSTR path) const
+{
+    return HasOneOf(path, {L".bmp"});
+}
 
-bool CxImageExJPG::DecodeFile(CxFile* file) { return Decode(file); }
-bool CxImageExJPG::HasExtension(LPCWSTR path) const { return HasOneOf(path, {L".jpg", L".jpeg"}); }
+bool CxImageExJPG::DecodeFile(CxFile* file)
+{
+    return Decode(file);
+}
+bool CxImageExJPG::HasExtension(LPCWSTR path) const
+{
+    return HasOneOf(path, {L".jpg", L".jpeg"});
+}
 
-bool CxImageExICO::DecodeFile(CxFile* file) { return Decode(file); }
-bool CxImageExICO::HasExtension(LPCWSTR path) const { return HasOneOf(path, {L".ico"}); }
+bool CxImageExICO::DecodeFile(CxFile* file)
+{
+    return Decode(file);
+}
+bool CxImageExICO::HasExtension(LPCWSTR path) const
+{
+    return HasOneOf(path, {L".ico"});
+}
 
-bool CxImageExGIF::DecodeFile(CxFile* file) { return Decode(file); }
-bool CxImageExGIF::HasExtension(LPCWSTR path) const { return HasOneOf(path, {L".gif"}); }
+bool CxImageExGIF::DecodeFile(CxFile* file)
+{
+    return Decode(file);
+}
+bool CxImageExGIF::HasExtension(LPCWSTR path) const
+{
+    return HasOneOf(path, {L".gif"});
+}
 
-bool CxImageExPNG::DecodeFile(CxFile* file) { return Decode(file); }
-bool CxImageExPNG::HasExtension(LPCWSTR path) const { return HasOneOf(path, {L".png"}); }
+bool CxImageExPNG::DecodeFile(CxFile* file)
+{
+    return Decode(file);
+}
+bool CxImageExPNG::HasExtension(LPCWSTR path) const
+{
+    return HasOneOf(path, {L".png"});
+}
 
-bool CxImageExTIF::DecodeFile(CxFile* file) { return Decode(file); }
-bool CxImageExTIF::HasExtension(LPCWSTR path) const { return HasOneOf(path, {L".tiff", L".tif"}); }
+bool CxImageExTIF::DecodeFile(CxFile* file)
+{
+    return Decode(file);
+}
+bool CxImageExTIF::HasExtension(LPCWSTR path) const
+{
+    return HasOneOf(path, {L".tiff", L".tif"});
+}
 
-bool CxImageExTGA::DecodeFile(CxFile* file) { return Decode(file); }
-bool CxImageExTGA::HasExtension(LPCWSTR path) const { return HasOneOf(path, {L".tga"}); }
+bool CxImageExTGA::DecodeFile(CxFile* file)
+{
+    return Decode(file);
+}
+bool CxImageExTGA::HasExtension(LPCWSTR path) const
+{
+    return HasOneOf(path, {L".tga"});
+}
 
-bool CxImageExPCX::DecodeFile(CxFile* file) { return Decode(file); }
-bool CxImageExPCX::HasExtension(LPCWSTR path) const { return HasOneOf(path, {L".pcx"}); }
+bool CxImageExPCX::DecodeFile(CxFile* file)
+{
+    return Decode(file);
+}
+bool CxImageExPCX::HasExtension(LPCWSTR path) const
+{
+    return HasOneOf(path, {L".pcx"});
+}
 
-bool CxImageExWBMP::DecodeFile(CxFile* file) { return Decode(file); }
-bool CxImageExWBMP::HasExtension(LPCWSTR path) const { return HasOneOf(path, {L".wbmp"}); }
+bool CxImageExWBMP::DecodeFile(CxFile* file)
+{
+    return Decode(file);
+}
+bool CxImageExWBMP::HasExtension(LPCWSTR path) const
+{
+    return HasOneOf(path, {L".wbmp"});
+}
 
-bool CxImageExWMF::DecodeFile(CxFile* file) { return Decode(file, 0, 0); }
-bool CxImageExWMF::HasExtension(LPCWSTR path) const { return HasOneOf(path, {L".wmf", L".emf"}); }
+bool CxImageExWMF::DecodeFile(CxFile* file)
+{
+    return Decode(file, 0, 0);
+}
+bool CxImageExWMF::HasExtension(LPCWSTR path) const
+{
+    return HasOneOf(path, {L".wmf", L".emf"});
+}
 
 // The JPEG 2000 family decoder finds the concrete format from the data; the type it is
 // handed does not steer it.
-bool CxImageExJasperJp2::DecodeFile(CxFile* file) { return Decode(file, 1); }
-bool CxImageExJasperJp2::HasExtension(LPCWSTR path) const { return HasOneOf(path, {L".jp2", L".j2k"}); }
+bool CxImageExJasperJp2::DecodeFile(CxFile* file)
+{
+    return Decode(file, 1);
+}
+bool CxImageExJasperJp2::HasExtension(LPCWSTR path) const
+{
+    return HasOneOf(path, {L".jp2", L".j2k"});
+}
 
-bool CxImageExJasperJpc::DecodeFile(CxFile* file) { return Decode(file, 1); }
-bool CxImageExJasperJpc::HasExtension(LPCWSTR path) const { return HasOneOf(path, {L".jpc", L".j2c"}); }
+bool CxImageExJasperJpc::DecodeFile(CxFile* file)
+{
+    return Decode(file, 1);
+}
+bool CxImageExJasperJpc::HasExtension(LPCWSTR path) const
+{
+    return HasOneOf(path, {L".jpc", L".j2c"});
+}
 
-bool CxImageExJasperPgx::DecodeFile(CxFile* file) { return Decode(file, 1); }
-bool CxImageExJasperPgx::HasExtension(LPCWSTR path) const { return HasOneOf(path, {L".pgx"}); }
+bool CxImageExJasperPgx::DecodeFile(CxFile* file)
+{
+    return Decode(file, 1);
+}
+bool CxImageExJasperPgx::HasExtension(LPCWSTR path) const
+{
+    return HasOneOf(path, {L".pgx"});
+}
 
-bool CxImageExJasperPnm::DecodeFile(CxFile* file) { return Decode(file, 1); }
-bool CxImageExJasperPnm::HasExtension(LPCWSTR path) const { return HasOneOf(path, {L".pnm", L".pgm", L".ppm"}); }
+bool CxImageExJasperPnm::DecodeFile(CxFile* file)
+{
+    return Decode(file, 1);
+}
+bool CxImageExJasperPnm::HasExtension(LPCWSTR path) const
+{
+    return HasOneOf(path, {L".pnm", L".pgm", L".ppm"});
+}
 
-bool CxImageExJasperRas::DecodeFile(CxFile* file) { return Decode(file, 1); }
-bool CxImageExJasperRas::HasExtension(LPCWSTR path) const { return HasOneOf(path, {L".ras"}); }
+bool CxImageExJasperRas::DecodeFile(CxFile* file)
+{
+    return Decode(file, 1);
+}
+bool CxImageExJasperRas::HasExtension(LPCWSTR path) const
+{
+    return HasOneOf(path, {L".ras"});
+}
 
 int GetImageTypeFromName(LPCWSTR path)
 {

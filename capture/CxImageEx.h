@@ -38,12 +38,12 @@ protected:
     ~CxImageEx() = default;
 };
 
-#define SNAP_DECLARE_IMAGE_EX(Name, Base)                                                                              \
-    class Name : public Base, public CxImageEx                                                                         \
-    {                                                                                                                  \
-    public:                                                                                                            \
-        bool DecodeFile(CxFile* file) override;                                                                        \
-        bool HasExtension(LPCWSTR path) const override;                                                                \
+#define SNAP_DECLARE_IMAGE_EX(Name, Base)                                                                    \
+    class Name : public Base, public CxImageEx                                                               \
+    {                                                                                                        \
+    public:                                                                                                  \
+        bool DecodeFile(CxFile* file) override;                                                              \
+        bool HasExtension(LPCWSTR path) const override;                                                      \
     }
 
 SNAP_DECLARE_IMAGE_EX(CxImageExBMP, CxImageBMP);

@@ -7,7 +7,10 @@
 
 CxIOFile::CxIOFile(FILE* stream, bool closeOnDelete) : m_stream(stream), m_owned(closeOnDelete) {}
 
-CxIOFile::~CxIOFile() { Close(); }
+CxIOFile::~CxIOFile()
+{
+    Close();
+}
 
 bool CxIOFile::Open(const wchar_t* filename, const char* mode)
 {
@@ -39,9 +42,15 @@ size_t CxIOFile::Write(const void* buffer, size_t size, size_t count)
     return m_stream ? std::fwrite(buffer, size, count, m_stream) : 0;
 }
 
-bool CxIOFile::Seek(long offset, int origin) { return m_stream && std::fseek(m_stream, offset, origin) == 0; }
+bool CxIOFile::Seek(long offset, int origin)
+{
+    return m_stream && std::fseek(m_stream, offset, origin) == 0;
+}
 
-long CxIOFile::Tell() { return m_stream ? std::ftell(m_stream) : -1; }
+long CxIOFile::Tell()
+{
+    return m_stream ? std::ftell(m_stream) : -1;
+}
 
 long CxIOFile::Size()
 {
@@ -55,13 +64,25 @@ long CxIOFile::Size()
     return size;
 }
 
-bool CxIOFile::Flush() { return m_stream && std::fflush(m_stream) == 0; }
+bool CxIOFile::Flush()
+{
+    return m_stream && std::fflush(m_stream) == 0;
+}
 
-bool CxIOFile::Eof() { return !m_stream || std::feof(m_stream) != 0; }
+bool CxIOFile::Eof()
+{
+    return !m_stream || std::feof(m_stream) != 0;
+}
 
-long CxIOFile::Error() { return m_stream ? std::ferror(m_stream) : -1; }
+long CxIOFile::Error()
+{
+    return m_stream ? std::ferror(m_stream) : -1;
+}
 
-bool CxIOFile::PutC(unsigned char c) { return m_stream && std::fputc(c, m_stream) != EOF; }
+bool CxIOFile::PutC(unsigned char c)
+{
+    return m_stream && std::fputc(c, m_stream) != EOF;
+}
 
 long CxIOFile::GetC()
 {
@@ -73,7 +94,8 @@ long CxIOFile::GetC()
 
 CxMemFile::CxMemFile() = default;
 
-CxMemFile::CxMemFile(const BYTE* data, size_t size) : m_roData(data), m_roSize(data ? size : 0), m_readOnly(true)
+CxMemFile::CxMemFile(const BYTE* data, size_t size)
+    : m_roData(data), m_roSize(data ? size : 0), m_readOnly(true)
 {
 }
 

@@ -8,14 +8,23 @@ namespace
 {
 CxImageLimits g_limits;
 
-long PelsPerMeterFromDpi(long dpi) { return static_cast<long>(std::lround(dpi * 10000.0 / 254.0)); }
+long PelsPerMeterFromDpi(long dpi)
+{
+    return static_cast<long>(std::lround(dpi * 10000.0 / 254.0));
+}
 } // namespace
 
 CxImage::CxImage(DWORD imagetype) : m_type(imagetype) {}
 
-CxImage::CxImage(const CxImage& src) : m_type(src.m_type) { Copy(src); }
+CxImage::CxImage(const CxImage& src) : m_type(src.m_type)
+{
+    Copy(src);
+}
 
-CxImage::CxImage(CxImage&& src) noexcept : m_type(src.m_type) { Transfer(src); }
+CxImage::CxImage(CxImage&& src) noexcept : m_type(src.m_type)
+{
+    Transfer(src);
+}
 
 CxImage& CxImage::operator=(const CxImage& src)
 {
@@ -33,9 +42,15 @@ CxImage& CxImage::operator=(CxImage&& src) noexcept
 
 CxImage::~CxImage() = default;
 
-const CxImageLimits& CxImage::GetLimits() { return g_limits; }
+const CxImageLimits& CxImage::GetLimits()
+{
+    return g_limits;
+}
 
-void CxImage::SetLimits(const CxImageLimits& limits) { g_limits = limits; }
+void CxImage::SetLimits(const CxImageLimits& limits)
+{
+    g_limits = limits;
+}
 
 bool CxImage::Fail(const std::string& message)
 {
@@ -43,9 +58,15 @@ bool CxImage::Fail(const std::string& message)
     return false;
 }
 
-BITMAPINFOHEADER& CxImage::Header() { return *reinterpret_cast<BITMAPINFOHEADER*>(m_dib.data()); }
+BITMAPINFOHEADER& CxImage::Header()
+{
+    return *reinterpret_cast<BITMAPINFOHEADER*>(m_dib.data());
+}
 
-const BITMAPINFOHEADER& CxImage::Header() const { return *reinterpret_cast<const BITMAPINFOHEADER*>(m_dib.data()); }
+const BITMAPINFOHEADER& CxImage::Header() const
+{
+    return *reinterpret_cast<const BITMAPINFOHEADER*>(m_dib.data());
+}
 
 bool CxImage::Allocate(DWORD width, DWORD height, DWORD bpp, bool alpha)
 {
@@ -55,7 +76,8 @@ bool CxImage::Allocate(DWORD width, DWORD height, DWORD bpp, bool alpha)
     if (width == 0 || height == 0)
         return Fail("the image has no pixels");
     if (width > g_limits.maxWidth || height > g_limits.maxHeight)
-        return Fail("the image is too large (" + std::to_string(width) + " x " + std::to_string(height) + ")");
+        return Fail("the image is too large (" + std::to_string(width) + " x " + std::to_string(height) +
+                    ")");
     uint64_t eff = (uint64_t(width) * bpp + 31) / 32 * 4;
     uint64_t colors = bpp <= 8 ? (uint64_t(1) << bpp) : 0;
     uint64_t bytes = sizeof(BITMAPINFOHEADER) + colors * 4 + eff * height;
@@ -196,7 +218,10 @@ BYTE* CxImage::GetBits(DWORD row)
     return m_dib.data() + sizeof(BITMAPINFOHEADER) + m_numColors * 4 + size_t(row) * m_effWidth;
 }
 
-const BYTE* CxImage::GetBits(DWORD row) const { return const_cast<CxImage*>(this)->GetBits(row); }
+const BYTE* CxImage::GetBits(DWORD row) const
+{
+    return const_cast<CxImage*>(this)->GetBits(row);
+}
 
 void CxImage::UpdateResolutionFields()
 {
@@ -229,7 +254,10 @@ RGBQUAD* CxImage::GetPalette()
     return reinterpret_cast<RGBQUAD*>(m_dib.data() + sizeof(BITMAPINFOHEADER));
 }
 
-const RGBQUAD* CxImage::GetPalette() const { return const_cast<CxImage*>(this)->GetPalette(); }
+const RGBQUAD* CxImage::GetPalette() const
+{
+    return const_cast<CxImage*>(this)->GetPalette();
+}
 
 RGBQUAD CxImage::GetPaletteColor(BYTE index) const
 {
@@ -494,9 +522,15 @@ const BYTE* CxImage::AlphaGetPointer(long x, long y) const
     return const_cast<CxImage*>(this)->AlphaGetPointer(x, y);
 }
 
-void CxImage::SetJpegQuality(BYTE quality) { m_jpegQuality = std::clamp<BYTE>(quality, 1, 100); }
+void CxImage::SetJpegQuality(BYTE quality)
+{
+    m_jpegQuality = std::clamp<BYTE>(quality, 1, 100);
+}
 
-void CxImage::SetPngCompressionLevel(int level) { m_pngLevel = std::clamp(level, 0, 9); }
+void CxImage::SetPngCompressionLevel(int level)
+{
+    m_pngLevel = std::clamp(level, 0, 9);
+}
 
 bool CxImage::CreateFromArray(const BYTE* pixels, DWORD width, DWORD height, DWORD srcBpp, long stride,
                               DWORD dstBpp)

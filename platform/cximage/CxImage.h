@@ -186,15 +186,16 @@ public:
     // Paints the image stretched into (x, y, cx, cy) of target (cx, cy -1: the image's own
     // size), clipped to the target and to clip; nearest pixel, or bilinear when smooth;
     // blended over the target by the alpha plane when there is one.
-    bool Draw(const CxDrawTarget& target, long x, long y, long cx = -1, long cy = -1, const RECT* clip = nullptr,
-              bool smooth = false) const;
+    bool Draw(const CxDrawTarget& target, long x, long y, long cx = -1, long cy = -1,
+              const RECT* clip = nullptr, bool smooth = false) const;
 
     // From a packed DIB (BITMAPINFOHEADER or a later header, or BITMAPCOREHEADER; palette,
     // masks and rows as CF_DIB carries them; BI_RGB, BI_RLE4, BI_RLE8, BI_BITFIELDS).
     bool CreateFromDIB(const void* dib, size_t size);
     // From pixels with 24 (B, G, R) or 32 (B, G, R, unused) bits per pixel, top row first,
     // stride bytes from one row to the next; the image gets dstBpp (24 or 32).
-    bool CreateFromArray(const BYTE* pixels, DWORD width, DWORD height, DWORD srcBpp, long stride, DWORD dstBpp);
+    bool CreateFromArray(const BYTE* pixels, DWORD width, DWORD height, DWORD srcBpp, long stride,
+                         DWORD dstBpp);
 
     // Frames of multi-image formats (GIF, ICO, TIFF): the one to decode, and how many the
     // last decoded file held.

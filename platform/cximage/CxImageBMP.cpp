@@ -44,15 +44,20 @@ BYTE Extract(DWORD v, const MaskField& f)
     return static_cast<BYTE>((uint64_t(x) * 255 + max / 2) / max);
 }
 
-long DpiFromPelsPerMeter(long ppm) { return ppm > 0 ? static_cast<long>(std::lround(ppm * 0.0254)) : 0; }
+long DpiFromPelsPerMeter(long ppm)
+{
+    return ppm > 0 ? static_cast<long>(std::lround(ppm * 0.0254)) : 0;
+}
 
 // Expands BI_RLE8 / BI_RLE4 data into bottom-up rows of eff bytes; false on damage.
-bool DecodeRle(const BYTE* src, size_t n, DWORD bpp, DWORD width, DWORD height, DWORD eff, std::vector<BYTE>& out)
+bool DecodeRle(const BYTE* src, size_t n, DWORD bpp, DWORD width, DWORD height, DWORD eff,
+               std::vector<BYTE>& out)
 {
     out.assign(size_t(eff) * height, 0);
     size_t i = 0;
     DWORD x = 0, y = 0;
-    auto put = [&](BYTE index) {
+    auto put = [&](BYTE index)
+    {
         if (x < width && y < height)
         {
             BYTE* row = &out[size_t(y) * eff];
@@ -160,8 +165,8 @@ bool CxImage::ReadDib(const BYTE* p, size_t n, size_t bitsOffset)
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return Fail("unsupported bits per pixel: " + std::to_string(bpp));
     const bool rle = compression == BI_RLE8 || compression == BI_RLE4;
-    if (!(compression == BI_RGB || (compression == BI_RLE8 && bpp == 8) || (compression == BI_RLE4 && bpp == 4) ||
-          (compression == BI_BITFIELDS && (bpp == 16 || bpp == 32))))
+    if (!(compression == BI_RGB || (compression == BI_RLE8 && bpp == 8) ||
+          (compression == BI_RLE4 && bpp == 4) || (compression == BI_BITFIELDS && (bpp == 16 || bpp == 32))))
         return Fail("unsupported compression " + std::to_string(compression));
     if (rle && topDown)
         return Fail("a compressed bitmap cannot be top-down");
@@ -275,8 +280,8 @@ bool CxImage::ReadDib(const BYTE* p, size_t n, size_t bitsOffset)
         for (DWORD x = 0; x < w; ++x)
         {
             DWORD v = bpp == 16 ? DWORD(src[2 * x] | (src[2 * x + 1] << 8))
-                                : DWORD(src[4 * x]) | (DWORD(src[4 * x + 1]) << 8) | (DWORD(src[4 * x + 2]) << 16) |
-                                      (DWORD(src[4 * x + 3]) << 24);
+                                : DWORD(src[4 * x]) | (DWORD(src[4 * x + 1]) << 8) |
+                                      (DWORD(src[4 * x + 2]) << 16) | (DWORD(src[4 * x + 3]) << 24);
             dst[3 * x] = Extract(v, fb);
             dst[3 * x + 1] = Extract(v, fg);
             dst[3 * x + 2] = Extract(v, fr);
@@ -301,7 +306,8 @@ bool CxImageBMP::Decode(CxFile* hFile)
     {
         if (data.size() < 14 + 12)
             return Fail("the file header is truncated");
-        DWORD off = DWORD(data[10]) | (DWORD(data[11]) << 8) | (DWORD(data[12]) << 16) | (DWORD(data[13]) << 24);
+        DWORD off =
+            DWORD(data[10]) | (DWORD(data[11]) << 8) | (DWORD(data[12]) << 16) | (DWORD(data[13]) << 24);
         if (off < 14 + 12 || off > data.size())
             return Fail("the pixel data offset lies outside the file");
         return ReadDib(data.data() + 14, data.size() - 14, off - 14);
@@ -319,7 +325,8 @@ bool CxImageBMP::EncodeImage(const CxImage& img, CxFile* hFile, std::string& err
     cximage::PutU32LE(head, 14 + dibSize);
     cximage::PutU32LE(head, 0);
     cximage::PutU32LE(head, offBits);
-    if (!cximage::WriteAll(hFile, head.data(), head.size()) || !cximage::WriteAll(hFile, img.GetDIB(), dibSize))
+    if (!cximage::WriteAll(hFile, head.data(), head.size()) ||
+        !cximage::WriteAll(hFile, img.GetDIB(), dibSize))
     {
         error = "cannot write the file";
         return false;

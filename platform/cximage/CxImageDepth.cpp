@@ -149,7 +149,10 @@ private:
     std::vector<uint32_t> m_colors;
 };
 
-uint32_t Pack(const BYTE* bgr) { return uint32_t(bgr[0]) | (uint32_t(bgr[1]) << 8) | (uint32_t(bgr[2]) << 16); }
+uint32_t Pack(const BYTE* bgr)
+{
+    return uint32_t(bgr[0]) | (uint32_t(bgr[1]) << 8) | (uint32_t(bgr[2]) << 16);
+}
 
 // Median cut over a 5-5-5 histogram, weighted by pixel counts.
 std::vector<RGBQUAD> MedianCut(const CxImage& img, DWORD colors)

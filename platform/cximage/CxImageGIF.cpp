@@ -154,8 +154,8 @@ bool CxImageGIF::Decode(CxFile* hFile)
             pal[size_t(i)] = RGBQUAD{map->Colors[i].Blue, map->Colors[i].Green, map->Colors[i].Red, 0};
         SetPalette(pal.data(), static_cast<DWORD>(pal.size()));
         // Outside the frame the canvas shows the transparent colour, else the background.
-        BYTE fill = static_cast<BYTE>(alpha ? frameTransparent
-                                            : (gif->SBackGroundColor < map->ColorCount ? gif->SBackGroundColor : 0));
+        BYTE fill = static_cast<BYTE>(
+            alpha ? frameTransparent : (gif->SBackGroundColor < map->ColorCount ? gif->SBackGroundColor : 0));
         for (DWORD y = 0; y < GetHeight(); ++y)
             std::memset(GetBits(y), fill, GetWidth());
         std::vector<GifPixelType> line(static_cast<size_t>(d.Width));
@@ -195,7 +195,8 @@ done:
     if (!decoded)
     {
         Destroy();
-        return Fail(frames == 0 ? "the file holds no image" : "the file has no frame " + std::to_string(wanted));
+        return Fail(frames == 0 ? "the file holds no image"
+                                : "the file has no frame " + std::to_string(wanted));
     }
     m_numFrames = frames;
     return true;
@@ -271,7 +272,8 @@ bool CxImageGIF::EncodeImage(const CxImage& img, CxFile* hFile, std::string& err
         size_t n = EGifGCBToExtension(&gcb, ext);
         ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(n), ext) == GIF_OK;
     }
-    ok = ok && EGifPutImageDesc(gif, 0, 0, static_cast<int>(w), static_cast<int>(h), false, nullptr) == GIF_OK;
+    ok =
+        ok && EGifPutImageDesc(gif, 0, 0, static_cast<int>(w), static_cast<int>(h), false, nullptr) == GIF_OK;
     std::vector<GifPixelType> line(w);
     for (DWORD yy = 0; ok && yy < h; ++yy)
     {

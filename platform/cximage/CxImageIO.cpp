@@ -21,7 +21,7 @@ namespace
 {
 const char* FormatName(DWORD type)
 {
-    static const char* const names[] = {"image", "BMP", "GIF", "JPEG", "PNG",  "ICO", "TIFF", "TGA",
+    static const char* const names[] = {"image", "BMP",  "GIF", "JPEG", "PNG", "ICO", "TIFF", "TGA",
                                         "PCX",   "WBMP", "WMF", "JP2",  "JPC", "PGX", "PNM",  "RAS"};
     return type < CMAX_IMAGE_FORMATS ? names[type] : "image";
 }
@@ -60,7 +60,8 @@ bool CxImage::Decode(CxFile* hFile, DWORD imagetype)
         return Fail("the data are in no known image format, or damaged");
     }
 
-    auto finish = [&](CxImage& codec, bool ok) {
+    auto finish = [&](CxImage& codec, bool ok)
+    {
         if (!ok)
         {
             Destroy();
@@ -72,13 +73,13 @@ bool CxImage::Decode(CxFile* hFile, DWORD imagetype)
         m_lastError.clear();
         return true;
     };
-#define SNAP_DECODE_WITH(Class)                                                                                        \
-    {                                                                                                                  \
-        Class codec;                                                                                                   \
-        codec.CopySettings(*this);                                                                                     \
-        codec.m_type = imagetype;                                                                                      \
-        bool ok = codec.Decode(hFile);                                                                                 \
-        return finish(codec, ok);                                                                                      \
+#define SNAP_DECODE_WITH(Class)                                                                              \
+    {                                                                                                        \
+        Class codec;                                                                                         \
+        codec.CopySettings(*this);                                                                           \
+        codec.m_type = imagetype;                                                                            \
+        bool ok = codec.Decode(hFile);                                                                       \
+        return finish(codec, ok);                                                                            \
     }
     switch (imagetype)
     {
@@ -225,7 +226,10 @@ bool CxImage::Encode(BYTE*& buffer, long& size, DWORD imagetype)
     return true;
 }
 
-void CxImage::FreeMemory(void* memblock) { std::free(memblock); }
+void CxImage::FreeMemory(void* memblock)
+{
+    std::free(memblock);
+}
 
 bool CxImage::Save(const wchar_t* filename, DWORD imagetype)
 {

@@ -206,7 +206,8 @@ static bool DecodeJpeg2000(CxImage& img, const std::vector<BYTE>& data, bool jp2
             error = "a component has no data";
             return false;
         }
-    auto sample = [&](OPJ_UINT32 c, DWORD x, DWORD y) -> BYTE {
+    auto sample = [&](OPJ_UINT32 c, DWORD x, DWORD y) -> BYTE
+    {
         const opj_image_comp_t& comp = im->comps[c];
         DWORD cx = std::min<DWORD>(x / comp.dx, comp.w ? comp.w - 1 : 0);
         DWORD cy = std::min<DWORD>(y / comp.dy, comp.h ? comp.h - 1 : 0);
@@ -258,7 +259,8 @@ bool CxImageJAS::Decode(CxFile* hFile, DWORD /*imagetype*/)
     BYTE head[12] = {0};
     size_t got = hFile->Read(head, 1, sizeof head);
     hFile->Seek(start, SEEK_SET);
-    auto delegate = [&](auto& codec, DWORD type) {
+    auto delegate = [&](auto& codec, DWORD type)
+    {
         codec.SetFrame(GetFrame());
         if (!codec.Decode(hFile))
             return Fail(codec.GetLastError());
@@ -289,9 +291,8 @@ bool CxImageJAS::Decode(CxFile* hFile, DWORD /*imagetype*/)
     std::string error;
     if (!cximage::ReadAll(hFile, data, error))
         return Fail(error);
-    auto allocate = [](CxImage& img, DWORD w, DWORD h, DWORD bpp, bool alpha) {
-        return static_cast<CxImageJAS&>(img).Allocate(w, h, bpp, alpha);
-    };
+    auto allocate = [](CxImage& img, DWORD w, DWORD h, DWORD bpp, bool alpha)
+    { return static_cast<CxImageJAS&>(img).Allocate(w, h, bpp, alpha); };
     if (!DecodeJpeg2000(*this, data, jp2, error, allocate))
     {
         Destroy();

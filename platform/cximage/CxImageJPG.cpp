@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <csetjmp>
-#include <memory>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <jerror.h>
@@ -285,7 +285,8 @@ bool CxImageJPG::EncodeImage(const CxImage& img, CxFile* hFile, std::string& err
         else if (grey)
         {
             for (DWORD x = 0; x < w; ++x)
-                line[x] = img.GetPaletteColor(img.GetPixelIndex(static_cast<long>(x), static_cast<long>(y))).rgbRed;
+                line[x] =
+                    img.GetPaletteColor(img.GetPixelIndex(static_cast<long>(x), static_cast<long>(y))).rgbRed;
             row = line.data();
         }
         else

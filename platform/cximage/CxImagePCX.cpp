@@ -50,7 +50,8 @@ bool CxImagePCX::Decode(CxFile* hFile)
     const bool planar1 = bits == 1 && planes >= 1 && planes <= 4;
     if (!(planar1 || (bits == 2 && planes == 1) || (bits == 4 && planes == 1) ||
           (bits == 8 && (planes == 1 || planes == 3 || planes == 4))))
-        return Fail("unsupported layout: " + std::to_string(bits) + " bits in " + std::to_string(planes) + " planes");
+        return Fail("unsupported layout: " + std::to_string(bits) + " bits in " + std::to_string(planes) +
+                    " planes");
     if (bytesPerLine < (uint64_t(w) * bits + 7) / 8)
         return Fail("the line length is too short for the width");
     if (w > GetLimits().maxWidth || h > GetLimits().maxHeight)
@@ -107,7 +108,8 @@ bool CxImagePCX::Decode(CxFile* hFile)
     {
         bool differ = std::memcmp(header16, header16 + 3, 3) != 0;
         if (differ)
-            pal = {RGBQUAD{header16[2], header16[1], header16[0], 0}, RGBQUAD{header16[5], header16[4], header16[3], 0}};
+            pal = {RGBQUAD{header16[2], header16[1], header16[0], 0},
+                   RGBQUAD{header16[5], header16[4], header16[3], 0}};
         else
             pal = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
     }
@@ -147,7 +149,8 @@ bool CxImagePCX::Decode(CxFile* hFile)
                     idx = (line[x >> 2] >> (6 - 2 * (x & 3))) & 3;
                 else
                     for (int p = 0; p < planes; ++p)
-                        idx |= static_cast<BYTE>(((line[size_t(p) * bytesPerLine + (x >> 3)] >> (7 - (x & 7))) & 1) << p);
+                        idx |= static_cast<BYTE>(
+                            ((line[size_t(p) * bytesPerLine + (x >> 3)] >> (7 - (x & 7))) & 1) << p);
                 SetPixelIndex(static_cast<long>(x), static_cast<long>(y), idx);
             }
     }
@@ -185,7 +188,8 @@ bool CxImagePCX::EncodeImage(const CxImage& img, CxFile* hFile, std::string& err
     out[1] = 5;
     out[2] = 1;
     out[3] = bits;
-    auto put16 = [&](size_t at, unsigned v) {
+    auto put16 = [&](size_t at, unsigned v)
+    {
         out[at] = static_cast<BYTE>(v & 0xFF);
         out[at + 1] = static_cast<BYTE>(v >> 8);
     };

@@ -6,7 +6,10 @@
 
 namespace
 {
-bool IsSpace(BYTE c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsSpace(BYTE c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 } // namespace
 
 bool CxImagePGX::Decode(CxFile* hFile)
@@ -17,11 +20,13 @@ bool CxImagePGX::Decode(CxFile* hFile)
         return Fail(error);
     // "PG" ML|LM [+|-] depth width height, then one line feed and the samples.
     size_t pos = 0;
-    auto skipSpace = [&] {
+    auto skipSpace = [&]
+    {
         while (pos < data.size() && IsSpace(data[pos]) && data[pos] != '\n')
             ++pos;
     };
-    auto number = [&](DWORD& v) {
+    auto number = [&](DWORD& v)
+    {
         skipSpace();
         size_t start = pos;
         uint64_t x = 0;

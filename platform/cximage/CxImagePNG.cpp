@@ -43,7 +43,10 @@ void WriteToFile(png_structp png, png_bytep data, png_size_t length)
         png_error(png, "cannot write the file");
 }
 
-void FlushFile(png_structp png) { static_cast<PngIo*>(png_get_io_ptr(png))->file->Flush(); }
+void FlushFile(png_structp png)
+{
+    static_cast<PngIo*>(png_get_io_ptr(png))->file->Flush();
+}
 } // namespace
 
 bool CxImagePNG::Decode(CxFile* hFile)
@@ -214,7 +217,9 @@ bool CxImagePNG::EncodeImage(const CxImage& img, CxFile* hFile, std::string& err
     const DWORD w = img.GetWidth(), h = img.GetHeight(), bpp = img.GetBpp();
     const bool alpha = img.AlphaIsValid();
     const bool palette = bpp <= 8;
-    const bool grey = palette && bpp == 8 && img.IsGrayScale() && img.GetNumColors() == 256 && !alpha && [&] {
+    const bool grey = palette && bpp == 8 && img.IsGrayScale() && img.GetNumColors() == 256 && !alpha &&
+                      [&]
+    {
         for (DWORD i = 0; i < 256; ++i)
             if (img.GetPalette()[i].rgbRed != i)
                 return false;
@@ -284,7 +289,8 @@ bool CxImagePNG::EncodeImage(const CxImage& img, CxFile* hFile, std::string& err
                 {
                     BYTE idx = img.GetPixelIndex(static_cast<long>(x), static_cast<long>(y));
                     if (idx < trans.size())
-                        trans[idx] = std::min(trans[idx], img.AlphaGet(static_cast<long>(x), static_cast<long>(y)));
+                        trans[idx] =
+                            std::min(trans[idx], img.AlphaGet(static_cast<long>(x), static_cast<long>(y)));
                 }
             png_set_tRNS(png, info, trans.data(), static_cast<int>(trans.size()), nullptr);
         }

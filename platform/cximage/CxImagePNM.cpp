@@ -47,7 +47,10 @@ public:
     size_t Pos() const { return m_pos; }
 
 private:
-    static bool IsSpace(BYTE c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+    static bool IsSpace(BYTE c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
     void SkipSpace()
     {
         while (m_pos < m_data.size())
@@ -106,7 +109,8 @@ bool CxImagePNM::Decode(CxFile* hFile)
         RGBQUAD pal[2] = {RGBQUAD{255, 255, 255, 0}, RGBQUAD{0, 0, 0, 0}};
         SetPalette(pal, 2);
     }
-    auto scale = [maxval](DWORD v) -> BYTE {
+    auto scale = [maxval](DWORD v) -> BYTE
+    {
         if (v > maxval)
             v = maxval;
         return static_cast<BYTE>((uint64_t(v) * 255 + maxval / 2) / maxval);
@@ -167,8 +171,10 @@ bool CxImagePNM::EncodeImage(const CxImage& img, CxFile* hFile, std::string& err
                          ((isBlack(img.GetPalette()[0]) && isWhite(img.GetPalette()[1])) ||
                           (isWhite(img.GetPalette()[0]) && isBlack(img.GetPalette()[1])));
     const bool grey = !bilevel && bpp <= 8 && img.IsGrayScale();
-    std::string header = std::string(bilevel ? "P4" : grey ? "P5" : "P6") + "\n" + std::to_string(w) + " " +
-                         std::to_string(h) + "\n" + (bilevel ? "" : "255\n");
+    std::string header = std::string(bilevel ? "P4"
+                                     : grey  ? "P5"
+                                             : "P6") +
+                         "\n" + std::to_string(w) + " " + std::to_string(h) + "\n" + (bilevel ? "" : "255\n");
     std::vector<BYTE> out(header.begin(), header.end());
     std::vector<BYTE> rgb(size_t(w) * 3);
     const BYTE blackIndex = bilevel && isBlack(img.GetPalette()[0]) ? 0 : 1;
@@ -185,7 +191,9 @@ bool CxImagePNM::EncodeImage(const CxImage& img, CxFile* hFile, std::string& err
         }
         else if (grey)
             for (DWORD x = 0; x < w; ++x)
-                out.push_back(img.GetPaletteColor(img.GetPixelIndex(static_cast<long>(x), static_cast<long>(y))).rgbRed);
+                out.push_back(
+                    img.GetPaletteColor(img.GetPixelIndex(static_cast<long>(x), static_cast<long>(y)))
+                        .rgbRed);
         else
         {
             cximage::ExpandRowToBgr(img, y, rgb.data());

@@ -15,7 +15,8 @@ RGBQUAD ColorFrom(const BYTE* p, int bits)
     {
         unsigned v = p[0] | (p[1] << 8);
         auto x = [](unsigned f) { return static_cast<BYTE>((f << 3) | (f >> 2)); };
-        return RGBQUAD{x(v & 31), x((v >> 5) & 31), x((v >> 10) & 31), static_cast<BYTE>(bits == 16 && (v & 0x8000) ? 255 : 0)};
+        return RGBQUAD{x(v & 31), x((v >> 5) & 31), x((v >> 10) & 31),
+                       static_cast<BYTE>(bits == 16 && (v & 0x8000) ? 255 : 0)};
     }
     return RGBQUAD{p[0], p[1], p[2], static_cast<BYTE>(bits == 32 ? p[3] : 255)};
 }

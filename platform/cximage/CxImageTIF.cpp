@@ -51,7 +51,10 @@ toff_t SeekProc(thandle_t h, toff_t off, int whence)
     return static_cast<toff_t>(target - io->base);
 }
 
-int CloseProc(thandle_t) { return 0; }
+int CloseProc(thandle_t)
+{
+    return 0;
+}
 
 toff_t SizeProc(thandle_t h)
 {
@@ -60,7 +63,10 @@ toff_t SizeProc(thandle_t h)
     return size > io->base ? static_cast<toff_t>(size - io->base) : 0;
 }
 
-int MapProc(thandle_t, void**, toff_t*) { return 0; }
+int MapProc(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
 void UnmapProc(thandle_t, void*, toff_t) {}
 
 int OnError(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
@@ -70,12 +76,16 @@ int OnError(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
     {
         char text[400];
         std::vsnprintf(text, sizeof text, fmt, ap);
-        std::snprintf(io->message, sizeof io->message, "%s%s%s", module ? module : "", module ? ": " : "", text);
+        std::snprintf(io->message, sizeof io->message, "%s%s%s", module ? module : "", module ? ": " : "",
+                      text);
     }
     return 1;
 }
 
-int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int OnWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
 
 TIFF* OpenTiff(TiffIo& io, const char* mode)
 {
@@ -85,8 +95,8 @@ TIFF* OpenTiff(TiffIo& io, const char* mode)
     TIFFOpenOptionsSetMaxSingleMemAlloc(opts, static_cast<tmsize_t>(CxImage::GetLimits().maxBytes));
     TIFFOpenOptionsSetErrorHandlerExtR(opts, OnError, &io);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, OnWarning, &io);
-    TIFF* tif = TIFFClientOpenExt("image", mode, &io, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc,
-                                  UnmapProc, opts);
+    TIFF* tif = TIFFClientOpenExt("image", mode, &io, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc,
+                                  MapProc, UnmapProc, opts);
     TIFFOpenOptionsFree(opts);
     return tif;
 }
@@ -332,7 +342,8 @@ bool CxImageTIF::EncodeImage(const CxImage& img, CxFile* hFile, std::string& err
     {
         const RGBQUAD* pal = src->GetPalette();
         auto isBlack = [](const RGBQUAD& c) { return c.rgbRed == 0 && c.rgbGreen == 0 && c.rgbBlue == 0; };
-        auto isWhite = [](const RGBQUAD& c) { return c.rgbRed == 255 && c.rgbGreen == 255 && c.rgbBlue == 255; };
+        auto isWhite = [](const RGBQUAD& c)
+        { return c.rgbRed == 255 && c.rgbGreen == 255 && c.rgbBlue == 255; };
         if (bilevel && src->GetNumColors() == 2 &&
             ((isBlack(pal[0]) && isWhite(pal[1])) || (isWhite(pal[0]) && isBlack(pal[1]))))
         {

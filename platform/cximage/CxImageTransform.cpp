@@ -59,7 +59,10 @@ std::vector<Contribution> MakeContributions(long src, long dst)
     return out;
 }
 
-BYTE ToByte(float v) { return static_cast<BYTE>(std::clamp(static_cast<int>(v + 0.5f), 0, 255)); }
+BYTE ToByte(float v)
+{
+    return static_cast<BYTE>(std::clamp(static_cast<int>(v + 0.5f), 0, 255));
+}
 } // namespace
 
 bool CxImage::Resample(long newx, long newy, int mode, CxImage* iDst)
@@ -197,8 +200,8 @@ bool CxImage::Crop(long left, long top, long right, long bottom, CxImage* iDst)
     {
         long sy = (H - bottom) + ny;
         if (bytes)
-            std::memcpy(tmp.GetBits(static_cast<DWORD>(ny)), GetBits(static_cast<DWORD>(sy)) + size_t(left) * bytes,
-                        size_t(nw) * bytes);
+            std::memcpy(tmp.GetBits(static_cast<DWORD>(ny)),
+                        GetBits(static_cast<DWORD>(sy)) + size_t(left) * bytes, size_t(nw) * bytes);
         else
             for (long x = 0; x < nw; ++x)
                 tmp.SetPixelIndex(x, ny, GetPixelIndex(left + x, sy));
@@ -215,7 +218,10 @@ bool CxImage::Crop(long left, long top, long right, long bottom, CxImage* iDst)
     return true;
 }
 
-bool CxImage::Crop(const RECT& rect, CxImage* iDst) { return Crop(rect.left, rect.top, rect.right, rect.bottom, iDst); }
+bool CxImage::Crop(const RECT& rect, CxImage* iDst)
+{
+    return Crop(rect.left, rect.top, rect.right, rect.bottom, iDst);
+}
 
 bool CxImage::Rotate180(CxImage* iDst)
 {
@@ -253,7 +259,8 @@ bool CxImage::Light(long brightness, long contrast)
         return Fail("no image");
     BYTE lut[256];
     for (int v = 0; v < 256; ++v)
-        lut[v] = static_cast<BYTE>(std::clamp((long(v) - 128) * (100 + contrast) / 100 + 128 + brightness, 0L, 255L));
+        lut[v] = static_cast<BYTE>(
+            std::clamp((long(v) - 128) * (100 + contrast) / 100 + 128 + brightness, 0L, 255L));
     if (m_bpp <= 8)
     {
         RGBQUAD* pal = GetPalette();
@@ -276,7 +283,8 @@ bool CxImage::Light(long brightness, long contrast)
     return true;
 }
 
-bool CxImage::Draw(const CxDrawTarget& target, long x, long y, long cx, long cy, const RECT* clip, bool smooth) const
+bool CxImage::Draw(const CxDrawTarget& target, long x, long y, long cx, long cy, const RECT* clip,
+                   bool smooth) const
 {
     if (!IsValid() || !target.bits || target.width <= 0 || target.height <= 0)
         return false;
@@ -301,16 +309,16 @@ bool CxImage::Draw(const CxDrawTarget& target, long x, long y, long cx, long cy,
     const bool alpha = AlphaIsValid();
     std::vector<BYTE> row0(size_t(W) * 3), row1(size_t(W) * 3);
     long cached0 = -1, cached1 = -1;
-    auto fetch = [&](std::vector<BYTE>& buf, long& cached, long screenRow) {
+    auto fetch = [&](std::vector<BYTE>& buf, long& cached, long screenRow)
+    {
         if (cached != screenRow)
         {
             ExpandRowToBgr(*this, static_cast<DWORD>(H - 1 - screenRow), buf.data());
             cached = screenRow;
         }
     };
-    auto alphaAt = [&](long sx, long screenRow) -> int {
-        return alpha ? m_alpha[size_t(H - 1 - screenRow) * W + sx] : 255;
-    };
+    auto alphaAt = [&](long sx, long screenRow) -> int
+    { return alpha ? m_alpha[size_t(H - 1 - screenRow) * W + sx] : 255; };
     for (long dy = t; dy < b; ++dy)
     {
         BYTE* out = target.bits + dy * target.stride + l * 4;
@@ -348,7 +356,8 @@ bool CxImage::Draw(const CxDrawTarget& target, long x, long y, long cx, long cy,
             long x1 = std::min(W - 1, x0 + 1);
             double wx = std::clamp(fx - x0, 0.0, 1.0);
             double w00 = (1 - wx) * (1 - wy), w10 = wx * (1 - wy), w01 = (1 - wx) * wy, w11 = wx * wy;
-            double a = alphaAt(x0, y0) * w00 + alphaAt(x1, y0) * w10 + alphaAt(x0, y1) * w01 + alphaAt(x1, y1) * w11;
+            double a =
+                alphaAt(x0, y0) * w00 + alphaAt(x1, y0) * w10 + alphaAt(x0, y1) * w01 + alphaAt(x1, y1) * w11;
             for (int c = 0; c < 3; ++c)
             {
                 double v = row0[size_t(x0) * 3 + c] * w00 + row0[size_t(x1) * 3 + c] * w10 +

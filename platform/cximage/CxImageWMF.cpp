@@ -49,7 +49,8 @@ bool CheckRecords(const std::vector<BYTE>& data, std::string& error)
     r.U16LE();
     r.U32LE();
     r.U16LE();
-    if (r.Failed() || (type != 1 && type != 2) || headerWords != 9 || (version != 0x0100 && version != 0x0300))
+    if (r.Failed() || (type != 1 && type != 2) || headerWords != 9 ||
+        (version != 0x0100 && version != 0x0300))
     {
         error = "not a metafile";
         return false;
@@ -161,10 +162,12 @@ bool CxImageWMF::Decode(CxFile* hFile, long nMaxWidth, long nMaxHeight)
     if (wmf_play(api, 0, &bbox) != wmf_E_None || !dev->gd_image)
         return Fail("the metafile cannot be drawn");
     auto* canvas = static_cast<gdImagePtr>(dev->gd_image);
-    if (canvas->sx != int(w) || canvas->sy != int(h) || (canvas->trueColor ? !canvas->tpixels : !canvas->pixels))
+    if (canvas->sx != int(w) || canvas->sy != int(h) ||
+        (canvas->trueColor ? !canvas->tpixels : !canvas->pixels))
         return Fail("the metafile cannot be drawn");
     // gd keeps either true-colour pixels (transparency 0 opaque to 127) or palette indices.
-    auto pixelAt = [&](unsigned x, unsigned y, BYTE& r, BYTE& g, BYTE& b, int& transparency) {
+    auto pixelAt = [&](unsigned x, unsigned y, BYTE& r, BYTE& g, BYTE& b, int& transparency)
+    {
         if (canvas->trueColor)
         {
             int p = canvas->tpixels[y][x];

@@ -45,11 +45,13 @@ std::vector<BYTE> Encoded(DWORD type)
 std::vector<BYTE> SmallMetafile()
 {
     std::vector<BYTE> v;
-    auto u16 = [&](unsigned x) {
+    auto u16 = [&](unsigned x)
+    {
         v.push_back(static_cast<BYTE>(x));
         v.push_back(static_cast<BYTE>(x >> 8));
     };
-    auto u32 = [&](DWORD x) {
+    auto u32 = [&](DWORD x)
+    {
         u16(x & 0xFFFF);
         u16(x >> 16);
     };
@@ -86,21 +88,36 @@ TEST(CxImageEx, FormatFromTheName)
         const wchar_t* path;
         int type;
     } cases[] = {
-        {L"Shot.JPEG", CXIMAGE_FORMAT_JPG},    {L"shot.jpeg.txt", -1},
-        {L"a.emf", CXIMAGE_FORMAT_WMF},        {L"x.wbmp", CXIMAGE_FORMAT_WBMP},
-        {L"picture.jpg", CXIMAGE_FORMAT_JPG},  {L"/a/b/c.BMP", CXIMAGE_FORMAT_BMP},
-        {L"c.gif", CXIMAGE_FORMAT_GIF},        {L"c.png", CXIMAGE_FORMAT_PNG},
-        {L"c.ico", CXIMAGE_FORMAT_ICO},        {L"c.tif", CXIMAGE_FORMAT_TIF},
-        {L"c.TiFf", CXIMAGE_FORMAT_TIF},       {L"c.tga", CXIMAGE_FORMAT_TGA},
-        {L"c.pcx", CXIMAGE_FORMAT_PCX},        {L"c.wmf", CXIMAGE_FORMAT_WMF},
-        {L"c.jp2", CXIMAGE_FORMAT_JP2},        {L"c.j2k", CXIMAGE_FORMAT_JP2},
-        {L"c.jpc", CXIMAGE_FORMAT_JPC},        {L"c.j2c", CXIMAGE_FORMAT_JPC},
-        {L"c.pgx", CXIMAGE_FORMAT_PGX},        {L"c.pnm", CXIMAGE_FORMAT_PNM},
-        {L"c.pgm", CXIMAGE_FORMAT_PNM},        {L"c.ppm", CXIMAGE_FORMAT_PNM},
-        {L"c.ras", CXIMAGE_FORMAT_RAS},        {L"cbmp", -1},
-        {L"bmp", -1},                          {L".bmp", CXIMAGE_FORMAT_BMP},
-        {L"", -1},                             {L"a.png.bmp", CXIMAGE_FORMAT_BMP},
-        {L"a.pbm", -1},                        {L"a.jpe", -1},
+        {L"Shot.JPEG", CXIMAGE_FORMAT_JPG},
+        {L"shot.jpeg.txt", -1},
+        {L"a.emf", CXIMAGE_FORMAT_WMF},
+        {L"x.wbmp", CXIMAGE_FORMAT_WBMP},
+        {L"picture.jpg", CXIMAGE_FORMAT_JPG},
+        {L"/a/b/c.BMP", CXIMAGE_FORMAT_BMP},
+        {L"c.gif", CXIMAGE_FORMAT_GIF},
+        {L"c.png", CXIMAGE_FORMAT_PNG},
+        {L"c.ico", CXIMAGE_FORMAT_ICO},
+        {L"c.tif", CXIMAGE_FORMAT_TIF},
+        {L"c.TiFf", CXIMAGE_FORMAT_TIF},
+        {L"c.tga", CXIMAGE_FORMAT_TGA},
+        {L"c.pcx", CXIMAGE_FORMAT_PCX},
+        {L"c.wmf", CXIMAGE_FORMAT_WMF},
+        {L"c.jp2", CXIMAGE_FORMAT_JP2},
+        {L"c.j2k", CXIMAGE_FORMAT_JP2},
+        {L"c.jpc", CXIMAGE_FORMAT_JPC},
+        {L"c.j2c", CXIMAGE_FORMAT_JPC},
+        {L"c.pgx", CXIMAGE_FORMAT_PGX},
+        {L"c.pnm", CXIMAGE_FORMAT_PNM},
+        {L"c.pgm", CXIMAGE_FORMAT_PNM},
+        {L"c.ppm", CXIMAGE_FORMAT_PNM},
+        {L"c.ras", CXIMAGE_FORMAT_RAS},
+        {L"cbmp", -1},
+        {L"bmp", -1},
+        {L".bmp", CXIMAGE_FORMAT_BMP},
+        {L"", -1},
+        {L"a.png.bmp", CXIMAGE_FORMAT_BMP},
+        {L"a.pbm", -1},
+        {L"a.jpe", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GetImageTypeFromName(c.path), c.type) << c.path;
@@ -123,14 +140,21 @@ TEST(CxImageEx, FormatFromTheContentOfEachKind)
         std::vector<BYTE> bytes;
         int type;
     } cases[] = {
-        {Encoded(CXIMAGE_FORMAT_BMP), CXIMAGE_FORMAT_BMP}, {Encoded(CXIMAGE_FORMAT_GIF), CXIMAGE_FORMAT_GIF},
-        {Encoded(CXIMAGE_FORMAT_JPG), CXIMAGE_FORMAT_JPG}, {Encoded(CXIMAGE_FORMAT_PNG), CXIMAGE_FORMAT_PNG},
-        {Encoded(CXIMAGE_FORMAT_ICO), CXIMAGE_FORMAT_ICO}, {Encoded(CXIMAGE_FORMAT_TIF), CXIMAGE_FORMAT_TIF},
-        {Encoded(CXIMAGE_FORMAT_TGA), CXIMAGE_FORMAT_TGA}, {Encoded(CXIMAGE_FORMAT_PCX), CXIMAGE_FORMAT_PCX},
-        {Encoded(CXIMAGE_FORMAT_WBMP), CXIMAGE_FORMAT_WBMP}, {SmallMetafile(), CXIMAGE_FORMAT_WMF},
+        {Encoded(CXIMAGE_FORMAT_BMP), CXIMAGE_FORMAT_BMP},
+        {Encoded(CXIMAGE_FORMAT_GIF), CXIMAGE_FORMAT_GIF},
+        {Encoded(CXIMAGE_FORMAT_JPG), CXIMAGE_FORMAT_JPG},
+        {Encoded(CXIMAGE_FORMAT_PNG), CXIMAGE_FORMAT_PNG},
+        {Encoded(CXIMAGE_FORMAT_ICO), CXIMAGE_FORMAT_ICO},
+        {Encoded(CXIMAGE_FORMAT_TIF), CXIMAGE_FORMAT_TIF},
+        {Encoded(CXIMAGE_FORMAT_TGA), CXIMAGE_FORMAT_TGA},
+        {Encoded(CXIMAGE_FORMAT_PCX), CXIMAGE_FORMAT_PCX},
+        {Encoded(CXIMAGE_FORMAT_WBMP), CXIMAGE_FORMAT_WBMP},
+        {SmallMetafile(), CXIMAGE_FORMAT_WMF},
         // One self-detecting decoder behind the JPEG 2000 family: the first of them answers.
-        {Encoded(CXIMAGE_FORMAT_JP2), CXIMAGE_FORMAT_JP2}, {Encoded(CXIMAGE_FORMAT_JPC), CXIMAGE_FORMAT_JP2},
-        {Encoded(CXIMAGE_FORMAT_PGX), CXIMAGE_FORMAT_JP2}, {Encoded(CXIMAGE_FORMAT_PNM), CXIMAGE_FORMAT_JP2},
+        {Encoded(CXIMAGE_FORMAT_JP2), CXIMAGE_FORMAT_JP2},
+        {Encoded(CXIMAGE_FORMAT_JPC), CXIMAGE_FORMAT_JP2},
+        {Encoded(CXIMAGE_FORMAT_PGX), CXIMAGE_FORMAT_JP2},
+        {Encoded(CXIMAGE_FORMAT_PNM), CXIMAGE_FORMAT_JP2},
         {Encoded(CXIMAGE_FORMAT_RAS), CXIMAGE_FORMAT_JP2},
     };
     const CxImage caller;
@@ -140,7 +164,8 @@ TEST(CxImageEx, FormatFromTheContentOfEachKind)
         EXPECT_EQ(GetImageTypeFromContent(caller, &file), c.type) << c.type;
         // Loading with the answer reads the file.
         CxImage loaded;
-        EXPECT_TRUE(loaded.Decode(c.bytes.data(), static_cast<DWORD>(c.bytes.size()), static_cast<DWORD>(c.type)))
+        EXPECT_TRUE(
+            loaded.Decode(c.bytes.data(), static_cast<DWORD>(c.bytes.size()), static_cast<DWORD>(c.type)))
             << c.type << ": " << loaded.GetLastError();
     }
 }
@@ -165,7 +190,8 @@ TEST(CxImageEx, AFalseBmSignatureIsNoBitmap)
     EXPECT_EQ(GetImageTypeOfFile(image, path.c_str()), -1);
     // A headerless DIB decodes with the bitmap decoder, but the probe needs "BM" first.
     CxImage dib = SmallPicture();
-    std::vector<BYTE> raw(static_cast<const BYTE*>(dib.GetDIB()), static_cast<const BYTE*>(dib.GetDIB()) + dib.GetSize());
+    std::vector<BYTE> raw(static_cast<const BYTE*>(dib.GetDIB()),
+                          static_cast<const BYTE*>(dib.GetDIB()) + dib.GetSize());
     CxMemFile file(raw.data(), raw.size());
     CxImageExBMP probe;
     EXPECT_FALSE(TryDecodeFrom(probe, &file));

@@ -26,7 +26,8 @@ enum class Source
 
 const char* Name(Source s)
 {
-    static const char* names[] = {"mono", "colour4", "colour8", "grey8", "colour16", "colour24", "colour24+alpha", "colour32"};
+    static const char* names[] = {"mono",     "colour4",  "colour8",        "grey8",
+                                  "colour16", "colour24", "colour24+alpha", "colour32"};
     return names[static_cast<int>(s)];
 }
 
@@ -154,7 +155,8 @@ TEST(CxImageCodec, EveryCodecRoundTripsEveryDepthItWrites)
         std::vector<BYTE> bytes;
         ASSERT_TRUE(src.Encode(bytes, t.type)) << src.GetLastError();
         CxImage back;
-        ASSERT_TRUE(back.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), t.type)) << back.GetLastError();
+        ASSERT_TRUE(back.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), t.type))
+            << back.GetLastError();
         EXPECT_EQ(back.GetWidth(), src.GetWidth());
         EXPECT_EQ(back.GetHeight(), src.GetHeight());
         EXPECT_EQ(back.GetBpp(), t.decodedBpp);
@@ -184,16 +186,17 @@ TEST(CxImageCodec, EveryCodecRoundTripsEveryDepthItWrites)
 
 TEST(CxImageCodec, FormatlessDecodingFindsTheFormat)
 {
-    for (DWORD type : {CXIMAGE_FORMAT_BMP, CXIMAGE_FORMAT_GIF, CXIMAGE_FORMAT_JPG, CXIMAGE_FORMAT_PNG,
-                       CXIMAGE_FORMAT_ICO, CXIMAGE_FORMAT_TIF, CXIMAGE_FORMAT_TGA, CXIMAGE_FORMAT_PCX,
-                       CXIMAGE_FORMAT_WBMP, CXIMAGE_FORMAT_JP2, CXIMAGE_FORMAT_JPC, CXIMAGE_FORMAT_PGX,
-                       CXIMAGE_FORMAT_PNM, CXIMAGE_FORMAT_RAS})
+    for (DWORD type :
+         {CXIMAGE_FORMAT_BMP, CXIMAGE_FORMAT_GIF, CXIMAGE_FORMAT_JPG, CXIMAGE_FORMAT_PNG, CXIMAGE_FORMAT_ICO,
+          CXIMAGE_FORMAT_TIF, CXIMAGE_FORMAT_TGA, CXIMAGE_FORMAT_PCX, CXIMAGE_FORMAT_WBMP, CXIMAGE_FORMAT_JP2,
+          CXIMAGE_FORMAT_JPC, CXIMAGE_FORMAT_PGX, CXIMAGE_FORMAT_PNM, CXIMAGE_FORMAT_RAS})
     {
         CxImage src = type == CXIMAGE_FORMAT_WBMP ? MakeMono() : MakeColour24();
         std::vector<BYTE> bytes;
         ASSERT_TRUE(src.Encode(bytes, type)) << type << ": " << src.GetLastError();
         CxImage back;
-        ASSERT_TRUE(back.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), CXIMAGE_FORMAT_UNKNOWN)) << type;
+        ASSERT_TRUE(back.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), CXIMAGE_FORMAT_UNKNOWN))
+            << type;
         EXPECT_EQ(back.GetType(), type);
     }
     // The bitmap of GetDIB, without a file header, is found too (the PDF codecs hand it over).
@@ -213,7 +216,8 @@ TEST(CxImageCodec, TheJpeg2000FamilyDecodesWhateverTypeItIsGiven)
         std::vector<BYTE> bytes;
         ASSERT_TRUE(src.Encode(bytes, written));
         CxImage back;
-        ASSERT_TRUE(back.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), CXIMAGE_FORMAT_JP2)) << written;
+        ASSERT_TRUE(back.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), CXIMAGE_FORMAT_JP2))
+            << written;
         EXPECT_EQ(back.GetType(), written);
         EXPECT_EQ(ColorAt(back, 1, 0).r, 64);
     }
@@ -307,12 +311,13 @@ TEST(CxImageCodec, DamagedInputFailsWithAMessage)
 {
     // Every cut of every fixture: no crash (the sanitiser build watches), and a failure
     // always says why. Cutting into the header always fails.
-    const char* files[] = {"colour-24bit.bmp", "colour-8bit-rle.bmp", "colour-24bit.ico", "colour-24bit-rle.tga",
-                           "colour-8bit-palette.pcx", "mono.wbmp", "colour-plain.ppm", "colour-8bit-map-rle.ras",
-                           "grey.pgx", "colour-lossless.jp2", "colour-lossless.j2k"};
-    const DWORD types[] = {CXIMAGE_FORMAT_BMP, CXIMAGE_FORMAT_BMP, CXIMAGE_FORMAT_ICO, CXIMAGE_FORMAT_TGA,
+    const char* files[] = {"colour-24bit.bmp",     "colour-8bit-rle.bmp",     "colour-24bit.ico",
+                           "colour-24bit-rle.tga", "colour-8bit-palette.pcx", "mono.wbmp",
+                           "colour-plain.ppm",     "colour-8bit-map-rle.ras", "grey.pgx",
+                           "colour-lossless.jp2",  "colour-lossless.j2k"};
+    const DWORD types[] = {CXIMAGE_FORMAT_BMP, CXIMAGE_FORMAT_BMP,  CXIMAGE_FORMAT_ICO, CXIMAGE_FORMAT_TGA,
                            CXIMAGE_FORMAT_PCX, CXIMAGE_FORMAT_WBMP, CXIMAGE_FORMAT_PNM, CXIMAGE_FORMAT_RAS,
-                           CXIMAGE_FORMAT_PGX, CXIMAGE_FORMAT_JP2, CXIMAGE_FORMAT_JPC};
+                           CXIMAGE_FORMAT_PGX, CXIMAGE_FORMAT_JP2,  CXIMAGE_FORMAT_JPC};
     for (size_t i = 0; i < std::size(files); ++i)
     {
         std::vector<BYTE> data = ReadFile(FixturePath(files[i]));
@@ -413,8 +418,9 @@ std::vector<std::pair<DWORD, std::vector<BYTE>>> OversizedHeaders()
     }
     {
         // A JPEG start of frame of 60000 x 60000, three components.
-        std::vector<BYTE> v = {0xFF, 0xD8, 0xFF, 0xC0, 0, 17, 8, 0xEA, 0x60, 0xEA, 0x60, 3,
-                               1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0, 0xFF, 0xDA, 0, 12, 3, 1, 0, 2, 0, 3, 0, 0, 63, 0, 0xFF, 0xD9};
+        std::vector<BYTE> v = {0xFF, 0xD8, 0xFF, 0xC0, 0, 17, 8,    0xEA, 0x60, 0xEA, 0x60, 3,  1,
+                               0x11, 0,    2,    0x11, 0, 3,  0x11, 0,    0xFF, 0xDA, 0,    12, 3,
+                               1,    0,    2,    0,    3, 0,  0,    63,   0,    0xFF, 0xD9};
         out.emplace_back(CXIMAGE_FORMAT_JPG, v);
     }
     {
@@ -573,18 +579,19 @@ TEST(CxImageCodec, WmfIsDrawnToABitmap)
     PutLE16(v, 1);
     PutLE32(v, 7);
     PutLE16(v, 0);
-    auto record = [&](WORD function, std::initializer_list<WORD> params) {
+    auto record = [&](WORD function, std::initializer_list<WORD> params)
+    {
         PutLE32(v, static_cast<DWORD>(3 + params.size()));
         PutLE16(v, function);
         for (WORD p : params)
             PutLE16(v, p);
     };
-    record(0x020B, {0, 0});           // SetWindowOrg
-    record(0x020C, {50, 100});        // SetWindowExt
+    record(0x020B, {0, 0});            // SetWindowOrg
+    record(0x020C, {50, 100});         // SetWindowExt
     record(0x02FC, {0, 0x00FF, 0, 0}); // CreateBrushIndirect: solid, red
-    record(0x012D, {0});              // SelectObject
-    record(0x041B, {50, 100, 0, 0});  // Rectangle (bottom, right, top, left)
-    record(0x0000, {});               // end
+    record(0x012D, {0});               // SelectObject
+    record(0x041B, {50, 100, 0, 0});   // Rectangle (bottom, right, top, left)
+    record(0x0000, {});                // end
     DWORD words = static_cast<DWORD>((v.size() - headerAt) / 2);
     std::memcpy(&v[headerAt + 6], &words, 4);
     CxImage img;

@@ -11,8 +11,8 @@ TEST(CxImageCore, PackedDibHasTheWindowsLayout)
     const BYTE* dib = static_cast<const BYTE*>(img.GetDIB());
     // 40-byte header: size, width 3, height 2 (bottom-up), 1 plane, 24 bits, BI_RGB,
     // image size 2 rows of 12 bytes, 3780 pixels per metre (96 dpi), no palette.
-    const BYTE header[40] = {40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
-                             24, 0, 0, 0, 0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const BYTE header[40] = {40, 0, 0, 0, 3,    0,    0, 0, 2,    0,    0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
+                             24, 0, 0, 0, 0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0};
     EXPECT_EQ(0, std::memcmp(dib, header, 40));
     EXPECT_EQ(img.GetEffWidth(), 12u);
     EXPECT_EQ(img.GetSize(), 40u + 24u);
@@ -173,7 +173,8 @@ TEST(CxImageCore, DibImportRejectsDamage)
 TEST(CxImageCore, CreateFromArrayTakesTopRowFirst)
 {
     // 2 x 2 pixels, 32 bits, top row red blue, bottom row green white; stride with padding.
-    const BYTE px[2][12] = {{0, 0, 255, 0, 255, 0, 0, 0, 9, 9, 9, 9}, {0, 255, 0, 0, 255, 255, 255, 0, 9, 9, 9, 9}};
+    const BYTE px[2][12] = {{0, 0, 255, 0, 255, 0, 0, 0, 9, 9, 9, 9},
+                            {0, 255, 0, 0, 255, 255, 255, 0, 9, 9, 9, 9}};
     CxImage img;
     ASSERT_TRUE(img.CreateFromArray(&px[0][0], 2, 2, 32, 12, 24));
     EXPECT_EQ(img.GetBpp(), 24u);

@@ -12,8 +12,9 @@ CxImage MakeGradient(DWORD w, DWORD h)
     img.Create(w, h, 24);
     for (DWORD y = 0; y < h; ++y)
         for (DWORD x = 0; x < w; ++x)
-            img.SetPixelColor(static_cast<long>(x), static_cast<long>(y),
-                              RGBQUAD{BYTE(x * 255 / (w - 1)), BYTE(y * 255 / (h - 1)), BYTE((x + y) % 256), 0});
+            img.SetPixelColor(
+                static_cast<long>(x), static_cast<long>(y),
+                RGBQUAD{BYTE(x * 255 / (w - 1)), BYTE(y * 255 / (h - 1)), BYTE((x + y) % 256), 0});
     return img;
 }
 

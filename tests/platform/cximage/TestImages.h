@@ -24,7 +24,10 @@ inline const Rgb kColour[3][4] = {
     {{255, 0, 255}, {200, 100, 50}, {10, 20, 30}, {250, 240, 230}},
 };
 // The 9 x 3 black-and-white picture: black where (x + y) % 3 == 0.
-inline bool MonoIsBlack(long x, long y) { return (x + y) % 3 == 0; }
+inline bool MonoIsBlack(long x, long y)
+{
+    return (x + y) % 3 == 0;
+}
 // The 5 x 2 grey picture.
 inline const BYTE kGrey[2][5] = {{0, 64, 128, 192, 255}, {255, 192, 128, 64, 0}};
 
