@@ -1,5 +1,7 @@
 #include "pdf/writer/DCTEncode.h"
 
+#include "pdf/writer/PdfCxImagePicture.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -74,7 +76,7 @@ bool CDCTEncode::Encode(std::string_view input, const CPdfItem*)
 {
     std::vector<uint8_t> pixels;
     PdfRawPicture picture;
-    if (!DecodeDibPicture(input, pixels, picture))
+    if (!DecodeStreamPicture(input, pixels, picture))
         return false;
     return EncodeJpegPicture(picture, m_quality, *m_output);
 }

@@ -1,7 +1,7 @@
 // DCTDecode data: a baseline JFIF JPEG of the picture at the encoder's quality. The
-// stream data are the picture as a device-independent bitmap (PdfRawPicture.h); a gray
-// picture gives a one-component JPEG, any other a YCbCr one. The decode parameters are
-// not read.
+// stream data are the picture as a device-independent bitmap (PdfRawPicture.h) or any
+// picture file the raster kit decodes; a gray picture gives a one-component JPEG, any
+// other a YCbCr one. The decode parameters are not read.
 #pragma once
 
 #include "pdf/writer/PdfEncoder.h"

@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+class CxImage;
+
 namespace PDFExport
 {
 using PdfFontNameSet = std::set<std::wstring>;
@@ -90,12 +92,14 @@ public:
     virtual const std::wstring& GetKeywords() const = 0;
 };
 
-// The watermark picture itself is an image-kit picture and joins this interface with the
-// kit; the value kept with it is here already.
 class IPdfWatemarkExportOptions
 {
 public:
     virtual ~IPdfWatemarkExportOptions() = default;
+    // Keeps a full copy of picture (none for null) and the value. 1, or 0 when the copy
+    // cannot be made, in which case no picture remains.
+    virtual int SetWatermark(const CxImage* picture, int value) = 0;
+    virtual CxImage* GetWatermarkImage() const = 0;
     virtual int GetWatermarkValue() const = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "pdf/writer/J2KEncode.h"
 
+#include "pdf/writer/PdfCxImagePicture.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -155,7 +157,7 @@ bool CJ2KEncode::Encode(std::string_view input, const CPdfItem*)
 {
     std::vector<uint8_t> pixels;
     PdfRawPicture picture;
-    if (!DecodeDibPicture(input, pixels, picture))
+    if (!DecodeStreamPicture(input, pixels, picture))
         return false;
     return EncodeJpeg2000Picture(picture, m_quality, *m_output);
 }

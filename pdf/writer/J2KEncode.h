@@ -1,8 +1,8 @@
 // JPXDecode data: a JPEG 2000 file (JP2) of the picture through OpenJPEG. Quality 100 is
 // lossless (reversible 5/3 wavelet); a lower quality q uses the 9/7 wavelet with the data
 // cut to about q percent of the raw pixel size (a compression ratio of 100/q). The stream
-// data are the picture as a device-independent bitmap (PdfRawPicture.h); the decode
-// parameters are not read.
+// data are the picture as a device-independent bitmap (PdfRawPicture.h) or any picture
+// file the raster kit decodes; the decode parameters are not read.
 #pragma once
 
 #include "pdf/writer/PdfEncoder.h"

@@ -6,6 +6,7 @@
 #include "pdf/writer/PdfNamedObject.h"
 #include "pdf/writer/PdfNullObject.h"
 #include "pdf/writer/PdfNumericObject.h"
+#include "platform/cximage/CxImage.h"
 
 namespace PDFExport
 {
@@ -28,6 +29,8 @@ CPdfExportOptions& CPdfExportOptions::operator=(const CPdfExportOptions& other)
     auto streamFilter = CopyOf(other.m_streamFilter);
     PdfFontNameSet noSubsetFonts = other.m_noSubsetFonts;
     PdfFontNameSet subsetFonts = other.m_subsetFonts;
+    std::unique_ptr<CxImage> watermark =
+        other.m_watermark ? std::make_unique<CxImage>(*other.m_watermark) : nullptr;
 
     m_exportReserved = other.m_exportReserved;
     m_defaultResolution[0] = other.m_defaultResolution[0];
@@ -61,6 +64,7 @@ CPdfExportOptions& CPdfExportOptions::operator=(const CPdfExportOptions& other)
     m_noSubsetFonts.swap(noSubsetFonts);
     m_subsetFonts.swap(subsetFonts);
     m_watermarkValue = other.m_watermarkValue;
+    m_watermark = std::move(watermark);
     m_exportReserved2 = other.m_exportReserved2;
     m_title = other.m_title;
     m_author = other.m_author;
@@ -69,6 +73,32 @@ CPdfExportOptions& CPdfExportOptions::operator=(const CPdfExportOptions& other)
     m_producer = other.m_producer;
     m_keywords = other.m_keywords;
     return *this;
+}
+
+CPdfExportOptions::~CPdfExportOptions() = default;
+
+int CPdfExportOptions::SetWatermark(const CxImage* picture, int value)
+{
+    m_watermark.reset();
+    m_watermarkValue = value;
+    if (!picture)
+        return 1;
+    try
+    {
+        m_watermark = std::make_unique<CxImage>(*picture);
+    }
+    catch (...)
+    {
+        m_watermark.reset();
+        return 0;
+    }
+    // A picture that could not be copied in full is no copy.
+    if (m_watermark->IsValid() != picture->IsValid())
+    {
+        m_watermark.reset();
+        return 0;
+    }
+    return 1;
 }
 
 void CPdfExportOptions::SetNoSubsetFonts(const PdfFontNameSet& fonts)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "pdf/writer/IPdfExportOptions.h"
+#include "platform/cximage/CxImage.h"
 
 #include <memory>
 
@@ -16,7 +17,7 @@ public:
     CPdfExportOptions() = default;
     CPdfExportOptions(const CPdfExportOptions& other) { *this = other; }
     CPdfExportOptions& operator=(const CPdfExportOptions& other);
-    ~CPdfExportOptions() override = default;
+    ~CPdfExportOptions() override;
 
     // Fonts.
     int SetSubsetThreshold(int percent) override { return m_subsetThreshold = percent; }
@@ -94,6 +95,8 @@ public:
     const std::wstring& GetKeywords() const override { return m_keywords; }
 
     // Watermark.
+    int SetWatermark(const CxImage* picture, int value) override;
+    CxImage* GetWatermarkImage() const override { return m_watermark.get(); }
     int GetWatermarkValue() const override { return m_watermarkValue; }
 
     // Encryption.
@@ -143,6 +146,7 @@ private:
     PdfFontNameSet m_noSubsetFonts;
     PdfFontNameSet m_subsetFonts;
     int m_watermarkValue = 0;
+    std::unique_ptr<CxImage> m_watermark;
     int m_exportReserved2 = 0;
     std::wstring m_title;
     std::wstring m_author;

@@ -1,0 +1,183 @@
+#include "pdf/writer/PdfCxImagePicture.h"
+
+#include "pdf/writer/CxStream.h"
+#include "pdf/writer/DCTEncode.h"
+#include "pdf/writer/J2KEncode.h"
+#include "pdf/writer/PdfFilterChain.h"
+#include "pdf/writer/PdfNumericObject.h"
+
+#include <cstring>
+
+namespace PDFExport
+{
+const uint8_t* ReadRowColors(const CxImage& image, uint32_t y, std::vector<uint8_t>& scratch)
+{
+    const BYTE* row = image.GetBits(y);
+    if (!row)
+        return nullptr;
+    const uint32_t width = image.GetWidth();
+    const uint32_t bpp = image.GetBpp();
+    if (bpp == 24)
+        return row;
+    scratch.resize(size_t{width} * 3);
+    uint8_t* out = scratch.data();
+    if (bpp == 32)
+    {
+        for (uint32_t x = 0; x < width; ++x, row += 4, out += 3)
+        {
+            out[0] = row[0];
+            out[1] = row[1];
+            out[2] = row[2];
+        }
+    }
+    else if (bpp <= 8)
+    {
+        const RGBQUAD* palette = image.GetPalette();
+        const uint32_t colours = image.GetNumColors();
+        std::vector<uint8_t> indices;
+        const uint8_t* index = ReadRowIndices(image, y, indices);
+        for (uint32_t x = 0; x < width; ++x, out += 3)
+        {
+            const RGBQUAD c = palette && index[x] < colours ? palette[index[x]] : RGBQUAD{0, 0, 0, 0};
+            out[0] = c.rgbBlue;
+            out[1] = c.rgbGreen;
+            out[2] = c.rgbRed;
+        }
+    }
+    else
+    {
+        for (uint32_t x = 0; x < width; ++x, out += 3)
+        {
+            const RGBQUAD c = image.GetPixelColor(static_cast<long>(x), static_cast<long>(y), false);
+            out[0] = c.rgbBlue;
+            out[1] = c.rgbGreen;
+            out[2] = c.rgbRed;
+        }
+    }
+    return scratch.data();
+}
+
+const uint8_t* ReadRowIndices(const CxImage& image, uint32_t y, std::vector<uint8_t>& scratch)
+{
+    const BYTE* row = image.GetBits(y);
+    const uint32_t bpp = image.GetBpp();
+    if (!row || bpp > 8)
+        return nullptr;
+    if (bpp == 8)
+        return row;
+    const uint32_t width = image.GetWidth();
+    scratch.resize(width);
+    for (uint32_t x = 0; x < width; ++x)
+        scratch[x] =
+            bpp == 4 ? ((x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4) : (row[x >> 3] >> (7 - (x & 7))) & 1;
+    return scratch.data();
+}
+
+bool MakeRawPicture(const CxImage& image, std::vector<uint8_t>& storage, PdfRawPicture& picture)
+{
+    picture = PdfRawPicture{};
+    const uint32_t width = image.GetWidth(), height = image.GetHeight();
+    if (!image.IsValid() || width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+        return false;
+    const uint32_t components = image.GetBpp() <= 8 && image.IsGrayScale() ? 1 : 3;
+    if (uint64_t{width} * height * components > kMaxPictureBytes)
+        return false;
+    storage.resize(size_t{width} * height * components);
+    std::vector<uint8_t> scratch;
+    for (uint32_t top = 0; top < height; ++top)
+    {
+        const uint32_t y = height - 1 - top;
+        uint8_t* out = storage.data() + size_t{top} * width * components;
+        if (components == 1)
+        {
+            const uint8_t* index = ReadRowIndices(image, y, scratch);
+            const RGBQUAD* palette = image.GetPalette();
+            for (uint32_t x = 0; x < width; ++x)
+                out[x] = index[x] < image.GetNumColors() ? palette[index[x]].rgbRed : 0;
+            continue;
+        }
+        const uint8_t* bgr = ReadRowColors(image, y, scratch);
+        for (uint32_t x = 0; x < width; ++x, bgr += 3, out += 3)
+        {
+            out[0] = bgr[2];
+            out[1] = bgr[1];
+            out[2] = bgr[0];
+        }
+    }
+    picture.width = width;
+    picture.height = height;
+    picture.components = components;
+    picture.bitsPerComponent = 8;
+    picture.rowBytes = size_t{width} * components;
+    picture.pixels = storage.data();
+    return true;
+}
+
+bool MakeBilevelRows(const CxImage& image, std::string& rows)
+{
+    if (!image.IsValid() || image.GetBpp() != 1)
+        return false;
+    const uint32_t width = image.GetWidth(), height = image.GetHeight();
+    const size_t rowBytes = (size_t{width} + 7) / 8;
+    // The bits after the last pixel of a row are whatever the picture holds there.
+    const uint8_t lastMask = static_cast<uint8_t>(0xFF << ((8 - width % 8) % 8));
+    rows.resize(rowBytes * height);
+    for (uint32_t top = 0; top < height; ++top)
+    {
+        char* out = rows.data() + top * rowBytes;
+        std::memcpy(out, image.GetBits(height - 1 - top), rowBytes);
+        if (rowBytes)
+            out[rowBytes - 1] = static_cast<char>(out[rowBytes - 1] & lastMask);
+    }
+    return true;
+}
+
+namespace PDFEncoders
+{
+bool EncodeJpegImage(const CxImage& image, int quality, std::string& output)
+{
+    std::vector<uint8_t> storage;
+    PdfRawPicture picture;
+    return MakeRawPicture(image, storage, picture) && EncodeJpegPicture(picture, quality, output);
+}
+
+bool EncodeJpeg2000Image(const CxImage& image, int quality, std::string& output)
+{
+    std::vector<uint8_t> storage;
+    PdfRawPicture picture;
+    return MakeRawPicture(image, storage, picture) && EncodeJpeg2000Picture(picture, quality, output);
+}
+
+bool EncodeCCITTFaxImage(const CxImage& image, std::string& output)
+{
+    std::string rows;
+    if (!MakeBilevelRows(image, rows))
+        return false;
+    CPdfDictionary parameters;
+    const CPdfNumericObject columns(image.GetWidth()), count(image.GetHeight()), k(-1);
+    parameters.SetItem("Columns", &columns);
+    parameters.SetItem("Rows", &count);
+    parameters.SetItem("K", &k);
+    CPdfEncoder* encoder = GetEncoderByKind(6);
+    try
+    {
+        return encoder && CPdfCompressor::Compress(*encoder, rows, output, &parameters);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool DecodeStreamPicture(std::string_view input, std::vector<uint8_t>& storage, PdfRawPicture& picture)
+{
+    if (DecodeDibPicture(input, storage, picture))
+        return true;
+    CxStream stream(input);
+    CxImage image;
+    if (!image.Decode(&stream, CXIMAGE_FORMAT_UNKNOWN))
+        return false;
+    return MakeRawPicture(image, storage, picture);
+}
+} // namespace PDFEncoders
+} // namespace PDFExport

@@ -1,0 +1,293 @@
+// PNG screenshots made into multi-page documents, checked by Poppler and qpdf: the image
+// kinds and encodings pdfimages reports, and the lossless images rendered back pixel for
+// pixel at their places, scales and rotations.
+#include "pdf/writer/PdfExport.h"
+#include "pdf/writer/PdfFilterChain.h"
+#include "platform/win32/Path.h"
+#include "tests/pdf/writer/ToolRunner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+
+using namespace PDFExport;
+using namespace PdfTestTools;
+
+namespace
+{
+const std::string kFixtures = std::string(SNAP_TEST_FIXTURES) + "/pdf-writer/";
+
+CxImage LoadFixture(const std::string& name)
+{
+    CxImage picture;
+    EXPECT_TRUE(picture.Load(snap::PathFromNative(kFixtures + name).c_str()))
+        << name << picture.GetLastError();
+    return picture;
+}
+
+struct Raster
+{
+    int width = 0, height = 0;
+    std::string rgb;
+
+    // Red, green, blue of the pixel in column x, row y from the top.
+    std::string At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return "(outside)";
+        return rgb.substr((size_t(y) * width + x) * 3, 3);
+    }
+};
+
+Raster ReadPpm(const std::string& path)
+{
+    Raster raster;
+    std::istringstream in(ReadFile(path));
+    std::string magic;
+    int maximum = 0;
+    in >> magic >> raster.width >> raster.height >> maximum;
+    in.get();
+    if (magic != "P6" || maximum != 255)
+        return Raster{};
+    raster.rgb.assign(std::istreambuf_iterator<char>(in), {});
+    return raster;
+}
+
+std::string ColourOf(const CxImage& picture, long x, long yFromTop)
+{
+    const RGBQUAD c = picture.GetPixelColor(x, static_cast<long>(picture.GetHeight()) - 1 - yFromTop);
+    return std::string{char(c.rgbRed), char(c.rgbGreen), char(c.rgbBlue)};
+}
+
+// One placement of an image on a page: DrawImage's arguments.
+struct Placement
+{
+    double x, y, scale, angle;
+};
+
+// Pages are rendered with four device pixels to a point: Poppler smooths images drawn at
+// less than four times their size, and draws them pixel for pixel above.
+constexpr int kZoom = 4;
+
+// Compares every device pixel that the placement covers with the source pixel its centre
+// maps to. Returns the first difference, or an empty text.
+std::string CompareRendering(const Raster& page, double pageHeight, const CxImage& source, Placement p)
+{
+    pageHeight *= kZoom;
+    p.x *= kZoom, p.y *= kZoom, p.scale *= kZoom;
+    const double w = source.GetWidth() * p.scale, h = source.GetHeight() * p.scale;
+    const double t = p.angle * M_PI / 180, c = std::cos(t), s = std::sin(t);
+    // Corners of the unit square: (u, v) -> (x + u w c - v h s, y + u w s + v h c).
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    for (double u : {0.0, 1.0})
+        for (double v : {0.0, 1.0})
+        {
+            const double px = p.x + u * w * c - v * h * s, py = p.y + u * w * s + v * h * c;
+            minX = std::min(minX, px), maxX = std::max(maxX, px);
+            minY = std::min(minY, py), maxY = std::max(maxY, py);
+        }
+    std::vector<bool> seen(size_t(source.GetWidth()) * source.GetHeight(), false);
+    for (int row = int(std::lround(pageHeight - maxY)); row < int(std::lround(pageHeight - minY)); ++row)
+        for (int column = int(std::lround(minX)); column < int(std::lround(maxX)); ++column)
+        {
+            const double dx = column + 0.5 - p.x, dy = pageHeight - row - 0.5 - p.y;
+            const double u = (dx * c + dy * s) / w * source.GetWidth();
+            const double v = (1 - (-dx * s + dy * c) / h) * source.GetHeight();
+            // Renderers round the edges of rotated pixels their own way: the device pixels
+            // next to a source pixel's edge are not compared.
+            const double fu = u - std::floor(u), fv = v - std::floor(v);
+            if (std::min({fu, 1 - fu, fv, 1 - fv}) * p.scale < 1)
+                continue;
+            const long sx = long(std::floor(u)), syTop = long(std::floor(v));
+            const std::string expected = ColourOf(source, sx, syTop), actual = page.At(column, row);
+            seen[size_t(syTop) * source.GetWidth() + size_t(sx)] = true;
+            if (expected != actual)
+            {
+                std::ostringstream text;
+                text << "device (" << column << ", " << row << ") from source (" << sx << ", " << syTop
+                     << "): ";
+                for (const std::string* colour : {&expected, &actual})
+                    text << " " << int(uint8_t((*colour)[0])) << "," << int(uint8_t((*colour)[1])) << ","
+                         << int(uint8_t((*colour)[2]));
+                return text.str();
+            }
+        }
+    return std::count(seen.begin(), seen.end(), false) == 0 ? "" : "not every source pixel was drawn";
+}
+
+struct ListedImage
+{
+    std::string color, components, bits, encoding;
+};
+
+// pdfimages -list: the images of each page in drawing order.
+std::map<int, std::vector<ListedImage>> ListImages(const std::string& path, const std::string& folder)
+{
+    const ToolResult list = RunTool({"pdfimages", "-list", path}, folder);
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.err, "");
+    std::map<int, std::vector<ListedImage>> pages;
+    std::istringstream lines(list.out);
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    while (std::getline(lines, line))
+    {
+        std::istringstream fields(line);
+        int page = 0, number = 0, width = 0, height = 0;
+        std::string type;
+        ListedImage image;
+        fields >> page >> number >> type >> width >> height >> image.color >> image.components >>
+            image.bits >> image.encoding;
+        pages[page].push_back(image);
+    }
+    return pages;
+}
+
+void ExpectReadersAccept(const std::string& path, const std::string& folder, int pages)
+{
+    const ToolResult check = RunTool({"qpdf", "--check", path}, folder);
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find("No syntax or stream encoding errors found"), std::string::npos) << check.out;
+    const ToolResult info = RunTool({"pdfinfo", path}, folder);
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.err, "");
+    EXPECT_NE(info.out.find("Pages:           " + std::to_string(pages) + "\n"), std::string::npos)
+        << info.out;
+}
+
+Raster RenderPage(const std::string& path, int page, const std::string& folder)
+{
+    const std::string prefix = folder + "/page" + std::to_string(page);
+    const ToolResult render =
+        RunTool({"pdftoppm", "-r", std::to_string(72 * kZoom), "-f", std::to_string(page), "-l",
+                 std::to_string(page), "-singlefile", path, prefix},
+                folder);
+    EXPECT_EQ(render.status, 0) << render.err;
+    EXPECT_EQ(render.err, "");
+    return ReadPpm(prefix + ".ppm");
+}
+
+struct Screenshot
+{
+    const char* file;
+    ListedImage listed;
+    bool lossless;
+};
+} // namespace
+
+TEST(PdfImagesTools, ScreenshotsBecomePagesWithTheChosenEncodings)
+{
+    TempFolder folder;
+    const std::string path = folder / "screenshots.pdf";
+    const Screenshot shots[] = {
+        {"screenshot-colour.png", {"rgb", "3", "8", "image"}, true},
+        {"screenshot-palette.png", {"index", "1", "8", "image"}, true},
+        {"screenshot-gray.png", {"index", "1", "8", "image"}, true},
+        {"text-two-colour.png", {"index", "1", "1", "ccitt"}, true},
+        {"photo-colour.png", {"rgb", "3", "8", "jpeg"}, false},
+        {"photo-gray.png", {"gray", "1", "8", "jpeg"}, false},
+    };
+
+    CPdfExport doc;
+    CPdfExportOptions options;
+    options.SetColorImageAutoFilter(1);
+    options.SetGrayImageAutoFilter(1);
+    options.SetMonochromeImageFilter(MakeCCITTFaxFilter(-1, 0, 0).get());
+    options.SetStreamFilter(MakeFlateDecodeFilter().get());
+    doc.SetOptions(options);
+
+    const double margin = 10;
+    std::vector<CxImage> sources;
+    std::vector<CPdfImageExp*> images;
+    for (const Screenshot& shot : shots)
+    {
+        sources.push_back(LoadFixture(shot.file));
+        CxImage picture = sources.back();
+        CPdfImageExp* image = doc.AddImage(&picture);
+        ASSERT_NE(image, nullptr) << shot.file;
+        images.push_back(image);
+        CPdfDocPageExp* page = doc.AddPage();
+        ASSERT_EQ(page->SetMediaBox(0, 0, picture.GetWidth() + 2 * margin, picture.GetHeight() + 2 * margin),
+                  1);
+        ASSERT_EQ(page->DrawImage(image, &margin, &margin, 1, 1, 0, 0, 0), 1);
+    }
+
+    // One page with the colour screenshot at other scales and rotations.
+    const double placementHeight = 200;
+    const Placement placements[] = {
+        {10, 10, 1, 0},     {70, 10, 2, 0},     {250, 10, 1, 90},
+        {290, 190, 1, 180}, {120, 190, 1, 270}, {180, 100, 0.5, 0},
+    };
+    CPdfDocPageExp* placed = doc.AddPage();
+    ASSERT_EQ(placed->SetMediaBox(0, 0, 300, placementHeight), 1);
+    for (const Placement& p : placements)
+        ASSERT_EQ(placed->DrawImage(images[0], &p.x, &p.y, p.scale, p.scale, 0, 0, p.angle), 1);
+
+    ASSERT_EQ(doc.Save(snap::PathFromNative(path).c_str(), nullptr), 0);
+    const int pageCount = static_cast<int>(std::size(shots)) + 1;
+    ExpectReadersAccept(path, folder.Path(), pageCount);
+
+    const auto listed = ListImages(path, folder.Path());
+    for (size_t i = 0; i < std::size(shots); ++i)
+    {
+        const int page = static_cast<int>(i) + 1;
+        ASSERT_EQ(listed.count(page), 1u) << shots[i].file;
+        const ListedImage& image = listed.at(page).front();
+        EXPECT_EQ(image.color, shots[i].listed.color) << shots[i].file;
+        EXPECT_EQ(image.components, shots[i].listed.components) << shots[i].file;
+        EXPECT_EQ(image.bits, shots[i].listed.bits) << shots[i].file;
+        EXPECT_EQ(image.encoding, shots[i].listed.encoding) << shots[i].file;
+
+        if (!shots[i].lossless)
+            continue;
+        const CxImage& source = sources[i];
+        const Raster raster = RenderPage(path, page, folder.Path());
+        ASSERT_EQ(raster.width, int(source.GetWidth() + 2 * margin) * kZoom) << shots[i].file;
+        EXPECT_EQ(CompareRendering(raster, source.GetHeight() + 2 * margin, source, {margin, margin, 1, 0}),
+                  "")
+            << shots[i].file;
+    }
+
+    const Raster raster = RenderPage(path, pageCount, folder.Path());
+    ASSERT_EQ(raster.height, int(placementHeight) * kZoom);
+    for (const Placement& p : placements)
+    {
+        // Halving the size averages pixels; only the exact placements are compared.
+        if (p.scale < 1)
+            continue;
+        EXPECT_EQ(CompareRendering(raster, placementHeight, sources[0], p), "")
+            << "at " << p.x << ", " << p.y << " scale " << p.scale << " angle " << p.angle;
+    }
+    // The page's background stays white around the placements.
+    EXPECT_EQ(raster.At(5 * kZoom, 5 * kZoom), "\xFF\xFF\xFF");
+}
+
+TEST(PdfImagesTools, TwoColourScreenshotWithoutFaxCodingIsOneBit)
+{
+    TempFolder folder;
+    const std::string path = folder / "onebit.pdf";
+    CPdfExport doc;
+    CPdfExportOptions options;
+    options.SetMonochromeImageFilter(MakeFlateDecodeFilter().get());
+    doc.SetOptions(options);
+    const CxImage source = LoadFixture("text-two-colour.png");
+    CxImage picture = source;
+    CPdfImageExp* image = doc.AddImage(&picture);
+    ASSERT_NE(image, nullptr);
+    CPdfDocPageExp* page = doc.AddPage();
+    page->SetMediaBox(0, 0, source.GetWidth(), source.GetHeight());
+    const double origin = 0;
+    page->DrawImage(image, &origin, &origin, 1, 1, 0, 0, 0);
+    ASSERT_EQ(doc.Save(snap::PathFromNative(path).c_str(), nullptr), 0);
+    ExpectReadersAccept(path, folder.Path(), 1);
+    const auto listed = ListImages(path, folder.Path());
+    ASSERT_EQ(listed.count(1), 1u);
+    EXPECT_EQ(listed.at(1).front().color, "index");
+    EXPECT_EQ(listed.at(1).front().bits, "1");
+    EXPECT_EQ(listed.at(1).front().encoding, "image");
+    const Raster raster = RenderPage(path, 1, folder.Path());
+    EXPECT_EQ(CompareRendering(raster, source.GetHeight(), source, {0, 0, 1, 0}), "");
+}
