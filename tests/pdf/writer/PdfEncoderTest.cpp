@@ -2,9 +2,11 @@
 // filter chain applies, names and drops filters as the stream dictionary must show.
 #include "pdf/writer/ASCIIHexEncode.h"
 #include "pdf/writer/CCITTFaxEncode.h"
+#include "pdf/writer/CxStream.h"
 #include "pdf/writer/DCTEncode.h"
 #include "pdf/writer/J2KEncode.h"
 #include "pdf/writer/PdfArray.h"
+#include "pdf/writer/PdfCxImagePicture.h"
 #include "pdf/writer/PdfExportOptions.h"
 #include "pdf/writer/PdfFilterChain.h"
 #include "pdf/writer/PdfNamedObject.h"
@@ -600,4 +602,113 @@ TEST(PdfFilterChain, FilterMakers)
     EXPECT_EQ(PdfItemText(MakeJPXDecodeFilter().get()), "<</Filter /JPXDecode\n>>");
     EXPECT_EQ(PdfItemText(MakeCCITTFaxFilter(-1, 0, 0).get()),
               "<</DecodeParms <</BlackIs1 true\n/Columns 0\n/K -1\n/Rows 0\n>>\n/Filter /CCITTFaxDecode\n>>");
+}
+
+namespace
+{
+// A picture of the raster kit: colour (x, y) with y from the bottom row.
+CxImage KitPicture(DWORD width, DWORD height, DWORD bpp)
+{
+    CxImage picture;
+    EXPECT_TRUE(picture.Create(width, height, 24));
+    for (DWORD y = 0; y < height; ++y)
+        for (DWORD x = 0; x < width; ++x)
+            picture.SetPixelColor(long(x), long(y),
+                                  RGBQUAD{BYTE(x * 9), BYTE(y * 7), BYTE((x + y) % 2 ? 250 : 5), 0});
+    if (bpp < 24)
+    {
+        EXPECT_TRUE(picture.DecreaseBpp(bpp, false));
+    }
+    return picture;
+}
+} // namespace
+
+TEST(PdfKitPictures, RawPictureRowsFromTheTop)
+{
+    const CxImage colour = KitPicture(5, 3, 24);
+    std::vector<uint8_t> storage;
+    PdfRawPicture picture;
+    ASSERT_TRUE(MakeRawPicture(colour, storage, picture));
+    EXPECT_EQ(picture.components, 3u);
+    const RGBQUAD topLeft = colour.GetPixelColor(0, 2);
+    EXPECT_EQ(storage[0], topLeft.rgbRed);
+    EXPECT_EQ(storage[1], topLeft.rgbGreen);
+    EXPECT_EQ(storage[2], topLeft.rgbBlue);
+
+    CxImage gray = KitPicture(5, 3, 24);
+    gray.GrayScale();
+    ASSERT_TRUE(MakeRawPicture(gray, storage, picture));
+    EXPECT_EQ(picture.components, 1u) << "a palette of grays gives gray pixels";
+    EXPECT_EQ(storage[5 * 2 + 4], gray.GetPixelColor(4, 0).rgbRed);
+
+    EXPECT_FALSE(MakeRawPicture(CxImage(), storage, picture));
+}
+
+TEST(PdfKitPictures, EncodersTakeKitPictures)
+{
+    const CxImage colour = KitPicture(24, 16, 24);
+    std::vector<uint8_t> storage;
+    PdfRawPicture raw;
+    ASSERT_TRUE(MakeRawPicture(colour, storage, raw));
+
+    std::string jp2;
+    ASSERT_TRUE(EncodeJpeg2000Image(colour, 100, jp2));
+    uint32_t width = 0, height = 0;
+    int components = 0;
+    std::string pixels;
+    ASSERT_TRUE(DecodeJp2(jp2, width, height, components, pixels));
+    EXPECT_EQ(pixels, std::string(storage.begin(), storage.end()));
+
+    std::string jpeg;
+    ASSERT_TRUE(EncodeJpegImage(colour, 90, jpeg));
+    ASSERT_TRUE(DecodeJpeg(jpeg, width, height, components, pixels));
+    EXPECT_EQ(width, 24u);
+    EXPECT_EQ(components, 3);
+
+    // One bit per pixel: rows from the top, the bits after the last pixel cleared.
+    CxImage bilevel = KitPicture(13, 5, 1);
+    BYTE* bottom = bilevel.GetBits(0);
+    bottom[1] |= 0x07;
+    std::string rows;
+    ASSERT_TRUE(MakeBilevelRows(bilevel, rows));
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(uint8_t(rows[9]) & 0x07, 0);
+    for (long x = 0; x < 13; ++x)
+        EXPECT_EQ((uint8_t(rows[x / 8]) >> (7 - x % 8)) & 1, bilevel.GetPixelIndex(x, 4)) << x;
+    std::string fax;
+    ASSERT_TRUE(EncodeCCITTFaxImage(bilevel, fax));
+    EXPECT_EQ(DecodeFax(fax, 13, 5, true), rows);
+    EXPECT_FALSE(EncodeCCITTFaxImage(colour, fax)) << "not one bit per pixel";
+}
+
+TEST(PdfKitPictures, ImageCodecsDecodeAnyPictureTheKitReads)
+{
+    CxImage colour = KitPicture(20, 10, 24);
+    std::vector<BYTE> png;
+    ASSERT_TRUE(colour.Encode(png, CXIMAGE_FORMAT_PNG));
+    const std::string file(png.begin(), png.end());
+    uint32_t width = 0, height = 0;
+    int components = 0;
+    std::string pixels;
+    ASSERT_TRUE(DecodeJpeg(Encode("DCTDecode", file), width, height, components, pixels));
+    EXPECT_EQ(width, 20u);
+    EXPECT_EQ(height, 10u);
+    ASSERT_TRUE(DecodeJp2(Encode("JPXDecode", file), width, height, components, pixels));
+    std::vector<uint8_t> storage;
+    PdfRawPicture raw;
+    ASSERT_TRUE(MakeRawPicture(colour, storage, raw));
+    EXPECT_EQ(pixels, std::string(storage.begin(), storage.end()));
+
+    // The kit reads through the in-memory stream.
+    CxStream stream(file);
+    EXPECT_EQ(stream.Size(), long(file.size()));
+    char head[4];
+    EXPECT_EQ(stream.Read(head, 1, 4), 4u);
+    EXPECT_EQ(std::string(head + 1, 3), "PNG");
+    EXPECT_TRUE(stream.Seek(-2, SEEK_END));
+    EXPECT_EQ(stream.Tell(), long(file.size()) - 2);
+    EXPECT_EQ(stream.Read(head, 4, 1), 0u) << "no whole item left";
+    EXPECT_TRUE(stream.Seek(-100000, SEEK_CUR));
+    EXPECT_EQ(stream.Tell(), 0);
+    EXPECT_EQ(stream.Write("x", 1, 1), 0u);
 }
