@@ -46,8 +46,10 @@ int QualityOf(const CPdfDictionary& dictionary)
     return value < 1 ? 1 : value > 100 ? 100 : static_cast<int>(value);
 }
 
-// Runs one filter over data; true when it was applied.
-bool ApplyFilter(std::string_view name, const CPdfItem* parameters, int quality, std::string& data)
+// Runs one filter over data (the bytes of the current stage: the input itself until a
+// filter has run, so the input is not copied for nothing); true when it was applied.
+bool ApplyFilter(std::string_view name, const CPdfItem* parameters, int quality, std::string_view& current,
+                 std::string& data)
 {
     CPdfEncoder* encoder = GetEncoderByName(name);
     if (!encoder)
@@ -55,9 +57,10 @@ bool ApplyFilter(std::string_view name, const CPdfItem* parameters, int quality,
     if (auto* jpeg = dynamic_cast<CJpegEncode*>(encoder))
         jpeg->SetQuality(quality);
     std::string encoded;
-    if (!CPdfCompressor::Compress(*encoder, data, encoded, parameters))
+    if (!CPdfCompressor::Compress(*encoder, current, encoded, parameters))
         return false;
     data.swap(encoded);
+    current = data;
     return true;
 }
 } // namespace
@@ -112,7 +115,8 @@ int EncodeFilterChain(const CPdfDictionary& dictionary, int state, std::string_v
     try
     {
         const int quality = QualityOf(dictionary);
-        std::string data(input);
+        std::string_view current = input;
+        std::string data;
         std::unique_ptr<CPdfItem> appliedFilter;
         std::unique_ptr<CPdfItem> appliedParms;
 
@@ -127,7 +131,7 @@ int EncodeFilterChain(const CPdfDictionary& dictionary, int state, std::string_v
             {
                 const CPdfNamedObject* name = PdfItemAsName(names->GetAt(i));
                 const CPdfItem* parameters = parms ? parms->GetAt(i) : nullptr;
-                if (name && ApplyFilter(name->Name(), parameters, quality, data))
+                if (name && ApplyFilter(name->Name(), parameters, quality, current, data))
                     kept.emplace_back(name, parameters);
             }
             // A reader undoes the filters in the order the file names them, so the filter
@@ -151,7 +155,7 @@ int EncodeFilterChain(const CPdfDictionary& dictionary, int state, std::string_v
             // A single filter takes a single parameter dictionary.
             const CPdfItem* parmsItem = dictionary.GetItem("DecodeParms");
             const CPdfItem* parameters = PdfItemAsDictionary(parmsItem);
-            if (ApplyFilter(name->Name(), parameters, quality, data))
+            if (ApplyFilter(name->Name(), parameters, quality, current, data))
             {
                 appliedFilter.reset(name->Clone());
                 if (parmsItem)
@@ -166,7 +170,10 @@ int EncodeFilterChain(const CPdfDictionary& dictionary, int state, std::string_v
             applied->SetItemPtr("Filter", appliedFilter.release());
             applied->SetItemPtr("DecodeParms", appliedParms.release());
         }
-        output.swap(data);
+        if (current.data() == input.data())
+            output.assign(input);
+        else
+            output.swap(data);
         return 1;
     }
     catch (...)

@@ -96,18 +96,22 @@ std::string PixelData(const CxImage& picture, Samples samples)
 {
     const uint32_t width = picture.GetWidth(), height = picture.GetHeight();
     const size_t perPixel = samples == Samples::Rgb ? 3 : 1;
-    std::string data(size_t{width} * height * perPixel, '\0');
+    // Rows are made in a buffer of their own and appended, so the data are written once
+    // (a buffer of the whole size would first be filled with zeros).
+    std::string data;
+    data.reserve(size_t{width} * height * perPixel);
     std::vector<uint8_t> scratch;
+    std::vector<uint8_t> line(size_t{width} * perPixel);
     for (uint32_t top = 0; top < height; ++top)
     {
         const uint32_t y = height - 1 - top;
-        auto* out = reinterpret_cast<uint8_t*>(data.data()) + size_t{top} * width * perPixel;
+        uint8_t* out = line.data();
         if (samples == Samples::Indices)
         {
             const uint8_t* index = ReadRowIndices(picture, y, scratch);
             if (!index)
                 throw 0;
-            std::memcpy(out, index, width);
+            data.append(reinterpret_cast<const char*>(index), width);
             continue;
         }
         const uint8_t* bgr = ReadRowColors(picture, y, scratch);
@@ -123,6 +127,7 @@ std::string PixelData(const CxImage& picture, Samples samples)
                 out[1] = bgr[1];
                 out[2] = bgr[0];
             }
+        data.append(reinterpret_cast<const char*>(line.data()), line.size());
     }
     return data;
 }

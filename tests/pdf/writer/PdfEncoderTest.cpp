@@ -4,6 +4,7 @@
 #include "pdf/writer/CCITTFaxEncode.h"
 #include "pdf/writer/CxStream.h"
 #include "pdf/writer/DCTEncode.h"
+#include "pdf/writer/FlateEncode.h"
 #include "pdf/writer/J2KEncode.h"
 #include "pdf/writer/PdfArray.h"
 #include "pdf/writer/PdfCxImagePicture.h"
@@ -342,6 +343,37 @@ TEST(PdfEncoders, FlateIsZlibAndDecodesBack)
         EXPECT_EQ(static_cast<unsigned char>(encoded[1]), 0x9C);
         EXPECT_EQ(Inflate(encoded), input);
     }
+}
+
+TEST(PdfEncoders, FlateInPiecesIsOneZlibStream)
+{
+    // Runs and noise, so that matches cross the piece boundaries.
+    std::string input;
+    uint32_t seed = 5;
+    while (input.size() < (size_t{5} << 20))
+    {
+        seed = seed * 1103515245u + 12345u;
+        input.append(1 + (seed >> 20) % 300, static_cast<char>(seed >> 24));
+        input.append("screenshot row ");
+    }
+    std::string single;
+    ASSERT_TRUE(DeflateInPieces(input, 1, single));
+    for (size_t pieces : {1, 2, 3, 8})
+    {
+        std::string encoded = "kept";
+        ASSERT_TRUE(DeflateInPieces(input, pieces, encoded)) << pieces;
+        ASSERT_EQ(encoded.substr(0, 4), "kept");
+        encoded.erase(0, 4);
+        EXPECT_EQ(static_cast<unsigned char>(encoded[0]), 0x78);
+        EXPECT_EQ(static_cast<unsigned char>(encoded[1]), 0x9C);
+        EXPECT_EQ(Inflate(encoded), input) << pieces;
+        EXPECT_LT(encoded.size(), single.size() + single.size() / 50) << "priming keeps the ratio";
+    }
+    // The encoder itself takes the pieces for large inputs on as many processors as it has.
+    EXPECT_EQ(Inflate(Encode("FlateDecode", input)), input);
+    std::string tiny;
+    ASSERT_TRUE(DeflateInPieces("", 2, tiny));
+    EXPECT_EQ(Inflate(tiny), "");
 }
 
 TEST(PdfEncoders, CCITTFaxGroup4DecodesBack)

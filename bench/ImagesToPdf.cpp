@@ -1,0 +1,89 @@
+#include "bench/ImagesToPdf.h"
+
+#include "pdf/writer/PdfExport.h"
+#include "pdf/writer/PdfFilterChain.h"
+#include "platform/win32/TextConv.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+using namespace PDFExport;
+
+namespace
+{
+std::string Reason(DWORD code)
+{
+    switch (code)
+    {
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND:
+        return "the folder does not exist";
+    case ERROR_ACCESS_DENIED:
+        return "permission denied";
+    case ERROR_DISK_FULL:
+        return "the disk is full";
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return "not enough memory";
+    default:
+        return "error " + std::to_string(code);
+    }
+}
+} // namespace
+
+bool WriteImagesToPdf(const std::string& out, const std::vector<std::string>& images, std::string& error)
+{
+    CPdfExport doc;
+    CPdfExportOptions options;
+    options.SetColorImageAutoFilter(1);
+    options.SetGrayImageAutoFilter(1);
+    options.SetMonochromeImageFilter(MakeCCITTFaxFilter(-1, 0, 0).get());
+    options.SetStreamFilter(MakeFlateDecodeFilter().get());
+    options.SetProducer(L"Snapcrest pdf_images");
+    doc.SetOptions(options);
+
+    for (const std::string& file : images)
+    {
+        // One picture in memory at a time: the document keeps only its encoded stream.
+        auto picture = std::make_unique<CxImage>();
+        if (!picture->Load(snap::WideFromUtf8(file).c_str()))
+        {
+            error = file + ": " + picture->GetLastError();
+            return false;
+        }
+        const double width = picture->GetWidth(), height = picture->GetHeight();
+        CPdfImageExp* image = doc.AddImage(picture.get());
+        if (!image)
+        {
+            error = file + ": the picture cannot be written as a PDF image";
+            return false;
+        }
+        CPdfDocPageExp* page = doc.AddPage();
+        if (!page || !page->SetPaperSize(9) || !page->SetOrientation(width > height ? 2 : 1))
+        {
+            error = file + ": the page cannot be made";
+            return false;
+        }
+        double left = 0, bottom = 0, right = 0, top = 0;
+        page->GetMediaBox(&left, &bottom, &right, &top);
+        const double scale = std::min((right - left) / width, (top - bottom) / height);
+        const double x = left + (right - left - width * scale) / 2,
+                     y = bottom + (top - bottom - height * scale) / 2;
+        try
+        {
+            page->DrawImage(image, &x, &y, scale, scale, 0, 0, 0);
+        }
+        catch (...)
+        {
+            error = file + ": the page content cannot be written";
+            return false;
+        }
+    }
+    if (doc.Save(snap::WideFromUtf8(out).c_str(), nullptr) != 0)
+    {
+        error = out + ": the file cannot be written: " + Reason(GetLastError());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,102 @@
+// Images to PDF: 20 pages, each a 3840 x 2160 screenshot read from a PNG file, with the
+// automatic filter choice (what pdf_images does). Run by hand:
+//   build/ci/bench/bench_pdf_images
+// With --write-screenshots DIR it only writes the 20 PNG files into DIR (for
+// compare-img2pdf.sh) and exits.
+#include "bench/ImagesToPdf.h"
+#include "bench/ScreenshotLike.h"
+#include "platform/win32/TextConv.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+constexpr int kPages = 20;
+
+// The screenshots differ in brightness, so that no two files are the same.
+bool WriteScreenshots(const std::string& folder, std::vector<std::string>& files)
+{
+    const CxImage base = MakeScreenshotLike(3840, 2160);
+    for (int i = 0; i < kPages; ++i)
+    {
+        CxImage shot = base;
+        shot.Light(i - kPages / 2);
+        char name[32];
+        std::snprintf(name, sizeof name, "/screenshot-%02d.png", i + 1);
+        files.push_back(folder + name);
+        if (!shot.Save(snap::WideFromUtf8(files.back()).c_str(), CXIMAGE_FORMAT_PNG))
+        {
+            std::fprintf(stderr, "bench_pdf_images: %s: %s\n", files.back().c_str(), shot.GetLastError());
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Screenshots
+{
+    std::string folder;
+    std::vector<std::string> files;
+
+    Screenshots()
+    {
+        char templ[] = "/tmp/snapbench.XXXXXX";
+        if (mkdtemp(templ))
+            folder = templ;
+        if (folder.empty() || !WriteScreenshots(folder, files))
+            files.clear();
+    }
+    ~Screenshots()
+    {
+        for (const std::string& file : files)
+            unlink(file.c_str());
+        unlink((folder + "/out.pdf").c_str());
+        rmdir(folder.c_str());
+    }
+};
+
+void BM_ImagesToPdf(benchmark::State& state)
+{
+    static Screenshots shots;
+    if (shots.files.size() != kPages)
+    {
+        state.SkipWithError("the screenshots cannot be written");
+        return;
+    }
+    const std::string out = shots.folder + "/out.pdf";
+    for (auto _ : state)
+    {
+        std::string error;
+        if (!WriteImagesToPdf(out, shots.files, error))
+            state.SkipWithError(error.c_str());
+    }
+    FILE* pdf = std::fopen(out.c_str(), "rb");
+    if (pdf)
+    {
+        std::fseek(pdf, 0, SEEK_END);
+        state.counters["bytes"] = static_cast<double>(std::ftell(pdf));
+        std::fclose(pdf);
+    }
+}
+} // namespace
+
+BENCHMARK(BM_ImagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--write-screenshots") == 0)
+    {
+        std::vector<std::string> files;
+        return WriteScreenshots(argv[2], files) ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
