@@ -291,3 +291,38 @@ TEST(PdfImagesTools, TwoColourScreenshotWithoutFaxCodingIsOneBit)
     const Raster raster = RenderPage(path, 1, folder.Path());
     EXPECT_EQ(CompareRendering(raster, source.GetHeight(), source, {0, 0, 1, 0}), "");
 }
+
+TEST(PdfImagesProgram, WritesOnePagePerImageOrSaysWhyNot)
+{
+    TempFolder folder;
+    const std::string program = SNAP_PDF_IMAGES;
+    const std::string out = folder / "two.pdf";
+    const ToolResult made = RunTool(
+        {program, out, kFixtures + "screenshot-colour.png", kFixtures + "photo-gray.png"}, folder.Path());
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.err, "");
+    ExpectReadersAccept(out, folder.Path(), 2);
+    const ToolResult info = RunTool({"pdfinfo", out}, folder.Path());
+    EXPECT_NE(info.out.find("841.888 x 595.274 pts"), std::string::npos) << "A4 landscape\n" << info.out;
+    const auto listed = ListImages(out, folder.Path());
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed.at(2).front().encoding, "jpeg");
+
+    const std::string notAnImage = folder / "notes.txt";
+    {
+        std::ofstream text(notAnImage);
+        text << "not a picture\n";
+    }
+    const ToolResult unreadable = RunTool(
+        {program, folder / "bad.pdf", kFixtures + "screenshot-colour.png", notAnImage}, folder.Path());
+    EXPECT_EQ(unreadable.status, 1);
+    EXPECT_EQ(unreadable.err.rfind("pdf_images: " + notAnImage + ": ", 0), 0u) << unreadable.err;
+    EXPECT_FALSE(std::ifstream(folder / "bad.pdf").good()) << "no file after a failure";
+
+    const ToolResult unwritable =
+        RunTool({program, folder / "missing/x.pdf", kFixtures + "screenshot-colour.png"}, folder.Path());
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_NE(unwritable.err.find("the folder does not exist"), std::string::npos) << unwritable.err;
+
+    EXPECT_EQ(RunTool({program, out}, folder.Path()).status, 2) << "no image given";
+}

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
@@ -68,8 +69,9 @@ public:
     }
     ~TempFolder()
     {
+        std::error_code ignored;
         if (!m_path.empty())
-            RunTool({"rm", "-rf", m_path}, "/tmp");
+            std::filesystem::remove_all(m_path, ignored);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
