@@ -6,8 +6,6 @@ namespace PDFExport
 {
 void CPdfGraphicsState::Reset()
 {
-    m_ctm = CPdfMatrix{};
-    m_lineWidth = 1.0;
     m_textState = CPdfTextState{};
     m_strokeColorSpace.reset(CreateDeviceGrayColorSpace());
     m_fillColorSpace.reset(CreateDeviceGrayColorSpace());

@@ -50,7 +50,7 @@ public:
     CPdfGraphicsState(const CPdfGraphicsState&) = delete;
     CPdfGraphicsState& operator=(const CPdfGraphicsState&) = delete;
 
-    // Identity matrix, default text state, DeviceGray black for stroke and fill.
+    // Default text state, DeviceGray black for stroke and fill.
     void Reset();
 
     // The operator line that sets the current colour of the fill ("g", "rg", "k", "sc",
@@ -58,8 +58,6 @@ public:
     std::string GetFillColorOperator() const;
     std::string GetStrokeColorOperator() const;
 
-    CPdfMatrix m_ctm;
-    double m_lineWidth = 1.0;
     CPdfTextState m_textState;
     std::unique_ptr<CPdfColorSpace> m_strokeColorSpace;
     std::unique_ptr<CPdfColorSpace> m_fillColorSpace;

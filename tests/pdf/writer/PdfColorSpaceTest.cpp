@@ -1,5 +1,6 @@
 // Colour values, colour spaces and their conversion to RGB, and the objects they make.
 #include "pdf/writer/PdfColorSpace.h"
+#include "pdf/writer/ICMConverter.h"
 #include "pdf/writer/PdfArray.h"
 #include "pdf/writer/PdfLibException.h"
 #include "pdf/writer/PdfNumericObject.h"
@@ -94,6 +95,26 @@ TEST(PdfColorSpace, DeviceSpacesConvertAndClamp)
     RgbTriple current;
     cmyk->GetCurrentRGB(current);
     ExpectRgb(current, 0, 0, 0, "cmyk initial colour");
+}
+
+TEST(PdfColorSpace, ProfileConversionGetsClampedComponents)
+{
+    static std::vector<double> seen;
+    seen.clear();
+    SetCMYKConversionForTest(
+        [](double c, double m, double y, double k, uint8_t bgr[3])
+        {
+            seen = {c, m, y, k};
+            bgr[0] = 255; // blue
+            bgr[1] = 51;  // green
+            bgr[2] = 0;   // red
+            return true;
+        });
+    std::unique_ptr<CPdfColorSpace> cmyk(CreateDeviceCMYKColorSpace());
+    ExpectRgb(Rgb(*cmyk, {-0.5, 1.7, 0.25, 2}), 0, 0.2, 1, "profile bytes are blue, green, red");
+    EXPECT_EQ(seen, (std::vector<double>{0, 1, 0.25, 1}));
+    SetCMYKConversionForTest(nullptr);
+    ExpectRgb(Rgb(*cmyk, {1, 0, 0, 0}), 0, 0.6196, 0.7804, "formula again");
 }
 
 TEST(PdfColorSpace, SetColorAcceptsOnlyItsOwnKind)
