@@ -10,6 +10,7 @@
 #include "pdf/writer/PdfStringObject.h"
 
 #include "platform/win32/Path.h"
+#include "tests/pdf/writer/ExportTestSupport.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -112,37 +113,6 @@ CPdfObject* AddNumbered(CPdfObjectTable& table, uint32_t number, CPdfItem* item)
     return table.AddObjectCopy(object);
 }
 
-struct RecordingProgress : IProgress
-{
-    std::vector<std::string> calls;
-    int SetInfoText(const std::wstring& text, int32_t reserved) override
-    {
-        calls.push_back("info " + std::string(text.begin(), text.end()) + " " + std::to_string(reserved));
-        return 0;
-    }
-    int SetRange(int32_t minimum, int32_t maximum) override
-    {
-        calls.push_back("range " + std::to_string(minimum) + " " + std::to_string(maximum));
-        return 0;
-    }
-    int SetStepSize(int32_t step) override
-    {
-        calls.push_back("stepsize " + std::to_string(step));
-        return 0;
-    }
-    int SetPosition(int32_t position) override
-    {
-        calls.push_back("position " + std::to_string(position));
-        return 0;
-    }
-    int Step() override
-    {
-        calls.push_back("step");
-        return 0;
-    }
-    int GetState() override { return 0; }
-    void Finish(int32_t, int32_t) override {}
-};
 } // namespace
 
 TEST_F(PdfWriterFile, ThreeObjectsByteForByte)
@@ -292,11 +262,9 @@ TEST_F(PdfWriterFile, ReportsProgressPerObject)
     for (int i = 0; i < 3; ++i)
         table.AddObject();
     CPdfWriter writer(&table);
-    RecordingProgress progress;
+    PdfTestSupport::RecordingProgress progress;
     ASSERT_EQ(writer.Write(Target().c_str(), &progress), 0);
-    const std::vector<std::string> expected = {
-        "info File writing... 0", "range 0 3", "stepsize 1", "position 0", "step", "step", "step"};
-    EXPECT_EQ(progress.calls, expected);
+    EXPECT_EQ(progress.calls, PdfTestSupport::Phase("File writing...", 3));
 }
 
 TEST_F(PdfWriterFile, MissingFolderFails)
