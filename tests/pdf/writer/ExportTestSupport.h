@@ -10,9 +10,22 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace PdfTestSupport
 {
+// The bytes a zlib stream holds (up to 32 MiB), or a text that says it is none.
+inline std::string InflateZlib(const std::string& data)
+{
+    std::string out(size_t{32} << 20, '\0');
+    uLongf size = out.size();
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+                   data.size()) != Z_OK)
+        return "(not a zlib stream)";
+    out.resize(size);
+    return out;
+}
+
 class RecordingProgress : public PDFExport::IProgress
 {
 public:

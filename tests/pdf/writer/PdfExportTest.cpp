@@ -14,7 +14,6 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 using namespace PDFExport;
 using namespace PdfTestSupport;
@@ -25,17 +24,6 @@ namespace
 std::wstring Wide(const std::string& path)
 {
     return snap::PathFromNative(path);
-}
-
-std::string Inflate(const std::string& data)
-{
-    std::string out(1 << 16, '\0');
-    uLongf size = out.size();
-    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                   data.size()) != Z_OK)
-        return "(not a zlib stream)";
-    out.resize(size);
-    return out;
 }
 
 void ExpectValidPdf(const std::string& path, const std::string& folder, bool hasPages = true)
@@ -176,7 +164,7 @@ TEST(PdfExport, StreamFilterReachesEveryStreamButImages)
     CPdfStreamObj* content = page->GetContentStream();
     EXPECT_EQ(PdfItemText(content->GetDictionary()->GetItem("Filter")), "[/FlateDecode ]");
     EXPECT_EQ(PdfItemText(content->GetDictionary()->GetItem("DecodeParms")), "[null ]");
-    EXPECT_EQ(Inflate(content->GetData()), "q\n1 0 0 rg\nQ\n");
+    EXPECT_EQ(InflateZlib(content->GetData()), "q\n1 0 0 rg\nQ\n");
     EXPECT_EQ(PdfItemText(content->GetDictionary()->GetItem("Length")),
               std::to_string(content->GetDataLength()));
     // Nothing to compress: no filter named over raw (empty) data.

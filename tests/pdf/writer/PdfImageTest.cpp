@@ -9,14 +9,15 @@
 #include "pdf/writer/PdfStreamObj.h"
 #include "pdf/writer/PdfWriter.h"
 #include "platform/win32/Path.h"
+#include "tests/pdf/writer/ExportTestSupport.h"
 #include "tests/pdf/writer/ToolRunner.h"
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
-#include <zlib.h>
 
 using namespace PDFExport;
 using namespace PdfTestTools;
+using PdfTestSupport::InflateZlib;
 
 namespace
 {
@@ -101,17 +102,6 @@ std::string Entry(CPdfImageExp* image, const char* key)
 CPdfItem* Follow(CPdfExport& doc, CPdfImageExp* image, const char* key)
 {
     return doc.Resolve(StreamOf(image)->GetDictionary()->GetItem(key));
-}
-
-std::string Inflate(const std::string& data)
-{
-    std::string out(size_t(1) << 22, '\0');
-    uLongf size = out.size();
-    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                   data.size()) != Z_OK)
-        return "(not zlib)";
-    out.resize(size);
-    return out;
 }
 
 std::string Bytes(std::initializer_list<int> values)
@@ -246,7 +236,7 @@ TEST(PdfImage, AutomaticFilterChoice)
     ASSERT_NE(flate, nullptr);
     EXPECT_EQ(Entry(flate, "Filter"), "[/FlateDecode ]");
     EXPECT_EQ(Entry(flate, "ColorSpace"), "/DeviceRGB");
-    const std::string pixels = Inflate(StreamOf(flate)->GetData());
+    const std::string pixels = InflateZlib(StreamOf(flate)->GetData());
     ASSERT_EQ(pixels.size(), 64u * 48 * 3);
     for (DWORD top = 0; top < 48; ++top)
         for (DWORD x = 0; x < 64; ++x)
@@ -383,7 +373,7 @@ TEST(PdfImage, ExistingObjectIsRefilledNotNamedAndGetsTheStreamFilter)
 
     ASSERT_EQ(doc.Save(snap::PathFromNative(folder / "x.pdf").c_str(), nullptr), 0);
     EXPECT_EQ(Entry(image.get(), "Filter"), "[/FlateDecode ]");
-    EXPECT_EQ(Inflate(StreamOf(image.get())->GetData()).size(), 16u * 24 * 3);
+    EXPECT_EQ(InflateZlib(StreamOf(image.get())->GetData()).size(), 16u * 24 * 3);
 }
 
 TEST(PdfImage, WatermarkIsAnImagePaintedNowhere)
