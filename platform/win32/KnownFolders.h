@@ -17,9 +17,10 @@ namespace snap
 std::wstring GetProgramFolder();
 // Per-user application data: $XDG_CONFIG_HOME, else ~/.config.
 std::wstring GetUserAppDataFolder();
-// XDG user folders ("user-dirs.dirs"), else ~/Documents and ~/Pictures.
+// XDG user folders ("user-dirs.dirs"), else ~/Documents, ~/Pictures and ~/Desktop.
 std::wstring GetDocumentsFolder();
 std::wstring GetPicturesFolder();
+std::wstring GetDesktopFolder();
 std::wstring GetHomeFolder();
 // The private, persistent per-user temporary folder: $XDG_CACHE_HOME/snapcrest/temp,
 // 0700, owned by the user, not a symbolic link. Empty (and GetLastError set) when it

@@ -97,6 +97,8 @@ std::wstring GetDocumentsFolder() { return UserDir("XDG_DOCUMENTS_DIR", L"Docume
 
 std::wstring GetPicturesFolder() { return UserDir("XDG_PICTURES_DIR", L"Pictures"); }
 
+std::wstring GetDesktopFolder() { return UserDir("XDG_DESKTOP_DIR", L"Desktop"); }
+
 BOOL EnsurePrivateFolder(std::wstring_view path)
 {
     const std::string native = NativePath(path);
