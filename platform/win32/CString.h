@@ -20,8 +20,8 @@ public:
     CStringW(const wchar_t* text) : m_str(text ? text : L"") {}
     CStringW(const wchar_t* text, int length) : m_str(text ? std::wstring(text, static_cast<size_t>(length > 0 ? length : 0)) : std::wstring()) {}
     CStringW(wchar_t ch, int repeat = 1) : m_str(static_cast<size_t>(repeat > 0 ? repeat : 0), ch) {}
-    CStringW(std::wstring text) : m_str(std::move(text)) {}
-    CStringW(std::wstring_view text) : m_str(text) {}
+    explicit CStringW(std::wstring text) : m_str(std::move(text)) {}
+    explicit CStringW(std::wstring_view text) : m_str(text) {}
     // Narrow text is UTF-8 (the layer's ANSI code page).
     explicit CStringW(const char* utf8);
 

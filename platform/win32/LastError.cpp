@@ -34,6 +34,7 @@ DWORD Win32ErrorFromErrno(int err)
         return ERROR_NOT_ENOUGH_MEMORY;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
         return ERROR_DISK_FULL;
     case EMFILE:
     case ENFILE:

@@ -1,0 +1,19 @@
+// Number and text forms shared by everything that writes PDF syntax.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace PDFExport
+{
+// The number as PDF text: rounded half away from zero to three decimals and written with
+// the fewest decimals that show the rounded value (612, 0.5, 1.25, 1.235), "." as the
+// decimal separator whatever the user's locale, no exponent, no plus sign, never "-0".
+// A value that is not finite is written 0; magnitudes above kPdfNumberLimit are clamped
+// to it, so the result always is a plain PDF number.
+constexpr double kPdfNumberLimit = 9.0e15;
+std::string FormatPdfNumber(double value);
+
+// A PDF text string: the bytes FE FF, then every UTF-16 code unit of text, high byte first.
+std::string MakePdfTextString(std::wstring_view text);
+} // namespace PDFExport
