@@ -163,3 +163,40 @@ DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer)
     std::wmemcpy(buffer, withSlash.c_str(), withSlash.size() + 1);
     return static_cast<DWORD>(withSlash.size());
 }
+
+BOOL SHGetSpecialFolderPathW(HWND, LPWSTR path, int folder, BOOL create)
+{
+    std::wstring dir;
+    switch (folder)
+    {
+    case CSIDL_DESKTOP:
+        dir = snap::GetDesktopFolder();
+        break;
+    case CSIDL_PERSONAL:
+        dir = snap::GetDocumentsFolder();
+        break;
+    case CSIDL_APPDATA:
+        dir = snap::GetUserAppDataFolder();
+        break;
+    case CSIDL_MYPICTURES:
+        dir = snap::GetPicturesFolder();
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (create && !snap::IsDirectory(dir))
+        snap::MakeFolders(dir, 0700);
+    if (!path || !snap::IsDirectory(dir))
+    {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (dir.size() >= MAX_PATH)
+    {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return FALSE;
+    }
+    std::wmemcpy(path, dir.c_str(), dir.size() + 1);
+    return TRUE;
+}

@@ -6,7 +6,10 @@
 // main territory when the pair is not known. "C", "POSIX", an unset locale and a language
 // the layer does not know read as English (United States), 0x0409.
 // Texts come from the layer's own table: the English name of the language and territory
-// and the Windows three-letter abbreviation. Thread-safe.
+// and the Windows three-letter abbreviation. The measurement system ("0" metric, "1" US)
+// and the decimal separator of the user's locale come from the C library's locale data
+// (LC_ALL, else LC_MEASUREMENT or LC_NUMERIC, else LANG); they are unknown, and the call
+// fails, when that locale is not installed. Thread-safe.
 #pragma once
 
 #include "WinTypes.h"
@@ -25,6 +28,8 @@ constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
 constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
 constexpr LCTYPE LOCALE_SLANGUAGE = 0x0002;
 constexpr LCTYPE LOCALE_SABBREVLANGNAME = 0x0003;
+constexpr LCTYPE LOCALE_IMEASURE = 0x000D;
+constexpr LCTYPE LOCALE_SDECIMAL = 0x000E;
 
 LANGID GetUserDefaultUILanguage();
 LANGID GetUserDefaultLangID();

@@ -1,7 +1,11 @@
 #include "Locale.h"
 
+#include "TextConv.h"
+
+#include <clocale>
 #include <cstdlib>
 #include <cwchar>
+#include <langinfo.h>
 #include <string>
 
 namespace
@@ -138,16 +142,48 @@ LANGID GetUserDefaultLangID() { return snap::LanguageFromLocaleName(Setting({"LC
 
 LCID GetUserDefaultLCID() { return MAKELCID(GetUserDefaultLangID(), 0); }
 
+namespace
+{
+// A measurement or number item of the user's locale from the C library; empty when the
+// locale is not installed.
+std::wstring CLibraryItem(LCTYPE type)
+{
+    const bool measure = type == LOCALE_IMEASURE;
+    const std::string name(Setting({"LC_ALL", measure ? "LC_MEASUREMENT" : "LC_NUMERIC", "LANG"}));
+    locale_t loc = newlocale(measure ? LC_MEASUREMENT_MASK : LC_NUMERIC_MASK, name.empty() ? "C" : name.c_str(),
+                             static_cast<locale_t>(nullptr));
+    if (!loc)
+        return std::wstring();
+    std::wstring text;
+    if (measure)
+    {
+        const char* m = nl_langinfo_l(_NL_MEASUREMENT_MEASUREMENT, loc);
+        text = m && m[0] == 2 ? L"1" : L"0";
+    }
+    else
+        text = snap::WideFromUtf8(nl_langinfo_l(RADIXCHAR, loc));
+    freelocale(loc);
+    return text;
+}
+} // namespace
+
 int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR buffer, int size)
 {
-    if (locale == LOCALE_USER_DEFAULT || locale == LOCALE_SYSTEM_DEFAULT || locale == 0)
+    const bool userDefault = locale == LOCALE_USER_DEFAULT || locale == LOCALE_SYSTEM_DEFAULT || locale == 0;
+    if (userDefault)
         locale = GetUserDefaultLCID();
     const LanguageEntry* entry = EntryOf(LANGIDFROMLCID(locale));
+    std::wstring fromLibrary;
     const wchar_t* text = nullptr;
     if (entry && type == LOCALE_SLANGUAGE)
         text = entry->name;
     else if (entry && type == LOCALE_SABBREVLANGNAME)
         text = entry->abbreviation;
+    else if (userDefault && (type == LOCALE_IMEASURE || type == LOCALE_SDECIMAL))
+    {
+        fromLibrary = CLibraryItem(type);
+        text = fromLibrary.empty() ? nullptr : fromLibrary.c_str();
+    }
     if (!text || size < 0)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
