@@ -6,5 +6,6 @@
 
 constexpr COLORREF RgbToColorRef(DWORD rgb)
 {
-    return RGB(static_cast<BYTE>((rgb >> 16) & 0xFF), static_cast<BYTE>((rgb >> 8) & 0xFF), static_cast<BYTE>(rgb & 0xFF));
+    return RGB(static_cast<BYTE>((rgb >> 16) & 0xFF), static_cast<BYTE>((rgb >> 8) & 0xFF),
+               static_cast<BYTE>(rgb & 0xFF));
 }

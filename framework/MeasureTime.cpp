@@ -7,7 +7,8 @@
 namespace
 {
 // Read once, before main and thus before any stopwatch or thread exists.
-const double g_counterFrequency = [] {
+const double g_counterFrequency = []
+{
     LARGE_INTEGER f;
     QueryPerformanceFrequency(&f);
     return static_cast<double>(f.QuadPart);

@@ -38,7 +38,8 @@ void CSNCommandLineInfo::ParseParam(const wchar_t* param, BOOL isFlag, BOOL isLa
             m_nSupport = 1;
         else if (text.CompareNoCase(L"Config") == 0)
             m_nResetLanguage = 1;
-        else if (text.CompareNoCase(L"help") == 0 || text.CompareNoCase(L"h") == 0 || text.CompareNoCase(L"?") == 0)
+        else if (text.CompareNoCase(L"help") == 0 || text.CompareNoCase(L"h") == 0 ||
+                 text.CompareNoCase(L"?") == 0)
             m_nHelp = 1;
         else if (text.CompareNoCase(L"log") == 0)
             m_nLog = 1;

@@ -4,6 +4,7 @@
 #include "platform/win32/AtomicFile.h"
 #include "platform/win32/CString.h"
 #include "platform/win32/DebugOutput.h"
+#include "platform/win32/FileCopy.h"
 #include "platform/win32/KnownFolders.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/SystemMetrics.h"

@@ -31,7 +31,8 @@ TEST(MeasureTime, LabelledStopwatchReportsSecondsAndLabel)
     ASSERT_EQ(out.lines.size(), 1u);
     const std::wstring& line = out.lines[0];
     std::wsmatch m;
-    ASSERT_TRUE(std::regex_match(line, m, std::wregex(L"(\\d+\\.\\d{6}) \\(seconds\\) : CCaptureEngine::CaptureRegion\n")))
+    ASSERT_TRUE(std::regex_match(
+        line, m, std::wregex(L"(\\d+\\.\\d{6}) \\(seconds\\) : CCaptureEngine::CaptureRegion\n")))
         << std::string(line.begin(), line.end());
     const double seconds = std::stod(m[1].str());
     EXPECT_GE(seconds, 0.25);

@@ -50,10 +50,14 @@ TEST(SNCommandLineInfo, FrameworkSwitchesSetTheirFlags)
         const wchar_t* arg;
         int CSNCommandLineInfo::*flag;
     } cases[] = {
-        {L"/INFO", &CSNCommandLineInfo::m_nSupport},  {L"-info", &CSNCommandLineInfo::m_nSupport},
-        {L"/Config", &CSNCommandLineInfo::m_nResetLanguage}, {L"-help", &CSNCommandLineInfo::m_nHelp},
-        {L"-h", &CSNCommandLineInfo::m_nHelp},        {L"/?", &CSNCommandLineInfo::m_nHelp},
-        {L"-Log", &CSNCommandLineInfo::m_nLog},       {L"-verbose", &CSNCommandLineInfo::m_nVerbose},
+        {L"/INFO", &CSNCommandLineInfo::m_nSupport},
+        {L"-info", &CSNCommandLineInfo::m_nSupport},
+        {L"/Config", &CSNCommandLineInfo::m_nResetLanguage},
+        {L"-help", &CSNCommandLineInfo::m_nHelp},
+        {L"-h", &CSNCommandLineInfo::m_nHelp},
+        {L"/?", &CSNCommandLineInfo::m_nHelp},
+        {L"-Log", &CSNCommandLineInfo::m_nLog},
+        {L"-verbose", &CSNCommandLineInfo::m_nVerbose},
     };
     for (const Case& c : cases)
     {
