@@ -3,12 +3,16 @@
 //                                      "failed <error>"), keeps it until its input closes
 //   platform_helper args <file> ...    writes its working folder and then every argument,
 //                                      one per line, to file
+//   platform_helper flock <file>       holds an exclusive flock on file, prints "locked",
+//                                      until its input closes
 #include "platform/win32/Mutex.h"
 #include "platform/win32/TextConv.h"
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
 #include <unistd.h>
 
 int main(int argc, char** argv)
@@ -36,6 +40,19 @@ int main(int argc, char** argv)
         out << (getcwd(cwd, sizeof cwd) ? cwd : "?") << '\n';
         for (int i = 0; i < argc; ++i)
             out << argv[i] << '\n';
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "flock") == 0)
+    {
+        const int fd = open(argv[2], O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0)
+            return 1;
+        std::printf("locked\n");
+        std::fflush(stdout);
+        char c;
+        while (read(0, &c, 1) > 0)
+        {
+        }
         return 0;
     }
     return 2;
