@@ -206,8 +206,11 @@ HRESULT CreateDOMDocument(IXMLDOMDocumentPtr* document);
 namespace snap
 {
 // The XPath string literal that stands for exactly this text, for putting a name into a
-// predicate: "text", 'text' when the text holds a double quote, or a concat() of both
-// kinds when it holds both, so no quote in the name can end the literal early.
+// predicate: "text", 'text' when the text holds a double quote, or a concat() of runs in
+// either kind of quote when it holds both, so no quote in the name can end the literal
+// early. A text that changes between the two kinds of quote more than 500 times cannot be
+// written as one expression the XPath engine takes: the result is then empty, which
+// selects nothing (selectNodes raises, the options store reads nothing).
 // Example: L"//Warning[@Name = " + XPathStringLiteral(name) + L"]".
 std::wstring XPathStringLiteral(std::wstring_view text);
 } // namespace snap

@@ -34,6 +34,9 @@ constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_declaration |
                                  pugi::parse_pi | pugi::parse_doctype;
 constexpr DWORD kErrorFileTooLarge = 223; // ERROR_FILE_TOO_LARGE
 constexpr long kParseFailed = static_cast<long>(0xC00CE500);
+// The XPath engine refuses expressions nested deeper than 1024, and counts every argument
+// of a function as one level.
+constexpr size_t kMaxLiteralRuns = 500;
 
 struct StringWriter : pugi::xml_writer
 {
@@ -697,16 +700,22 @@ std::wstring XPathStringLiteral(std::wstring_view text)
         return L"\"" + std::wstring(text) + L"\"";
     if (text.find(L'\'') == std::wstring_view::npos)
         return L"'" + std::wstring(text) + L"'";
+    // Runs as long as one kind of quote allows, so the concat() has as few arguments as
+    // the text lets it have.
     std::wstring out = L"concat(";
-    size_t start = 0;
-    for (;;)
+    size_t arguments = 0;
+    for (size_t at = 0; at < text.size();)
     {
-        const size_t quote = text.find(L'"', start);
-        out += L"\"" + std::wstring(text.substr(start, quote - start)) + L"\"";
-        if (quote == std::wstring_view::npos)
-            break;
-        out += L", '\"', ";
-        start = quote + 1;
+        const wchar_t quote = text[at] == L'"' ? L'\'' : L'"';
+        const size_t end = std::min(text.find(quote, at), text.size());
+        if (++arguments > kMaxLiteralRuns)
+            return std::wstring();
+        if (arguments > 1)
+            out += L", ";
+        out += quote;
+        out += text.substr(at, end - at);
+        out += quote;
+        at = end;
     }
     return out + L")";
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/win32/AtomicFile.h"
+#include "platform/win32/BitmapTypes.h"
 #include "platform/win32/CString.h"
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/FileCopy.h"

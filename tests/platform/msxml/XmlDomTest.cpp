@@ -330,6 +330,31 @@ TEST(XPathStringLiteralTest, ANameCannotChangeWhatIsSelected)
             EXPECT_EQ(Attribute(found->Getitem(0), L"Value"), c.value);
         }
     }
-    EXPECT_EQ(snap::XPathStringLiteral(L"a\"b'c"), L"concat(\"a\", '\"', \"b'c\")");
+    EXPECT_EQ(snap::XPathStringLiteral(L"a\"b'c"), L"concat(\"a\", '\"b', \"'c\")");
+
+    // Many changes between the two kinds of quote: fine up to the engine's limit, refused
+    // beyond it rather than selecting something else.
+    std::wstring many;
+    for (int i = 0; i < 200; ++i)
+        many += L"\"'";
+    const IXMLDOMDocumentPtr odd = NewDocument();
+    ASSERT_EQ(odd->loadXML((L"<W><Warning Name='" + std::wstring(L"&quot;&apos;") + L"'/><Warning Name=\"" +
+                            []
+                            {
+                                std::wstring s;
+                                for (int i = 0; i < 200; ++i)
+                                    s += L"&quot;&apos;";
+                                return s;
+                            }() +
+                            L"\"/></W>")
+                               .c_str()),
+              VARIANT_TRUE);
+    const std::wstring path = L"//Warning[@Name = " + snap::XPathStringLiteral(many) + L"]";
+    ASSERT_EQ(odd->selectNodes(path.c_str())->Getlength(), 1);
+    EXPECT_EQ(odd->selectSingleNode(path.c_str())->Getattributes()->getNamedItem(L"Name")->Gettext().view(),
+              many);
+    for (int i = 0; i < 300; ++i)
+        many += L"\"'";
+    EXPECT_EQ(snap::XPathStringLiteral(many), L"");
 }
 } // namespace

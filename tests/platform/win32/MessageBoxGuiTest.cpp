@@ -29,12 +29,20 @@ protected:
         wxEntryCleanup();
     }
 
-    // Presses keys in the box titled caption, from another process, once it is shown.
+    // Presses keys in the box titled caption, from another process, once it is shown and has
+    // the focus, and again while it stays open (a key can get lost while the box is still
+    // being mapped). Nothing here waits without a limit.
     static void PressInBox(const std::string& caption, const std::string& keys)
     {
-        const std::string command = "(xdotool search --sync --onlyvisible --name '^" + caption +
-                                    "$' windowactivate --sync && sleep 0.3 && xdotool key " + keys +
-                                    ") >/dev/null 2>&1 &";
+        const std::string script =
+            "for i in $(seq 150); do "
+            "  w=$(xdotool search --onlyvisible --name '^" + caption + "$' 2>/dev/null | head -n1); "
+            "  if [ -z \"$w\" ]; then [ -n \"$seen\" ] && exit 0; sleep 0.1; continue; fi; "
+            "  seen=1; xdotool windowactivate \"$w\" 2>/dev/null; sleep 0.2; "
+            "  [ \"$(xdotool getactivewindow 2>/dev/null)\" = \"$w\" ] && xdotool key " + keys + "; "
+            "  sleep 0.5; "
+            "done";
+        const std::string command = "(" + script + ") >/dev/null 2>&1 &";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 };

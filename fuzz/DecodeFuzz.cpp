@@ -1,0 +1,69 @@
+// One fuzz target per decoder of the raster kit, chosen by SNAP_FUZZ_TARGET when built.
+// A decoded picture is also read back and encoded, so that what a decoder accepts is a
+// picture the rest of the kit can work with.
+#include "capture/CxImageEx.h"
+#include "platform/cximage/CxImagePGX.h"
+#include "platform/cximage/CxImagePNM.h"
+#include "platform/cximage/CxImageRAS.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace
+{
+bool Limit()
+{
+    CxImageLimits limits;
+    limits.maxWidth = 8192;
+    limits.maxHeight = 8192;
+    limits.maxBytes = 64u << 20;
+    CxImage::SetLimits(limits);
+    return true;
+}
+
+[[maybe_unused]] void Exercise(CxImage& img)
+{
+    if (!img.IsValid())
+        return;
+    const long w = static_cast<long>(img.GetWidth()), h = static_cast<long>(img.GetHeight());
+    volatile BYTE sink = img.GetPixelColor(0, 0).rgbRed ^ img.GetPixelColor(w - 1, h - 1).rgbBlue;
+    (void)sink;
+    if (uint64_t(w) * h <= 1u << 16)
+    {
+        std::vector<BYTE> out;
+        img.Encode(out, CXIMAGE_FORMAT_BMP);
+    }
+}
+
+template <class Codec> [[maybe_unused]] void DecodeWith(const uint8_t* data, size_t size)
+{
+    Codec codec;
+    CxMemFile file(data, size);
+    codec.Decode(&file);
+    Exercise(codec);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool limited = Limit();
+    (void)limited;
+    CxImage img;
+#if SNAP_FUZZ_TARGET == 100 // the packed DIB of the clipboard
+    img.CreateFromDIB(data, size);
+    Exercise(img);
+#elif SNAP_FUZZ_TARGET == 101 // the format probe of the image-format layer
+    CxMemFile file(data, size);
+    GetImageTypeFromContent(img, &file);
+#elif SNAP_FUZZ_TARGET == CXIMAGE_FORMAT_PGX
+    DecodeWith<CxImagePGX>(data, size);
+#elif SNAP_FUZZ_TARGET == CXIMAGE_FORMAT_PNM
+    DecodeWith<CxImagePNM>(data, size);
+#elif SNAP_FUZZ_TARGET == CXIMAGE_FORMAT_RAS
+    DecodeWith<CxImageRAS>(data, size);
+#else
+    img.Decode(data, static_cast<DWORD>(size), SNAP_FUZZ_TARGET);
+    Exercise(img);
+#endif
+    return 0;
+}

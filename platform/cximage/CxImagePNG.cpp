@@ -1,0 +1,330 @@
+// libpng reports errors by longjmp: everything that lives across png_* calls is owned by
+// the frame that holds the setjmp, and the callbacks keep no objects of their own.
+#include "platform/cximage/CxImagePNG.h"
+
+#include "platform/cximage/detail/Codec.h"
+#include "platform/cximage/detail/PixelRows.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+struct PngIo
+{
+    CxFile* file;
+    char message[256];
+};
+
+void OnPngError(png_structp png, png_const_charp msg)
+{
+    auto* io = static_cast<PngIo*>(png_get_error_ptr(png));
+    std::snprintf(io->message, sizeof io->message, "%s", msg ? msg : "damaged data");
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+void ReadFromFile(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
+    if (io->file->Read(data, 1, length) != length)
+        png_error(png, "the file is truncated");
+}
+
+void WriteToFile(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
+    if (io->file->Write(data, 1, length) != length)
+        png_error(png, "cannot write the file");
+}
+
+void FlushFile(png_structp png)
+{
+    static_cast<PngIo*>(png_get_io_ptr(png))->file->Flush();
+}
+} // namespace
+
+bool CxImagePNG::Decode(CxFile* hFile)
+{
+    if (!hFile)
+        return Fail("no file");
+    BYTE sig[8];
+    if (hFile->Read(sig, 1, 8) != 8 || png_sig_cmp(sig, 0, 8) != 0)
+        return Fail("not a PNG file");
+    PngIo io{hFile, {0}};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, OnPngError, OnPngWarning);
+    if (!png)
+        return Fail("out of memory");
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_bytep> rows;
+    std::vector<BYTE> rgba;
+    if (!info || setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        Destroy();
+        return Fail(io.message[0] ? io.message : "out of memory");
+    }
+    png_set_read_fn(png, &io, ReadFromFile);
+    png_set_sig_bytes(png, 8);
+    png_set_user_limits(png, GetLimits().maxWidth, GetLimits().maxHeight);
+    png_set_chunk_malloc_max(png, 64u << 20);
+    png_read_info(png, info);
+
+    png_uint_32 w, h;
+    int depth, colorType, interlace;
+    png_get_IHDR(png, info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
+    if (depth == 16)
+        png_set_strip_16(png);
+    const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    DWORD bpp = 24;
+    bool alpha = false;
+    bool paletteOut = false;
+    int numPal = 0;
+    png_colorp plte = nullptr;
+    switch (colorType)
+    {
+    case PNG_COLOR_TYPE_PALETTE:
+        png_get_PLTE(png, info, &plte, &numPal);
+        paletteOut = true;
+        // Two-bit indices have no depth of their own here; they are unpacked to bytes.
+        bpp = depth == 1 ? 1 : (depth == 4 ? 4 : 8);
+        if (depth == 2)
+            png_set_packing(png);
+        alpha = hasTrns;
+        break;
+    case PNG_COLOR_TYPE_GRAY:
+        if (hasTrns)
+        {
+            png_set_tRNS_to_alpha(png);
+            png_set_gray_to_rgb(png);
+            png_set_bgr(png);
+            alpha = true;
+        }
+        else
+        {
+            paletteOut = true;
+            bpp = depth == 1 ? 1 : 8;
+            if (depth > 1 && depth < 8)
+                png_set_expand_gray_1_2_4_to_8(png);
+        }
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        png_set_gray_to_rgb(png);
+        png_set_bgr(png);
+        alpha = true;
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        png_set_bgr(png);
+        if (hasTrns)
+        {
+            png_set_tRNS_to_alpha(png);
+            alpha = true;
+        }
+        break;
+    default: // RGB_ALPHA
+        png_set_bgr(png);
+        alpha = true;
+        break;
+    }
+    const bool rgbaRows = alpha && !paletteOut;
+    if (interlace != PNG_INTERLACE_NONE)
+        png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (!Allocate(w, h, bpp, alpha))
+    {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    if (paletteOut && colorType == PNG_COLOR_TYPE_PALETTE)
+    {
+        std::vector<RGBQUAD> pal;
+        for (int i = 0; i < numPal && i < (1 << bpp); ++i)
+            pal.push_back(RGBQUAD{plte[i].blue, plte[i].green, plte[i].red, 0});
+        if (!pal.empty())
+            SetPalette(pal.data(), static_cast<DWORD>(pal.size()));
+    }
+    else if (paletteOut)
+        SetGrayPalette();
+
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    if (rgbaRows)
+    {
+        if (uint64_t(rowBytes) * h > GetLimits().maxBytes)
+            png_error(png, "the image needs more memory than allowed");
+        rgba.resize(rowBytes * h);
+        rows.resize(h);
+        for (png_uint_32 y = 0; y < h; ++y)
+            rows[y] = rgba.data() + size_t(y) * rowBytes;
+    }
+    else
+    {
+        if (rowBytes > GetEffWidth())
+            png_error(png, "unexpected row layout");
+        rows.resize(h);
+        for (png_uint_32 y = 0; y < h; ++y)
+            rows[y] = GetBits(h - 1 - y);
+    }
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+
+    if (rgbaRows)
+    {
+        for (png_uint_32 y = 0; y < h; ++y)
+        {
+            const BYTE* s = rows[y];
+            BYTE* d = GetBits(h - 1 - y);
+            BYTE* a = AlphaGetPointer(0, static_cast<long>(h - 1 - y));
+            for (png_uint_32 x = 0; x < w; ++x, s += 4)
+            {
+                d[3 * x] = s[0];
+                d[3 * x + 1] = s[1];
+                d[3 * x + 2] = s[2];
+                a[x] = s[3];
+            }
+        }
+    }
+    else if (alpha && colorType == PNG_COLOR_TYPE_PALETTE)
+    {
+        png_bytep trans = nullptr;
+        int numTrans = 0;
+        png_get_tRNS(png, info, &trans, &numTrans, nullptr);
+        for (png_uint_32 y = 0; y < h; ++y)
+            for (png_uint_32 x = 0; x < w; ++x)
+            {
+                int idx = GetPixelIndex(static_cast<long>(x), static_cast<long>(y));
+                AlphaSet(static_cast<long>(x), static_cast<long>(y), idx < numTrans ? trans[idx] : 255);
+            }
+    }
+    png_uint_32 resX, resY;
+    int unit;
+    if (png_get_pHYs(png, info, &resX, &resY, &unit) && unit == PNG_RESOLUTION_METER)
+    {
+        SetXDPI(static_cast<long>(std::lround(resX * 0.0254)));
+        SetYDPI(static_cast<long>(std::lround(resY * 0.0254)));
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    m_numFrames = 1;
+    return true;
+}
+
+bool CxImagePNG::EncodeImage(const CxImage& img, CxFile* hFile, std::string& error)
+{
+    const DWORD w = img.GetWidth(), h = img.GetHeight(), bpp = img.GetBpp();
+    const bool alpha = img.AlphaIsValid();
+    const bool palette = bpp <= 8;
+    const bool grey = palette && bpp == 8 && img.IsGrayScale() && img.GetNumColors() == 256 && !alpha &&
+                      [&]
+    {
+        for (DWORD i = 0; i < 256; ++i)
+            if (img.GetPalette()[i].rgbRed != i)
+                return false;
+        return true;
+    }();
+    // Colour rows come straight from the stored rows (24 and 32 bits) or from a 24-bit
+    // copy (16 bits); alpha rows are interleaved one at a time.
+    CxImage copy;
+    const CxImage* src = &img;
+    if (bpp == 16)
+    {
+        if (!cximage::CopyAs24(img, copy))
+        {
+            error = copy.GetLastError();
+            return false;
+        }
+        src = &copy;
+    }
+    PngIo io{hFile, {0}};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, OnPngError, OnPngWarning);
+    if (!png)
+    {
+        error = "out of memory";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    std::vector<BYTE> line;
+    std::vector<png_color> plte;
+    std::vector<png_byte> trans;
+    if (!info || setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        error = io.message[0] ? io.message : "out of memory";
+        return false;
+    }
+    png_set_write_fn(png, &io, WriteToFile, FlushFile);
+    png_set_compression_level(png, img.GetPngCompressionLevel());
+    if (img.GetPngFilters())
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, img.GetPngFilters());
+    int colorType;
+    int depth = 8;
+    if (grey)
+        colorType = PNG_COLOR_TYPE_GRAY;
+    else if (palette)
+    {
+        colorType = PNG_COLOR_TYPE_PALETTE;
+        depth = static_cast<int>(bpp);
+    }
+    else
+        colorType = alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+    png_set_IHDR(png, info, w, h, depth, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                 PNG_FILTER_TYPE_BASE);
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+    {
+        for (DWORD i = 0; i < img.GetNumColors(); ++i)
+        {
+            const RGBQUAD& c = img.GetPalette()[i];
+            plte.push_back(png_color{c.rgbRed, c.rgbGreen, c.rgbBlue});
+        }
+        png_set_PLTE(png, info, plte.data(), static_cast<int>(plte.size()));
+        if (alpha)
+        {
+            // One alpha per palette entry: the lowest alpha any pixel of that entry has.
+            trans.assign(plte.size(), 255);
+            for (DWORD y = 0; y < h; ++y)
+                for (DWORD x = 0; x < w; ++x)
+                {
+                    BYTE idx = img.GetPixelIndex(static_cast<long>(x), static_cast<long>(y));
+                    if (idx < trans.size())
+                        trans[idx] =
+                            std::min(trans[idx], img.AlphaGet(static_cast<long>(x), static_cast<long>(y)));
+                }
+            png_set_tRNS(png, info, trans.data(), static_cast<int>(trans.size()), nullptr);
+        }
+    }
+    png_set_pHYs(png, info, static_cast<png_uint_32>(std::lround(img.GetXDPI() / 0.0254)),
+                 static_cast<png_uint_32>(std::lround(img.GetYDPI() / 0.0254)), PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    if (colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_RGB_ALPHA)
+        png_set_bgr(png);
+    if (colorType == PNG_COLOR_TYPE_RGB && src->GetBpp() == 32)
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    if (colorType == PNG_COLOR_TYPE_RGB_ALPHA)
+        line.resize(size_t(w) * 4);
+    for (DWORD yy = 0; yy < h; ++yy)
+    {
+        const DWORD y = h - 1 - yy;
+        const BYTE* row = src->GetBits(y);
+        if (colorType != PNG_COLOR_TYPE_RGB_ALPHA)
+        {
+            png_write_row(png, const_cast<png_bytep>(row));
+            continue;
+        }
+        const BYTE* a = src->AlphaGetPointer(0, static_cast<long>(y));
+        const size_t step = src->GetBpp() / 8;
+        for (DWORD x = 0; x < w; ++x, row += step)
+        {
+            line[4 * x] = row[0];
+            line[4 * x + 1] = row[1];
+            line[4 * x + 2] = row[2];
+            line[4 * x + 3] = a[x];
+        }
+        png_write_row(png, line.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}

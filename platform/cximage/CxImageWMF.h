@@ -1,0 +1,18 @@
+// Windows metafiles (placeable or not) rendered through libwmf's bitmap device at 96 dpi;
+// the metafile's records are checked before libwmf sees them. nMaxWidth and nMaxHeight
+// (0: none) shrink the picture to fit, keeping its aspect ratio; the kit's limits apply in
+// every case. Enhanced metafiles are not supported, and nothing is written.
+#pragma once
+
+#include "platform/cximage/CxImage.h"
+
+class CxImageWMF : public CxImage
+{
+public:
+    CxImageWMF() : CxImage(CXIMAGE_FORMAT_WMF) {}
+    using CxImage::Decode;
+    using CxImage::Encode;
+    bool Decode(CxFile* hFile, long nMaxWidth = 0, long nMaxHeight = 0);
+    bool Encode(CxFile* hFile);
+    static bool EncodeImage(const CxImage& img, CxFile* hFile, std::string& error);
+};

@@ -1,0 +1,19 @@
+// Row conversions shared by the depth changes, the transforms and the codecs.
+#pragma once
+
+#include "platform/cximage/CxImage.h"
+
+namespace cximage
+{
+// Stored row `row` (0 = bottom) as blue, green, red bytes, width * 3 of them.
+void ExpandRowToBgr(const CxImage& img, DWORD row, BYTE* out);
+// Stores width blue, green, red triples into a 16-, 24- or 32-bit image's row.
+void StoreBgrRow(CxImage& img, DWORD row, const BYTE* bgr);
+// A copy of src with 24 bits per pixel (alpha kept); FALSE with a message on failure.
+bool CopyAs24(const CxImage& src, CxImage& out);
+// Luminance 0.299 R + 0.587 G + 0.114 B in integers.
+inline BYTE Luminance(BYTE r, BYTE g, BYTE b)
+{
+    return static_cast<BYTE>((r * 77 + g * 150 + b * 29 + 128) >> 8);
+}
+} // namespace cximage

@@ -1,0 +1,641 @@
+#include "tests/platform/cximage/TestImages.h"
+
+#include "platform/win32/Path.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+enum class Source
+{
+    Mono,
+    Colour4,
+    Colour8,
+    Grey8,
+    Colour16,
+    Colour24,
+    Colour24Alpha,
+    Colour32
+};
+
+const char* Name(Source s)
+{
+    static const char* names[] = {"mono",     "colour4",  "colour8",        "grey8",
+                                  "colour16", "colour24", "colour24+alpha", "colour32"};
+    return names[static_cast<int>(s)];
+}
+
+CxImage Make(Source s)
+{
+    CxImage img;
+    switch (s)
+    {
+    case Source::Mono:
+        return MakeMono();
+    case Source::Grey8:
+        return MakeGrey();
+    case Source::Colour4:
+        img = MakeColour24();
+        img.DecreaseBpp(4, false);
+        return img;
+    case Source::Colour8:
+        img = MakeColour24();
+        img.DecreaseBpp(8, false);
+        return img;
+    case Source::Colour16:
+        img = MakeColour24();
+        img.DecreaseBpp(16, false);
+        return img;
+    case Source::Colour24Alpha:
+        img = MakeColour24();
+        img.AlphaCreate();
+        for (long x = 0; x < 4; ++x)
+            img.AlphaSet(x, 0, static_cast<BYTE>(x * 80));
+        return img;
+    case Source::Colour32:
+        img = MakeColour24();
+        img.IncreaseBpp(32);
+        return img;
+    default:
+        return MakeColour24();
+    }
+}
+
+std::vector<BYTE> ReadFile(const std::wstring& path)
+{
+    std::ifstream in(snap::NativePath(path), std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+}
+
+struct RoundTrip
+{
+    DWORD type;
+    Source source;
+    DWORD decodedBpp;
+    int tolerance; // 0: exact
+    bool alpha;    // alpha plane expected back
+};
+
+// Each codec at each depth it writes, and what comes back.
+const RoundTrip kRoundTrips[] = {
+    {CXIMAGE_FORMAT_BMP, Source::Mono, 1, 0, false},
+    {CXIMAGE_FORMAT_BMP, Source::Colour4, 4, 0, false},
+    {CXIMAGE_FORMAT_BMP, Source::Colour8, 8, 0, false},
+    {CXIMAGE_FORMAT_BMP, Source::Colour16, 16, 0, false},
+    {CXIMAGE_FORMAT_BMP, Source::Colour24, 24, 0, false},
+    {CXIMAGE_FORMAT_BMP, Source::Colour32, 32, 0, false},
+    {CXIMAGE_FORMAT_PNG, Source::Mono, 1, 0, false},
+    {CXIMAGE_FORMAT_PNG, Source::Colour4, 4, 0, false},
+    {CXIMAGE_FORMAT_PNG, Source::Colour8, 8, 0, false},
+    {CXIMAGE_FORMAT_PNG, Source::Grey8, 8, 0, false},
+    {CXIMAGE_FORMAT_PNG, Source::Colour16, 24, 0, false},
+    {CXIMAGE_FORMAT_PNG, Source::Colour24, 24, 0, false},
+    {CXIMAGE_FORMAT_PNG, Source::Colour24Alpha, 24, 0, true},
+    {CXIMAGE_FORMAT_PNG, Source::Colour32, 24, 0, false},
+    {CXIMAGE_FORMAT_GIF, Source::Mono, 8, 0, false},
+    {CXIMAGE_FORMAT_GIF, Source::Colour4, 8, 0, false},
+    {CXIMAGE_FORMAT_GIF, Source::Colour8, 8, 0, false},
+    {CXIMAGE_FORMAT_GIF, Source::Grey8, 8, 0, false},
+    {CXIMAGE_FORMAT_GIF, Source::Colour24, 8, 0, false},
+    {CXIMAGE_FORMAT_JPG, Source::Grey8, 8, 6, false},
+    {CXIMAGE_FORMAT_JPG, Source::Colour24, 24, 30, false},
+    {CXIMAGE_FORMAT_TIF, Source::Mono, 1, 0, false},
+    {CXIMAGE_FORMAT_TIF, Source::Colour4, 4, 0, false},
+    {CXIMAGE_FORMAT_TIF, Source::Colour8, 8, 0, false},
+    {CXIMAGE_FORMAT_TIF, Source::Grey8, 8, 0, false},
+    {CXIMAGE_FORMAT_TIF, Source::Colour24, 24, 0, false},
+    {CXIMAGE_FORMAT_TIF, Source::Colour24Alpha, 24, 0, true},
+    {CXIMAGE_FORMAT_TIF, Source::Colour32, 24, 0, false},
+    {CXIMAGE_FORMAT_ICO, Source::Mono, 1, 0, false},
+    {CXIMAGE_FORMAT_ICO, Source::Colour4, 4, 0, false},
+    {CXIMAGE_FORMAT_ICO, Source::Colour8, 8, 0, false},
+    {CXIMAGE_FORMAT_ICO, Source::Colour24, 24, 0, false},
+    {CXIMAGE_FORMAT_ICO, Source::Colour24Alpha, 24, 0, true},
+    {CXIMAGE_FORMAT_TGA, Source::Colour8, 8, 0, false},
+    {CXIMAGE_FORMAT_TGA, Source::Grey8, 8, 0, false},
+    {CXIMAGE_FORMAT_TGA, Source::Colour16, 16, 0, false},
+    {CXIMAGE_FORMAT_TGA, Source::Colour24, 24, 0, false},
+    {CXIMAGE_FORMAT_TGA, Source::Colour24Alpha, 24, 0, true},
+    {CXIMAGE_FORMAT_TGA, Source::Colour32, 32, 0, false},
+    {CXIMAGE_FORMAT_PCX, Source::Mono, 1, 0, false},
+    {CXIMAGE_FORMAT_PCX, Source::Colour4, 4, 0, false},
+    {CXIMAGE_FORMAT_PCX, Source::Colour8, 8, 0, false},
+    {CXIMAGE_FORMAT_PCX, Source::Colour24, 24, 0, false},
+    {CXIMAGE_FORMAT_PCX, Source::Colour24Alpha, 24, 0, true},
+    {CXIMAGE_FORMAT_WBMP, Source::Mono, 1, 0, false},
+    {CXIMAGE_FORMAT_PNM, Source::Mono, 1, 0, false},
+    {CXIMAGE_FORMAT_PNM, Source::Grey8, 8, 0, false},
+    {CXIMAGE_FORMAT_PNM, Source::Colour24, 24, 0, false},
+    {CXIMAGE_FORMAT_RAS, Source::Mono, 1, 0, false},
+    {CXIMAGE_FORMAT_RAS, Source::Colour8, 8, 0, false},
+    {CXIMAGE_FORMAT_RAS, Source::Colour24, 24, 0, false},
+    {CXIMAGE_FORMAT_PGX, Source::Grey8, 8, 0, false},
+    {CXIMAGE_FORMAT_JP2, Source::Grey8, 8, 0, false},
+    {CXIMAGE_FORMAT_JP2, Source::Colour24, 24, 0, false},
+    {CXIMAGE_FORMAT_JP2, Source::Colour24Alpha, 24, 0, true},
+    {CXIMAGE_FORMAT_JPC, Source::Grey8, 8, 0, false},
+    {CXIMAGE_FORMAT_JPC, Source::Colour24, 24, 0, false},
+};
+} // namespace
+
+TEST(CxImageCodec, EveryCodecRoundTripsEveryDepthItWrites)
+{
+    for (const RoundTrip& t : kRoundTrips)
+    {
+        SCOPED_TRACE(std::string("format ") + std::to_string(t.type) + " from " + Name(t.source));
+        CxImage src = Make(t.source);
+        src.SetJpegQuality(t.type == CXIMAGE_FORMAT_JPG ? 95 : 100); // JPEG 2000 lossless
+        src.SetXDPI(150);
+        std::vector<BYTE> bytes;
+        ASSERT_TRUE(src.Encode(bytes, t.type)) << src.GetLastError();
+        CxImage back;
+        ASSERT_TRUE(back.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), t.type))
+            << back.GetLastError();
+        EXPECT_EQ(back.GetWidth(), src.GetWidth());
+        EXPECT_EQ(back.GetHeight(), src.GetHeight());
+        EXPECT_EQ(back.GetBpp(), t.decodedBpp);
+        EXPECT_EQ(back.AlphaIsValid(), t.alpha);
+        for (long y = 0; y < long(src.GetHeight()); ++y)
+            for (long x = 0; x < long(src.GetWidth()); ++x)
+            {
+                RGBQUAD a = src.GetPixelColor(x, y), b = back.GetPixelColor(x, y);
+                int d = std::abs(a.rgbRed - b.rgbRed) + std::abs(a.rgbGreen - b.rgbGreen) +
+                        std::abs(a.rgbBlue - b.rgbBlue);
+                ASSERT_LE(d, t.tolerance) << x << "," << y;
+                if (t.alpha)
+                {
+                    ASSERT_EQ(a.rgbReserved, b.rgbReserved) << "alpha at " << x << "," << y;
+                }
+            }
+        // Formats that carry a resolution bring it back.
+        if (t.type == CXIMAGE_FORMAT_BMP || t.type == CXIMAGE_FORMAT_PNG || t.type == CXIMAGE_FORMAT_JPG ||
+            t.type == CXIMAGE_FORMAT_TIF || t.type == CXIMAGE_FORMAT_PCX)
+        {
+            EXPECT_EQ(back.GetXDPI(), 150);
+        }
+        // Encoding never changes the image itself.
+        EXPECT_EQ(src.GetBpp(), Make(t.source).GetBpp());
+    }
+}
+
+TEST(CxImageCodec, FormatlessDecodingFindsTheFormat)
+{
+    for (DWORD type :
+         {CXIMAGE_FORMAT_BMP, CXIMAGE_FORMAT_GIF, CXIMAGE_FORMAT_JPG, CXIMAGE_FORMAT_PNG, CXIMAGE_FORMAT_ICO,
+          CXIMAGE_FORMAT_TIF, CXIMAGE_FORMAT_TGA, CXIMAGE_FORMAT_PCX, CXIMAGE_FORMAT_WBMP, CXIMAGE_FORMAT_JP2,
+          CXIMAGE_FORMAT_JPC, CXIMAGE_FORMAT_PGX, CXIMAGE_FORMAT_PNM, CXIMAGE_FORMAT_RAS})
+    {
+        CxImage src = type == CXIMAGE_FORMAT_WBMP ? MakeMono() : MakeColour24();
+        std::vector<BYTE> bytes;
+        ASSERT_TRUE(src.Encode(bytes, type)) << type << ": " << src.GetLastError();
+        CxImage back;
+        ASSERT_TRUE(back.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), CXIMAGE_FORMAT_UNKNOWN))
+            << type;
+        EXPECT_EQ(back.GetType(), type);
+    }
+    // The bitmap of GetDIB, without a file header, is found too (the PDF codecs hand it over).
+    CxImage src = MakeColour24();
+    CxImage back;
+    ASSERT_TRUE(back.Decode(static_cast<const BYTE*>(src.GetDIB()), src.GetSize(), CXIMAGE_FORMAT_UNKNOWN));
+    EXPECT_EQ(ColorAt(back, 1, 2), (Rgb{200, 100, 50}));
+}
+
+TEST(CxImageCodec, TheJpeg2000FamilyDecodesWhateverTypeItIsGiven)
+{
+    // One self-detecting decoder stands behind 11 to 15.
+    for (DWORD written : {CXIMAGE_FORMAT_JP2, CXIMAGE_FORMAT_PNM, CXIMAGE_FORMAT_RAS, CXIMAGE_FORMAT_PGX})
+    {
+        CxImage src = MakeGrey();
+        src.SetJpegQuality(100);
+        std::vector<BYTE> bytes;
+        ASSERT_TRUE(src.Encode(bytes, written));
+        CxImage back;
+        ASSERT_TRUE(back.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), CXIMAGE_FORMAT_JP2))
+            << written;
+        EXPECT_EQ(back.GetType(), written);
+        EXPECT_EQ(ColorAt(back, 1, 0).r, 64);
+    }
+}
+
+TEST(CxImageCodec, FilesOfOtherProgramsDecode)
+{
+    enum Kind
+    {
+        Colour,
+        Mono,
+        MonoPadded, // the mono picture with white columns up to 16
+        Grey
+    };
+    struct Case
+    {
+        const char* file;
+        DWORD type;
+        Kind kind;
+    } cases[] = {
+        {"colour-24bit.bmp", CXIMAGE_FORMAT_BMP, Colour},
+        {"colour-4bit-palette.bmp", CXIMAGE_FORMAT_BMP, Colour},
+        {"colour-8bit-rle.bmp", CXIMAGE_FORMAT_BMP, Colour},
+        {"colour-32bit-alpha-v5.bmp", CXIMAGE_FORMAT_BMP, Colour},
+        {"mono-1bit.bmp", CXIMAGE_FORMAT_BMP, Mono},
+        {"colour-24bit.ico", CXIMAGE_FORMAT_ICO, Colour},
+        {"colour-24bit.tga", CXIMAGE_FORMAT_TGA, Colour},
+        {"colour-24bit-rle.tga", CXIMAGE_FORMAT_TGA, Colour},
+        {"colour-8bit-palette.tga", CXIMAGE_FORMAT_TGA, Colour},
+        {"grey-8bit.tga", CXIMAGE_FORMAT_TGA, Grey},
+        {"colour-24bit.pcx", CXIMAGE_FORMAT_PCX, Colour},
+        {"colour-8bit-palette.pcx", CXIMAGE_FORMAT_PCX, Colour},
+        {"colour-4plane-16colour.pcx", CXIMAGE_FORMAT_PCX, Colour},
+        {"mono-1bit.pcx", CXIMAGE_FORMAT_PCX, Mono},
+        {"mono.wbmp", CXIMAGE_FORMAT_WBMP, Mono},
+        {"colour-raw.ppm", CXIMAGE_FORMAT_PNM, Colour},
+        {"colour-plain.ppm", CXIMAGE_FORMAT_PNM, Colour},
+        {"grey-raw.pgm", CXIMAGE_FORMAT_PNM, Grey},
+        {"mono-raw.pbm", CXIMAGE_FORMAT_PNM, Mono},
+        {"mono-plain.pbm", CXIMAGE_FORMAT_PNM, Mono},
+        {"colour-24bit.ras", CXIMAGE_FORMAT_RAS, Colour},
+        {"colour-8bit-map.ras", CXIMAGE_FORMAT_RAS, Colour},
+        {"colour-8bit-map-rle.ras", CXIMAGE_FORMAT_RAS, Colour},
+        {"grey-8bit.ras", CXIMAGE_FORMAT_RAS, Grey},
+        {"mono-1bit-padded16.ras", CXIMAGE_FORMAT_RAS, MonoPadded},
+        {"mono-24bit.ras", CXIMAGE_FORMAT_RAS, Mono},
+        {"grey.pgx", CXIMAGE_FORMAT_PGX, Grey},
+        {"colour-lossless.jp2", CXIMAGE_FORMAT_JP2, Colour},
+        {"colour-lossless.j2k", CXIMAGE_FORMAT_JPC, Colour},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        CxImage img;
+        ASSERT_TRUE(img.Load(FixturePath(c.file).c_str(), c.type)) << img.GetLastError();
+        switch (c.kind)
+        {
+        case Colour:
+            ASSERT_EQ(img.GetWidth(), 4u);
+            ASSERT_EQ(img.GetHeight(), 3u);
+            for (long y = 0; y < 3; ++y)
+                for (long x = 0; x < 4; ++x)
+                    EXPECT_EQ(ColorAt(img, x, y), kColour[y][x]) << x << "," << y;
+            break;
+        case Mono:
+        case MonoPadded:
+            ASSERT_EQ(img.GetWidth(), c.kind == Mono ? 9u : 16u);
+            ASSERT_EQ(img.GetHeight(), 3u);
+            for (long y = 0; y < 3; ++y)
+                for (long x = 0; x < long(img.GetWidth()); ++x)
+                    EXPECT_EQ(ColorAt(img, x, y),
+                              x < 9 && MonoIsBlack(x, y) ? (Rgb{0, 0, 0}) : (Rgb{255, 255, 255}))
+                        << x << "," << y;
+            break;
+        case Grey:
+            ASSERT_EQ(img.GetWidth(), 5u);
+            ASSERT_EQ(img.GetHeight(), 2u);
+            for (long y = 0; y < 2; ++y)
+                for (long x = 0; x < 5; ++x)
+                    EXPECT_EQ(ColorAt(img, x, y).g, kGrey[y][x]) << x << "," << y;
+            break;
+        }
+    }
+    CxImage alpha;
+    ASSERT_TRUE(alpha.Load(FixturePath("colour-32bit-alpha-v5.bmp").c_str(), CXIMAGE_FORMAT_BMP));
+    ASSERT_TRUE(alpha.AlphaIsValid());
+    EXPECT_NEAR(alpha.AlphaGet(0, 0), 128, 1);
+}
+
+TEST(CxImageCodec, DamagedInputFailsWithAMessage)
+{
+    // Every cut of every fixture: no crash (the sanitiser build watches), and a failure
+    // always says why. Cutting into the header always fails.
+    const char* files[] = {"colour-24bit.bmp",     "colour-8bit-rle.bmp",     "colour-24bit.ico",
+                           "colour-24bit-rle.tga", "colour-8bit-palette.pcx", "mono.wbmp",
+                           "colour-plain.ppm",     "colour-8bit-map-rle.ras", "grey.pgx",
+                           "colour-lossless.jp2",  "colour-lossless.j2k"};
+    const DWORD types[] = {CXIMAGE_FORMAT_BMP, CXIMAGE_FORMAT_BMP,  CXIMAGE_FORMAT_ICO, CXIMAGE_FORMAT_TGA,
+                           CXIMAGE_FORMAT_PCX, CXIMAGE_FORMAT_WBMP, CXIMAGE_FORMAT_PNM, CXIMAGE_FORMAT_RAS,
+                           CXIMAGE_FORMAT_PGX, CXIMAGE_FORMAT_JP2,  CXIMAGE_FORMAT_JPC};
+    for (size_t i = 0; i < std::size(files); ++i)
+    {
+        std::vector<BYTE> data = ReadFile(FixturePath(files[i]));
+        ASSERT_FALSE(data.empty()) << files[i];
+        for (size_t cut = 0; cut < data.size(); ++cut)
+        {
+            CxImage img;
+            if (!img.Decode(data.data(), static_cast<DWORD>(cut), types[i]))
+            {
+                EXPECT_STRNE(img.GetLastError(), "") << files[i] << " cut at " << cut;
+                EXPECT_FALSE(img.IsValid());
+            }
+            if (cut < 6)
+            {
+                EXPECT_FALSE(img.IsValid()) << files[i] << " cut at " << cut;
+            }
+        }
+    }
+    // Encoded files of the library codecs, cut in half.
+    for (DWORD type : {CXIMAGE_FORMAT_PNG, CXIMAGE_FORMAT_JPG, CXIMAGE_FORMAT_GIF, CXIMAGE_FORMAT_TIF})
+    {
+        CxImage src;
+        src.Create(64, 64, 24);
+        for (long y = 0; y < 64; ++y)
+            for (long x = 0; x < 64; ++x)
+                src.SetPixelColor(x, y, RGBQUAD{BYTE(x * 4), BYTE(y * 4), BYTE(x ^ y), 0});
+        std::vector<BYTE> bytes;
+        ASSERT_TRUE(src.Encode(bytes, type));
+        CxImage img;
+        EXPECT_FALSE(img.Decode(bytes.data(), static_cast<DWORD>(bytes.size() / 2), type)) << type;
+        EXPECT_STRNE(img.GetLastError(), "") << type;
+    }
+}
+
+namespace
+{
+void PutBE32(std::vector<BYTE>& v, DWORD x)
+{
+    for (int i = 3; i >= 0; --i)
+        v.push_back(static_cast<BYTE>(x >> (8 * i)));
+}
+void PutLE16(std::vector<BYTE>& v, unsigned x)
+{
+    v.push_back(static_cast<BYTE>(x));
+    v.push_back(static_cast<BYTE>(x >> 8));
+}
+void PutLE32(std::vector<BYTE>& v, DWORD x)
+{
+    PutLE16(v, x & 0xFFFF);
+    PutLE16(v, x >> 16);
+}
+void PngChunk(std::vector<BYTE>& v, const char* type, const std::vector<BYTE>& body)
+{
+    PutBE32(v, static_cast<DWORD>(body.size()));
+    std::vector<BYTE> crcData(type, type + 4);
+    crcData.insert(crcData.end(), body.begin(), body.end());
+    v.insert(v.end(), crcData.begin(), crcData.end());
+    PutBE32(v, static_cast<DWORD>(crc32(0, crcData.data(), static_cast<uInt>(crcData.size()))));
+}
+
+// Headers that claim a picture far larger than the memory cap, with almost no data.
+std::vector<std::pair<DWORD, std::vector<BYTE>>> OversizedHeaders()
+{
+    std::vector<std::pair<DWORD, std::vector<BYTE>>> out;
+    const DWORD big = 60000;
+    {
+        std::vector<BYTE> v = {'B', 'M'};
+        PutLE32(v, 0);
+        PutLE32(v, 0);
+        PutLE32(v, 54);
+        BITMAPINFOHEADER h{40, LONG(big), LONG(big), 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+        v.insert(v.end(), reinterpret_cast<BYTE*>(&h), reinterpret_cast<BYTE*>(&h) + 40);
+        v.resize(v.size() + 64, 0);
+        out.emplace_back(CXIMAGE_FORMAT_BMP, v);
+    }
+    {
+        std::vector<BYTE> v = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+        std::vector<BYTE> ihdr;
+        PutBE32(ihdr, 30000);
+        PutBE32(ihdr, 30000);
+        ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+        PngChunk(v, "IHDR", ihdr);
+        PngChunk(v, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+        PngChunk(v, "IEND", {});
+        out.emplace_back(CXIMAGE_FORMAT_PNG, v);
+    }
+    {
+        std::vector<BYTE> v = {'G', 'I', 'F', '8', '9', 'a'};
+        PutLE16(v, big);
+        PutLE16(v, big);
+        v.insert(v.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255, ','});
+        PutLE16(v, 0);
+        PutLE16(v, 0);
+        PutLE16(v, big);
+        PutLE16(v, big);
+        v.insert(v.end(), {0, 2, 2, 0x4C, 0x01, 0, ';'});
+        out.emplace_back(CXIMAGE_FORMAT_GIF, v);
+    }
+    {
+        // A JPEG start of frame of 60000 x 60000, three components.
+        std::vector<BYTE> v = {0xFF, 0xD8, 0xFF, 0xC0, 0, 17, 8,    0xEA, 0x60, 0xEA, 0x60, 3,  1,
+                               0x11, 0,    2,    0x11, 0, 3,  0x11, 0,    0xFF, 0xDA, 0,    12, 3,
+                               1,    0,    2,    0,    3, 0,  0,    63,   0,    0xFF, 0xD9};
+        out.emplace_back(CXIMAGE_FORMAT_JPG, v);
+    }
+    {
+        std::vector<BYTE> v = {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 32, 0};
+        PutLE32(v, 40 + 16);
+        PutLE32(v, 22);
+        BITMAPINFOHEADER h{40, LONG(big), LONG(2 * big), 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        v.insert(v.end(), reinterpret_cast<BYTE*>(&h), reinterpret_cast<BYTE*>(&h) + 40);
+        v.resize(v.size() + 16, 0);
+        out.emplace_back(CXIMAGE_FORMAT_ICO, v);
+    }
+    {
+        std::vector<BYTE> v = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        PutLE16(v, big);
+        PutLE16(v, big);
+        v.insert(v.end(), {24, 0, 1, 2, 3});
+        out.emplace_back(CXIMAGE_FORMAT_TGA, v);
+    }
+    {
+        std::vector<BYTE> v(128, 0);
+        v[0] = 0x0A;
+        v[1] = 5;
+        v[2] = 1;
+        v[3] = 8;
+        v[8] = 0x5F, v[9] = 0xEA, v[10] = 0x5F, v[11] = 0xEA; // xmax = ymax = 59999
+        v[65] = 3;
+        v[66] = 0x60, v[67] = 0xEA;
+        v.push_back(0xC1);
+        v.push_back(0);
+        out.emplace_back(CXIMAGE_FORMAT_PCX, v);
+    }
+    {
+        std::vector<BYTE> v = {0, 0, 0x83, 0xD4, 0x60, 0x83, 0xD4, 0x60, 0xFF}; // 60000 x 60000
+        out.emplace_back(CXIMAGE_FORMAT_WBMP, v);
+    }
+    {
+        std::string s = "P6\n60000 60000\n255\n\x01\x02\x03";
+        out.emplace_back(CXIMAGE_FORMAT_PNM, std::vector<BYTE>(s.begin(), s.end()));
+    }
+    {
+        std::vector<BYTE> v;
+        for (DWORD x : {0x59A66A95u, big, big, 24u, 0u, 2u, 0u, 0u})
+            PutBE32(v, x);
+        v.insert(v.end(), {0x80, 0xFF, 0x00});
+        out.emplace_back(CXIMAGE_FORMAT_RAS, v);
+    }
+    {
+        std::string s = "PG ML + 8 60000 60000\n\x01\x02";
+        out.emplace_back(CXIMAGE_FORMAT_PGX, std::vector<BYTE>(s.begin(), s.end()));
+    }
+    {
+        // A real code stream whose SIZ marker is made to claim 60000 x 60000.
+        CxImage grey = MakeGrey();
+        std::vector<BYTE> v;
+        grey.Encode(v, CXIMAGE_FORMAT_JPC);
+        for (size_t at : {8u, 12u, 24u, 28u})
+        {
+            v[at] = 0;
+            v[at + 1] = 0;
+            v[at + 2] = 0xEA;
+            v[at + 3] = 0x60;
+        }
+        out.emplace_back(CXIMAGE_FORMAT_JPC, v);
+    }
+    return out;
+}
+} // namespace
+
+TEST(CxImageCodec, OversizedPicturesFailBeforeAllocating)
+{
+    for (const auto& [type, bytes] : OversizedHeaders())
+    {
+        CxImage img;
+        EXPECT_FALSE(img.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), type)) << type;
+        EXPECT_FALSE(img.IsValid());
+        std::string why = img.GetLastError();
+        EXPECT_TRUE(why.find("too large") != std::string::npos || why.find("memory") != std::string::npos ||
+                    why.find("truncated") != std::string::npos)
+            << type << ": " << why;
+    }
+}
+
+TEST(CxImageCodec, LimitsAreProcessWide)
+{
+    CxImage src = MakeColour24();
+    std::vector<BYTE> bytes;
+    ASSERT_TRUE(src.Encode(bytes, CXIMAGE_FORMAT_PNG));
+    const CxImageLimits saved = CxImage::GetLimits();
+    CxImageLimits tight = saved;
+    tight.maxWidth = 3;
+    CxImage::SetLimits(tight);
+    CxImage img;
+    EXPECT_FALSE(img.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), CXIMAGE_FORMAT_PNG));
+    CxImage::SetLimits(saved);
+    EXPECT_TRUE(img.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), CXIMAGE_FORMAT_PNG));
+}
+
+TEST(CxImageCodec, GifFramesAndTransparency)
+{
+    CxImage src = MakeColour24();
+    src.AlphaCreate();
+    src.AlphaSet(2, 1, 0);
+    std::vector<BYTE> bytes;
+    ASSERT_TRUE(src.Encode(bytes, CXIMAGE_FORMAT_GIF));
+    CxImage back;
+    ASSERT_TRUE(back.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), CXIMAGE_FORMAT_GIF));
+    EXPECT_EQ(back.GetNumFrames(), 1);
+    ASSERT_TRUE(back.AlphaIsValid());
+    EXPECT_EQ(back.AlphaGet(2, 1), 0);
+    EXPECT_EQ(back.AlphaGet(1, 1), 255);
+    CxImage second;
+    second.SetFrame(1);
+    EXPECT_FALSE(second.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), CXIMAGE_FORMAT_GIF));
+}
+
+TEST(CxImageCodec, WritingFormatsOfFewerColoursReducesACopy)
+{
+    CxImage src;
+    src.Create(32, 32, 24);
+    for (long y = 0; y < 32; ++y)
+        for (long x = 0; x < 32; ++x)
+            src.SetPixelColor(x, y, RGBQUAD{BYTE(x * 8), BYTE(y * 8), BYTE(x * y), 0});
+    for (DWORD type : {CXIMAGE_FORMAT_GIF, CXIMAGE_FORMAT_WBMP})
+    {
+        std::vector<BYTE> bytes;
+        ASSERT_TRUE(src.Encode(bytes, type)) << type;
+        EXPECT_EQ(src.GetBpp(), 24u);
+        CxImage back;
+        ASSERT_TRUE(back.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), type));
+        EXPECT_EQ(back.GetWidth(), 32u);
+    }
+}
+
+TEST(CxImageCodec, WmfIsDrawnToABitmap)
+{
+    // A placeable metafile of 100 x 50 units at 100 units an inch (96 x 48 pixels at 96 dpi)
+    // that fills a red rectangle over its whole frame.
+    std::vector<BYTE> v;
+    PutLE32(v, 0x9AC6CDD7);
+    PutLE16(v, 0);
+    PutLE16(v, 0);
+    PutLE16(v, 0);
+    PutLE16(v, 100);
+    PutLE16(v, 50);
+    PutLE16(v, 100);
+    PutLE32(v, 0);
+    WORD sum = 0;
+    for (size_t i = 0; i < 20; i += 2)
+        sum ^= static_cast<WORD>(v[i] | (v[i + 1] << 8));
+    PutLE16(v, sum);
+    const size_t headerAt = v.size();
+    PutLE16(v, 1);
+    PutLE16(v, 9);
+    PutLE16(v, 0x0300);
+    PutLE32(v, 0); // size, patched below
+    PutLE16(v, 1);
+    PutLE32(v, 7);
+    PutLE16(v, 0);
+    auto record = [&](WORD function, std::initializer_list<WORD> params)
+    {
+        PutLE32(v, static_cast<DWORD>(3 + params.size()));
+        PutLE16(v, function);
+        for (WORD p : params)
+            PutLE16(v, p);
+    };
+    record(0x020B, {0, 0});            // SetWindowOrg
+    record(0x020C, {50, 100});         // SetWindowExt
+    record(0x02FC, {0, 0x00FF, 0, 0}); // CreateBrushIndirect: solid, red
+    record(0x012D, {0});               // SelectObject
+    record(0x041B, {50, 100, 0, 0});   // Rectangle (bottom, right, top, left)
+    record(0x0000, {});                // end
+    DWORD words = static_cast<DWORD>((v.size() - headerAt) / 2);
+    std::memcpy(&v[headerAt + 6], &words, 4);
+    CxImage img;
+    ASSERT_TRUE(img.Decode(v.data(), static_cast<DWORD>(v.size()), CXIMAGE_FORMAT_WMF)) << img.GetLastError();
+    EXPECT_EQ(img.GetWidth(), 96u);
+    EXPECT_EQ(img.GetHeight(), 48u);
+    EXPECT_EQ(ColorAt(img, 48, 24), (Rgb{255, 0, 0}));
+
+    // A record that claims more than the file holds never reaches the renderer.
+    std::vector<BYTE> broken = v;
+    broken.resize(broken.size() - 12);
+    EXPECT_FALSE(img.Decode(broken.data(), static_cast<DWORD>(broken.size()), CXIMAGE_FORMAT_WMF));
+    EXPECT_STRNE(img.GetLastError(), "");
+    std::vector<BYTE> out;
+    EXPECT_FALSE(img.Encode(out, CXIMAGE_FORMAT_WMF));
+}
+
+TEST(CxImageCodec, SaveReplacesTheFileOnlyOnSuccess)
+{
+    const std::wstring dir = snap::PathFromNative(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    const std::wstring path = snap::JoinPath(dir, L"cximage-save.png");
+    CxImage img = MakeColour24();
+    ASSERT_TRUE(img.Save(path.c_str(), CXIMAGE_FORMAT_PNG)) << img.GetLastError();
+    const std::vector<BYTE> first = ReadFile(path);
+    CxImage back;
+    ASSERT_TRUE(back.Load(path.c_str(), CXIMAGE_FORMAT_UNKNOWN));
+    EXPECT_EQ(back.GetType(), DWORD(CXIMAGE_FORMAT_PNG));
+    CxImage empty;
+    EXPECT_FALSE(empty.Save(path.c_str(), CXIMAGE_FORMAT_PNG));
+    EXPECT_FALSE(img.Save(path.c_str(), CXIMAGE_FORMAT_WMF));
+    EXPECT_EQ(ReadFile(path), first) << "a failed save leaves the old file";
+    EXPECT_FALSE(back.Load(snap::JoinPath(dir, L"missing.png").c_str(), CXIMAGE_FORMAT_PNG));
+}
+
+TEST(CxImageCodec, MemoryEncodingHandsOutAMallocBuffer)
+{
+    CxImage img = MakeColour24();
+    img.SetJpegQuality(75);
+    BYTE* buffer = nullptr;
+    long size = 0;
+    ASSERT_TRUE(img.Encode(buffer, size, CXIMAGE_FORMAT_JPG));
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_GT(size, 100);
+    EXPECT_EQ(buffer[0], 0xFF);
+    EXPECT_EQ(buffer[1], 0xD8);
+    CxImage::FreeMemory(buffer);
+}

@@ -1,0 +1,210 @@
+#include "tests/platform/cximage/TestImages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(CxImageCore, PackedDibHasTheWindowsLayout)
+{
+    CxImage img;
+    ASSERT_TRUE(img.Create(3, 2, 24));
+    const BYTE* dib = static_cast<const BYTE*>(img.GetDIB());
+    // 40-byte header: size, width 3, height 2 (bottom-up), 1 plane, 24 bits, BI_RGB,
+    // image size 2 rows of 12 bytes, 3780 pixels per metre (96 dpi), no palette.
+    const BYTE header[40] = {40, 0, 0, 0, 3,    0,    0, 0, 2,    0,    0, 0, 1, 0, 24, 0, 0, 0, 0, 0,
+                             24, 0, 0, 0, 0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(dib, header, 40));
+    EXPECT_EQ(img.GetEffWidth(), 12u);
+    EXPECT_EQ(img.GetSize(), 40u + 24u);
+    img.SetPixelColor(0, 0, RGBQUAD{1, 2, 3, 0});
+    img.SetPixelColor(2, 1, RGBQUAD{7, 8, 9, 0});
+    // Row 0 (the bottom row on screen) comes first, blue green red, padded to 12 bytes.
+    EXPECT_EQ(dib[40], 1);
+    EXPECT_EQ(dib[41], 2);
+    EXPECT_EQ(dib[42], 3);
+    EXPECT_EQ(dib[40 + 12 + 6], 7);
+    EXPECT_EQ(dib[40 + 12 + 8], 9);
+}
+
+TEST(CxImageCore, RowPaddingAndPaletteSizeByDepth)
+{
+    struct Case
+    {
+        DWORD bpp, width, eff, colors;
+    } cases[] = {{1, 9, 4, 2}, {4, 9, 8, 16}, {8, 5, 8, 256}, {16, 3, 8, 0}, {24, 5, 16, 0}, {32, 3, 12, 0}};
+    for (const Case& c : cases)
+    {
+        CxImage img;
+        ASSERT_TRUE(img.Create(c.width, 2, c.bpp)) << c.bpp;
+        EXPECT_EQ(img.GetEffWidth(), c.eff) << c.bpp;
+        EXPECT_EQ(img.GetNumColors(), c.colors) << c.bpp;
+        EXPECT_EQ(img.GetSize(), 40 + c.colors * 4 + c.eff * 2) << c.bpp;
+        EXPECT_EQ(img.GetColorType(), c.bpp <= 8 ? COLORTYPE_PALETTE : COLORTYPE_COLOR);
+    }
+}
+
+TEST(CxImageCore, PixelsRoundTripAtEveryDepth)
+{
+    for (DWORD bpp : {1u, 4u, 8u, 16u, 24u, 32u})
+    {
+        CxImage img;
+        ASSERT_TRUE(img.Create(7, 3, bpp));
+        if (bpp <= 8)
+        {
+            std::vector<RGBQUAD> pal(1u << bpp);
+            for (size_t i = 0; i < pal.size(); ++i)
+                pal[i] = RGBQUAD{BYTE(i * 7), BYTE(255 - i), BYTE(i * 3), 0};
+            img.SetPalette(pal.data(), static_cast<DWORD>(pal.size()));
+            for (long x = 0; x < 7; ++x)
+                img.SetPixelIndex(x, 1, static_cast<BYTE>(x % pal.size()));
+            for (long x = 0; x < 7; ++x)
+                EXPECT_EQ(img.GetPixelIndex(x, 1), x % pal.size()) << bpp;
+            EXPECT_EQ(img.GetPixelIndex(3, 0), 0) << "neighbour rows untouched at " << bpp;
+        }
+        else
+        {
+            // 16 bits keep 5 bits a channel: colours of the 5-bit grid come back exactly.
+            RGBQUAD c{24, 255, 132, 0};
+            img.SetPixelColor(6, 2, c);
+            RGBQUAD back = img.GetPixelColor(6, 2, false);
+            EXPECT_EQ(back.rgbBlue, c.rgbBlue) << bpp;
+            EXPECT_EQ(back.rgbGreen, c.rgbGreen) << bpp;
+            EXPECT_EQ(back.rgbRed, c.rgbRed) << bpp;
+            EXPECT_EQ(img.GetPixelColor(5, 2, false).rgbGreen, 0) << bpp;
+        }
+    }
+}
+
+TEST(CxImageCore, AlphaPlaneIsSeparateAndChangesTheColourType)
+{
+    CxImage img = MakeColour24();
+    EXPECT_EQ(img.GetPixelColor(0, 2).rgbReserved, 255) << "no plane reads as opaque";
+    ASSERT_TRUE(img.AlphaCreate());
+    EXPECT_EQ(img.GetColorType(), COLORTYPE_ALPHA);
+    img.AlphaSet(1, 2, 77);
+    EXPECT_EQ(img.AlphaGet(1, 2), 77);
+    EXPECT_EQ(img.GetPixelColor(1, 2).rgbReserved, 77);
+    EXPECT_EQ(img.GetPixelColor(1, 2, false).rgbReserved, 0);
+    EXPECT_EQ(img.GetSize(), 40u + 12u * 3) << "alpha is not part of the DIB";
+    img.SetPixelColor(3, 0, RGBQUAD{1, 2, 3, 9}, true);
+    EXPECT_EQ(img.AlphaGet(3, 0), 9);
+    img.AlphaDelete();
+    EXPECT_EQ(img.GetColorType(), COLORTYPE_COLOR);
+}
+
+TEST(CxImageCore, ResolutionGoesIntoTheHeader)
+{
+    CxImage img;
+    img.Create(2, 2, 8);
+    EXPECT_EQ(img.GetXDPI(), 96);
+    img.SetXDPI(300);
+    img.SetYDPI(72);
+    img.SetYDPI(0); // ignored
+    const auto* h = static_cast<const BITMAPINFOHEADER*>(img.GetDIB());
+    EXPECT_EQ(h->biXPelsPerMeter, 11811);
+    EXPECT_EQ(h->biYPelsPerMeter, 2835);
+    CxImage copy(img);
+    EXPECT_EQ(copy.GetXDPI(), 300);
+    EXPECT_EQ(copy.GetYDPI(), 72);
+}
+
+TEST(CxImageCore, CreateRefusesBadRequests)
+{
+    CxImage img;
+    EXPECT_FALSE(img.Create(0, 5, 24));
+    EXPECT_FALSE(img.Create(5, 5, 2));
+    EXPECT_FALSE(img.Create(70000, 5, 24));
+    EXPECT_FALSE(img.IsValid());
+    EXPECT_STRNE(img.GetLastError(), "");
+}
+
+TEST(CxImageCore, DibExportAndImportAreExactInverses)
+{
+    for (DWORD bpp : {1u, 4u, 8u, 16u, 24u, 32u})
+    {
+        CxImage img;
+        ASSERT_TRUE(img.Create(5, 3, bpp));
+        for (long x = 0; x < 5; ++x)
+            img.SetPixelColor(x, x % 3, RGBQUAD{BYTE(40 * x), BYTE(255 - 40 * x), 128, 0});
+        CxImage back;
+        ASSERT_TRUE(back.CreateFromDIB(img.GetDIB(), img.GetSize())) << back.GetLastError();
+        ASSERT_EQ(back.GetSize(), img.GetSize()) << bpp;
+        EXPECT_EQ(0, std::memcmp(back.GetDIB(), img.GetDIB(), img.GetSize())) << bpp;
+    }
+}
+
+TEST(CxImageCore, DibImportReadsTopDownAndBitFields)
+{
+    // A 2 x 2 top-down 16-bit 5-6-5 DIB with its three masks after the header.
+    std::vector<BYTE> dib(40 + 12 + 8, 0);
+    BITMAPINFOHEADER h{40, 2, -2, 1, 16, BI_BITFIELDS, 8, 0, 0, 0, 0};
+    std::memcpy(dib.data(), &h, 40);
+    const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
+    std::memcpy(dib.data() + 40, masks, 12);
+    const WORD px[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF}; // top row red green, bottom row blue white
+    std::memcpy(dib.data() + 52, px, 8);
+    CxImage img;
+    ASSERT_TRUE(img.CreateFromDIB(dib.data(), dib.size())) << img.GetLastError();
+    EXPECT_EQ(img.GetBpp(), 24u);
+    EXPECT_EQ(ColorAt(img, 0, 0), (Rgb{255, 0, 0}));
+    EXPECT_EQ(ColorAt(img, 1, 0), (Rgb{0, 255, 0}));
+    EXPECT_EQ(ColorAt(img, 0, 1), (Rgb{0, 0, 255}));
+    EXPECT_EQ(ColorAt(img, 1, 1), (Rgb{255, 255, 255}));
+}
+
+TEST(CxImageCore, DibImportRejectsDamage)
+{
+    CxImage good;
+    good.Create(4, 4, 8);
+    std::vector<BYTE> dib(static_cast<const BYTE*>(good.GetDIB()),
+                          static_cast<const BYTE*>(good.GetDIB()) + good.GetSize());
+    CxImage img;
+    EXPECT_FALSE(img.CreateFromDIB(dib.data(), dib.size() - 1)) << "one byte short";
+    EXPECT_FALSE(img.CreateFromDIB(dib.data(), 20)) << "half a header";
+    std::vector<BYTE> huge = dib;
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, huge.data(), 40);
+    h.biWidth = 100000;
+    std::memcpy(huge.data(), &h, 40);
+    EXPECT_FALSE(img.CreateFromDIB(huge.data(), huge.size()));
+    EXPECT_NE(std::string(img.GetLastError()).find("too large"), std::string::npos) << img.GetLastError();
+}
+
+TEST(CxImageCore, CreateFromArrayTakesTopRowFirst)
+{
+    // 2 x 2 pixels, 32 bits, top row red blue, bottom row green white; stride with padding.
+    const BYTE px[2][12] = {{0, 0, 255, 0, 255, 0, 0, 0, 9, 9, 9, 9},
+                            {0, 255, 0, 0, 255, 255, 255, 0, 9, 9, 9, 9}};
+    CxImage img;
+    ASSERT_TRUE(img.CreateFromArray(&px[0][0], 2, 2, 32, 12, 24));
+    EXPECT_EQ(img.GetBpp(), 24u);
+    EXPECT_EQ(ColorAt(img, 0, 0), (Rgb{255, 0, 0}));
+    EXPECT_EQ(ColorAt(img, 1, 0), (Rgb{0, 0, 255}));
+    EXPECT_EQ(ColorAt(img, 0, 1), (Rgb{0, 255, 0}));
+    // A bottom-up buffer is described by a negative stride from its top row.
+    CxImage flipped;
+    ASSERT_TRUE(flipped.CreateFromArray(&px[1][0], 2, 2, 32, -12, 32));
+    EXPECT_EQ(ColorAt(flipped, 0, 0), (Rgb{0, 255, 0}));
+    EXPECT_EQ(ColorAt(flipped, 1, 1), (Rgb{0, 0, 255}));
+    EXPECT_FALSE(img.CreateFromArray(&px[0][0], 4, 2, 32, 12, 24)) << "stride shorter than a row";
+}
+
+TEST(CxImageCore, CopiesAreDeepAndTransferEmptiesTheSource)
+{
+    CxImage a = MakeColour24();
+    a.AlphaCreate();
+    a.SetJpegQuality(55);
+    CxImage b(a);
+    b.SetPixelColor(0, 0, RGBQUAD{1, 1, 1, 0});
+    b.AlphaSet(0, 0, 3);
+    EXPECT_EQ(ColorAt(a, 0, 2), (Rgb{255, 0, 255}));
+    EXPECT_EQ(a.AlphaGet(0, 0), 255);
+    EXPECT_EQ(b.GetJpegQuality(), 55);
+    CxImage c;
+    c.Copy(a, true, false);
+    EXPECT_FALSE(c.AlphaIsValid());
+    CxImage d;
+    d.Transfer(b);
+    EXPECT_FALSE(b.IsValid());
+    EXPECT_EQ(d.AlphaGet(0, 0), 3);
+}

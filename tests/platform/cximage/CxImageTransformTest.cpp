@@ -1,0 +1,164 @@
+#include "tests/platform/cximage/TestImages.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+TEST(CxImageTransform, NearestResampleKeepsDepthAndPalette)
+{
+    CxImage img = MakeMono();
+    ASSERT_TRUE(img.Resample(18, 6, CXIMAGE_RESAMPLE_NEAREST));
+    EXPECT_EQ(img.GetWidth(), 18u);
+    EXPECT_EQ(img.GetHeight(), 6u);
+    EXPECT_EQ(img.GetBpp(), 1u);
+    for (long y = 0; y < 6; ++y)
+        for (long x = 0; x < 18; ++x)
+            EXPECT_EQ(ColorAt(img, x, y).r == 0, MonoIsBlack(x / 2, y / 2)) << x << "," << y;
+}
+
+TEST(CxImageTransform, BilinearShrinkAveragesTheCoveredArea)
+{
+    // A 1-pixel checkerboard shrunk by two is uniform grey, not a pick of one phase.
+    CxImage img;
+    img.Create(8, 8, 24);
+    for (long y = 0; y < 8; ++y)
+        for (long x = 0; x < 8; ++x)
+            img.SetPixelColor(x, y, (x + y) % 2 ? RGBQUAD{255, 255, 255, 0} : RGBQUAD{0, 0, 0, 0});
+    CxImage out;
+    ASSERT_TRUE(img.Resample(4, 4, CXIMAGE_RESAMPLE_BILINEAR, &out));
+    EXPECT_EQ(img.GetWidth(), 8u) << "the source stays when a target is given";
+    for (long y = 0; y < 4; ++y)
+        for (long x = 0; x < 4; ++x)
+            EXPECT_NEAR(ColorAt(out, x, y).r, 128, 1);
+}
+
+TEST(CxImageTransform, BilinearEnlargeInterpolatesAndKeepsEdges)
+{
+    CxImage img;
+    img.Create(2, 1, 24);
+    img.SetPixelColor(0, 0, RGBQUAD{0, 0, 0, 0});
+    img.SetPixelColor(1, 0, RGBQUAD{200, 200, 200, 0});
+    img.AlphaCreate();
+    ASSERT_TRUE(img.Resample(8, 1));
+    EXPECT_EQ(img.GetBpp(), 24u);
+    EXPECT_EQ(ColorAt(img, 0, 0).r, 0);
+    EXPECT_EQ(ColorAt(img, 7, 0).r, 200);
+    for (long x = 1; x < 8; ++x)
+        EXPECT_GE(ColorAt(img, x, 0).r, ColorAt(img, x - 1, 0).r);
+    EXPECT_EQ(img.AlphaGet(3, 0), 255);
+}
+
+TEST(CxImageTransform, ResampleOfAPaletteImageGivesColour)
+{
+    CxImage img = MakeColour24();
+    img.DecreaseBpp(8, false);
+    ASSERT_TRUE(img.Resample(8, 6));
+    EXPECT_EQ(img.GetBpp(), 24u);
+    EXPECT_EQ(ColorAt(img, 0, 0), (Rgb{255, 0, 0}));
+    EXPECT_FALSE(img.Resample(0, 5));
+}
+
+TEST(CxImageTransform, CropTakesScreenOrderRectangles)
+{
+    CxImage img = MakeColour24();
+    img.AlphaCreate();
+    img.AlphaSet(1, 1, 9); // screen (1, 1)
+    CxImage out;
+    ASSERT_TRUE(img.Crop(1, 1, 3, 3, &out));
+    EXPECT_EQ(out.GetWidth(), 2u);
+    EXPECT_EQ(out.GetHeight(), 2u);
+    EXPECT_EQ(ColorAt(out, 0, 0), kColour[1][1]);
+    EXPECT_EQ(ColorAt(out, 1, 1), kColour[2][2]);
+    EXPECT_EQ(out.AlphaGet(0, 1), 9);
+    // Clipped to the image; nothing left fails.
+    RECT r{2, -5, 100, 1};
+    ASSERT_TRUE(img.Crop(r, &out));
+    EXPECT_EQ(out.GetWidth(), 2u);
+    EXPECT_EQ(out.GetHeight(), 1u);
+    EXPECT_EQ(ColorAt(out, 1, 0), kColour[0][3]);
+    EXPECT_FALSE(img.Crop(4, 0, 9, 3, &out));
+    // Low depths crop bit by bit.
+    CxImage mono = MakeMono();
+    ASSERT_TRUE(mono.Crop(3, 1, 8, 3));
+    for (long y = 0; y < 2; ++y)
+        for (long x = 0; x < 5; ++x)
+            EXPECT_EQ(ColorAt(mono, x, y).r == 0, MonoIsBlack(x + 3, y + 1));
+}
+
+TEST(CxImageTransform, RotateAndLight)
+{
+    CxImage img = MakeColour24();
+    ASSERT_TRUE(img.Rotate180());
+    EXPECT_EQ(ColorAt(img, 0, 0), kColour[2][3]);
+    EXPECT_EQ(ColorAt(img, 3, 2), kColour[0][0]);
+    CxImage mono = MakeMono();
+    ASSERT_TRUE(mono.Rotate180());
+    EXPECT_EQ(ColorAt(mono, 8, 2).r == 0, MonoIsBlack(0, 0));
+    ASSERT_TRUE(img.Light(-100, -100));
+    for (long x = 0; x < 4; ++x)
+        EXPECT_EQ(ColorAt(img, x, 1), (Rgb{28, 28, 28})) << "flat and dark";
+}
+
+namespace
+{
+struct Canvas
+{
+    long w, h;
+    std::vector<BYTE> px;
+    Canvas(long width, long height, BYTE fill) : w(width), h(height), px(size_t(width * height * 4), fill) {}
+    CxDrawTarget Target() { return CxDrawTarget{px.data(), w, h, w * 4}; }
+    Rgb At(long x, long y) const
+    {
+        const BYTE* p = &px[size_t((y * w + x) * 4)];
+        return Rgb{p[2], p[1], p[0]};
+    }
+};
+} // namespace
+
+TEST(CxImageTransform, DrawStretchesClipsAndBlends)
+{
+    CxImage img = MakeColour24();
+    Canvas c(10, 8, 0x40);
+    ASSERT_TRUE(img.Draw(c.Target(), 1, 1, 8, 6));
+    EXPECT_EQ(c.At(0, 0), (Rgb{0x40, 0x40, 0x40})) << "outside untouched";
+    EXPECT_EQ(c.At(1, 1), kColour[0][0]);
+    EXPECT_EQ(c.At(2, 2), kColour[0][0]);
+    EXPECT_EQ(c.At(8, 6), kColour[2][3]);
+    EXPECT_EQ(c.At(9, 7), (Rgb{0x40, 0x40, 0x40}));
+    EXPECT_EQ(c.px[(1 * 10 + 1) * 4 + 3], 0x40) << "the fourth byte is left alone";
+
+    Canvas clipped(10, 8, 0);
+    RECT clip{0, 0, 3, 3};
+    img.Draw(clipped.Target(), -1, -1, -1, -1, &clip);
+    EXPECT_EQ(clipped.At(0, 0), kColour[1][1]);
+    EXPECT_EQ(clipped.At(2, 1), kColour[2][3]);
+    EXPECT_EQ(clipped.At(2, 2), (Rgb{0, 0, 0})) << "outside the image";
+
+    img.AlphaCreate();
+    img.AlphaSet(128);
+    Canvas blended(4, 3, 0);
+    img.Draw(blended.Target(), 0, 0);
+    EXPECT_EQ(blended.At(3, 0), (Rgb{128, 128, 128}));
+
+    // Bottom-up buffers: the top row is the last row in memory.
+    CxImage solid;
+    solid.Create(2, 2, 24);
+    solid.SetPixelColor(0, 1, RGBQUAD{0, 0, 255, 0}); // top left red
+    Canvas up(2, 2, 0);
+    CxDrawTarget t{up.px.data() + 8, 2, 2, -8};
+    solid.Draw(t, 0, 0);
+    EXPECT_EQ(up.At(0, 1), (Rgb{255, 0, 0}));
+}
+
+TEST(CxImageTransform, SmoothDrawBlendsNeighbours)
+{
+    CxImage img;
+    img.Create(2, 1, 24);
+    img.SetPixelColor(1, 0, RGBQUAD{255, 255, 255, 0});
+    Canvas c(8, 1, 0);
+    img.Draw(c.Target(), 0, 0, 8, 1, nullptr, true);
+    EXPECT_EQ(c.At(0, 0).r, 0);
+    EXPECT_EQ(c.At(7, 0).r, 255);
+    EXPECT_GT(c.At(4, 0).r, 0);
+    EXPECT_LT(c.At(3, 0).r, 255);
+}
