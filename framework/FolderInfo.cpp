@@ -70,7 +70,9 @@ BOOL IsPathAvailable(LPCWSTR path)
     bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
     if (free)
     {
-        struct flock probe{};
+        struct flock probe
+        {
+        };
         probe.l_type = F_WRLCK;
         probe.l_whence = SEEK_SET;
         // A record lock of any other process or open file shows as a conflict.
@@ -94,7 +96,10 @@ CString IsFolderWritable(LPCWSTR folder)
     return written && closed ? L"ok" : L"failed";
 }
 
-CString GetLongPath(LPCWSTR path) { return path ? CString(path) : CString(); }
+CString GetLongPath(LPCWSTR path)
+{
+    return path ? CString(path) : CString();
+}
 
 CString GetSpecialFolder(int folderId, int secondId, LPCWSTR subfolder)
 {

@@ -41,8 +41,8 @@ BOOL CAdministrationTabControl::Run()
     CString text = ProductTitle() + L" " + GetVersionText();
     if (app)
         text += L"\n" + TranslateTextItem(L"_support") + L": " + app->GetSupportEmail();
-    MessageBoxW(OwnerOf(m_parent), text, m_caption.IsEmpty() ? TranslateTextItem(L"_tabdialogcaption") : m_caption,
-                MB_OK);
+    MessageBoxW(OwnerOf(m_parent), text,
+                m_caption.IsEmpty() ? TranslateTextItem(L"_tabdialogcaption") : m_caption, MB_OK);
     return FALSE;
 }
 

@@ -65,7 +65,10 @@ void WriteLogPathValue(CLWApp& app, const CString& path)
 }
 } // namespace
 
-CLWApp* GetLWApp() { return dynamic_cast<CLWApp*>(AfxGetApp()); }
+CLWApp* GetLWApp()
+{
+    return dynamic_cast<CLWApp*>(AfxGetApp());
+}
 
 CLWApp::CLWApp(LPCWSTR appName) : CWinApp(appName), m_pLanguageManager(new CLanguageManager) {}
 
@@ -100,9 +103,15 @@ void CLWApp::ResetLogPath()
     WriteLogPathValue(*this, m_logPath);
 }
 
-CLanguageManager* CLWApp::GetLanguageManager() { return m_pLanguageManager; }
+CLanguageManager* CLWApp::GetLanguageManager()
+{
+    return m_pLanguageManager;
+}
 
-CString CLWApp::GetMutexName() { return GetProductName(true); }
+CString CLWApp::GetMutexName()
+{
+    return GetProductName(true);
+}
 
 CString CLWApp::GetProductURL()
 {
@@ -166,7 +175,8 @@ bool CLWApp::InitLanguage()
     if (m_cmdInfo.m_nResetLanguage && m_pOptions)
         m_pOptions->SetLanguage(GetUserDefaultUILanguage());
     m_pLanguageManager->LoadLanguageList();
-    return m_pLanguageManager->LoadTranslationMap(true, L"") && m_pLanguageManager->LoadTranslationMap(false, L"lw");
+    return m_pLanguageManager->LoadTranslationMap(true, L"") &&
+           m_pLanguageManager->LoadTranslationMap(false, L"lw");
 }
 
 bool CLWApp::ShowSupportSheetOnRequest()
@@ -185,7 +195,8 @@ bool CLWApp::OpenLogFile()
         m_logPath = values && !values->empty() ? values->front()
                                                : GetDataFolder() + GetProductName(true) + L"_log.txt";
         // Emptied on opening, so that no bytes of an earlier log follow the header.
-        const int fd = open(snap::NativePath(m_logPath.str()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int fd =
+            open(snap::NativePath(m_logPath.str()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0)
             m_logPath.Empty();
         else
@@ -228,9 +239,15 @@ void CLWApp::ShowSupportSheet()
     }
 }
 
-bool CLWApp::ActivateRunningInstance() { return false; }
+bool CLWApp::ActivateRunningInstance()
+{
+    return false;
+}
 
-bool CLWApp::IsRestartRequested() { return m_bRestartRequested; }
+bool CLWApp::IsRestartRequested()
+{
+    return m_bRestartRequested;
+}
 
 bool CLWApp::SetRestartRequested(bool restart)
 {
@@ -238,7 +255,10 @@ bool CLWApp::SetRestartRequested(bool restart)
     return restart;
 }
 
-bool CLWApp::IsSupportMode() { return m_cmdInfo.m_nSupport == 1; }
+bool CLWApp::IsSupportMode()
+{
+    return m_cmdInfo.m_nSupport == 1;
+}
 
 bool CLWApp::InitAppData()
 {
@@ -250,9 +270,15 @@ bool CLWApp::InitAppData()
     return true;
 }
 
-CString CLWApp::GetHelpFileName() { return GetHelpFolder() + L"index.htm"; }
+CString CLWApp::GetHelpFileName()
+{
+    return GetHelpFolder() + L"index.htm";
+}
 
-CString CLWApp::GetOptionsFileName() { return L"options.xml"; }
+CString CLWApp::GetOptionsFileName()
+{
+    return L"options.xml";
+}
 
 void CLWApp::ShowWarning(LPCWSTR name, CWnd* parent)
 {
@@ -296,9 +322,15 @@ CString CLWApp::GetOptionsFilePath(int kind)
     return folder.IsEmpty() ? CString() : folder + GetOptionsFileName();
 }
 
-CString CLWApp::GetDocumentsFolder() { return GetMyDocumentsFolder(nullptr, false); }
+CString CLWApp::GetDocumentsFolder()
+{
+    return GetMyDocumentsFolder(nullptr, false);
+}
 
-CString CLWApp::GetPicturesFolder() { return GetMyPicturesFolder(nullptr, false); }
+CString CLWApp::GetPicturesFolder()
+{
+    return GetMyPicturesFolder(nullptr, false);
+}
 
 CString CLWApp::GetUILanguageName(bool shortForm)
 {
@@ -371,7 +403,8 @@ void CLWApp::RestartIfRequested()
     if (snap::CompareNoCase(expected, program) != 0)
         return;
     PROCESS_INFORMATION process{};
-    if (CreateProcessW(program.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &process))
+    if (CreateProcessW(program.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                       &process))
     {
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
@@ -385,10 +418,12 @@ void CLWApp::RegisterEventSource()
     CRegistry reg;
     reg.m_hRoot = HKEY_LOCAL_MACHINE;
     DWORD disposition = 0;
-    if (reg.CreateKey(CString(kEventLogKey) + GetProductName(true), nullptr, 0, KEY_WRITE, nullptr, &disposition) &&
+    if (reg.CreateKey(CString(kEventLogKey) + GetProductName(true), nullptr, 0, KEY_WRITE, nullptr,
+                      &disposition) &&
         disposition == REG_CREATED_NEW_KEY)
     {
-        std::vector<uint8_t> file = snap::Utf16LeBytesFromWide((GetProgramFolder() + L"EventLogMessage.dll").str());
+        std::vector<uint8_t> file =
+            snap::Utf16LeBytesFromWide((GetProgramFolder() + L"EventLogMessage.dll").str());
         file.push_back(0);
         file.push_back(0);
         reg.SetValueRaw(L"EventMessageFile", REG_EXPAND_SZ, file.data(), static_cast<DWORD>(file.size()));
@@ -412,7 +447,8 @@ void CLWApp::WriteLog(LPCWSTR format, ...)
     va_start(args, format);
     const std::string bytes = snap::Utf8FromWide(snap::FormatWinV(format, args));
     va_end(args);
-    const int fd = open(snap::NativePath(m_logPath.str()).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int fd =
+        open(snap::NativePath(m_logPath.str()).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     WriteAll(fd, bytes);
@@ -446,6 +482,12 @@ CString CProductInfo::ReadConfigValue(LPCWSTR key)
     return buffer;
 }
 
-CString CProductInfo::GetProductURL() { return ReadConfigValue(L"ProductURL"); }
+CString CProductInfo::GetProductURL()
+{
+    return ReadConfigValue(L"ProductURL");
+}
 
-CString CProductInfo::GetSupportEmail() { return ReadConfigValue(L"SupportEmail"); }
+CString CProductInfo::GetSupportEmail()
+{
+    return ReadConfigValue(L"SupportEmail");
+}

@@ -2,11 +2,20 @@
 
 #include "LWApp.h"
 
-bool CLanguageManager::LoadLanguageList() { return true; }
+bool CLanguageManager::LoadLanguageList()
+{
+    return true;
+}
 
-bool CLanguageManager::LoadTranslationMap(bool, LPCWSTR) { return false; }
+bool CLanguageManager::LoadTranslationMap(bool, LPCWSTR)
+{
+    return false;
+}
 
-CString CLanguageManager::Translate(LPCWSTR item, bool) { return item ? CString(item) : CString(); }
+CString CLanguageManager::Translate(LPCWSTR item, bool)
+{
+    return item ? CString(item) : CString();
+}
 
 CLanguageManager* GetAppLanguageManager()
 {

@@ -30,7 +30,10 @@ SIZE_T GetMemoryStatus()
     return status.dwTotalPhys;
 }
 
-int GetScreenBitsPerPixel() { return snap::GetScreenBitsPerPixel(); }
+int GetScreenBitsPerPixel()
+{
+    return snap::GetScreenBitsPerPixel();
+}
 
 CString GetScreenResolutionText()
 {
@@ -42,7 +45,8 @@ CString GetScreenResolutionText()
 CString GetLocaleText(bool shortForm)
 {
     wchar_t buffer[128];
-    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, shortForm ? LOCALE_SABBREVLANGNAME : LOCALE_SLANGUAGE, buffer, 128) <= 0)
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, shortForm ? LOCALE_SABBREVLANGNAME : LOCALE_SLANGUAGE, buffer,
+                       128) <= 0)
         return CString();
     CString text(buffer);
     if (shortForm)
@@ -65,4 +69,7 @@ CString GetDecimalSeparator()
     return separator.IsEmpty() ? CString(L".") : separator;
 }
 
-CString GetMeasurementUnitName() { return TranslateTextItem(IsMetricSystem() ? L"_millimeters" : L"_inches"); }
+CString GetMeasurementUnitName()
+{
+    return TranslateTextItem(IsMetricSystem() ? L"_millimeters" : L"_inches");
+}

@@ -13,7 +13,8 @@ namespace
 {
 bool TesseractLoads()
 {
-    static const bool loads = [] {
+    static const bool loads = []
+    {
         for (const char* name : {"libtesseract.so.5", "libtesseract.so.4", "libtesseract.so"})
             if (void* lib = dlopen(name, RTLD_LAZY | RTLD_LOCAL))
             {
@@ -30,8 +31,8 @@ bool EnglishDataPresent()
     const char* prefix = std::getenv("TESSDATA_PREFIX");
     if (prefix && *prefix)
         return snap::IsRegularFile(snap::JoinPath(snap::PathFromNative(prefix), L"eng.traineddata"));
-    for (const wchar_t* folder : {L"/usr/share/tesseract-ocr/5/tessdata", L"/usr/share/tesseract-ocr/4.00/tessdata",
-                                  L"/usr/share/tessdata"})
+    for (const wchar_t* folder : {L"/usr/share/tesseract-ocr/5/tessdata",
+                                  L"/usr/share/tesseract-ocr/4.00/tessdata", L"/usr/share/tessdata"})
         if (snap::IsRegularFile(snap::JoinPath(folder, L"eng.traineddata")))
             return true;
     return false;
@@ -56,7 +57,10 @@ bool KeyExists(HKEY root, LPCWSTR path)
 }
 
 // A program id resolves when it names a class id.
-bool ProgIdResolves(LPCWSTR progId) { return !DefaultValue(HKEY_CLASSES_ROOT, CString(progId) + L"\\CLSID").IsEmpty(); }
+bool ProgIdResolves(LPCWSTR progId)
+{
+    return !DefaultValue(HKEY_CLASSES_ROOT, CString(progId) + L"\\CLSID").IsEmpty();
+}
 
 // The program of a command line, without its arguments and quotes.
 CString ProgramOfCommand(const CString& command)
@@ -66,7 +70,10 @@ CString ProgramOfCommand(const CString& command)
 }
 } // namespace
 
-BOOL IsModiInstalled() { return EnglishDataPresent() && TesseractLoads() ? TRUE : FALSE; }
+BOOL IsModiInstalled()
+{
+    return EnglishDataPresent() && TesseractLoads() ? TRUE : FALSE;
+}
 
 CString GetMdacVersion()
 {
@@ -139,7 +146,8 @@ CString GetAcrobatInfo()
 
 CString GetInternetExplorerInfo()
 {
-    const CString program =
-        ProgramOfCommand(DefaultValue(HKEY_CLASSES_ROOT, L"Applications\\iexplore.exe\\shell\\open\\command"));
-    return !program.IsEmpty() && snap::PathExists(program.str()) ? GetFileDescriptionText(program) : CString();
+    const CString program = ProgramOfCommand(
+        DefaultValue(HKEY_CLASSES_ROOT, L"Applications\\iexplore.exe\\shell\\open\\command"));
+    return !program.IsEmpty() && snap::PathExists(program.str()) ? GetFileDescriptionText(program)
+                                                                 : CString();
 }

@@ -116,10 +116,12 @@ int GetModuleVersion(LPCWSTR path, wchar_t* buffer, int length, bool shortForm)
     CString text;
     if (shortForm)
         text.Format(L"%ld.%ld   Build %03ld", static_cast<long>(HIWORD(fixed.dwFileVersionMS)),
-                    static_cast<long>(LOWORD(fixed.dwFileVersionMS)), static_cast<long>(HIWORD(fixed.dwFileVersionLS)));
+                    static_cast<long>(LOWORD(fixed.dwFileVersionMS)),
+                    static_cast<long>(HIWORD(fixed.dwFileVersionLS)));
     else
         text.Format(L"%ld.%ld.%ld.%ld", static_cast<long>(HIWORD(fixed.dwFileVersionMS)),
-                    static_cast<long>(LOWORD(fixed.dwFileVersionMS)), static_cast<long>(HIWORD(fixed.dwFileVersionLS)),
+                    static_cast<long>(LOWORD(fixed.dwFileVersionMS)),
+                    static_cast<long>(HIWORD(fixed.dwFileVersionLS)),
                     static_cast<long>(LOWORD(fixed.dwFileVersionLS)));
     return CopyOut(text, buffer, length);
 }
@@ -152,7 +154,8 @@ LONGLONG CompareVersionTexts(LPCWSTR a, LPCWSTR b)
                           static_cast<LONGLONG>(ParseVersionNumber(a, false));
     if (high != 0)
         return high;
-    return static_cast<LONGLONG>(ParseVersionNumber(b, true)) - static_cast<LONGLONG>(ParseVersionNumber(a, true));
+    return static_cast<LONGLONG>(ParseVersionNumber(b, true)) -
+           static_cast<LONGLONG>(ParseVersionNumber(a, true));
 }
 
 int GetModuleDescription(LPCWSTR path, wchar_t* buffer, int length)
@@ -176,9 +179,15 @@ CString GetProductVersionText(LPCWSTR path, LPCWSTR key)
     return result;
 }
 
-CString GetFileDescriptionText(LPCWSTR path) { return NameWithVersion(path, L"FileDescription"); }
+CString GetFileDescriptionText(LPCWSTR path)
+{
+    return NameWithVersion(path, L"FileDescription");
+}
 
-CString GetProductNameVersionText(LPCWSTR path) { return NameWithVersion(path, L"ProductName"); }
+CString GetProductNameVersionText(LPCWSTR path)
+{
+    return NameWithVersion(path, L"ProductName");
+}
 
 CString GetVersionText()
 {

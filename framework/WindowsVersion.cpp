@@ -51,9 +51,15 @@ CString ProductTypeFromRegistry()
 }
 } // namespace
 
-BOOL IsWindowsNT() { return (GetVersion() & 0x80000000u) == 0 ? TRUE : FALSE; }
+BOOL IsWindowsNT()
+{
+    return (GetVersion() & 0x80000000u) == 0 ? TRUE : FALSE;
+}
 
-BOOL IsWindows9x() { return VersionRecord(false).dwPlatformId == VER_PLATFORM_WIN32_WINDOWS ? TRUE : FALSE; }
+BOOL IsWindows9x()
+{
+    return VersionRecord(false).dwPlatformId == VER_PLATFORM_WIN32_WINDOWS ? TRUE : FALSE;
+}
 
 BOOL IsWindowsNT4()
 {
@@ -61,9 +67,15 @@ BOOL IsWindowsNT4()
     return info.dwPlatformId == VER_PLATFORM_WIN32_NT && info.dwMajorVersion == 4 ? TRUE : FALSE;
 }
 
-BOOL IsWindowsXP() { return SystemFamilyText().Find(L"Windows XP") >= 0 ? TRUE : FALSE; }
+BOOL IsWindowsXP()
+{
+    return SystemFamilyText().Find(L"Windows XP") >= 0 ? TRUE : FALSE;
+}
 
-BOOL IsWindowsVista() { return SystemFamilyText().Find(L"Windows Vista") >= 0 ? TRUE : FALSE; }
+BOOL IsWindowsVista()
+{
+    return SystemFamilyText().Find(L"Windows Vista") >= 0 ? TRUE : FALSE;
+}
 
 CString GetWindowsEditionText(bool keepSeparators)
 {

@@ -10,9 +10,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string text;
-    if (size >= 4 && std::memcmp(data, "\x7F" "ELF", 4) == 0)
+    if (size >= 4 && std::memcmp(data,
+                                 "\x7F"
+                                 "ELF",
+                                 4) == 0)
     {
-        const snap::version::ReadAt read = [&](uint64_t offset, void* buffer, size_t length) {
+        const snap::version::ReadAt read = [&](uint64_t offset, void* buffer, size_t length)
+        {
             if (offset > size || length > size - offset)
                 return false;
             std::memcpy(buffer, data + offset, length);

@@ -12,4 +12,7 @@ public:
 };
 
 // The handle of a window that may be null, as MFC's GetSafeHwnd answers.
-inline HWND SafeHwnd(const CWnd* window) { return window ? window->m_hWnd : nullptr; }
+inline HWND SafeHwnd(const CWnd* window)
+{
+    return window ? window->m_hWnd : nullptr;
+}

@@ -13,10 +13,11 @@ const wchar_t* NavigationName(UINT vk, bool extended)
         const wchar_t* numberPad;
     };
     static constexpr Pair kNavigation[] = {
-        {VK_PRIOR, L"Page Up", L"Num 9"}, {VK_NEXT, L"Page Down", L"Num 3"}, {VK_END, L"End", L"Num 1"},
-        {VK_HOME, L"Home", L"Num 7"},     {VK_LEFT, L"Left", L"Num 4"},      {VK_UP, L"Up", L"Num 8"},
-        {VK_RIGHT, L"Right", L"Num 6"},   {VK_DOWN, L"Down", L"Num 2"},      {VK_INSERT, L"Insert", L"Num 0"},
-        {VK_DELETE, L"Delete", L"Num Del"},
+        {VK_PRIOR, L"Page Up", L"Num 9"}, {VK_NEXT, L"Page Down", L"Num 3"},
+        {VK_END, L"End", L"Num 1"},       {VK_HOME, L"Home", L"Num 7"},
+        {VK_LEFT, L"Left", L"Num 4"},     {VK_UP, L"Up", L"Num 8"},
+        {VK_RIGHT, L"Right", L"Num 6"},   {VK_DOWN, L"Down", L"Num 2"},
+        {VK_INSERT, L"Insert", L"Num 0"}, {VK_DELETE, L"Delete", L"Num Del"},
     };
     for (const Pair& p : kNavigation)
         if (p.vk == vk)

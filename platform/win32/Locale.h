@@ -18,11 +18,26 @@
 
 using LCTYPE = DWORD;
 
-constexpr LANGID MAKELANGID(WORD primary, WORD sub) { return static_cast<LANGID>((sub << 10) | primary); }
-constexpr WORD PRIMARYLANGID(LANGID lang) { return static_cast<WORD>(lang & 0x3FF); }
-constexpr WORD SUBLANGID(LANGID lang) { return static_cast<WORD>(lang >> 10); }
-constexpr LCID MAKELCID(LANGID lang, WORD sort) { return (static_cast<DWORD>(sort) << 16) | lang; }
-constexpr LANGID LANGIDFROMLCID(LCID lcid) { return static_cast<LANGID>(lcid & 0xFFFF); }
+constexpr LANGID MAKELANGID(WORD primary, WORD sub)
+{
+    return static_cast<LANGID>((sub << 10) | primary);
+}
+constexpr WORD PRIMARYLANGID(LANGID lang)
+{
+    return static_cast<WORD>(lang & 0x3FF);
+}
+constexpr WORD SUBLANGID(LANGID lang)
+{
+    return static_cast<WORD>(lang >> 10);
+}
+constexpr LCID MAKELCID(LANGID lang, WORD sort)
+{
+    return (static_cast<DWORD>(sort) << 16) | lang;
+}
+constexpr LANGID LANGIDFROMLCID(LCID lcid)
+{
+    return static_cast<LANGID>(lcid & 0xFFFF);
+}
 
 constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
 constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;

@@ -136,11 +136,20 @@ LANGID LanguageFromLocaleName(std::string_view locale)
 }
 } // namespace snap
 
-LANGID GetUserDefaultUILanguage() { return snap::LanguageFromLocaleName(Setting({"LC_ALL", "LC_MESSAGES", "LANG"})); }
+LANGID GetUserDefaultUILanguage()
+{
+    return snap::LanguageFromLocaleName(Setting({"LC_ALL", "LC_MESSAGES", "LANG"}));
+}
 
-LANGID GetUserDefaultLangID() { return snap::LanguageFromLocaleName(Setting({"LC_ALL", "LANG"})); }
+LANGID GetUserDefaultLangID()
+{
+    return snap::LanguageFromLocaleName(Setting({"LC_ALL", "LANG"}));
+}
 
-LCID GetUserDefaultLCID() { return MAKELCID(GetUserDefaultLangID(), 0); }
+LCID GetUserDefaultLCID()
+{
+    return MAKELCID(GetUserDefaultLangID(), 0);
+}
 
 namespace
 {
@@ -150,8 +159,8 @@ std::wstring CLibraryItem(LCTYPE type)
 {
     const bool measure = type == LOCALE_IMEASURE;
     const std::string name(Setting({"LC_ALL", measure ? "LC_MEASUREMENT" : "LC_NUMERIC", "LANG"}));
-    locale_t loc = newlocale(measure ? LC_MEASUREMENT_MASK : LC_NUMERIC_MASK, name.empty() ? "C" : name.c_str(),
-                             static_cast<locale_t>(nullptr));
+    locale_t loc = newlocale(measure ? LC_MEASUREMENT_MASK : LC_NUMERIC_MASK,
+                             name.empty() ? "C" : name.c_str(), static_cast<locale_t>(nullptr));
     if (!loc)
         return std::wstring();
     std::wstring text;

@@ -32,8 +32,8 @@ std::string EscapedName(const std::wstring& name)
     std::string out;
     for (unsigned char c : snap::Utf8FromWide(name))
     {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                           c == '-' || c == '_';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '.' || c == '-' || c == '_';
         if (plain)
             out += static_cast<char>(c);
         else
@@ -83,7 +83,8 @@ HANDLE CreateMutexW(const SECURITY_ATTRIBUTES*, BOOL initialOwner, LPCWSTR name)
     const std::wstring folder = snap::GetRuntimeFolder();
     if (folder.empty())
         return nullptr; // last error set by the folder check
-    const std::string base = snap::NativePath(snap::JoinPath(folder, snap::PathFromNative("mutex-" + escaped)));
+    const std::string base =
+        snap::NativePath(snap::JoinPath(folder, snap::PathFromNative("mutex-" + escaped)));
 
     const int guard = OpenLockFile(base + ".guard");
     if (guard < 0)

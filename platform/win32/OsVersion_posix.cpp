@@ -58,7 +58,10 @@ std::string ReadSmallFile(const char* path)
 }
 } // namespace
 
-DWORD GetVersion() { return kMajor | (kMinor << 8) | (kBuild << 16); }
+DWORD GetVersion()
+{
+    return kMajor | (kMinor << 8) | (kBuild << 16);
+}
 
 BOOL GetVersionExW(OSVERSIONINFOW* info)
 {
@@ -127,7 +130,8 @@ std::wstring OsReleaseDisplayName(std::string_view text)
             continue;
         values.emplace(std::string(line.substr(0, eq)), Unquote(line.substr(eq + 1)));
     }
-    const auto get = [&](const char* key) {
+    const auto get = [&](const char* key)
+    {
         const auto it = values.find(key);
         return it == values.end() ? std::string() : it->second;
     };

@@ -114,8 +114,9 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, const SECURITY_
 
     const std::string path = snap::NativePath(program);
     pid_t pid = 0;
-    const int err = search ? posix_spawnp(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), environ)
-                           : posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+    const int err = search
+                        ? posix_spawnp(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), environ)
+                        : posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
     if (err != 0)
     {
         SetLastError(snap::Win32ErrorFromErrno(err));

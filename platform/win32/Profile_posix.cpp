@@ -16,7 +16,10 @@ namespace
 {
 constexpr size_t kMaxFileSize = 1 << 20;
 
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\v' || c == L'\f'; }
+bool IsBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\v' || c == L'\f';
+}
 
 std::wstring_view Trim(std::wstring_view s)
 {
@@ -58,7 +61,8 @@ bool FindValue(std::wstring_view text, std::wstring_view section, std::wstring_v
             if (inSection)
                 return false; // only the first section of the name counts
             const size_t close = line.find(L']');
-            const std::wstring_view name = Trim(line.substr(1, close == std::wstring_view::npos ? std::wstring_view::npos : close - 1));
+            const std::wstring_view name =
+                Trim(line.substr(1, close == std::wstring_view::npos ? std::wstring_view::npos : close - 1));
             inSection = CompareNoCase(name, wantSection) == 0;
             continue;
         }
@@ -133,8 +137,9 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
     if (fileName && *fileName)
         error = ReadProfileFile(fileName, bytes);
     if (error == ERROR_SUCCESS)
-        error = snap::profile::FindValue(snap::profile::DecodeText(bytes), section, key, value) ? ERROR_SUCCESS
-                                                                                                : ERROR_FILE_NOT_FOUND;
+        error = snap::profile::FindValue(snap::profile::DecodeText(bytes), section, key, value)
+                    ? ERROR_SUCCESS
+                    : ERROR_FILE_NOT_FOUND;
     if (error != ERROR_SUCCESS)
     {
         value = defaultValue ? defaultValue : L"";

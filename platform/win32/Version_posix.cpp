@@ -156,7 +156,8 @@ bool NoteText(const std::vector<unsigned char>& notes, bool swap, std::string& t
         if (namePadded > notes.size() - pos || descSize > notes.size() - pos - namePadded)
             return false;
         const bool ours = nameSize == sizeof(kNoteName) &&
-                          std::memcmp(notes.data() + pos, kNoteName, sizeof(kNoteName)) == 0 && type == kNoteType;
+                          std::memcmp(notes.data() + pos, kNoteName, sizeof(kNoteName)) == 0 &&
+                          type == kNoteType;
         if (ours)
         {
             text.assign(reinterpret_cast<const char*>(notes.data() + pos + namePadded), descSize);
@@ -212,11 +213,13 @@ bool ReadFileRecord(LPCWSTR fileName, Record& record)
     std::string text;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
     {
-        const ReadAt read = [fd](uint64_t offset, void* buffer, size_t size) {
+        const ReadAt read = [fd](uint64_t offset, void* buffer, size_t size)
+        {
             size_t got = 0;
             while (got < size)
             {
-                const ssize_t n = pread(fd, static_cast<char*>(buffer) + got, size - got, static_cast<off_t>(offset + got));
+                const ssize_t n =
+                    pread(fd, static_cast<char*>(buffer) + got, size - got, static_cast<off_t>(offset + got));
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n <= 0)
@@ -225,7 +228,8 @@ bool ReadFileRecord(LPCWSTR fileName, Record& record)
             }
             return true;
         };
-        found = FindRecordText(read, static_cast<uint64_t>(st.st_size), text) && ParseRecordText(text, record);
+        found =
+            FindRecordText(read, static_cast<uint64_t>(st.st_size), text) && ParseRecordText(text, record);
     }
     close(fd);
     if (!found)
@@ -301,11 +305,16 @@ bool ParseRecordText(std::string_view text, Record& record)
 bool FindRecordText(const ReadAt& read, uint64_t fileSize, std::string& text)
 {
     unsigned char ident[16];
-    if (fileSize < 52 || !read(0, ident, sizeof ident) || std::memcmp(ident, "\x7F" "ELF", 4) != 0)
+    if (fileSize < 52 || !read(0, ident, sizeof ident) ||
+        std::memcmp(ident,
+                    "\x7F"
+                    "ELF",
+                    4) != 0)
         return false;
     if ((ident[4] != 1 && ident[4] != 2) || (ident[5] != 1 && ident[5] != 2))
         return false;
-    const bool hostLittle = [] {
+    const bool hostLittle = []
+    {
         const uint16_t one = 1;
         unsigned char b;
         std::memcpy(&b, &one, 1);
@@ -366,7 +375,8 @@ bool FindRecordText(const ReadAt& read, uint64_t fileSize, std::string& text)
         if (s.name >= strtab.size || strtab.size - s.name < nameLength)
             continue;
         char name[64];
-        if (!read(strtab.offset + s.name, name, nameLength) || std::memcmp(name, kNoteSection, nameLength) != 0)
+        if (!read(strtab.offset + s.name, name, nameLength) ||
+            std::memcmp(name, kNoteSection, nameLength) != 0)
             continue;
         if (s.offset > fileSize || s.size > fileSize - s.offset || s.size > kMaxRecordText)
             return false;

@@ -100,7 +100,8 @@ TEST_F(FolderInfoTest, UserFolders)
 
 TEST_F(FolderInfoTest, AppDataFolderAndItsRetargeting)
 {
-    EXPECT_EQ(GetAppDataFolder(L"VarnelDocuments/Snapcrest", false), Slash(m_config / "VarnelDocuments/Snapcrest"));
+    EXPECT_EQ(GetAppDataFolder(L"VarnelDocuments/Snapcrest", false),
+              Slash(m_config / "VarnelDocuments/Snapcrest"));
     EXPECT_EQ(GetAppDataFolder(L"VarnelDocuments", true), L"ok");
     EXPECT_EQ(GetRetargetedDataFolder(L"x"), L"") << "no application object";
 

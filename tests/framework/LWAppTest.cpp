@@ -35,10 +35,12 @@ protected:
         setenv("SNAPCREST_MACHINE_REGISTRY", (m_root / "machine/machine.reg").c_str(), 1);
         snap::ResetRegistryForTesting();
         snap::ResetRetargetedDataFolderForTesting();
-        snap::SetMessageBoxHandler([this](const snap::MessageBoxRequest& r) {
-            m_boxes.push_back(r);
-            return IDOK;
-        });
+        snap::SetMessageBoxHandler(
+            [this](const snap::MessageBoxRequest& r)
+            {
+                m_boxes.push_back(r);
+                return IDOK;
+            });
     }
     void TearDown() override
     {
@@ -237,7 +239,8 @@ TEST_F(LWAppTest, AutostartOptionWritesAndDeletesTheEntry)
     app.SetAutoStart();
     EXPECT_EQ(UserValue(kRunKey, L"LWAppHelper"), program);
     ASSERT_TRUE(fs::exists(entry));
-    EXPECT_NE(ReadText(entry).find("Exec=" + snap::Utf8FromWide(snap::autostart::ExecFromCommandLine(program.str()))),
+    EXPECT_NE(ReadText(entry).find("Exec=" +
+                                   snap::Utf8FromWide(snap::autostart::ExecFromCommandLine(program.str()))),
               std::string::npos);
 
     for (const wchar_t* other : {L"", L"2"})
@@ -342,7 +345,8 @@ TEST_F(LWAppTest, EventSourceIsRegisteredOnceWhereTheMachineHiveIsWritable)
     BYTE data[1024];
     ASSERT_TRUE(reg.QueryValue(L"EventMessageFile", type, data, size));
     EXPECT_EQ(type, REG_EXPAND_SZ);
-    std::vector<uint8_t> expected = snap::Utf16LeBytesFromWide((app.GetProgramFolder() + L"EventLogMessage.dll").str());
+    std::vector<uint8_t> expected =
+        snap::Utf16LeBytesFromWide((app.GetProgramFolder() + L"EventLogMessage.dll").str());
     expected.push_back(0);
     expected.push_back(0);
     EXPECT_EQ(std::vector<uint8_t>(data, data + size), expected);
@@ -396,7 +400,8 @@ TEST_F(LWAppTest, RestoreDefaultOptionsCopiesAndReloads)
     app.GetOptions()->SetValue(L"//ToolOptions/ProgramOptions/ToolbarButtons", _variant_t(L"1"));
     ASSERT_TRUE(app.GetOptions()->Save());
     EXPECT_TRUE(app.RestoreDefaultOptions());
-    EXPECT_EQ(OptionText(app.GetOptions()->GetValue(L"//ToolOptions/ProgramOptions/ToolbarButtons", false)), L"0");
+    EXPECT_EQ(OptionText(app.GetOptions()->GetValue(L"//ToolOptions/ProgramOptions/ToolbarButtons", false)),
+              L"0");
     EXPECT_EQ(ReadText(UserOptions()), ReadText(ProgramFile()));
 }
 
@@ -409,7 +414,8 @@ TEST_F(LWAppTest, LanguageNameAndHelpFolder)
     LoadOptions(app);
     EXPECT_EQ(app.GetUILanguageName(true), L"English");
 
-    EXPECT_EQ(app.GetHelpFolder(), CString((m_program / "docs/en/").wstring())) << "no index.htm in docs/English";
+    EXPECT_EQ(app.GetHelpFolder(), CString((m_program / "docs/en/").wstring()))
+        << "no index.htm in docs/English";
     Write(m_program / "docs/English/index.htm", "<html></html>");
     EXPECT_EQ(app.GetHelpFolder(), CString((m_program / "docs/English/").wstring()));
     EXPECT_EQ(app.GetHelpFileName(), CString((m_program / "docs/English/index.htm").wstring()));
@@ -423,7 +429,8 @@ TEST_F(LWAppTest, ConfigSwitchTakesTheLanguageFromTheSystem)
     LoadOptions(app);
     const wchar_t* const languages = L"//ToolOptions/ProgramOptions/Languages";
     EXPECT_FALSE(app.InitLanguage()) << "no translation map can be loaded yet";
-    EXPECT_EQ(OptionText(app.GetOptions()->GetValue(languages, false)), L"1033") << "without the switch it stays";
+    EXPECT_EQ(OptionText(app.GetOptions()->GetValue(languages, false)), L"1033")
+        << "without the switch it stays";
 
     ParseArguments(app, {L"-Config"});
     EXPECT_FALSE(app.InitLanguage());

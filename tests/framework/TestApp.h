@@ -8,7 +8,10 @@ class CTestApp : public CLWApp
 public:
     explicit CTestApp(LPCWSTR product = L"LWAppHelper") : CLWApp(product), m_product(product) {}
 
-    CString GetProductName(bool runTogether) override { return runTogether ? m_product : m_product + L" Title"; }
+    CString GetProductName(bool runTogether) override
+    {
+        return runTogether ? m_product : m_product + L" Title";
+    }
     CString GetCompanyFolderName() override { return L"VarnelDocuments"; }
     CString GetDefaultProductURL() override { return L"https://default.example/"; }
     CString GetDefaultSupportEmail() override { return L"default@example.org"; }

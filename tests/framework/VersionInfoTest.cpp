@@ -10,7 +10,8 @@ namespace
 // The fixture program's record: file version 2.1.34.0, product "Snapcrest Test",
 // description Version "fixture" \ test (tests/platform/win32/CMakeLists.txt).
 const std::wstring kFixture = snap::PathFromNative(SNAP_VERSION_FIXTURE);
-const std::wstring kNoRecord = snap::PathFromNative(SNAP_TEST_FIXTURES "/framework/app-base/program/options.xml");
+const std::wstring kNoRecord =
+    snap::PathFromNative(SNAP_TEST_FIXTURES "/framework/app-base/program/options.xml");
 } // namespace
 
 TEST(VersionInfo, ModuleVersionTexts)

@@ -34,10 +34,12 @@ TEST(WindowsVersion, FamilyTextsOfRecords)
         {Record(2, 5, 1, 2600, L"Service Pack 2"), L"Windows XP Professional 5.1 Service Pack 2 2600 "},
         {Record(2, 5, 1, 2600, L"Service Pack 2", VER_NT_WORKSTATION, VER_SUITE_PERSONAL),
          L"Windows XP Personal 5.1 Service Pack 2 2600 "},
-        {Record(2, 5, 0, 2195, L"", VER_NT_SERVER, VER_SUITE_DATACENTER), L"Windows 2000 DataCenter Server 5.0  2195 "},
+        {Record(2, 5, 0, 2195, L"", VER_NT_SERVER, VER_SUITE_DATACENTER),
+         L"Windows 2000 DataCenter Server 5.0  2195 "},
         {Record(2, 6, 1, 7601, L"Service Pack 1", VER_NT_SERVER, VER_SUITE_ENTERPRISE),
          L"Windows Vista Advanced Server 6.1 Service Pack 1 7601 "},
-        {Record(2, 4, 0, 1381, L"Service Pack 6", VER_NT_SERVER), L"Windows NT Server 4.0 Service Pack 6 1381 "},
+        {Record(2, 4, 0, 1381, L"Service Pack 6", VER_NT_SERVER),
+         L"Windows NT Server 4.0 Service Pack 6 1381 "},
         {Record(1, 4, 0, 950, L" C"), L"Windows 95 OSR2  4.0  C 950 "},
         {Record(1, 4, 10, 2222, L" A"), L"Windows 98 SE  4.10  A 2222 "},
         {Record(1, 4, 90, 3000, L""), L"Windows Me  4.90  3000 "},
@@ -70,7 +72,8 @@ TEST(WindowsVersion, EditionTextNamesTheRealSystem)
     std::ofstream(templ) << "NAME=\"Testix\"\nPRETTY_NAME=\"Testix 7 (calm)\"\n";
     setenv("SNAPCREST_OS_RELEASE", templ, 1);
     const snap::OperatingSystemInfo os = snap::GetOperatingSystemInfo();
-    const CString expected = L"Testix 7 (calm)|" + CString(os.kernelRelease) + L"|" + CString(os.machine) + L"|";
+    const CString expected =
+        L"Testix 7 (calm)|" + CString(os.kernelRelease) + L"|" + CString(os.machine) + L"|";
     EXPECT_EQ(GetWindowsEditionText(true), expected);
     CString blanks(expected);
     blanks.Replace(L'|', L' ');

@@ -33,6 +33,6 @@ template <size_t N> constexpr Note<N> MakeNote(const char (&text)[N])
 }
 } // namespace snap::version
 
-#define SNAP_VERSION_NOTE(text)                                                                                        \
-    [[gnu::section(".note.snapcrest.version"), gnu::used, gnu::aligned(4)]] extern const auto snapVersionNote =      \
-        snap::version::MakeNote(text)
+#define SNAP_VERSION_NOTE(text)                                                                              \
+    [[gnu::section(".note.snapcrest.version"), gnu::used,                                                    \
+      gnu::aligned(4)]] extern const auto snapVersionNote = snap::version::MakeNote(text)

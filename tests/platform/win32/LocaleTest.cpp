@@ -24,10 +24,14 @@ TEST_F(Locale, LocaleNamesMapToLanguageIdentifiers)
         const char* name;
         LANGID id;
     } cases[] = {
-        {"de_DE.UTF-8", 0x0407}, {"de_AT.UTF-8@euro", 0x0C07}, {"de_LU.UTF-8", 0x0407}, {"de", 0x0407},
-        {"en_GB.utf8", 0x0809},  {"pt_BR", 0x0416},            {"pt_PT.UTF-8", 0x0816}, {"zh_TW.UTF-8", 0x0404},
-        {"ja_JP.eucJP", 0x0411}, {"fr-CA", 0x0C0C},            {"C", 0x0409},           {"C.UTF-8", 0x0409},
-        {"POSIX", 0x0409},       {"", 0x0409},                 {"xx_YY", 0x0409},
+        {"de_DE.UTF-8", 0x0407}, {"de_AT.UTF-8@euro", 0x0C07},
+        {"de_LU.UTF-8", 0x0407}, {"de", 0x0407},
+        {"en_GB.utf8", 0x0809},  {"pt_BR", 0x0416},
+        {"pt_PT.UTF-8", 0x0816}, {"zh_TW.UTF-8", 0x0404},
+        {"ja_JP.eucJP", 0x0411}, {"fr-CA", 0x0C0C},
+        {"C", 0x0409},           {"C.UTF-8", 0x0409},
+        {"POSIX", 0x0409},       {"", 0x0409},
+        {"xx_YY", 0x0409},
     };
     for (const Case& c : cases)
         EXPECT_EQ(snap::LanguageFromLocaleName(c.name), c.id) << c.name;

@@ -6,10 +6,12 @@
 TEST(MessageBox, HandlerTakesTheBoxAndGivesTheAnswer)
 {
     std::vector<snap::MessageBoxRequest> seen;
-    snap::SetMessageBoxHandler([&](const snap::MessageBoxRequest& r) {
-        seen.push_back(r);
-        return IDNO;
-    });
+    snap::SetMessageBoxHandler(
+        [&](const snap::MessageBoxRequest& r)
+        {
+            seen.push_back(r);
+            return IDNO;
+        });
     EXPECT_EQ(MessageBoxW(nullptr, L"Replace the file?", L"Snapcrest", MB_YESNO | MB_ICONQUESTION), IDNO);
     EXPECT_EQ(MessageBoxW(nullptr, nullptr, nullptr, MB_OK), IDNO);
     snap::SetMessageBoxHandler(nullptr);

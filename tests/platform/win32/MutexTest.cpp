@@ -7,7 +7,10 @@
 
 namespace
 {
-std::string HelperPath() { return SNAP_PLATFORM_HELPER; }
+std::string HelperPath()
+{
+    return SNAP_PLATFORM_HELPER;
+}
 } // namespace
 
 TEST(Mutex, SecondHandleSeesTheFirstUntilAllAreClosed)

@@ -39,7 +39,8 @@ TEST(OsVersion, DisplayNameComesFromOsRelease)
         const char* text;
         const wchar_t* name;
     } cases[] = {
-        {"NAME=\"Debian GNU/Linux\"\nVERSION=\"12 (bookworm)\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n",
+        {"NAME=\"Debian GNU/Linux\"\nVERSION=\"12 (bookworm)\"\nPRETTY_NAME=\"Debian GNU/Linux 12 "
+         "(bookworm)\"\n",
          L"Debian GNU/Linux 12 (bookworm)"},
         {"NAME=Fedora\nVERSION='39 (Workstation Edition)'\n", L"Fedora 39 (Workstation Edition)"},
         {"# comment\r\nNAME=\"Arch \\\"Linux\\\"\"\r\n", L"Arch \"Linux\""},

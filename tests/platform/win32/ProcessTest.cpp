@@ -38,7 +38,8 @@ protected:
     static void WaitFor(const PROCESS_INFORMATION& pi)
     {
         int status = 0;
-        ASSERT_EQ(waitpid(static_cast<pid_t>(pi.dwProcessId), &status, 0), static_cast<pid_t>(pi.dwProcessId));
+        ASSERT_EQ(waitpid(static_cast<pid_t>(pi.dwProcessId), &status, 0),
+                  static_cast<pid_t>(pi.dwProcessId));
         EXPECT_TRUE(WIFEXITED(status));
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
@@ -51,8 +52,8 @@ TEST_F(Process, CommandLineBecomesTheArgumentVectorWithoutAShell)
 {
     const std::string out = m_dir + "/args.txt";
     const std::wstring helper = PathFromNative(SNAP_PLATFORM_HELPER);
-    std::wstring command = L"\"" + helper + L"\" args " + PathFromNative(out) +
-                           L" \"two words\" $(touch " + PathFromNative(m_dir) + L"/pwned) ;echo \"q\\\"uote\"";
+    std::wstring command = L"\"" + helper + L"\" args " + PathFromNative(out) + L" \"two words\" $(touch " +
+                           PathFromNative(m_dir) + L"/pwned) ;echo \"q\\\"uote\"";
     STARTUPINFOW si{sizeof(STARTUPINFOW), 0, 0};
     PROCESS_INFORMATION pi{};
     ASSERT_TRUE(CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -60,8 +61,9 @@ TEST_F(Process, CommandLineBecomesTheArgumentVectorWithoutAShell)
     WaitFor(pi);
 
     const auto lines = Lines(out);
-    const std::vector<std::string> expected = {m_dir, Utf8FromWide(helper), "args", out, "two words",
-                                               "$(touch", m_dir + "/pwned)", ";echo", "q\"uote"};
+    const std::vector<std::string> expected = {
+        m_dir,     Utf8FromWide(helper), "args",  out,      "two words",
+        "$(touch", m_dir + "/pwned)",    ";echo", "q\"uote"};
     EXPECT_EQ(lines, expected);
     EXPECT_FALSE(PathExists(PathFromNative(m_dir + "/pwned")));
 }
@@ -71,7 +73,8 @@ TEST_F(Process, ApplicationNameAloneIsTheOnlyArgument)
     // The helper with no mode exits with 2; what matters is that it ran as argv[0] alone.
     const std::wstring helper = PathFromNative(SNAP_PLATFORM_HELPER);
     PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW(helper.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+    ASSERT_TRUE(
+        CreateProcessW(helper.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
     int status = 0;
     ASSERT_EQ(waitpid(static_cast<pid_t>(pi.dwProcessId), &status, 0), static_cast<pid_t>(pi.dwProcessId));
     EXPECT_EQ(WEXITSTATUS(status), 2);
@@ -82,23 +85,24 @@ TEST_F(Process, ApplicationNameAloneIsTheOnlyArgument)
 TEST_F(Process, FailuresAreReported)
 {
     std::wstring missing = PathFromNative(m_dir) + L"/no-such-program";
-    EXPECT_FALSE(CreateProcessW(missing.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
-                                nullptr));
+    EXPECT_FALSE(CreateProcessW(missing.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                nullptr, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 
     const std::string plain = m_dir + "/not-executable";
     std::ofstream(plain) << "#!/bin/sh\n";
     const std::wstring wplain = PathFromNative(plain);
-    EXPECT_FALSE(CreateProcessW(wplain.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
-                                nullptr));
+    EXPECT_FALSE(CreateProcessW(wplain.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                nullptr, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 
-    EXPECT_FALSE(CreateProcessW(nullptr, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(
+        CreateProcessW(nullptr, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 
     std::wstring viaPath = L"snapcrest-surely-not-on-path --x";
-    EXPECT_FALSE(CreateProcessW(nullptr, viaPath.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
-                                nullptr));
+    EXPECT_FALSE(CreateProcessW(nullptr, viaPath.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                nullptr, nullptr));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
@@ -107,7 +111,8 @@ TEST_F(Process, ProgramWithoutFolderIsFoundAlongPath)
     const std::string out = m_dir + "/true.txt";
     std::wstring command = L"sh -c \"echo ran > " + PathFromNative(out) + L"\"";
     PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+    ASSERT_TRUE(
+        CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
     WaitFor(pi);
     EXPECT_EQ(Lines(out), std::vector<std::string>{"ran"});
 }

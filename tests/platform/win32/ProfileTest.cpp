@@ -109,13 +109,16 @@ TEST_F(Profile, EncodingsOfTheFile)
 {
     // UTF-16LE with its byte-order mark, as Windows tools write Unicode INI files.
     std::string utf16 = "\xFF\xFE";
-    for (char c : std::string("[S]\r\nName=Gr\xFC\xDF" "e\r\n"))
+    for (char c : std::string("[S]\r\nName=Gr\xFC\xDF"
+                              "e\r\n"))
     {
         utf16 += c;
         utf16 += '\0';
     }
     EXPECT_EQ(Read(Write("u16.ini", utf16), L"S", L"Name"), L"Gr\u00FC\u00DFe");
-    EXPECT_EQ(Read(Write("u8bom.ini", "\xEF\xBB\xBF[S]\nName=Gr\xC3\xBC\xC3\x9F" "e\n"), L"S", L"Name"),
+    EXPECT_EQ(Read(Write("u8bom.ini", "\xEF\xBB\xBF[S]\nName=Gr\xC3\xBC\xC3\x9F"
+                                      "e\n"),
+                   L"S", L"Name"),
               L"Gr\u00FC\u00DFe");
     EXPECT_EQ(Read(Write("u8.ini", "[S]\nName=\xC3\xA9t\xC3\xA9\n"), L"S", L"Name"), L"\u00E9t\u00E9");
 }

@@ -36,7 +36,8 @@ std::vector<uint8_t> FileBytes(const std::string& path)
 
 version::ReadAt MemoryReader(const std::vector<uint8_t>& bytes)
 {
-    return [&bytes](uint64_t offset, void* buffer, size_t size) {
+    return [&bytes](uint64_t offset, void* buffer, size_t size)
+    {
         if (offset > bytes.size() || size > bytes.size() - offset)
             return false;
         std::memcpy(buffer, bytes.data() + offset, size);
@@ -72,16 +73,22 @@ std::wstring QueryString(const std::vector<uint8_t>& block, const wchar_t* path)
 std::vector<uint8_t> BigEndianElf32WithNote(const std::string& text)
 {
     std::vector<uint8_t> f(52, 0);
-    auto put16 = [&](size_t at, uint16_t v) {
+    auto put16 = [&](size_t at, uint16_t v)
+    {
         f[at] = static_cast<uint8_t>(v >> 8);
         f[at + 1] = static_cast<uint8_t>(v);
     };
-    auto put32 = [&](size_t at, uint32_t v) {
+    auto put32 = [&](size_t at, uint32_t v)
+    {
         for (int i = 0; i < 4; ++i)
             f[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (24 - 8 * i));
     };
-    std::memcpy(f.data(), "\x7F" "ELF\x01\x02\x01", 7);
-    auto append32 = [&](uint32_t v) {
+    std::memcpy(f.data(),
+                "\x7F"
+                "ELF\x01\x02\x01",
+                7);
+    auto append32 = [&](uint32_t v)
+    {
         f.resize(f.size() + 4);
         put32(f.size() - 4, v);
     };
@@ -101,7 +108,8 @@ std::vector<uint8_t> BigEndianElf32WithNote(const std::string& text)
         f.push_back(0);
     const uint32_t shoff = static_cast<uint32_t>(f.size());
     f.resize(f.size() + 3 * 40, 0);
-    auto section = [&](int index, uint32_t name, uint32_t offset, uint32_t size) {
+    auto section = [&](int index, uint32_t name, uint32_t offset, uint32_t size)
+    {
         const size_t at = shoff + static_cast<size_t>(index) * 40;
         put32(at, name);
         put32(at + 16, offset);
@@ -148,7 +156,8 @@ TEST(Version, FixedVersionTranslationAndStrings)
     EXPECT_EQ(pair[0], 0x0409);
     EXPECT_EQ(pair[1], 0x04B0);
 
-    EXPECT_EQ(QueryString(block, L"\\StringFileInfo\\040904b0\\FileDescription"), L"Version \"fixture\" \\ test");
+    EXPECT_EQ(QueryString(block, L"\\StringFileInfo\\040904b0\\FileDescription"),
+              L"Version \"fixture\" \\ test");
     EXPECT_EQ(QueryString(block, L"\\StringFileInfo\\040904B0\\productname"), L"Snapcrest Test");
     EXPECT_EQ(QueryString(block, L"\\StringFileInfo\\040904b0\\LegalCopyright"), L"<none>");
     EXPECT_EQ(QueryString(block, L"\\StringFileInfo\\040704b0\\ProductName"), L"<none>");
@@ -169,7 +178,9 @@ TEST(Version, FilesWithoutARecord)
         {"script.sh", "#!/bin/sh\necho add-in\n"},
         {"empty", ""},
         {"truncated", std::string(fixture.begin(), fixture.begin() + 200)},
-        {"garbled-header", [&] {
+        {"garbled-header",
+         [&]
+         {
              std::string s(fixture.begin(), fixture.end());
              s[0x28] = '\xFF'; // section headers far beyond the file
              s[0x2F] = '\x7F';
@@ -211,14 +222,14 @@ TEST(Version, RecordTextRules)
     EXPECT_EQ(r.fixed.dwFileVersionMS, 0xFFFF0000u);
     EXPECT_EQ(r.fixed.dwFileVersionLS, 0x00010002u);
     const char* bad[] = {
-        "",                                                  // no file version
-        "FileVersion=1.2.3\n",                               // three parts
-        "FileVersion=1.2.3.65536\n",                         // part out of range
-        "FileVersion=1.2.3.4x\n",                            // trailing text
-        "FileVersion=1.2.3.4\nUnknown=1\n",                  // unknown key
-        "FileVersion=1.2.3.4\nno equals sign\n",             // not a line of the record
-        "FileVersion=1.2.3.4\nString.040904b0.X=y\n",        // translation not listed
-        "FileVersion=1.2.3.4\nTranslation=0409\n",           // short translation
+        "",                                           // no file version
+        "FileVersion=1.2.3\n",                        // three parts
+        "FileVersion=1.2.3.65536\n",                  // part out of range
+        "FileVersion=1.2.3.4x\n",                     // trailing text
+        "FileVersion=1.2.3.4\nUnknown=1\n",           // unknown key
+        "FileVersion=1.2.3.4\nno equals sign\n",      // not a line of the record
+        "FileVersion=1.2.3.4\nString.040904b0.X=y\n", // translation not listed
+        "FileVersion=1.2.3.4\nTranslation=0409\n",    // short translation
     };
     for (const char* text : bad)
         EXPECT_FALSE(version::ParseRecordText(text, r)) << text;
