@@ -1,9 +1,13 @@
 #include "LanguageManager.h"
 
 #include "LWApp.h"
+#include "ProgramOptions.h"
 
 bool CLanguageManager::LoadLanguageList()
 {
+    CLWApp* app = GetLWApp();
+    if (app && app->GetOptions())
+        app->GetOptions()->EnumLanguages(m_languageFiles);
     return true;
 }
 

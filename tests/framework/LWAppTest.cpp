@@ -5,6 +5,7 @@
 
 #include "framework/FolderInfo.h"
 #include "framework/LWUException.h"
+#include "framework/LanguageManager.h"
 #include "framework/ProgramOptions.h"
 #include "framework/Registry.h"
 
