@@ -1,5 +1,6 @@
 #include "HotKeyText.h"
 
+#include "LWApp.h"
 #include "LanguageManager.h"
 
 #include <climits>
@@ -54,7 +55,7 @@ CString GetHotKeyDisplayText(UINT modifiers, UINT virtualKey)
     if (!translated)
     {
         cached = {TranslateTextItem(L"PrnScr"), TranslateTextItem(L"None"), TranslateTextItem(L"Pause")};
-        translated = GetAppLanguageManager() != nullptr;
+        translated = GetAppLanguageManager() && GetAppLanguageManager()->GetLanguage() != 0x400;
     }
 
     CString text;

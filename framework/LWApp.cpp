@@ -8,6 +8,7 @@
 #include "ProgramOptions.h"
 #include "Registry.h"
 #include "SystemInfo.h"
+#include "VersionInfo.h"
 #include "WarningDlg.h"
 
 #include "platform/win32/CommandLineText.h"
@@ -65,12 +66,52 @@ void WriteLogPathValue(CLWApp& app, const CString& path)
 }
 } // namespace
 
+namespace
+{
+class AppLanguageHost : public ILanguageHost
+{
+public:
+    explicit AppLanguageHost(CLWApp& app) : m_app(app) {}
+    CProgramOptions* GetOptions() override { return m_app.GetOptions(); }
+    CString GetProductName() override { return m_app.GetProductName(false); }
+    CString GetCompanyFolderName() override { return m_app.GetCompanyFolderName(); }
+    CString GetVersionText() override { return ::GetVersionText(); }
+    CString GetProductURL() override { return m_app.GetProductURL(); }
+    LANGID GetUserUILanguage() override { return GetUserDefaultUILanguage(); }
+    void ShowError(LPCWSTR text) override
+    {
+        MessageBoxW(SafeHwnd(m_app.m_pMainWnd), text, m_app.GetProductName(false), MB_OK | MB_ICONERROR);
+    }
+
+private:
+    CLWApp& m_app;
+};
+} // namespace
+
 CLWApp* GetLWApp()
 {
     return dynamic_cast<CLWApp*>(AfxGetApp());
 }
 
-CLWApp::CLWApp(LPCWSTR appName) : CWinApp(appName), m_pLanguageManager(new CLanguageManager) {}
+CLanguageManager* GetAppLanguageManager()
+{
+    CLWApp* app = GetLWApp();
+    return app ? app->GetLanguageManager() : nullptr;
+}
+
+CString TranslateTextItem(LPCWSTR item)
+{
+    CLanguageManager* manager = GetAppLanguageManager();
+    return manager ? manager->Translate(item) : CString(item ? item : L"");
+}
+
+// The manager asks the derived application for names only when it translates, after
+// construction, so handing it the object under construction is safe.
+CLWApp::CLWApp(LPCWSTR appName)
+    : CWinApp(appName), m_languageHost(std::make_unique<AppLanguageHost>(*this)),
+      m_pLanguageManager(new CLanguageManager(m_languageHost.get()))
+{
+}
 
 CLWApp::~CLWApp()
 {

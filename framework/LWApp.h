@@ -19,9 +19,12 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/CString.h"
 
+#include <memory>
+
 class CAdministrationTabControl;
 class CLanguageManager;
 class CLWUException;
+class ILanguageHost;
 class CProgramOptions;
 
 class CLWApp : public CWinApp
@@ -125,6 +128,8 @@ protected:
     HANDLE m_hInstanceMutex = nullptr;
     bool m_bRestartRequested = false;
     CString m_logPath;
+    // What the language manager asks of the application: names, options, error boxes.
+    std::unique_ptr<ILanguageHost> m_languageHost;
     CLanguageManager* m_pLanguageManager;
     // Created and set by the derived application; owned from then on.
     CProgramOptions* m_pOptions = nullptr;
@@ -132,6 +137,10 @@ protected:
 
 // The application object, or nullptr when there is none (or it is not a CLWApp).
 CLWApp* GetLWApp();
+// The application's language manager, or nullptr without an application object.
+CLanguageManager* GetAppLanguageManager();
+// The item translated by the application's language manager; the item itself without one.
+CString TranslateTextItem(LPCWSTR item);
 
 // The product's registry keys and its product-information file "config.dat" (section
 // "ProductInformation" in the data folder). Constructing it makes sure the company key and

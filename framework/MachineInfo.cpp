@@ -1,5 +1,6 @@
 #include "MachineInfo.h"
 
+#include "LWApp.h"
 #include "LanguageManager.h"
 #include "Registry.h"
 

@@ -8,6 +8,7 @@
 #include "framework/LanguageManager.h"
 #include "framework/ProgramOptions.h"
 #include "framework/Registry.h"
+#include "framework/VersionInfo.h"
 
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Module.h"
@@ -423,20 +424,54 @@ TEST_F(LWAppTest, LanguageNameAndHelpFolder)
     setenv("LC_ALL", "C.UTF-8", 1);
 }
 
+TEST_F(LWAppTest, LanguageAndTranslationMapsAreLoaded)
+{
+    CTestApp app;
+    LoadOptions(app);
+    EXPECT_FALSE(app.InitLanguage()) << "no language file in the program folder";
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, L"Unable to load translation map");
+    EXPECT_EQ(m_boxes[0].caption, L"LWAppHelper Title");
+    EXPECT_EQ(m_boxes[0].type, MB_OK | MB_ICONERROR);
+
+    const fs::path maps = fs::path(SNAP_TEST_FIXTURES) / "framework/language-maps";
+    for (const char* file : {"english.xml", "lwenglish.xml"})
+        fs::copy_file(maps / file, m_program / file);
+    EXPECT_TRUE(app.InitLanguage());
+    EXPECT_EQ(TranslateTextItem(L"Shared"), L"program text");
+    EXPECT_EQ(TranslateTextItem(L"FrameworkOnly"), L"from lw");
+    EXPECT_EQ(TranslateTextItem(L"About"), CString(L"Version " + GetVersionText() + L"\nLWAppHelper Title"));
+}
+
 TEST_F(LWAppTest, ConfigSwitchTakesTheLanguageFromTheSystem)
 {
     setenv("LC_ALL", "de_DE.UTF-8", 1);
     CTestApp app;
     LoadOptions(app);
     const wchar_t* const languages = L"//ToolOptions/ProgramOptions/Languages";
-    EXPECT_FALSE(app.InitLanguage()) << "no translation map can be loaded yet";
+    app.InitLanguage();
     EXPECT_EQ(OptionText(app.GetOptions()->GetValue(languages, false)), L"1033")
         << "without the switch it stays";
 
+    // German has no language file here: the switch sets it, and loading falls back to the
+    // default language, which is current afterwards.
+    for (const char* file : {"english.xml", "lwenglish.xml"})
+        fs::copy_file(fs::path(SNAP_TEST_FIXTURES) / "framework/language-maps" / file, m_program / file);
     ParseArguments(app, {L"-Config"});
-    EXPECT_FALSE(app.InitLanguage());
+    m_boxes.clear();
+    EXPECT_TRUE(app.InitLanguage());
+    EXPECT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(OptionText(app.GetOptions()->GetValue(languages, false)), L"1033");
+
+    Write(m_program / "german.xml", "<LanguageOptions><ItemForTranslation ItemName=\"Shared\" "
+                                    "ItemTranslation=\"Programmtext\" /></LanguageOptions>");
+    Write(m_program / "lwgerman.xml", "<LanguageOptions />");
+    m_boxes.clear();
+    EXPECT_TRUE(app.InitLanguage());
+    EXPECT_TRUE(m_boxes.empty());
     EXPECT_EQ(OptionText(app.GetOptions()->GetValue(languages, false)), L"1031");
     EXPECT_NE(ReadText(UserOptions()).find("Value=\"1031\" DefValue"), std::string::npos) << "and saved";
+    EXPECT_EQ(TranslateTextItem(L"Shared"), L"Programmtext");
     setenv("LC_ALL", "C.UTF-8", 1);
 }
 
