@@ -1,6 +1,7 @@
 #include "AppFolders.h"
 
-#include "SystemInfo.h"
+#include "FolderInfo.h"
+#include "LWApp.h"
 
 #include "platform/win32/KnownFolders.h"
 #include "platform/win32/Path.h"
@@ -11,17 +12,23 @@ const wchar_t* const kOptionsFileName = L"options.xml";
 
 CString GetProgramDataFolder()
 {
+    if (CLWApp* app = GetLWApp())
+        return app->GetProgramFolder();
     const std::wstring folder = snap::GetProgramFolder();
     return folder.empty() ? CString() : CString(snap::PathWithTrailingSlash(folder));
 }
 
 CString GetUserDataFolder()
 {
-    return GetAppDataFolder(snap::JoinPath(kCompanyFolderName, kProductFolderName).c_str());
+    if (CLWApp* app = GetLWApp())
+        return app->GetDataFolder();
+    return GetAppDataFolder(snap::JoinPath(kCompanyFolderName, kProductFolderName).c_str(), false);
 }
 
 CString GetOptionsFilePath(int kind)
 {
+    if (CLWApp* app = GetLWApp())
+        return app->GetOptionsFilePath(kind);
     const CString folder = kind == 0 ? GetUserDataFolder() : GetProgramDataFolder();
     return folder.IsEmpty() ? CString() : folder + kOptionsFileName;
 }

@@ -4,6 +4,8 @@
 // $SNAPCREST_PROGRAM_DIR, the installed share folder, or the build tree's resources); the
 // data folder is "VarnelDocuments/Snapcrest" below the per-user application-data folder.
 // Folders come with a trailing "/"; an empty result means the folder cannot be had.
+// Once the application object exists, its folders and file names answer (CLWApp), so the
+// options file follows a retargeted data folder as well.
 #pragma once
 
 #include "platform/win32/CString.h"

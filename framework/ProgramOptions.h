@@ -38,6 +38,21 @@ using TypedItemMap = std::map<CString, _variant_t>;
 // Language identifier (primary | sub << 10) to the name of its translation file.
 using LanguageFileMap = std::map<LANGID, CString>;
 
+// The text form of an option value; empty for a value without one (VT_EMPTY, VT_NULL).
+inline CString OptionText(const _variant_t& value)
+{
+    if (value.vt == VT_EMPTY || value.vt == VT_NULL)
+        return CString();
+    try
+    {
+        return CString(static_cast<const wchar_t*>(_bstr_t(value)));
+    }
+    catch (const _com_error&)
+    {
+        return CString();
+    }
+}
+
 class CProgramOptions
 {
 public:

@@ -419,9 +419,10 @@ bool CRegistry::Open(const wchar_t* path, REGSAM access)
     const CString p = WithoutFinalBackslash(path ? path : L"");
     if (!Record(RegOpenKeyExW(m_hRoot, p, 0, access, &m_hKey)))
         return false;
+    // A key opened only for setting values cannot be queried; it is open all the same.
     QueryInfo();
     m_keyName = p;
-    return m_lastError == ERROR_SUCCESS;
+    return true;
 }
 
 bool CRegistry::QueryInfo()

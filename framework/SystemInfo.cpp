@@ -53,8 +53,3 @@ CString CreateFolderIfMissing(LPCWSTR folder, LPCWSTR subfolder)
         return CString();
     return CString(snap::PathWithTrailingSlash(path));
 }
-
-CString GetAppDataFolder(LPCWSTR subfolder)
-{
-    return CreateFolderIfMissing(snap::GetUserAppDataFolder().c_str(), subfolder);
-}

@@ -16,7 +16,3 @@ int CompareFileTimes(LPCWSTR a, LPCWSTR b);
 // folder joined with subfolder (which may hold several levels), created (0700) when
 // missing; returned with a trailing "/" when it is a folder afterwards, else empty.
 CString CreateFolderIfMissing(LPCWSTR folder, LPCWSTR subfolder);
-
-// The per-user application-data folder ($XDG_CONFIG_HOME, see KnownFolders.h) with the
-// subfolder below it created when missing, with a trailing "/"; empty on failure.
-CString GetAppDataFolder(LPCWSTR subfolder);

@@ -17,9 +17,10 @@ namespace snap
 std::wstring GetProgramFolder();
 // Per-user application data: $XDG_CONFIG_HOME, else ~/.config.
 std::wstring GetUserAppDataFolder();
-// XDG user folders ("user-dirs.dirs"), else ~/Documents and ~/Pictures.
+// XDG user folders ("user-dirs.dirs"), else ~/Documents, ~/Pictures and ~/Desktop.
 std::wstring GetDocumentsFolder();
 std::wstring GetPicturesFolder();
+std::wstring GetDesktopFolder();
 std::wstring GetHomeFolder();
 // The private, persistent per-user temporary folder: $XDG_CACHE_HOME/snapcrest/temp,
 // 0700, owned by the user, not a symbolic link. Empty (and GetLastError set) when it
@@ -34,6 +35,17 @@ std::wstring GetRuntimeFolder();
 // access from a folder of the user. FALSE with the last error set on refusal.
 BOOL EnsurePrivateFolder(std::wstring_view path);
 } // namespace snap
+
+// The shell's folders by CSIDL, as SHGetSpecialFolderPathW answers for the ones our code
+// asks for: the desktop, the documents and pictures folders (XDG user folders) and the
+// per-user application data. A folder counts when it exists; with create it is made first
+// (0700). path takes MAX_PATH characters; the folder comes without a trailing "/". FALSE
+// for another id, a folder that is not there or one whose path does not fit.
+constexpr int CSIDL_DESKTOP = 0x0000;
+constexpr int CSIDL_PERSONAL = 0x0005;
+constexpr int CSIDL_APPDATA = 0x001A;
+constexpr int CSIDL_MYPICTURES = 0x0027;
+BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int folder, BOOL create);
 
 // The temporary folder with a trailing "/", as GetTempPathW gives it: the private folder.
 // Returns the length written, or the size needed (with terminator) when the buffer is too

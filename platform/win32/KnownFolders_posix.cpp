@@ -97,6 +97,8 @@ std::wstring GetDocumentsFolder() { return UserDir("XDG_DOCUMENTS_DIR", L"Docume
 
 std::wstring GetPicturesFolder() { return UserDir("XDG_PICTURES_DIR", L"Pictures"); }
 
+std::wstring GetDesktopFolder() { return UserDir("XDG_DESKTOP_DIR", L"Desktop"); }
+
 BOOL EnsurePrivateFolder(std::wstring_view path)
 {
     const std::string native = NativePath(path);
@@ -160,4 +162,41 @@ DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer)
         return static_cast<DWORD>(withSlash.size() + 1);
     std::wmemcpy(buffer, withSlash.c_str(), withSlash.size() + 1);
     return static_cast<DWORD>(withSlash.size());
+}
+
+BOOL SHGetSpecialFolderPathW(HWND, LPWSTR path, int folder, BOOL create)
+{
+    std::wstring dir;
+    switch (folder)
+    {
+    case CSIDL_DESKTOP:
+        dir = snap::GetDesktopFolder();
+        break;
+    case CSIDL_PERSONAL:
+        dir = snap::GetDocumentsFolder();
+        break;
+    case CSIDL_APPDATA:
+        dir = snap::GetUserAppDataFolder();
+        break;
+    case CSIDL_MYPICTURES:
+        dir = snap::GetPicturesFolder();
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (create && !snap::IsDirectory(dir))
+        snap::MakeFolders(dir, 0700);
+    if (!path || !snap::IsDirectory(dir))
+    {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (dir.size() >= MAX_PATH)
+    {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return FALSE;
+    }
+    std::wmemcpy(path, dir.c_str(), dir.size() + 1);
+    return TRUE;
 }

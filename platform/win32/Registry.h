@@ -37,13 +37,6 @@
 using REGSAM = DWORD;
 using SECURITY_INFORMATION = DWORD;
 using PSECURITY_DESCRIPTOR = void*;
-struct SECURITY_ATTRIBUTES
-{
-    DWORD nLength;
-    void* lpSecurityDescriptor;
-    BOOL bInheritHandle;
-};
-using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 
 constexpr DWORD REG_NONE = 0;
 constexpr DWORD REG_SZ = 1;

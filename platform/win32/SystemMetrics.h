@@ -32,3 +32,10 @@ constexpr int SM_CYVIRTUALSCREEN = 79;
 constexpr int SM_CMONITORS = 80;
 
 int GetSystemMetrics(int index);
+
+namespace snap
+{
+// Bits per pixel of the screen's pixel format (what a screen device context's BITSPIXEL
+// says: 32 for the usual depth of 24); 0 without an X server.
+int GetScreenBitsPerPixel();
+} // namespace snap

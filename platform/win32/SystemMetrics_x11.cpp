@@ -143,3 +143,25 @@ int GetSystemMetrics(int index)
         return 0;
     }
 }
+
+namespace snap
+{
+int GetScreenBitsPerPixel()
+{
+    std::lock_guard lock(snap::x11::ConnectionMutex());
+    Display* d = snap::x11::Connection();
+    if (!d)
+        return 0;
+    const int depth = DefaultDepth(d, DefaultScreen(d));
+    int count = 0;
+    int bits = depth;
+    if (XPixmapFormatValues* formats = XListPixmapFormats(d, &count))
+    {
+        for (int i = 0; i < count; ++i)
+            if (formats[i].depth == depth)
+                bits = formats[i].bits_per_pixel;
+        XFree(formats);
+    }
+    return bits;
+}
+} // namespace snap

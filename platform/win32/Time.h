@@ -44,3 +44,5 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, FILETIME* fileTime);
 BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, FILETIME* localFileTime);
 // -1, 0 or 1 as a is earlier, equal or later than b.
 LONG CompareFileTime(const FILETIME* a, const FILETIME* b);
+// Suspends the calling thread; always the real clock, whatever the test clock says.
+void Sleep(DWORD milliseconds);

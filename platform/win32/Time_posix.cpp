@@ -214,3 +214,11 @@ LONG CompareFileTime(const FILETIME* a, const FILETIME* b)
     const uint64_t x = snap::FileTimeToU64(*a), y = snap::FileTimeToU64(*b);
     return x < y ? -1 : (x > y ? 1 : 0);
 }
+
+void Sleep(DWORD milliseconds)
+{
+    timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR)
+    {
+    }
+}

@@ -1,0 +1,534 @@
+#include "LWApp.h"
+
+#include "AboutDialog.h"
+#include "AdministrationTabControl.h"
+#include "FolderInfo.h"
+#include "LanguageManager.h"
+#include "MachineInfo.h"
+#include "ProgramOptions.h"
+#include "Registry.h"
+#include "SystemInfo.h"
+#include "VersionInfo.h"
+#include "WarningDlg.h"
+
+#include "platform/win32/CommandLineText.h"
+#include "platform/win32/FileCopy.h"
+#include "platform/win32/KnownFolders.h"
+#include "platform/win32/Locale.h"
+#include "platform/win32/MessageBox.h"
+#include "platform/win32/Module.h"
+#include "platform/win32/Mutex.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/Process.h"
+#include "platform/win32/Profile.h"
+#include "platform/win32/TextConv.h"
+#include "platform/win32/Time.h"
+#include "platform/win32/WinFormat.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr const wchar_t* kRunKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const wchar_t* kEventLogKey = L"SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\";
+// One name for the shipped file and the user's copy.
+constexpr const wchar_t* kConfigFileName = L"config.dat";
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+CString ProductKeyPath(CLWApp& app)
+{
+    return L"Software\\" + app.GetCompanyFolderName() + L"\\" + app.GetProductName(true);
+}
+
+void WriteLogPathValue(CLWApp& app, const CString& path)
+{
+    CRegistry reg;
+    reg.m_hRoot = HKEY_CURRENT_USER;
+    if (reg.Open(ProductKeyPath(app), KEY_SET_VALUE))
+        reg.SetStringValue(L"LogPath", path);
+}
+} // namespace
+
+namespace
+{
+class AppLanguageHost : public ILanguageHost
+{
+public:
+    explicit AppLanguageHost(CLWApp& app) : m_app(app) {}
+    CProgramOptions* GetOptions() override { return m_app.GetOptions(); }
+    CString GetProductName() override { return m_app.GetProductName(false); }
+    CString GetCompanyFolderName() override { return m_app.GetCompanyFolderName(); }
+    CString GetVersionText() override { return ::GetVersionText(); }
+    CString GetProductURL() override { return m_app.GetProductURL(); }
+    LANGID GetUserUILanguage() override { return GetUserDefaultUILanguage(); }
+    void ShowError(LPCWSTR text) override
+    {
+        MessageBoxW(SafeHwnd(m_app.m_pMainWnd), text, m_app.GetProductName(false), MB_OK | MB_ICONERROR);
+    }
+
+private:
+    CLWApp& m_app;
+};
+} // namespace
+
+CLWApp* GetLWApp()
+{
+    return dynamic_cast<CLWApp*>(AfxGetApp());
+}
+
+CLanguageManager* GetAppLanguageManager()
+{
+    CLWApp* app = GetLWApp();
+    return app ? app->GetLanguageManager() : nullptr;
+}
+
+CString TranslateTextItem(LPCWSTR item)
+{
+    CLanguageManager* manager = GetAppLanguageManager();
+    return manager ? manager->Translate(item) : CString(item ? item : L"");
+}
+
+// The manager asks the derived application for names only when it translates, after
+// construction, so handing it the object under construction is safe.
+CLWApp::CLWApp(LPCWSTR appName)
+    : CWinApp(appName), m_languageHost(std::make_unique<AppLanguageHost>(*this)),
+      m_pLanguageManager(new CLanguageManager(m_languageHost.get()))
+{
+}
+
+CLWApp::~CLWApp()
+{
+    delete m_pLanguageManager;
+    delete m_pOptions;
+    if (m_hInstanceMutex)
+        CloseHandle(m_hInstanceMutex);
+}
+
+BOOL CLWApp::InitInstance()
+{
+    CWinApp::InitInstance();
+    return TRUE;
+}
+
+int CLWApp::ExitInstance()
+{
+    if (m_pOptions)
+    {
+        m_pOptions->Save();
+        delete m_pOptions;
+        m_pOptions = nullptr;
+    }
+    return CWinApp::ExitInstance();
+}
+
+void CLWApp::ResetLogPath()
+{
+    m_logPath.Empty();
+    WriteLogPathValue(*this, m_logPath);
+}
+
+CLanguageManager* CLWApp::GetLanguageManager()
+{
+    return m_pLanguageManager;
+}
+
+CString CLWApp::GetMutexName()
+{
+    return GetProductName(true);
+}
+
+CString CLWApp::GetProductURL()
+{
+    const CString url = CProductInfo().GetProductURL();
+    return url.IsEmpty() ? GetDefaultProductURL() : url;
+}
+
+CString CLWApp::GetSupportEmail()
+{
+    const CString mail = CProductInfo().GetSupportEmail();
+    return mail.IsEmpty() ? GetDefaultSupportEmail() : mail;
+}
+
+bool CLWApp::CheckDataFiles()
+{
+    const CString shipped = GetProgramFolder() + kConfigFileName;
+    const CString known = GetDataFolder() + kConfigFileName;
+    if (FileExists(shipped) && (!FileExists(known) || CompareFileTimes(shipped, known) > 0))
+    {
+        InitAppData();
+        CopyFileW(shipped, known, FALSE);
+    }
+    return true;
+}
+
+bool CLWApp::ReleaseResources()
+{
+    if (m_hInstanceMutex)
+        ReleaseInstanceMutex();
+    return true;
+}
+
+bool CLWApp::ReleaseInstanceMutex()
+{
+    if (m_hInstanceMutex)
+    {
+        // Never owned, so the release fails and the handle is closed instead.
+        if (!ReleaseMutex(m_hInstanceMutex))
+            CloseHandle(m_hInstanceMutex);
+        m_hInstanceMutex = nullptr;
+    }
+    return true;
+}
+
+bool CLWApp::CheckSingleInstance()
+{
+    if (IsSupportMode())
+        return true;
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, GetMutexName());
+    if (mutex && GetLastError() == ERROR_ALREADY_EXISTS)
+    {
+        CloseHandle(mutex);
+        return ActivateRunningInstance();
+    }
+    m_hInstanceMutex = mutex;
+    return true;
+}
+
+bool CLWApp::InitLanguage()
+{
+    if (m_cmdInfo.m_nResetLanguage && m_pOptions)
+        m_pOptions->SetLanguage(GetUserDefaultUILanguage());
+    m_pLanguageManager->LoadLanguageList();
+    return m_pLanguageManager->LoadTranslationMap(true, L"") &&
+           m_pLanguageManager->LoadTranslationMap(false, L"lw");
+}
+
+bool CLWApp::ShowSupportSheetOnRequest()
+{
+    if (!IsSupportMode())
+        return false;
+    RunAdministrationSheet(m_pMainWnd);
+    return true;
+}
+
+bool CLWApp::OpenLogFile()
+{
+    if (m_cmdInfo.m_nLog)
+    {
+        const CSNCommandLineInfo::ValueList* values = m_cmdInfo.FindSwitch(L"log");
+        m_logPath = values && !values->empty() ? values->front()
+                                               : GetDataFolder() + GetProductName(true) + L"_log.txt";
+        // Emptied on opening, so that no bytes of an earlier log follow the header.
+        const int fd =
+            open(snap::NativePath(m_logPath.str()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            m_logPath.Empty();
+        else
+        {
+            SYSTEMTIME now;
+            GetLocalTime(&now);
+            const std::wstring header = snap::FormatWin(
+                L"\n %s log started at: %ld:%ld:%ld on %ld/%ld/%ld\n", GetProductName(true).GetString(),
+                static_cast<long>(now.wHour), static_cast<long>(now.wMinute), static_cast<long>(now.wSecond),
+                static_cast<long>(now.wMonth), static_cast<long>(now.wDay), static_cast<long>(now.wYear));
+            const bool written = WriteAll(fd, snap::Utf8FromWide(header));
+            if (close(fd) != 0 || !written)
+                m_logPath.Empty();
+        }
+    }
+    WriteLogPathValue(*this, m_logPath);
+    return !m_logPath.IsEmpty();
+}
+
+void CLWApp::ShowAboutBox()
+{
+    try
+    {
+        CAboutDialog about(m_pMainWnd);
+        about.DoModal();
+    }
+    catch (...)
+    {
+    }
+}
+
+void CLWApp::ShowSupportSheet()
+{
+    try
+    {
+        RunAdministrationSheet(m_pMainWnd);
+    }
+    catch (...)
+    {
+    }
+}
+
+bool CLWApp::ActivateRunningInstance()
+{
+    return false;
+}
+
+bool CLWApp::IsRestartRequested()
+{
+    return m_bRestartRequested;
+}
+
+bool CLWApp::SetRestartRequested(bool restart)
+{
+    m_bRestartRequested = restart;
+    return restart;
+}
+
+bool CLWApp::IsSupportMode()
+{
+    return m_cmdInfo.m_nSupport == 1;
+}
+
+bool CLWApp::InitAppData()
+{
+    const CString shipped = GetOptionsFilePath(1);
+    if (FileExists(shipped))
+        CopyFileW(shipped, GetOptionsFilePath(0), FALSE);
+    CProductInfo keys;
+    RegisterEventSource();
+    return true;
+}
+
+CString CLWApp::GetHelpFileName()
+{
+    return GetHelpFolder() + L"index.htm";
+}
+
+CString CLWApp::GetOptionsFileName()
+{
+    return L"options.xml";
+}
+
+void CLWApp::ShowWarning(LPCWSTR name, CWnd* parent)
+{
+    CWarningDlg warning(name, parent);
+    warning.Run();
+}
+
+int CLWApp::ShowMessageBox(const CLWUException& error)
+{
+    return MessageBoxW(SafeHwnd(m_pMainWnd), error.GetErrorMessage(), GetProductName(false), MB_OK);
+}
+
+CAdministrationTabControl* CLWApp::CreateAdministrationSheet(CWnd* parent)
+{
+    return new CAdministrationTabControl(parent, L"", 0);
+}
+
+CString CLWApp::GetProgramFolder()
+{
+    const std::wstring folder = snap::GetProgramFolder();
+    return folder.empty() ? CString() : CString(snap::PathWithTrailingSlash(folder));
+}
+
+CString CLWApp::GetDataFolder()
+{
+    // Each level is probed so that it exists; a failed probe is not reported.
+    const CString company = GetCompanyFolderName();
+    const CString product(snap::JoinPath(company.str(), GetProductName(true).str()));
+    for (const CString& folder : {company, product})
+        if (GetAppDataFolder(folder, true) != L"ok")
+        {
+            GetAppDataFolder(folder, false);
+            GetAppDataFolder(folder, true);
+        }
+    return GetAppDataFolder(product, false);
+}
+
+CString CLWApp::GetOptionsFilePath(int kind)
+{
+    const CString folder = kind == 0 ? GetDataFolder() : GetProgramFolder();
+    return folder.IsEmpty() ? CString() : folder + GetOptionsFileName();
+}
+
+CString CLWApp::GetDocumentsFolder()
+{
+    return GetMyDocumentsFolder(nullptr, false);
+}
+
+CString CLWApp::GetPicturesFolder()
+{
+    return GetMyPicturesFolder(nullptr, false);
+}
+
+CString CLWApp::GetUILanguageName(bool shortForm)
+{
+    if (m_pOptions)
+    {
+        try
+        {
+            MSXML2::IXMLDOMNodePtr root = m_pOptions->GetRootNode();
+            if (root)
+            {
+                MSXML2::IXMLDOMNodeListPtr languages = root->selectNodes(L".//Languages");
+                if (languages && languages->Getlength() == 1)
+                    return OptionText(m_pOptions->GetProgramOption(L"Language", true));
+            }
+        }
+        catch (const _com_error&)
+        {
+        }
+    }
+    return GetLocaleText(shortForm);
+}
+
+CString CLWApp::GetHelpFolder()
+{
+    const CString program = GetProgramFolder();
+    const CString folder = program + L"docs/" + GetUILanguageName(true) + L"/";
+    if (FileExists(folder + L"index.htm"))
+        return folder;
+    return program + L"docs/en/";
+}
+
+bool CLWApp::RestoreDefaultOptions()
+{
+    const bool copied = CopyFileW(GetOptionsFilePath(1), GetOptionsFilePath(0), FALSE) != FALSE;
+    if (m_pOptions)
+        m_pOptions->Load();
+    return copied;
+}
+
+void CLWApp::SetAutoStart()
+{
+    if (!m_pOptions)
+        return;
+    CRegistry reg;
+    reg.m_hRoot = HKEY_CURRENT_USER;
+    if (!reg.Open(kRunKey, KEY_READ | KEY_WRITE))
+        return;
+    const CString choice = OptionText(m_pOptions->GetProgramOption(L"AddProgramToStartupGroup", false));
+    if (choice == L"0")
+        reg.DeleteValue(GetProductName(true));
+    else if (choice == L"1")
+    {
+        // The value is a command line: a path with blanks must stay one argument.
+        const std::wstring program = snap::GetExecutablePath();
+        if (!program.empty())
+            reg.SetStringValue(GetProductName(true), snap::QuoteCommandLineArgument(program).c_str());
+    }
+    reg.Close();
+}
+
+void CLWApp::RestartIfRequested()
+{
+    if (!m_bRestartRequested)
+        return;
+    const std::wstring program = snap::GetExecutablePath();
+    if (program.empty())
+        return;
+    // A copy of the program under another name does not restart itself.
+    const std::wstring expected = snap::JoinPath(snap::PathFolder(program), GetProductName(true).str());
+    if (snap::CompareNoCase(expected, program) != 0)
+        return;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessW(program.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                       &process))
+    {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    Sleep(1000);
+    ActivateRunningInstance();
+}
+
+void CLWApp::RegisterEventSource()
+{
+    CRegistry reg;
+    reg.m_hRoot = HKEY_LOCAL_MACHINE;
+    DWORD disposition = 0;
+    if (reg.CreateKey(CString(kEventLogKey) + GetProductName(true), nullptr, 0, KEY_WRITE, nullptr,
+                      &disposition) &&
+        disposition == REG_CREATED_NEW_KEY)
+    {
+        std::vector<uint8_t> file =
+            snap::Utf16LeBytesFromWide((GetProgramFolder() + L"EventLogMessage.dll").str());
+        file.push_back(0);
+        file.push_back(0);
+        reg.SetValueRaw(L"EventMessageFile", REG_EXPAND_SZ, file.data(), static_cast<DWORD>(file.size()));
+        reg.SetDwordValue(L"TypesSupported", 7);
+    }
+    reg.Close();
+}
+
+void CLWApp::RunAdministrationSheet(CWnd* parent)
+{
+    CAdministrationTabControl* sheet = CreateAdministrationSheet(parent);
+    sheet->Run();
+    delete sheet;
+}
+
+void CLWApp::WriteLog(LPCWSTR format, ...)
+{
+    if (m_logPath.IsEmpty() || !format)
+        return;
+    va_list args;
+    va_start(args, format);
+    const std::string bytes = snap::Utf8FromWide(snap::FormatWinV(format, args));
+    va_end(args);
+    const int fd =
+        open(snap::NativePath(m_logPath.str()).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    WriteAll(fd, bytes);
+    close(fd);
+}
+
+CProductInfo::CProductInfo()
+{
+    CLWApp* app = GetLWApp();
+    if (!app)
+        return;
+    const CString company = L"Software\\" + app->GetCompanyFolderName();
+    for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+        for (const CString& path : {company, ProductKeyPath(*app)})
+        {
+            CRegistry reg;
+            reg.m_hRoot = root;
+            if (!reg.Open(path, KEY_READ))
+                reg.CreateKey(path, nullptr, 0, KEY_ALL_ACCESS);
+        }
+}
+
+CString CProductInfo::ReadConfigValue(LPCWSTR key)
+{
+    CLWApp* app = GetLWApp();
+    if (!app)
+        return CString();
+    wchar_t buffer[MAX_PATH];
+    const CString file = app->GetDataFolder() + kConfigFileName;
+    GetPrivateProfileStringW(L"ProductInformation", key, L"", buffer, MAX_PATH, file);
+    return buffer;
+}
+
+CString CProductInfo::GetProductURL()
+{
+    return ReadConfigValue(L"ProductURL");
+}
+
+CString CProductInfo::GetSupportEmail()
+{
+    return ReadConfigValue(L"SupportEmail");
+}

@@ -1,0 +1,153 @@
+#include "ProgramInfo.h"
+
+#include "Registry.h"
+#include "VersionInfo.h"
+
+#include "platform/win32/CommandLineText.h"
+#include "platform/win32/Path.h"
+
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace
+{
+bool TesseractLoads()
+{
+    static const bool loads = []
+    {
+        for (const char* name : {"libtesseract.so.5", "libtesseract.so.4", "libtesseract.so"})
+            if (void* lib = dlopen(name, RTLD_LAZY | RTLD_LOCAL))
+            {
+                dlclose(lib);
+                return true;
+            }
+        return false;
+    }();
+    return loads;
+}
+
+bool EnglishDataPresent()
+{
+    const char* prefix = std::getenv("TESSDATA_PREFIX");
+    if (prefix && *prefix)
+        return snap::IsRegularFile(snap::JoinPath(snap::PathFromNative(prefix), L"eng.traineddata"));
+    for (const wchar_t* folder : {L"/usr/share/tesseract-ocr/5/tessdata",
+                                  L"/usr/share/tesseract-ocr/4.00/tessdata", L"/usr/share/tessdata"})
+        if (snap::IsRegularFile(snap::JoinPath(folder, L"eng.traineddata")))
+            return true;
+    return false;
+}
+
+// The default value of a key; empty when the key or the value is missing.
+CString DefaultValue(HKEY root, LPCWSTR path)
+{
+    CRegistry reg;
+    reg.m_hRoot = root;
+    CString value;
+    if (reg.Open(path))
+        reg.GetStringValue(L"", value);
+    return value;
+}
+
+bool KeyExists(HKEY root, LPCWSTR path)
+{
+    CRegistry reg;
+    reg.m_hRoot = root;
+    return reg.Open(path);
+}
+
+// A program id resolves when it names a class id.
+bool ProgIdResolves(LPCWSTR progId)
+{
+    return !DefaultValue(HKEY_CLASSES_ROOT, CString(progId) + L"\\CLSID").IsEmpty();
+}
+
+// The program of a command line, without its arguments and quotes.
+CString ProgramOfCommand(const CString& command)
+{
+    const std::vector<std::wstring> args = snap::SplitCommandLine(command.str());
+    return args.empty() ? CString() : CString(args.front());
+}
+} // namespace
+
+BOOL IsModiInstalled()
+{
+    return EnglishDataPresent() && TesseractLoads() ? TRUE : FALSE;
+}
+
+CString GetMdacVersion()
+{
+    CRegistry reg;
+    reg.m_hRoot = HKEY_CLASSES_ROOT;
+    CString value;
+    if (reg.Open(L"CLSID\\{54AF9350-1923-11D3-9CA4-00C04F72C514}"))
+        reg.GetStringValue(L"Version", value);
+    return value;
+}
+
+int GetWordVersion()
+{
+    if (KeyExists(HKEY_CLASSES_ROOT, L"Word.Application\\CurVer"))
+    {
+        const CString current = DefaultValue(HKEY_CLASSES_ROOT, L"Word.Application\\CurVer");
+        const int dot = current.ReverseFind(L'.');
+        return dot < 0 ? 0 : static_cast<int>(std::wcstol(current.Mid(dot + 1).GetString(), nullptr, 10));
+    }
+    return ProgIdResolves(L"Word.Basic") ? 7 : 0;
+}
+
+CString GetWordServerVersion()
+{
+    CString text;
+    const CString classId = DefaultValue(HKEY_CLASSES_ROOT, L"Word.Application\\CLSID");
+    if (!classId.IsEmpty())
+        text = GetFileDescriptionText(
+            ProgramOfCommand(DefaultValue(HKEY_CLASSES_ROOT, L"CLSID\\" + classId + L"\\LocalServer32")));
+    if (!text.IsEmpty())
+        return text;
+    switch (GetWordVersion())
+    {
+    case 7:
+        return L"95";
+    case 8:
+        return L"97";
+    case 9:
+        return L"2000";
+    case 10:
+        return L"XP";
+    case 11:
+        return L"2003";
+    default:
+        return CString();
+    }
+}
+
+CString GetAcrobatInfo()
+{
+    const wchar_t* const command = L"Applications\\Acrobat.exe\\shell\\open\\command";
+    if (KeyExists(HKEY_CLASSES_ROOT, command))
+        return GetFileDescriptionText(ProgramOfCommand(DefaultValue(HKEY_CLASSES_ROOT, command)));
+    static const struct
+    {
+        const wchar_t* key;
+        const wchar_t* label;
+    } readers[] = {
+        {L"Software\\Adobe\\Acrobat Reader\\6.0\\InstallPath", L"6.0"},
+        {L"Software\\Adobe\\Acrobat Reader\\5.0\\InstallPath", L"5.0"},
+        {L"Software\\Adobe\\Acrobat Reader\\4.0\\InstallPath", L"4.0"},
+        {L"Software\\Adobe\\Acrobat Reader 3.01", L"3.01"},
+        {L"Software\\Adobe\\Acrobat Reader 3.0", L"3.0"},
+    };
+    for (const auto& r : readers)
+        if (KeyExists(HKEY_LOCAL_MACHINE, r.key))
+            return r.label;
+    return CString();
+}
+
+CString GetInternetExplorerInfo()
+{
+    const CString program = ProgramOfCommand(
+        DefaultValue(HKEY_CLASSES_ROOT, L"Applications\\iexplore.exe\\shell\\open\\command"));
+    return !program.IsEmpty() && snap::PathExists(program.str()) ? GetFileDescriptionText(program)
+                                                                 : CString();
+}

@@ -1,0 +1,19 @@
+// Questions about other programs, for the support report and for offering text capture.
+// The Windows programs asked about are found through the classes root, which on this
+// system names none of them: their answers are the "not installed" ones unless a key of
+// theirs is there. Failures give an empty text, 0 or FALSE.
+#pragma once
+
+#include "platform/win32/CString.h"
+
+// Text recognition is available: the OCR library (libtesseract, loaded once per process to
+// see that it loads) and its English data ("eng.traineddata" in $TESSDATA_PREFIX when set,
+// else in the system's tessdata folder).
+BOOL IsModiInstalled();
+CString GetMdacVersion();
+// The number after the last "." of the default value of "Word.Application\CurVer"; else 7
+// when the program id "Word.Basic" has a class id, else 0.
+int GetWordVersion();
+CString GetWordServerVersion();
+CString GetAcrobatInfo();
+CString GetInternetExplorerInfo();

@@ -1,0 +1,26 @@
+// The running program as a module: its file from /proc/self/exe (the real path, with
+// symbolic links resolved, as the kernel reports it) and its arguments from
+// /proc/self/cmdline. The program is the one module: GetModuleHandleW(nullptr) gives its
+// handle, and GetModuleFileNameW answers for that handle or nullptr; any other module
+// handle gives ERROR_MOD_NOT_FOUND.
+#pragma once
+
+#include "WinTypes.h"
+
+#include <string>
+#include <vector>
+
+namespace snap
+{
+// Empty when the kernel does not tell (no /proc).
+std::wstring GetExecutablePath();
+// argv of this process, argv[0] included; arguments are UTF-8 on the command line.
+std::vector<std::wstring> GetProcessArguments();
+} // namespace snap
+
+// Only nullptr (the program itself) is known.
+HMODULE GetModuleHandleW(LPCWSTR moduleName);
+// The length copied without the terminator; when the buffer is too small the path is cut
+// to size - 1 characters and terminated, the result is size and the last error
+// ERROR_INSUFFICIENT_BUFFER. 0 on failure.
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);

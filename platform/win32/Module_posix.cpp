@@ -1,0 +1,89 @@
+#include "Module.h"
+
+#include "Path.h"
+
+#include <cerrno>
+#include <climits>
+#include <cwchar>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace
+{
+const HMODULE kProgramModule = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x400000));
+}
+
+namespace snap
+{
+std::wstring GetExecutablePath()
+{
+    std::string buf(PATH_MAX, '\0');
+    for (;;)
+    {
+        const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n < 0)
+        {
+            SetLastError(Win32ErrorFromErrno(errno));
+            return std::wstring();
+        }
+        if (static_cast<size_t>(n) < buf.size())
+            return PathFromNative(std::string_view(buf.data(), static_cast<size_t>(n)));
+        buf.resize(buf.size() * 2);
+    }
+}
+
+std::vector<std::wstring> GetProcessArguments()
+{
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::wstring> args;
+    size_t start = 0;
+    while (start < all.size())
+    {
+        size_t end = all.find('\0', start);
+        if (end == std::string::npos)
+            end = all.size();
+        args.push_back(PathFromNative(std::string_view(all).substr(start, end - start)));
+        start = end + 1;
+    }
+    return args;
+}
+} // namespace snap
+
+HMODULE GetModuleHandleW(LPCWSTR moduleName)
+{
+    if (moduleName)
+    {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    return kProgramModule;
+}
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
+{
+    if (module && module != kProgramModule)
+    {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    const std::wstring path = snap::GetExecutablePath();
+    if (path.empty())
+        return 0;
+    if (!buffer || size == 0)
+    {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    if (path.size() >= size)
+    {
+        std::wmemcpy(buffer, path.c_str(), size - 1);
+        buffer[size - 1] = L'\0';
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    std::wmemcpy(buffer, path.c_str(), path.size() + 1);
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(path.size());
+}

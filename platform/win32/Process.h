@@ -1,0 +1,47 @@
+// Starting programs in the Win32 shape: CreateProcessW over posix_spawn. No shell is ever
+// involved: the command line is split into an argument vector by the Windows rules
+// (CommandLineText.h) and handed to the program as it is, so no character in it can run
+// another command.
+//
+// The program is the application name when one is given (a path, not searched for);
+// otherwise the command line's first argument, searched along PATH when it holds no "/".
+// The command line's arguments become argv; without a command line argv is the
+// application name alone. The new process inherits the environment, gets default signal
+// handling and an empty signal mask, and starts in currentDirectory when one is given.
+// Only descriptors without close-on-exec pass to it (the layer opens all of its own with
+// close-on-exec), whatever inheritHandles says.
+// A custom environment block is not supported (ERROR_NOT_SUPPORTED); creation flags and
+// the start-up information are accepted and not used.
+//
+// The process handle is the parent's claim on the child: closing it lets the layer reap the
+// child when it ends, so an ended child never lingers as a zombie. The thread handle only
+// needs closing. Thread-safe.
+#pragma once
+
+#include "Handle.h"
+#include "WinTypes.h"
+
+struct STARTUPINFOW
+{
+    DWORD cb;
+    DWORD dwFlags;
+    WORD wShowWindow;
+};
+using LPSTARTUPINFOW = STARTUPINFOW*;
+
+struct PROCESS_INFORMATION
+{
+    HANDLE hProcess;
+    HANDLE hThread;
+    DWORD dwProcessId;
+    DWORD dwThreadId;
+};
+using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
+
+// FALSE with the last error (ERROR_FILE_NOT_FOUND for a program that does not exist,
+// ERROR_ACCESS_DENIED for one that may not be run, ERROR_INVALID_PARAMETER without any
+// program) when the program could not be started.
+BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, const SECURITY_ATTRIBUTES* processAttributes,
+                    const SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles, DWORD creationFlags,
+                    LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
+                    LPPROCESS_INFORMATION processInformation);

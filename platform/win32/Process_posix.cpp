@@ -1,0 +1,141 @@
+#include "Process.h"
+
+#include "CommandLineText.h"
+#include "Path.h"
+#include "detail/KernelObject.h"
+
+#include <cerrno>
+#include <csignal>
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+// Children whose handles were closed before they ended; reaped as they end.
+std::mutex g_pendingLock;
+std::vector<pid_t> g_pending;
+
+void ReapPending()
+{
+    std::lock_guard<std::mutex> lock(g_pendingLock);
+    for (size_t i = 0; i < g_pending.size();)
+    {
+        const pid_t r = waitpid(g_pending[i], nullptr, WNOHANG);
+        if (r == g_pending[i] || (r < 0 && errno == ECHILD))
+            g_pending.erase(g_pending.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
+}
+
+class ProcessObject : public snap::kernel::KernelObject
+{
+public:
+    explicit ProcessObject(pid_t pid) : m_pid(pid) {}
+    ~ProcessObject() override
+    {
+        if (waitpid(m_pid, nullptr, WNOHANG) == 0)
+        {
+            std::lock_guard<std::mutex> lock(g_pendingLock);
+            g_pending.push_back(m_pid);
+        }
+    }
+
+private:
+    pid_t m_pid;
+};
+
+class ThreadObject : public snap::kernel::KernelObject
+{
+};
+
+struct SpawnSetup
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    SpawnSetup()
+    {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attr);
+    }
+    ~SpawnSetup()
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+    }
+};
+} // namespace
+
+BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, const SECURITY_ATTRIBUTES*,
+                    const SECURITY_ATTRIBUTES*, BOOL, DWORD, LPVOID environment, LPCWSTR currentDirectory,
+                    LPSTARTUPINFOW, LPPROCESS_INFORMATION processInformation)
+{
+    ReapPending();
+    if (environment)
+    {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    std::vector<std::wstring> args;
+    if (commandLine && *commandLine)
+        args = snap::SplitCommandLine(commandLine);
+    const bool haveApplication = applicationName && *applicationName;
+    if (args.empty() && haveApplication)
+        args.push_back(applicationName);
+    if (args.empty() || (!haveApplication && args[0].empty()))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::wstring program = haveApplication ? std::wstring(applicationName) : args[0];
+    const bool search = !haveApplication && program.find(L'/') == std::wstring::npos;
+
+    std::vector<std::string> native;
+    for (const auto& a : args)
+        native.push_back(snap::NativePath(a));
+    std::vector<char*> argv;
+    for (auto& a : native)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    SpawnSetup setup;
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&setup.attr, &none);
+    posix_spawnattr_setsigdefault(&setup.attr, &all);
+    posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (currentDirectory && *currentDirectory)
+        posix_spawn_file_actions_addchdir_np(&setup.actions, snap::NativePath(currentDirectory).c_str());
+
+    const std::string path = snap::NativePath(program);
+    pid_t pid = 0;
+    const int err = search
+                        ? posix_spawnp(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), environ)
+                        : posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
+    if (err != 0)
+    {
+        SetLastError(snap::Win32ErrorFromErrno(err));
+        return FALSE;
+    }
+    HANDLE process = snap::kernel::Insert(std::make_unique<ProcessObject>(pid));
+    HANDLE thread = snap::kernel::Insert(std::make_unique<ThreadObject>());
+    if (processInformation)
+    {
+        processInformation->hProcess = process;
+        processInformation->hThread = thread;
+        processInformation->dwProcessId = static_cast<DWORD>(pid);
+        processInformation->dwThreadId = static_cast<DWORD>(pid);
+    }
+    else
+    {
+        CloseHandle(thread);
+        CloseHandle(process);
+    }
+    SetLastError(ERROR_SUCCESS);
+    return TRUE;
+}

@@ -1,0 +1,63 @@
+#include "framework/HotKeyText.h"
+
+#include <gtest/gtest.h>
+
+TEST(HotKeyText, StoredForm)
+{
+    EXPECT_EQ(FormatHotKeyText(MOD_CONTROL | MOD_ALT, 65), L"Ctrl + Alt + 65");
+    EXPECT_EQ(FormatHotKeyText(MOD_SHIFT | MOD_ALT, 65), L"Shift + Alt + 65");
+    EXPECT_EQ(FormatHotKeyText(MOD_ALT | MOD_SHIFT | MOD_CONTROL, 44), L"Ctrl + Shift + Alt + 44");
+    EXPECT_EQ(FormatHotKeyText(0, 0), L"0");
+}
+
+TEST(HotKeyText, ReadingTheStoredForm)
+{
+    struct Case
+    {
+        const wchar_t* text;
+        bool valid;
+        UINT modifiers;
+        UINT key;
+    } cases[] = {
+        {L"Ctrl + Shift + 65", true, 6, 65},
+        {L"65", true, 0, 65},
+        {L"Ctrl + ", false, 0, 0},
+        {L"Ctrl+65", true, MOD_CONTROL, 65},
+        {L"Alt + Ctrl + 65", true, MOD_CONTROL | MOD_ALT, 65},
+        {L"Ctrl + Alt + 65", true, MOD_CONTROL | MOD_ALT, 65},
+        {L"ctrl + 65", true, 0, 65},
+        {L"Ctrl + 0", true, MOD_CONTROL, 0},
+        {L"Shift + Alt + 44 trailing", true, MOD_SHIFT | MOD_ALT, 44},
+        {L"", false, 0, 0},
+        {L"Ctrl + x", false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        UINT modifiers = 99, key = 99;
+        EXPECT_EQ(ParseHotKeyText(c.text, modifiers, key), c.valid) << c.text;
+        if (c.valid)
+        {
+            EXPECT_EQ(modifiers, c.modifiers) << c.text;
+            EXPECT_EQ(key, c.key) << c.text;
+        }
+        else
+        {
+            EXPECT_EQ(modifiers, 99u) << c.text;
+            EXPECT_EQ(key, 99u) << c.text;
+        }
+    }
+    UINT m, k;
+    EXPECT_FALSE(ParseHotKeyText(nullptr, m, k));
+}
+
+TEST(HotKeyText, DisplayForm)
+{
+    // Without translations the three texts read as their item names.
+    EXPECT_EQ(GetHotKeyDisplayText(0, 0), L"None");
+    EXPECT_EQ(GetHotKeyDisplayText(0, VK_SNAPSHOT), L"PrnScr");
+    EXPECT_EQ(GetHotKeyDisplayText(MOD_ALT, VK_PAUSE), L"Alt + Pause");
+    EXPECT_EQ(GetHotKeyDisplayText(MOD_ALT | MOD_CONTROL | MOD_SHIFT, 'A'), L"Ctrl + Shift + Alt + A");
+    EXPECT_EQ(GetHotKeyDisplayText(MOD_CONTROL, VK_PRIOR), L"Ctrl + Page Up");
+    EXPECT_EQ(GetHotKeyDisplayText(0, VK_DELETE), L"Delete");
+    EXPECT_EQ(GetHotKeyDisplayText(MOD_SHIFT, 0), L"Shift + ");
+}
