@@ -8,6 +8,7 @@
 #include "Time.h"
 #include "detail/Autostart.h"
 #include "detail/RegistryHive.h"
+#include "detail/XdgClasses.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -169,6 +170,18 @@ bool SameIdentity(const struct stat& a, const struct stat& b)
 const Node& TreeForRead(Root root)
 {
     Hive& hive = g_hives[static_cast<int>(root)];
+    if (root == Root::ClassesRoot)
+    {
+        // Rebuilt only when the XDG folders it is made from changed.
+        static std::string stamp;
+        std::string now = snap::registry::XdgClassesStamp();
+        if (!hive.tree || now != stamp)
+        {
+            hive.tree = snap::registry::BuildXdgClassesTree();
+            stamp = std::move(now);
+        }
+        return *hive.tree;
+    }
     if (hive.file.empty())
     {
         if (!hive.tree)
