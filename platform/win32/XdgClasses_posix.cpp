@@ -6,6 +6,7 @@
 #include "TextConv.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -247,6 +248,18 @@ void CollectDesktopFiles(const fs::path& dir, const std::string& prefix, std::ma
             {
                 d.name = get("Name");
                 d.argv = ParseExec(get("Exec"), hasFile);
+                // A bare program name is found along PATH, as the desktop starts it.
+                if (!d.argv.empty() && d.argv[0].find('/') == std::string::npos)
+                {
+                    const std::wstring bare = WideFromUtf8(d.argv[0]);
+                    wchar_t full[MAX_PATH + 1] = {};
+                    if (bare.size() < MAX_PATH)
+                    {
+                        std::wcscpy(full, bare.c_str());
+                        if (PathFindOnPathW(full, nullptr))
+                            d.argv[0] = Utf8FromWide(full);
+                    }
+                }
                 d.types = SplitList(get("MimeType"), ';');
             }
         }
