@@ -22,6 +22,13 @@ CString DefaultValue(HKEY root, const CString& key, bool* found = nullptr)
     return value;
 }
 
+bool KeyExists(HKEY root, const CString& key)
+{
+    CRegistry reg;
+    reg.m_hRoot = root;
+    return reg.Open(key, KEY_READ);
+}
+
 CString ProgramFileName(const CString& command)
 {
     CString name = GetExeNameFromCommand(command);
@@ -63,6 +70,35 @@ CString COpenWithList::GetExeFromEntry(int index, BOOL asCommand) const
     if (!e)
         return CString();
     return asCommand ? e->m_exepath : GetExePathFromCommand(e->m_exepath);
+}
+
+BOOL COpenWithList::ReadShellCommand(const CString& className, CString& ddeCommand, CString& service, CString& topic)
+{
+    auto read = [&](const wchar_t* verb) {
+        const CString base = className + L"\\shell\\" + verb;
+        bool found = false;
+        ddeCommand = DefaultValue(HKEY_CLASSES_ROOT, base + L"\\ddeexec", &found);
+        if (!found && !KeyExists(HKEY_CLASSES_ROOT, base + L"\\ddeexec"))
+            return false;
+        service = DefaultValue(HKEY_CLASSES_ROOT, base + L"\\ddeexec\\Application");
+        if (!KeyExists(HKEY_CLASSES_ROOT, base + L"\\ddeexec\\Application"))
+        {
+            const CString command = DefaultValue(HKEY_CLASSES_ROOT, base + L"\\command");
+            service = CString(snap::PathWithoutExtension(GetExeNameFromCommand(command).str()));
+        }
+        topic = DefaultValue(HKEY_CLASSES_ROOT, base + L"\\ddeexec\\Topic");
+        if (topic.IsEmpty())
+            topic = L"System";
+        return true;
+    };
+    ddeCommand.Empty();
+    service.Empty();
+    topic.Empty();
+    if (read(L"open"))
+        return TRUE;
+    if (KeyExists(HKEY_CLASSES_ROOT, className + L"\\shell\\open"))
+        return FALSE;
+    return read(L"edit") ? TRUE : FALSE;
 }
 
 bool COpenWithList::HasProgram(const CString& program) const

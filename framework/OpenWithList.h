@@ -41,6 +41,11 @@ public:
     CString GetExeFromEntry(int index, BOOL asCommand) const;
     const Entry* GetEntry(int index) const;
 
+    // The DDE command, service and topic of the class's open verb, else of its edit verb
+    // (an open verb without DDE stops the search); TRUE when the class has a DDE section.
+    // The service defaults to the program's file name without extension, the topic to
+    // "System".
+    static BOOL ReadShellCommand(const CString& className, CString& ddeCommand, CString& service, CString& topic);
     static void Trace(const wchar_t* format, const wchar_t* argument);
 
 private:

@@ -113,6 +113,11 @@ TEST_F(OpenWithList, ClassCommandAndFriendlyName)
     EXPECT_EQ(FindFriendlyName(L"viewer-one.desktop"), CString(L"Viewer One"));
     EXPECT_TRUE(GetClassCommand(L"none.desktop").IsEmpty());
     EXPECT_TRUE(FindFriendlyName(L"none.desktop").IsEmpty());
+    // Desktop files carry no DDE data: an open verb without it, and a missing class.
+    CString command = L"x", service = L"x", topic = L"x";
+    EXPECT_FALSE(COpenWithList::ReadShellCommand(L"draw-two.desktop", command, service, topic));
+    EXPECT_FALSE(COpenWithList::ReadShellCommand(L"none.desktop", command, service, topic));
+    EXPECT_TRUE(command.IsEmpty() && service.IsEmpty() && topic.IsEmpty());
 }
 
 TEST_F(OpenWithList, TraceFileIsPrivateAndNotFollowed)
