@@ -427,4 +427,72 @@ std::unique_ptr<Node> BuildXdgClassesTree()
     }
     return root;
 }
+
+std::unique_ptr<Node> BuildXdgFileExtsTree()
+{
+    auto root = std::make_unique<Node>();
+    const auto dataDirs = DataDirs();
+    std::map<std::string, Desktop> desktops;
+    for (const auto& dir : dataDirs)
+        CollectDesktopFiles(dir + "/applications", "", desktops);
+    const KeyFile list = ReadKeyFile(ConfigDirs().front() + "/mimeapps.list");
+    auto group = [&](const char* name) {
+        const auto it = list.find(name);
+        return it == list.end() ? std::map<std::string, std::string>() : it->second;
+    };
+    const auto removed = group("Removed Associations");
+    auto usable = [&](const std::string& type, const std::string& id) {
+        const auto d = desktops.find(id);
+        if (d == desktops.end() || d->second.argv.empty())
+            return false;
+        const auto r = removed.find(type);
+        if (r == removed.end())
+            return true;
+        const auto ids = SplitList(r->second, ';');
+        return std::find(ids.begin(), ids.end(), id) == ids.end();
+    };
+    const auto added = group("Added Associations");
+    const auto defaults = group("Default Applications");
+    for (const auto& [ext, types] : ReadGlobs(dataDirs))
+    {
+        std::vector<std::string> programs, progids;
+        for (const auto& type : types)
+        {
+            if (const auto it = added.find(type); it != added.end())
+                for (const auto& id : SplitList(it->second, ';'))
+                    if (usable(type, id))
+                    {
+                        const std::string name = ProgramName(desktops[id]);
+                        if (std::find(programs.begin(), programs.end(), name) == programs.end())
+                            programs.push_back(name);
+                    }
+            if (const auto it = defaults.find(type); it != defaults.end())
+                for (const auto& id : SplitList(it->second, ';'))
+                    if (usable(type, id) && std::find(progids.begin(), progids.end(), id) == progids.end())
+                        progids.push_back(id);
+        }
+        if (programs.empty() && progids.empty())
+            continue;
+        Node* key = KeyAt(*root, {L"." + WideFromUtf8(ext)});
+        if (!programs.empty())
+        {
+            Node* mru = KeyAt(*key, {L"OpenWithList"});
+            std::wstring order;
+            for (size_t i = 0; i < programs.size() && i < 26; ++i)
+            {
+                const std::wstring letter(1, static_cast<wchar_t>(L'a' + i));
+                SetString(*mru, letter, WideFromUtf8(programs[i]));
+                order += letter;
+            }
+            SetString(*mru, L"MRUList", order);
+        }
+        if (!progids.empty())
+        {
+            Node* ids = KeyAt(*key, {L"OpenWithProgids"});
+            for (const auto& id : progids)
+                ids->values.push_back(Value{WideFromUtf8(id), REG_NONE, {}});
+        }
+    }
+    return root;
+}
 } // namespace snap::registry

@@ -1,6 +1,7 @@
 #include "framework/FolderInfo.h"
 #include "framework/OpenWithCommand.h"
 #include "framework/OpenWithList.h"
+#include "framework/Registry.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/Process.h"
 
@@ -105,6 +106,27 @@ TEST_F(OpenWithList, SkipSelfLeavesOutTheRunningProgram)
         << "[Desktop Entry]\nType=Application\nName=Self\nExec=test_framework %f\nMimeType=image/png;\n";
     EXPECT_EQ(COpenWithList(L"png", FALSE).GetCount(), 3);
     EXPECT_EQ(COpenWithList(L"png", TRUE).GetCount(), 2);
+}
+
+// The user's own choices appear under the Explorer file-extension key, read-only.
+TEST_F(OpenWithList, UserChoicesUnderFileExts)
+{
+    CRegistry reg;
+    reg.m_hRoot = HKEY_CURRENT_USER;
+    ASSERT_TRUE(reg.Open(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.png\\OpenWithList"));
+    CString value;
+    EXPECT_TRUE(reg.GetStringValue(L"MRUList", value));
+    EXPECT_EQ(value, CString(L"a"));
+    EXPECT_TRUE(reg.GetStringValue(L"a", value));
+    EXPECT_EQ(value, CString(L"viewer-one"));
+    EXPECT_FALSE(reg.SetStringValue(L"b", L"other"));
+    ASSERT_TRUE(reg.Open(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.png\\OpenWithProgids"));
+    CString name;
+    DWORD type = 0;
+    EXPECT_TRUE(reg.EnumValue(0, name, type));
+    EXPECT_EQ(name, CString(L"draw-two.desktop"));
+    EXPECT_FALSE(reg.EnumValue(1, name, type));
+    EXPECT_FALSE(reg.Open(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.jpg"));
 }
 
 TEST_F(OpenWithList, ClassCommandAndFriendlyName)

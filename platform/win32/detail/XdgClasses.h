@@ -8,6 +8,11 @@
 //                                     "Content Type": the MIME type
 //   .<ext>\OpenWithList\<program>     programs added for the type in mimeapps.list
 //   .<ext>\OpenWithProgids            a value per desktop id that handles the type
+// HKEY_CURRENT_USER "Software\Microsoft\Windows\CurrentVersion\Explorer\FileExts" is the
+// user's own choices, from the mimeapps.list of XDG_CONFIG_HOME:
+//   .<ext>\OpenWithList               "a", "b", … : the programs of the added associations,
+//                                     "MRUList": their letters in order
+//   .<ext>\OpenWithProgids            a value per desktop id of the user's default
 // Desktop files that are hidden, not applications, or removed for the type are left out.
 // No DDE keys are made. The tree reflects the folders when it was built.
 #pragma once
@@ -19,6 +24,7 @@
 namespace snap::registry
 {
 std::unique_ptr<Node> BuildXdgClassesTree();
+std::unique_ptr<Node> BuildXdgFileExtsTree();
 // A stamp of the XDG folders the tree is built from; a different stamp means a new tree.
 std::string XdgClassesStamp();
 } // namespace snap::registry
