@@ -4,15 +4,14 @@
 #include "framework/Registry.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/Process.h"
+#include "platform/win32/Shell.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -184,17 +183,23 @@ TEST_F(OpenWithList, StartedProgramGetsTheFileAsOneArgument)
         fs::remove(out);
         CString program, parameters;
         EXPECT_TRUE(BuildCommandLine(c.className, file.c_str(), program, parameters));
-        std::wstring command = program.str() + L" " + parameters.str();
-        STARTUPINFOW si{sizeof(si), 0, 0};
-        PROCESS_INFORMATION pi{};
-        ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-            << command;
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-        std::string text;
-        for (int i = 0; i < 1000 && !fs::exists(out); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        SHELLEXECUTEINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SEE_MASK_NOCLOSEPROCESS;
+        info.lpFile = program;
+        info.lpParameters = parameters;
+        const std::wstring command = program.str() + L" " + parameters.str();
+        ASSERT_TRUE(ShellExecuteExW(&info)) << command;
+        EXPECT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
+        CloseHandle(info.hProcess);
         EXPECT_EQ(ReadAll(out), c.argv) << command;
     }
+    // A document is not a program: it is opened through its class command.
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    const std::wstring document = (m_root / "config/mimeapps.list").wstring();
+    info.lpFile = document.c_str();
+    EXPECT_FALSE(ShellExecuteExW(&info));
+    EXPECT_EQ(GetLastError(), ERROR_NO_ASSOCIATION);
 }
 } // namespace
