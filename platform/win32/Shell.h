@@ -33,3 +33,19 @@ struct SHELLEXECUTEINFOW
 using LPSHELLEXECUTEINFOW = SHELLEXECUTEINFOW*;
 
 BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info);
+
+// AssocQueryStringW over the classes root: assoc is an extension (".png") or a class, extra
+// the verb (null: "open"). ASSOCSTR_COMMAND gives the verb's command, ASSOCSTR_EXECUTABLE its
+// program (quotes removed), ASSOCSTR_FRIENDLYAPPNAME the class's "FriendlyCache" (else the
+// program's file name). The text goes into out (*outLength characters with the zero; the
+// length needed is stored back): S_OK, E_POINTER when it does not fit (or out is null and
+// *outLength is not 0, S_FALSE then with the length), HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION)
+// when there is no such association, E_INVALIDARG for other strings or missing arguments.
+enum ASSOCSTR
+{
+    ASSOCSTR_COMMAND = 1,
+    ASSOCSTR_EXECUTABLE = 2,
+    ASSOCSTR_FRIENDLYDOCNAME = 3,
+    ASSOCSTR_FRIENDLYAPPNAME = 4,
+};
+HRESULT AssocQueryStringW(DWORD flags, ASSOCSTR str, LPCWSTR assoc, LPCWSTR extra, LPWSTR out, DWORD* outLength);

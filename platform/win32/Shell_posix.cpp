@@ -3,15 +3,36 @@
 #include "CommandLineText.h"
 #include "Path.h"
 #include "Process.h"
+#include "Registry.h"
 #include "TextConv.h"
 
 #include <cwchar>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
 HINSTANCE Code(uintptr_t code) { return reinterpret_cast<HINSTANCE>(code); }
+
+bool ReadString(const std::wstring& key, const wchar_t* name, std::wstring& value)
+{
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
+        return false;
+    DWORD type = 0, size = 0;
+    bool ok = RegQueryValueExW(handle, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+              (type == REG_SZ || type == REG_EXPAND_SZ);
+    std::vector<BYTE> data(size + 2, 0);
+    ok = ok && RegQueryValueExW(handle, name, nullptr, &type, data.data(), &size) == ERROR_SUCCESS;
+    RegCloseKey(handle);
+    if (!ok)
+        return false;
+    value = snap::WideFromUtf16LeBytes(data.data(), size);
+    while (!value.empty() && value.back() == 0)
+        value.pop_back();
+    return true;
+}
 } // namespace
 
 BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info)
@@ -75,4 +96,43 @@ BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info)
         CloseHandle(process.hProcess);
     info->hInstApp = Code(33);
     return TRUE;
+}
+
+HRESULT AssocQueryStringW(DWORD, ASSOCSTR str, LPCWSTR assoc, LPCWSTR extra, LPWSTR out, DWORD* outLength)
+{
+    if (!assoc || !assoc[0] || !outLength ||
+        (str != ASSOCSTR_COMMAND && str != ASSOCSTR_EXECUTABLE && str != ASSOCSTR_FRIENDLYAPPNAME))
+        return E_INVALIDARG;
+    std::wstring className = assoc;
+    if (className[0] == L'.' && !ReadString(className, L"", className))
+        return HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION);
+    const std::wstring verb = extra && extra[0] ? extra : L"open";
+    std::wstring command;
+    if (!ReadString(className + L"\\shell\\" + verb + L"\\command", L"", command) || command.empty())
+        return HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION);
+    std::wstring result = command;
+    if (str != ASSOCSTR_COMMAND)
+    {
+        const auto argv = snap::SplitCommandLine(command);
+        const std::wstring program = argv.empty() ? std::wstring() : argv.front();
+        result = program;
+        if (str == ASSOCSTR_FRIENDLYAPPNAME &&
+            (!ReadString(className + L"\\shell", L"FriendlyCache", result) || result.empty()))
+            result = snap::PathFileName(program);
+    }
+    const DWORD needed = static_cast<DWORD>(result.size() + 1);
+    if (!out)
+    {
+        const bool sizeOnly = *outLength == 0;
+        *outLength = needed;
+        return sizeOnly ? S_FALSE : E_POINTER;
+    }
+    if (*outLength < needed)
+    {
+        *outLength = needed;
+        return E_POINTER;
+    }
+    std::wmemcpy(out, result.c_str(), needed);
+    *outLength = needed;
+    return S_OK;
 }

@@ -128,6 +128,38 @@ TEST_F(OpenWithList, UserChoicesUnderFileExts)
     EXPECT_FALSE(reg.Open(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.jpg"));
 }
 
+TEST_F(OpenWithList, AssocQueryStringReadsTheClassesRoot)
+{
+    const struct
+    {
+        ASSOCSTR str;
+        const wchar_t* assoc;
+        std::wstring expected;
+    } cases[] = {
+        {ASSOCSTR_COMMAND, L".png", L"\"" + Bin("draw two") + L"\" \"%1\""},
+        {ASSOCSTR_EXECUTABLE, L".png", Bin("draw two")},
+        {ASSOCSTR_FRIENDLYAPPNAME, L".png", L"Draw Two"},
+        {ASSOCSTR_EXECUTABLE, L"viewer-one.desktop", Bin("viewer-one")},
+    };
+    for (const auto& c : cases)
+    {
+        wchar_t text[MAX_PATH] = {};
+        DWORD length = MAX_PATH;
+        EXPECT_EQ(AssocQueryStringW(0, c.str, c.assoc, nullptr, text, &length), S_OK) << c.assoc;
+        EXPECT_EQ(std::wstring(text), c.expected);
+        EXPECT_EQ(length, c.expected.size() + 1);
+        DWORD small = 2;
+        EXPECT_EQ(AssocQueryStringW(0, c.str, c.assoc, nullptr, text, &small), E_POINTER);
+        EXPECT_EQ(small, c.expected.size() + 1);
+    }
+    DWORD length = MAX_PATH;
+    wchar_t text[MAX_PATH] = {};
+    EXPECT_EQ(AssocQueryStringW(0, ASSOCSTR_COMMAND, L".xyz", nullptr, text, &length),
+              HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION));
+    EXPECT_EQ(AssocQueryStringW(0, ASSOCSTR_COMMAND, L".png", L"print", text, &length),
+              HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION));
+}
+
 TEST_F(OpenWithList, ClassCommandAndFriendlyName)
 {
     EXPECT_EQ(GetClassCommand(L"draw-two.desktop"), CString((L"\"" + Bin("draw two") + L"\" \"%1\"").c_str()));
