@@ -5,7 +5,10 @@
 
 #include <vector>
 
-HDDEDATA DDEWrapper::Callback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
+HDDEDATA DDEWrapper::Callback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR)
+{
+    return nullptr;
+}
 
 DDEWrapper::DDEWrapper(const CString& service, const CString& topic, HANDLE process) : m_process(process)
 {
@@ -58,8 +61,8 @@ BOOL DDEWrapper::Execute(const CString& command, const CString& file)
     std::vector<uint8_t> bytes = snap::Utf16LeBytesFromWide(text.str());
     bytes.push_back(0);
     bytes.push_back(0);
-    const HDDEDATA result = DdeClientTransaction(bytes.data(), static_cast<DWORD>(bytes.size()), m_conversation, nullptr,
-                                                 0, XTYP_EXECUTE, 11000, nullptr);
+    const HDDEDATA result = DdeClientTransaction(bytes.data(), static_cast<DWORD>(bytes.size()),
+                                                 m_conversation, nullptr, 0, XTYP_EXECUTE, 11000, nullptr);
     DdeGetLastError(m_instance);
     DdeDisconnect(m_conversation);
     m_conversation = nullptr;

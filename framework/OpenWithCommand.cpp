@@ -128,7 +128,8 @@ CString ReplaceFileInArguments(const CString& arguments, const CString& file)
     parts.erase(parts.begin());
     for (std::wstring& part : parts)
     {
-        for (size_t at = part.find(L"%1"); at != std::wstring::npos; at = part.find(L"%1", at + file.str().size()))
+        for (size_t at = part.find(L"%1"); at != std::wstring::npos;
+             at = part.find(L"%1", at + file.str().size()))
             part.replace(at, 2, file.str());
     }
     // Joined as arguments, each quoted on its own: the first is not a program here.
@@ -201,7 +202,8 @@ CString FindFriendlyName(const CString& className)
     const CString command = GetClassCommand(className);
     if (command.IsEmpty())
         return CString();
-    auto friendlyCache = [](const CString& key) {
+    auto friendlyCache = [](const CString& key)
+    {
         CRegistry reg;
         reg.m_hRoot = HKEY_CLASSES_ROOT;
         CString value;

@@ -37,9 +37,15 @@ CString ProgramFileName(const CString& command)
 }
 } // namespace
 
-COpenWithList::COpenWithList(const CString& extension, BOOL skipSelf) { Build(extension, skipSelf); }
+COpenWithList::COpenWithList(const CString& extension, BOOL skipSelf)
+{
+    Build(extension, skipSelf);
+}
 
-void COpenWithList::Trace(const wchar_t* format, const wchar_t* argument) { snap::OpenWithTrace(format, argument); }
+void COpenWithList::Trace(const wchar_t* format, const wchar_t* argument)
+{
+    snap::OpenWithTrace(format, argument);
+}
 
 const COpenWithList::Entry* COpenWithList::GetEntry(int index) const
 {
@@ -72,9 +78,11 @@ CString COpenWithList::GetExeFromEntry(int index, BOOL asCommand) const
     return asCommand ? e->m_exepath : GetExePathFromCommand(e->m_exepath);
 }
 
-BOOL COpenWithList::ReadShellCommand(const CString& className, CString& ddeCommand, CString& service, CString& topic)
+BOOL COpenWithList::ReadShellCommand(const CString& className, CString& ddeCommand, CString& service,
+                                     CString& topic)
 {
-    auto read = [&](const wchar_t* verb) {
+    auto read = [&](const wchar_t* verb)
+    {
         const CString base = className + L"\\shell\\" + verb;
         bool found = false;
         ddeCommand = DefaultValue(HKEY_CLASSES_ROOT, base + L"\\ddeexec", &found);
@@ -252,7 +260,8 @@ void COpenWithList::AddExe(const CString& program, BOOL skipSelf, CString comman
         ddeExec = DefaultValue(HKEY_CLASSES_ROOT, className + L"\\shell\\open\\DDEExec", &found);
         if (found)
             Trace(L"  Found: DDE section: %s", ddeExec);
-        ddeApplication = DefaultValue(HKEY_CLASSES_ROOT, className + L"\\shell\\open\\DDEExec\\Application", &found);
+        ddeApplication =
+            DefaultValue(HKEY_CLASSES_ROOT, className + L"\\shell\\open\\DDEExec\\Application", &found);
         if (found)
             Trace(L"  Found: DDEExec\\Application %s", ddeApplication);
         ddeTopic = DefaultValue(HKEY_CLASSES_ROOT, className + L"\\shell\\open\\DDEExec\\Topic", &found);

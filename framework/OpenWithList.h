@@ -16,9 +16,9 @@ public:
 
     struct Entry
     {
-        CString m_exe;      // program file name, lower case
-        CString m_exepath;  // command that opens a file ("%1" for the file)
-        CString m_desc;     // display name
+        CString m_exe;     // program file name, lower case
+        CString m_exepath; // command that opens a file ("%1" for the file)
+        CString m_desc;    // display name
         CString m_DDEExec;
         CString m_DDEApplication;
         CString m_DDETopic;
@@ -45,7 +45,8 @@ public:
     // (an open verb without DDE stops the search); TRUE when the class has a DDE section.
     // The service defaults to the program's file name without extension, the topic to
     // "System".
-    static BOOL ReadShellCommand(const CString& className, CString& ddeCommand, CString& service, CString& topic);
+    static BOOL ReadShellCommand(const CString& className, CString& ddeCommand, CString& service,
+                                 CString& topic);
     static void Trace(const wchar_t* format, const wchar_t* argument);
 
 private:

@@ -20,8 +20,8 @@ SNAP_DECLARE_HANDLE(HSZ);
 SNAP_DECLARE_HANDLE(HCONV);
 SNAP_DECLARE_HANDLE(HDDEDATA);
 
-using PFNCALLBACK = HDDEDATA (*)(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2, HDDEDATA data,
-                                 ULONG_PTR data1, ULONG_PTR data2);
+using PFNCALLBACK = HDDEDATA (*)(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2,
+                                 HDDEDATA data, ULONG_PTR data1, ULONG_PTR data2);
 struct CONVCONTEXT
 {
     UINT cb;
@@ -57,8 +57,8 @@ DWORD DdeQueryStringW(DWORD instance, HSZ hsz, LPWSTR buffer, DWORD count, int c
 HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, PCONVCONTEXT context);
 BOOL DdeDisconnect(HCONV conversation);
 // XTYP_EXECUTE only: a non-null result when the server acknowledged within timeout ms.
-HDDEDATA DdeClientTransaction(LPBYTE data, DWORD byteCount, HCONV conversation, HSZ item, UINT format, UINT type,
-                              DWORD timeout, LPDWORD result);
+HDDEDATA DdeClientTransaction(LPBYTE data, DWORD byteCount, HCONV conversation, HSZ item, UINT format,
+                              UINT type, DWORD timeout, LPDWORD result);
 // Copies up to count bytes of the data from offset into buffer (buffer null: the size).
 DWORD DdeGetData(HDDEDATA data, LPBYTE buffer, DWORD count, DWORD offset);
 // Registers (DNS_REGISTER) or removes the service of an instance that is not client-only.

@@ -178,7 +178,8 @@ bool ReadFrame(int fd, std::vector<uint8_t>& bytes, int timeoutMs)
     return ReadAll(fd, bytes.data(), n, timeoutMs);
 }
 
-void ServeConversation(const std::shared_ptr<Instance>& instance, const std::wstring& service, int fd, int wakeFd)
+void ServeConversation(const std::shared_ptr<Instance>& instance, const std::wstring& service, int fd,
+                       int wakeFd)
 {
     ucred peer{};
     socklen_t len = sizeof(peer);
@@ -189,13 +190,14 @@ void ServeConversation(const std::shared_ptr<Instance>& instance, const std::wst
         return;
     const std::wstring topic = snap::WideFromUtf16LeBytes(frame.data(), frame.size() & ~size_t(1));
     const HSZ hszTopic = NewString(topic), hszService = NewString(service);
-    const uintptr_t convId = [] {
+    const uintptr_t convId = []
+    {
         std::lock_guard<std::mutex> lock(g_lock);
         return g_nextConversation++;
     }();
     const HCONV conv = reinterpret_cast<HCONV>(convId);
-    const bool accepted = instance->callback &&
-                          instance->callback(XTYP_CONNECT, 0, nullptr, hszTopic, hszService, nullptr, 0, 0) != nullptr;
+    const bool accepted = instance->callback && instance->callback(XTYP_CONNECT, 0, nullptr, hszTopic,
+                                                                   hszService, nullptr, 0, 0) != nullptr;
     const uint8_t answer = accepted ? 1 : 0;
     if (SendAll(fd, &answer, 1) && accepted)
     {
@@ -398,8 +400,8 @@ BOOL DdeDisconnect(HCONV conversation)
     return TRUE;
 }
 
-HDDEDATA DdeClientTransaction(LPBYTE data, DWORD byteCount, HCONV conversation, HSZ, UINT, UINT type, DWORD timeout,
-                              LPDWORD result)
+HDDEDATA DdeClientTransaction(LPBYTE data, DWORD byteCount, HCONV conversation, HSZ, UINT, UINT type,
+                              DWORD timeout, LPDWORD result)
 {
     Conversation conv{};
     {
@@ -420,7 +422,8 @@ HDDEDATA DdeClientTransaction(LPBYTE data, DWORD byteCount, HCONV conversation, 
     }
     uint8_t ack = 0;
     const bool sent = SendFrame(conv.fd, std::vector<uint8_t>(data, data + byteCount));
-    const bool answered = sent && ReadAll(conv.fd, &ack, 1, timeout == INFINITE ? -1 : static_cast<int>(timeout));
+    const bool answered =
+        sent && ReadAll(conv.fd, &ack, 1, timeout == INFINITE ? -1 : static_cast<int>(timeout));
     if (!answered || ack != 1)
     {
         if (inst)
@@ -473,16 +476,20 @@ HDDEDATA DdeNameService(DWORD instance, HSZ service, HSZ, UINT command)
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     server->listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    bool ok = server->listenFd >= 0 && path.size() < sizeof(addr.sun_path) && !snap::GetRuntimeFolder().empty();
+    bool ok =
+        server->listenFd >= 0 && path.size() < sizeof(addr.sun_path) && !snap::GetRuntimeFolder().empty();
     if (ok)
     {
         std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
         // A socket left by a server that ended is replaced; one that still answers is kept.
         const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const bool live = probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+        const bool live =
+            probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
         if (probe >= 0)
             ::close(probe);
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (!live && ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
             ::unlink(path.c_str());
         ok = !live && ::bind(server->listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&

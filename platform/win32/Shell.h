@@ -23,11 +23,11 @@ struct SHELLEXECUTEINFOW
     LPCWSTR lpDirectory;
     int nShow;
     HINSTANCE hInstApp;
-    void* lpIDList;   // not used
-    LPCWSTR lpClass;  // not used
-    HKEY hkeyClass;   // not used
-    DWORD dwHotKey;   // not used
-    HANDLE hIcon;     // not used
+    void* lpIDList;  // not used
+    LPCWSTR lpClass; // not used
+    HKEY hkeyClass;  // not used
+    DWORD dwHotKey;  // not used
+    HANDLE hIcon;    // not used
     HANDLE hProcess;
 };
 using LPSHELLEXECUTEINFOW = SHELLEXECUTEINFOW*;
@@ -48,4 +48,5 @@ enum ASSOCSTR
     ASSOCSTR_FRIENDLYDOCNAME = 3,
     ASSOCSTR_FRIENDLYAPPNAME = 4,
 };
-HRESULT AssocQueryStringW(DWORD flags, ASSOCSTR str, LPCWSTR assoc, LPCWSTR extra, LPWSTR out, DWORD* outLength);
+HRESULT AssocQueryStringW(DWORD flags, ASSOCSTR str, LPCWSTR assoc, LPCWSTR extra, LPWSTR out,
+                          DWORD* outLength);

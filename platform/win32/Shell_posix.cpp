@@ -13,7 +13,10 @@
 
 namespace
 {
-HINSTANCE Code(uintptr_t code) { return reinterpret_cast<HINSTANCE>(code); }
+HINSTANCE Code(uintptr_t code)
+{
+    return reinterpret_cast<HINSTANCE>(code);
+}
 
 bool ReadString(const std::wstring& key, const wchar_t* name, std::wstring& value)
 {
@@ -83,8 +86,8 @@ BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info)
         command += L" " + std::wstring(info->lpParameters);
     STARTUPINFOW startup{sizeof(startup), 0, 0};
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, info->lpDirectory,
-                        &startup, &process))
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        info->lpDirectory, &startup, &process))
     {
         info->hInstApp = Code(GetLastError() == ERROR_ACCESS_DENIED ? 5 : 2);
         return FALSE;

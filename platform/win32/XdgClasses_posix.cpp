@@ -1,13 +1,13 @@
 #include "detail/XdgClasses.h"
 
 #include "CommandLineText.h"
-#include "Registry.h"
 #include "Path.h"
+#include "Registry.h"
 #include "TextConv.h"
 
 #include <algorithm>
-#include <cwchar>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -138,8 +138,8 @@ std::vector<std::string> ParseExec(const std::string& exec, bool& hasFile)
             hasFile = true;
             continue;
         }
-        if (a == "%i" || a == "%c" || a == "%k" || a == "%d" || a == "%D" || a == "%n" || a == "%N" || a == "%v" ||
-            a == "%m")
+        if (a == "%i" || a == "%c" || a == "%k" || a == "%d" || a == "%D" || a == "%n" || a == "%N" ||
+            a == "%v" || a == "%m")
             continue;
         std::string cleaned;
         for (size_t i = 0; i < a.size(); ++i)
@@ -212,7 +212,8 @@ struct Desktop
     std::vector<std::string> types;
 };
 
-void CollectDesktopFiles(const fs::path& dir, const std::string& prefix, std::map<std::string, Desktop>& found)
+void CollectDesktopFiles(const fs::path& dir, const std::string& prefix,
+                         std::map<std::string, Desktop>& found)
 {
     std::error_code ec;
     std::vector<fs::directory_entry> entries;
@@ -239,7 +240,8 @@ void CollectDesktopFiles(const fs::path& dir, const std::string& prefix, std::ma
         if (group != file.end())
         {
             const auto& keys = group->second;
-            auto get = [&](const char* k) {
+            auto get = [&](const char* k)
+            {
                 const auto it = keys.find(k);
                 return it == keys.end() ? std::string() : it->second;
             };
@@ -285,7 +287,8 @@ std::map<std::string, std::vector<std::string>> ReadGlobs(const std::vector<std:
             std::string ext = parts[2].substr(2);
             if (ext.find_first_of("*?[") != std::string::npos)
                 continue;
-            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+            std::transform(ext.begin(), ext.end(), ext.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
             auto& types = globs[ext];
             if (std::find(types.begin(), types.end(), parts[1]) == types.end())
                 types.push_back(parts[1]);
@@ -307,8 +310,11 @@ std::string ProgramName(const Desktop& d)
 std::string XdgClassesStamp()
 {
     std::string stamp;
-    auto add = [&](const std::string& path) {
-        struct stat st{};
+    auto add = [&](const std::string& path)
+    {
+        struct stat st
+        {
+        };
         stamp += path;
         if (::stat(path.c_str(), &st) == 0)
             stamp += ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
@@ -339,7 +345,8 @@ std::unique_ptr<Node> BuildXdgClassesTree()
     std::map<std::string, std::vector<std::string>> handlers, added;
     std::map<std::string, std::set<std::string>> removed;
     std::map<std::string, std::string> defaults;
-    auto addTo = [](std::vector<std::string>& list, const std::string& id) {
+    auto addTo = [](std::vector<std::string>& list, const std::string& id)
+    {
         if (std::find(list.begin(), list.end(), id) == list.end())
             list.push_back(id);
     };
@@ -351,7 +358,8 @@ std::unique_ptr<Node> BuildXdgClassesTree()
     for (const auto& file : mimeapps)
     {
         const KeyFile list = ReadKeyFile(file);
-        auto group = [&](const char* name) {
+        auto group = [&](const char* name)
+        {
             const auto it = list.find(name);
             return it == list.end() ? std::map<std::string, std::string>() : it->second;
         };
@@ -386,7 +394,8 @@ std::unique_ptr<Node> BuildXdgClassesTree()
             continue;
         const std::wstring command = WindowsCommand(d.argv);
         const std::wstring name = WideFromUtf8(d.name);
-        for (Node* cls : {KeyAt(*root, {WideFromUtf8(id)}), KeyAt(*root, {L"Applications", WideFromUtf8(ProgramName(d))})})
+        for (Node* cls : {KeyAt(*root, {WideFromUtf8(id)}),
+                          KeyAt(*root, {L"Applications", WideFromUtf8(ProgramName(d))})})
         {
             SetString(*KeyAt(*cls, {L"shell", L"open", L"command"}), L"", command);
             if (!name.empty())
@@ -394,7 +403,8 @@ std::unique_ptr<Node> BuildXdgClassesTree()
         }
     }
 
-    auto usable = [&](const std::string& type, const std::string& id) {
+    auto usable = [&](const std::string& type, const std::string& id)
+    {
         const auto it = desktops.find(id);
         return it != desktops.end() && !it->second.argv.empty() && !removed[type].count(id);
     };
@@ -406,7 +416,8 @@ std::unique_ptr<Node> BuildXdgClassesTree()
             std::vector<std::string> ids = added[type];
             for (const auto& id : handlers[type])
                 addTo(ids, id);
-            ids.erase(std::remove_if(ids.begin(), ids.end(), [&](const std::string& id) { return !usable(type, id); }),
+            ids.erase(std::remove_if(ids.begin(), ids.end(),
+                                     [&](const std::string& id) { return !usable(type, id); }),
                       ids.end());
             if (ids.empty())
                 continue;
@@ -436,12 +447,14 @@ std::unique_ptr<Node> BuildXdgFileExtsTree()
     for (const auto& dir : dataDirs)
         CollectDesktopFiles(dir + "/applications", "", desktops);
     const KeyFile list = ReadKeyFile(ConfigDirs().front() + "/mimeapps.list");
-    auto group = [&](const char* name) {
+    auto group = [&](const char* name)
+    {
         const auto it = list.find(name);
         return it == list.end() ? std::map<std::string, std::string>() : it->second;
     };
     const auto removed = group("Removed Associations");
-    auto usable = [&](const std::string& type, const std::string& id) {
+    auto usable = [&](const std::string& type, const std::string& id)
+    {
         const auto d = desktops.find(id);
         if (d == desktops.end() || d->second.argv.empty())
             return false;

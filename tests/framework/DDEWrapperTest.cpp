@@ -76,7 +76,8 @@ HANDLE Start(const wchar_t* commandLine)
     std::wstring command = commandLine;
     STARTUPINFOW si{sizeof(si), 0, 0};
     PROCESS_INFORMATION pi{};
-    EXPECT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    EXPECT_TRUE(
+        CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     CloseHandle(pi.hThread);
     return pi.hProcess;
 }
@@ -129,10 +130,12 @@ TEST(DDEWrapper, RetriesWhileTheProgramStartsUp)
 {
     const HANDLE process = Start(L"/bin/sh -c \"sleep 5\"");
     std::unique_ptr<TestServer> server;
-    std::thread late([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        server = std::make_unique<TestServer>(L"LateEdit");
-    });
+    std::thread late(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            server = std::make_unique<TestServer>(L"LateEdit");
+        });
     DDEWrapper wrapper(L"LateEdit", L"System", process);
     const BOOL executed = wrapper.Execute(L"[open(\"%1\")]", L"/tmp/late.png");
     late.join();

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
-#include <chrono>
 #include <thread>
 
 namespace
@@ -29,10 +29,10 @@ TEST(OpenWithCommand, ExpandEnvironmentVariablesIsOnePass)
     ::unsetenv("OW_UNSET");
     const EnvCase cases[] = {
         {L"%OW_ROOT%/bin/edit \"%1\"", L"/opt/tools/bin/edit \"%1\""},
-        {L"x %OW_SELF% y", L"x a%OW_SELF%b y"},   // a value naming itself ends
-        {L"%OW_NEXT%", L"%OW_ROOT%"},             // a value is not expanded again
+        {L"x %OW_SELF% y", L"x a%OW_SELF%b y"}, // a value naming itself ends
+        {L"%OW_NEXT%", L"%OW_ROOT%"},           // a value is not expanded again
         {L"%OW_UNSET%%OW_ROOT%", L"%OW_UNSET%/opt/tools"},
-        {L"100% %OW_ROOT%", L"100% %OW_ROOT%"},   // "% " … "%" names nothing set
+        {L"100% %OW_ROOT%", L"100% %OW_ROOT%"}, // "% " … "%" names nothing set
         {L"%1 %OW_ROOT%", L"%1 %OW_ROOT%"},
         {L"50%", L"50%"},
         {L"%%", L"%%"},
@@ -55,8 +55,8 @@ TEST(OpenWithCommand, CommandPartsTable)
 {
     ::setenv("OW_ROOT", "/opt/tools", 1);
     const CommandCase cases[] = {
-        {L"\"C:\\Program Files\\Paint\\paint.exe\" \"%1\"", 34, L"\"C:\\Program Files\\Paint\\paint.exe\"", L"paint.exe",
-         L" \"%1\""},
+        {L"\"C:\\Program Files\\Paint\\paint.exe\" \"%1\"", 34, L"\"C:\\Program Files\\Paint\\paint.exe\"",
+         L"paint.exe", L" \"%1\""},
         {L"C:\\Windows\\notepad.exe %1", 22, L"C:\\Windows\\notepad.exe", L"notepad.exe", L" %1"},
         {L"C:\\Tools\\VIEW.EXE /open %1", 17, L"C:\\Tools\\VIEW.EXE", L"VIEW.EXE", L" /open %1"},
         {L"/usr/bin/gimp \"%1\"", 13, L"/usr/bin/gimp", L"gimp", L" \"%1\""},
@@ -132,8 +132,8 @@ TEST(OpenWithCommand, StartedProgramGetsTheFileUnchanged)
     const auto out = dir / "argv.txt";
     {
         std::ofstream s(script);
-        s << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" << out.string() << ".part' && mv '"
-          << out.string() << ".part' '" << out.string() << "'\n";
+        s << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" << out.string()
+          << ".part' && mv '" << out.string() << ".part' '" << out.string() << "'\n";
     }
     ::chmod(script.c_str(), 0755);
     const std::wstring file = L"/tmp/a b \"c\" $(touch /tmp/owned) 'd'.png";
@@ -141,7 +141,8 @@ TEST(OpenWithCommand, StartedProgramGetsTheFileUnchanged)
     std::wstring command = snap::QuoteCommandLineArgument(script.wstring()) + L" " + params.str();
     STARTUPINFOW si{sizeof(si), 0, 0};
     PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    ASSERT_TRUE(
+        CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
     std::string text;

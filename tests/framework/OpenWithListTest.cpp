@@ -1,6 +1,6 @@
+#include "framework/OpenWithList.h"
 #include "framework/FolderInfo.h"
 #include "framework/OpenWithCommand.h"
-#include "framework/OpenWithList.h"
 #include "framework/Registry.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/Process.h"
@@ -39,7 +39,8 @@ protected:
         m_root = templ;
         fs::copy(fs::path(SNAP_TEST_FIXTURES) / "framework/open-with", m_root, fs::copy_options::recursive);
         fs::create_directories(m_root / "empty");
-        m_saved = {Get("XDG_DATA_HOME"), Get("XDG_DATA_DIRS"), Get("XDG_CONFIG_HOME"), Get("XDG_CONFIG_DIRS"), Get("PATH")};
+        m_saved = {Get("XDG_DATA_HOME"), Get("XDG_DATA_DIRS"), Get("XDG_CONFIG_HOME"), Get("XDG_CONFIG_DIRS"),
+                   Get("PATH")};
         ::setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
         ::setenv("XDG_DATA_DIRS", (m_root / "empty").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
@@ -49,7 +50,8 @@ protected:
 
     void TearDown() override
     {
-        const char* names[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "PATH"};
+        const char* names[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
+                               "PATH"};
         for (size_t i = 0; i < m_saved.size(); ++i)
             ::setenv(names[i], m_saved[i].c_str(), 1);
         ::unsetenv("OPEN_WITH_ARGS");
@@ -112,14 +114,16 @@ TEST_F(OpenWithList, UserChoicesUnderFileExts)
 {
     CRegistry reg;
     reg.m_hRoot = HKEY_CURRENT_USER;
-    ASSERT_TRUE(reg.Open(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.png\\OpenWithList"));
+    ASSERT_TRUE(
+        reg.Open(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.png\\OpenWithList"));
     CString value;
     EXPECT_TRUE(reg.GetStringValue(L"MRUList", value));
     EXPECT_EQ(value, CString(L"a"));
     EXPECT_TRUE(reg.GetStringValue(L"a", value));
     EXPECT_EQ(value, CString(L"viewer-one"));
     EXPECT_FALSE(reg.SetStringValue(L"b", L"other"));
-    ASSERT_TRUE(reg.Open(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.png\\OpenWithProgids"));
+    ASSERT_TRUE(
+        reg.Open(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.png\\OpenWithProgids"));
     CString name;
     DWORD type = 0;
     EXPECT_TRUE(reg.EnumValue(0, name, type));
@@ -162,7 +166,8 @@ TEST_F(OpenWithList, AssocQueryStringReadsTheClassesRoot)
 
 TEST_F(OpenWithList, ClassCommandAndFriendlyName)
 {
-    EXPECT_EQ(GetClassCommand(L"draw-two.desktop"), CString((L"\"" + Bin("draw two") + L"\" \"%1\"").c_str()));
+    EXPECT_EQ(GetClassCommand(L"draw-two.desktop"),
+              CString((L"\"" + Bin("draw two") + L"\" \"%1\"").c_str()));
     EXPECT_EQ(FindFriendlyName(L"viewer-one.desktop"), CString(L"Viewer One"));
     EXPECT_TRUE(GetClassCommand(L"none.desktop").IsEmpty());
     EXPECT_TRUE(FindFriendlyName(L"none.desktop").IsEmpty());
@@ -186,7 +191,9 @@ TEST_F(OpenWithList, TraceFileIsPrivateAndNotFollowed)
     std::ofstream(victim) << "keep";
     fs::remove(trace);
     fs::create_symlink(victim, trace);
-    { const COpenWithList list(L"png", FALSE); }
+    {
+        const COpenWithList list(L"png", FALSE);
+    }
     EXPECT_EQ(ReadAll(victim), "keep");
     EXPECT_FALSE(fs::is_symlink(trace));
     const std::string text = ReadAll(trace);
