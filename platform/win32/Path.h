@@ -39,3 +39,7 @@ bool IsRegularFile(std::wstring_view path);
 // The shell's path functions in their Windows shape, for callers written against them.
 BOOL PathFileExistsW(LPCWSTR path);
 BOOL PathIsDirectoryW(LPCWSTR path);
+// Looks for the file name in path (a buffer of MAX_PATH characters) in the folders of
+// otherDirs (null-terminated list, may be null), then along PATH; TRUE with the full path in
+// the buffer when an executable regular file is found. A name holding "/" is not searched.
+BOOL PathFindOnPathW(LPWSTR path, LPCWSTR* otherDirs);

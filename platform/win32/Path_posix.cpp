@@ -3,7 +3,13 @@
 #include "TextConv.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace snap
 {
@@ -115,3 +121,35 @@ bool IsRegularFile(std::wstring_view path)
 BOOL PathFileExistsW(LPCWSTR path) { return path && snap::PathExists(path) ? TRUE : FALSE; }
 
 BOOL PathIsDirectoryW(LPCWSTR path) { return path && snap::IsDirectory(path) ? TRUE : FALSE; }
+
+BOOL PathFindOnPathW(LPWSTR path, LPCWSTR* otherDirs)
+{
+    if (!path || !path[0] || std::wcschr(path, L'/'))
+        return FALSE;
+    const std::wstring name(path);
+    std::vector<std::wstring> dirs;
+    for (LPCWSTR* d = otherDirs; d && *d; ++d)
+        dirs.emplace_back(*d);
+    const char* env = std::getenv("PATH");
+    const std::wstring list = snap::PathFromNative(env ? env : "/usr/local/bin:/usr/bin:/bin");
+    for (size_t start = 0; start <= list.size();)
+    {
+        size_t colon = list.find(L':', start);
+        if (colon == std::wstring::npos)
+            colon = list.size();
+        if (colon > start)
+            dirs.push_back(list.substr(start, colon - start));
+        start = colon + 1;
+    }
+    for (const auto& dir : dirs)
+    {
+        const std::wstring full = snap::JoinPath(dir, name);
+        const std::string native = snap::NativePath(full);
+        if (full.size() < MAX_PATH && snap::IsRegularFile(full) && ::access(native.c_str(), X_OK) == 0)
+        {
+            std::wcscpy(path, full.c_str());
+            return TRUE;
+        }
+    }
+    return FALSE;
+}

@@ -45,3 +45,9 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, const SECURITY_
                     const SECURITY_ATTRIBUTES* threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                     LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
                     LPPROCESS_INFORMATION processInformation);
+
+// Waits for the process of a handle from CreateProcessW to end: WAIT_OBJECT_0 once it has
+// ended, WAIT_TIMEOUT when it still runs after milliseconds (INFINITE waits for good),
+// WAIT_FAILED with ERROR_INVALID_HANDLE for anything but an open process handle. The ended
+// child stays the handle's until CloseHandle.
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);

@@ -5,6 +5,8 @@
 #include "detail/KernelObject.h"
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <csignal>
 #include <mutex>
 #include <spawn.h>
@@ -44,6 +46,8 @@ public:
             g_pending.push_back(m_pid);
         }
     }
+
+    pid_t Pid() const { return m_pid; }
 
 private:
     pid_t m_pid;
@@ -138,4 +142,26 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, const SECURITY_
     }
     SetLastError(ERROR_SUCCESS);
     return TRUE;
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
+{
+    auto* process = snap::kernel::FindAs<ProcessObject>(handle);
+    if (!process)
+        return WAIT_FAILED;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;)
+    {
+        siginfo_t info{};
+        // WNOWAIT keeps the ended child for the handle's destructor to reap.
+        const int r = waitid(P_PID, static_cast<id_t>(process->Pid()), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0 || info.si_pid == process->Pid())
+            return WAIT_OBJECT_0; // ended (or already reaped elsewhere: no longer running)
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (milliseconds != INFINITE && waited >= std::chrono::milliseconds(milliseconds))
+            return WAIT_TIMEOUT;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }

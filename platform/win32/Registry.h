@@ -4,7 +4,8 @@
 //   HKEY_CURRENT_USER   $SNAPCREST_USER_REGISTRY, else $XDG_CONFIG_HOME/snapcrest/registry/user.reg
 //   HKEY_LOCAL_MACHINE  $SNAPCREST_MACHINE_REGISTRY, else /etc/snapcrest/registry/machine.reg;
 //                       read-only unless the process may write its folder
-//   HKEY_CLASSES_ROOT, HKEY_USERS, HKEY_CURRENT_CONFIG, HKEY_DYN_DATA: empty, read-only
+//   HKEY_CLASSES_ROOT   read-only view of the XDG MIME database (detail/XdgClasses.h)
+//   HKEY_USERS, HKEY_CURRENT_CONFIG, HKEY_DYN_DATA: empty, read-only
 // Key names compare without case and keep the case they were created with; subkeys
 // enumerate in case-blind alphabetical order, values in the order they were created.
 // Every change is written at once: under an exclusive lock of the hive the file is read

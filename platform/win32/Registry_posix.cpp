@@ -8,6 +8,7 @@
 #include "Time.h"
 #include "detail/Autostart.h"
 #include "detail/RegistryHive.h"
+#include "detail/XdgClasses.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,12 +35,15 @@ enum class Root
     Users,
     CurrentConfig,
     DynData,
+    FileExts, // the user's Explorer file-extension key, seen through HKEY_CURRENT_USER
     Count
 };
 
 constexpr REGSAM kWriteAccess = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | 0x00040000 | 0x00080000;
 constexpr size_t kMaxHiveBytes = 64u << 20;
 const std::vector<std::wstring> kRunPath{L"software", L"microsoft", L"windows", L"currentversion", L"run"};
+const std::vector<std::wstring> kFileExtsPath{L"software", L"microsoft", L"windows", L"currentversion", L"explorer",
+                                              L"fileexts"};
 
 struct Hive
 {
@@ -169,6 +173,20 @@ bool SameIdentity(const struct stat& a, const struct stat& b)
 const Node& TreeForRead(Root root)
 {
     Hive& hive = g_hives[static_cast<int>(root)];
+    if (root == Root::ClassesRoot || root == Root::FileExts)
+    {
+        // Rebuilt only when the XDG folders they are made from changed.
+        static std::string stamps[2];
+        std::string& stamp = stamps[root == Root::FileExts ? 1 : 0];
+        std::string now = snap::registry::XdgClassesStamp();
+        if (!hive.tree || now != stamp)
+        {
+            hive.tree = root == Root::FileExts ? snap::registry::BuildXdgFileExtsTree()
+                                               : snap::registry::BuildXdgClassesTree();
+            stamp = std::move(now);
+        }
+        return *hive.tree;
+    }
     if (hive.file.empty())
     {
         if (!hive.tree)
@@ -267,6 +285,14 @@ LONG Resolve(HKEY key, LPCWSTR subKey, Target& target)
     if (subKey)
         for (auto& part : snap::registry::SplitKeyPath(subKey))
             target.path.push_back(std::move(part));
+    // The file-extension key and everything below it come from the XDG view, read-only.
+    if (target.root == Root::CurrentUser && target.path.size() >= kFileExtsPath.size() &&
+        SamePath(std::vector<std::wstring>(target.path.begin(), target.path.begin() + kFileExtsPath.size()),
+                 kFileExtsPath))
+    {
+        target.root = Root::FileExts;
+        target.path.erase(target.path.begin(), target.path.begin() + static_cast<std::ptrdiff_t>(kFileExtsPath.size()));
+    }
     return ERROR_SUCCESS;
 }
 

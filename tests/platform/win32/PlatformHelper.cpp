@@ -5,18 +5,66 @@
 //                                      one per line, to file
 //   platform_helper flock <file>       holds an exclusive flock on file, prints "locked",
 //                                      until its input closes
+//   platform_helper dde <service> <file>  serves DDE for service, writes the text of the first
+//                                      execute (UTF-16LE as sent, up to its zero, as UTF-8)
+//                                      to file and ends
+#include "platform/win32/Dde.h"
 #include "platform/win32/Mutex.h"
 #include "platform/win32/TextConv.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/file.h>
+#include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
+
+namespace
+{
+std::atomic<bool> g_executed{false};
+std::string g_ddeFile;
+
+HDDEDATA DdeServer(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR)
+{
+    if (type == XTYP_CONNECT)
+        return reinterpret_cast<HDDEDATA>(uintptr_t(1));
+    if (type != XTYP_EXECUTE)
+        return nullptr;
+    std::vector<uint8_t> bytes(DdeGetData(data, nullptr, 0, 0));
+    DdeGetData(data, bytes.data(), static_cast<DWORD>(bytes.size()), 0);
+    std::wstring text = snap::WideFromUtf16LeBytes(bytes.data(), bytes.size() & ~size_t(1));
+    text = text.substr(0, text.find(L'\0'));
+    std::ofstream(g_ddeFile, std::ios::binary) << snap::Utf8FromWide(text);
+    g_executed = true;
+    return reinterpret_cast<HDDEDATA>(DDE_FACK);
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "dde") == 0)
+    {
+        g_ddeFile = argv[3];
+        // Starts up slowly, as a program being launched does.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        DWORD instance = 0;
+        if (DdeInitializeW(&instance, DdeServer, 0, 0) != DMLERR_NO_ERROR)
+            return 1;
+        const HSZ service =
+            DdeCreateStringHandleW(instance, snap::WideFromUtf8(argv[2]).c_str(), CP_WINUNICODE);
+        if (!DdeNameService(instance, service, nullptr, DNS_REGISTER))
+            return 1;
+        for (int i = 0; i < 2000 && !g_executed; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        DdeFreeStringHandle(instance, service);
+        DdeUninitialize(instance);
+        return g_executed ? 0 : 1;
+    }
     if (argc == 3 && std::strcmp(argv[1], "mutex") == 0)
     {
         HANDLE h = CreateMutexW(nullptr, FALSE, snap::WideFromUtf8(argv[2]).c_str());

@@ -1,0 +1,298 @@
+#include "OpenWithCommand.h"
+
+#include "FolderInfo.h"
+#include "Registry.h"
+#include "VersionInfo.h"
+#include "platform/win32/CommandLineText.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/TextConv.h"
+#include "platform/win32/WinFormat.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace
+{
+std::mutex g_traceMutex;
+FILE* g_trace = nullptr;
+
+CString FileNamePart(const CString& path)
+{
+    const std::wstring& s = path.str();
+    const size_t slash = s.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : CString(s.substr(slash + 1));
+}
+
+CString ReadDefault(const CString& key)
+{
+    CRegistry reg;
+    reg.m_hRoot = HKEY_CLASSES_ROOT;
+    CString value;
+    if (reg.Open(key, KEY_READ))
+        reg.GetStringValue(L"", value);
+    return value;
+}
+} // namespace
+
+CString ExpandEnvironmentVariables(const CString& text)
+{
+    const std::wstring& in = text.str();
+    std::wstring out;
+    size_t pos = 0;
+    while (pos < in.size())
+    {
+        const size_t open = in.find(L'%', pos);
+        const size_t close = open == std::wstring::npos ? std::wstring::npos : in.find(L'%', open + 1);
+        if (close == std::wstring::npos)
+            break;
+        out.append(in, pos, open - pos);
+        const std::wstring name = in.substr(open + 1, close - open - 1);
+        const char* value = name.empty() ? nullptr : std::getenv(snap::Utf8FromWide(name).c_str());
+        if (value)
+            out += snap::WideFromUtf8(value);
+        else
+            out.append(in, open, close - open + 1);
+        pos = close + 1;
+    }
+    out.append(in, std::min(pos, in.size()), std::wstring::npos);
+    return CString(std::move(out));
+}
+
+int FindProgramEnd(const CString& command)
+{
+    const std::wstring& s = command.str();
+    if (!s.empty() && s[0] == L'"')
+    {
+        const size_t quote = s.find(L'"', 1);
+        return quote == std::wstring::npos ? -1 : static_cast<int>(quote + 1);
+    }
+    CString lower(command);
+    lower.MakeLower();
+    const size_t exe = lower.str().find(L".exe");
+    if (exe != std::wstring::npos)
+        return static_cast<int>(exe + 4);
+    const size_t blank = s.find(L' ');
+    return blank == std::wstring::npos ? -1 : static_cast<int>(blank);
+}
+
+CString GetArgsFromCommand(const CString& command)
+{
+    const CString expanded = ExpandEnvironmentVariables(command);
+    const int end = FindProgramEnd(expanded);
+    return end >= 0 ? expanded.Mid(end) : expanded;
+}
+
+CString GetExePathFromCommand(const CString& command)
+{
+    CString path = ExpandEnvironmentVariables(command);
+    const int end = FindProgramEnd(path);
+    if (end >= 0)
+        path = path.Left(end);
+    for (const wchar_t* cut : {L"\"%1\"", L"%1", L" /"})
+    {
+        const int at = path.Find(cut);
+        if (at >= 0)
+            path = path.Left(at);
+    }
+    return NormalizeQuotes(path);
+}
+
+CString GetExeNameFromCommand(const CString& command)
+{
+    CString name = FileNamePart(GetExePathFromCommand(command));
+    name.TrimRight(L" \"");
+    return name;
+}
+
+CString NormalizeQuotes(const CString& path)
+{
+    CString p(path);
+    p.Trim(L' ');
+    const bool blank = p.Find(L' ') >= 0;
+    if (blank && p.Find(L'"') < 0)
+        p = L"\"" + p + L"\"";
+    else if (!blank)
+        p.Trim(L'"');
+    return p;
+}
+
+CString ReplaceFileInArguments(const CString& arguments, const CString& file)
+{
+    // The splitter treats its first token as the program; a stand-in program keeps the
+    // arguments under the rules that apply to arguments.
+    std::vector<std::wstring> parts = snap::SplitCommandLine(L"x " + arguments.str());
+    parts.erase(parts.begin());
+    for (std::wstring& part : parts)
+    {
+        for (size_t at = part.find(L"%1"); at != std::wstring::npos;
+             at = part.find(L"%1", at + file.str().size()))
+            part.replace(at, 2, file.str());
+    }
+    // Joined as arguments, each quoted on its own: the first is not a program here.
+    std::wstring joined;
+    for (const std::wstring& part : parts)
+        joined += L" " + snap::QuoteCommandLineArgument(part);
+    return CString(std::move(joined));
+}
+
+CString GetClassCommand(const CString& className)
+{
+    if (className.IsEmpty())
+        return CString();
+    CRegistry reg;
+    reg.m_hRoot = HKEY_CLASSES_ROOT;
+    if (!reg.Open(className, KEY_READ))
+        return CString();
+    DWORD type = 0, size = 0;
+    if (reg.QueryValue(L"NoOpenWith", type, nullptr, size))
+        return CString();
+    reg.Close();
+    CString command;
+    CString key = className + L"\\shell\\open\\command";
+    CRegistry open;
+    open.m_hRoot = HKEY_CLASSES_ROOT;
+    if (open.Open(key, KEY_READ) && open.GetStringValue(L"", command))
+        snap::OpenWithTrace(L"  Found: HKCR\\%s", key);
+    else
+        command = ReadDefault(className + L"\\shell\\edit\\command");
+    snap::OpenWithTrace(L"  Found: Default: %s", command);
+    return ExpandEnvironmentVariables(command);
+}
+
+BOOL BuildCommandLine(const CString& className, const CString& file, CString& program, CString& parameters)
+{
+    parameters = file;
+    const CString command = GetClassCommand(className);
+    program = GetExePathFromCommand(command);
+    const CString arguments = GetArgsFromCommand(command);
+    if (FindProgramEnd(ExpandEnvironmentVariables(command)) >= 0)
+        parameters = ReplaceFileInArguments(arguments, file);
+    else
+        parameters = CString(snap::QuoteCommandLineArgument(file.str()));
+    return TRUE;
+}
+
+CString FindFriendlyNameByPath(const CString& command)
+{
+    CString path = GetExePathFromCommand(command);
+    snap::OpenWithTrace(L" FindFriendlyName: FilePath: %s", path);
+    CString name = FileNamePart(path);
+    name.Trim(L'"');
+    snap::OpenWithTrace(L"    filename: %s", name);
+    CString lower(name);
+    lower.MakeLower();
+    if (lower.Find(L"rundll") >= 0)
+    {
+        CString args = GetArgsFromCommand(command);
+        args.TrimLeft(L' ');
+        snap::OpenWithTrace(L" FindFriendlyName: RunDll args are: %s", args);
+        const int comma = args.Find(L',');
+        path = comma >= 0 ? args.Left(comma) : CString();
+    }
+    return path;
+}
+
+CString FindFriendlyName(const CString& className)
+{
+    snap::OpenWithTrace(L"  FindFriendlyName: ClassName: %s", className);
+    const CString command = GetClassCommand(className);
+    if (command.IsEmpty())
+        return CString();
+    auto friendlyCache = [](const CString& key)
+    {
+        CRegistry reg;
+        reg.m_hRoot = HKEY_CLASSES_ROOT;
+        CString value;
+        if (reg.Open(key, KEY_READ))
+            reg.GetStringValue(L"FriendlyCache", value);
+        return value;
+    };
+    CString name = friendlyCache(className + L"\\shell");
+    snap::OpenWithTrace(L"    Found: FriendlyCache: %s", name);
+    if (name.IsEmpty())
+    {
+        snap::OpenWithTrace(L" FindFriendlyName: Command: %s", command);
+        CString path = FindFriendlyNameByPath(command);
+        CString file = FileNamePart(path);
+        file.TrimRight(L" \"");
+        snap::OpenWithTrace(L"    filename: %s", file);
+        const CString key = L"Applications\\" + file + L"\\shell";
+        snap::OpenWithTrace(L"    Found: HKCR\\%s", key);
+        name = friendlyCache(key);
+        snap::OpenWithTrace(L"    Found: FriendlyCache: %s", name);
+        if (name.IsEmpty())
+        {
+            path.Trim(L'"');
+            wchar_t description[261] = {};
+            if (!path.IsEmpty() && GetModuleDescription(path, description, 260) > 0)
+                name = description;
+        }
+        if (name.IsEmpty())
+            name = CString(snap::PathWithoutExtension(file.str()));
+    }
+    CString lower(name);
+    lower.MakeLower();
+    if (lower == L"iexplore.exe")
+        return L"Internet Explorer";
+    if (lower == L"mspview.exe")
+        return L"Microsoft Office Document Imaging";
+    if (lower == L"winword.exe")
+        return L"Microsoft Word";
+    return name;
+}
+
+namespace snap
+{
+CString OpenWithTracePath(const CString& extension)
+{
+    CString name(extension);
+    for (const wchar_t* separator : {L"/", L"\\"})
+        name.Replace(separator, L"");
+    if (name == L"." || name == L"..")
+        name.Empty();
+    return GetTempFolder(false) + name + L"log.txt";
+}
+
+void OpenOpenWithTrace(const CString& extension)
+{
+    std::lock_guard<std::mutex> lock(g_traceMutex);
+    if (g_trace)
+        std::fclose(g_trace);
+    g_trace = nullptr;
+    const CString folder = GetTempFolder(false);
+    if (folder.IsEmpty())
+        return;
+    const std::string path = snap::NativePath(OpenWithTracePath(extension).str());
+    // A trace of an earlier list is replaced; whatever else stands there is left alone.
+    ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    g_trace = ::fdopen(fd, "w");
+    if (!g_trace)
+        ::close(fd);
+}
+
+void CloseOpenWithTrace()
+{
+    std::lock_guard<std::mutex> lock(g_traceMutex);
+    if (g_trace)
+        std::fclose(g_trace);
+    g_trace = nullptr;
+}
+
+void OpenWithTrace(const wchar_t* format, const wchar_t* argument)
+{
+    std::lock_guard<std::mutex> lock(g_traceMutex);
+    if (!g_trace || !format)
+        return;
+    CString line;
+    line.Format(format, argument ? argument : L"");
+    const std::string text = snap::Utf8FromWide(line.str()) + "\n";
+    std::fwrite(text.data(), 1, text.size(), g_trace);
+}
+} // namespace snap

@@ -1,0 +1,52 @@
+// ShellExecuteExW in the shape callers use to start a program with a file: the program of
+// lpFile (a path, quotes at its ends removed; a bare name is searched along PATH) is started
+// through CreateProcessW with lpParameters as its arguments, split by the Windows rules;
+// no shell is involved. Only the verbs null, "open" and "edit" are known. A file that is not
+// a program fails with ERROR_NO_ASSOCIATION: documents are opened through the class command
+// their caller builds. With SEE_MASK_NOCLOSEPROCESS, hProcess is the started process
+// (the caller closes it). hInstApp is 33 on success, else a number up to 32.
+#pragma once
+
+#include "WinTypes.h"
+
+constexpr ULONG SEE_MASK_NOCLOSEPROCESS = 0x00000040;
+constexpr DWORD ERROR_NO_ASSOCIATION = 1155;
+
+struct SHELLEXECUTEINFOW
+{
+    DWORD cbSize;
+    ULONG fMask;
+    HWND hwnd;
+    LPCWSTR lpVerb;
+    LPCWSTR lpFile;
+    LPCWSTR lpParameters;
+    LPCWSTR lpDirectory;
+    int nShow;
+    HINSTANCE hInstApp;
+    void* lpIDList;  // not used
+    LPCWSTR lpClass; // not used
+    HKEY hkeyClass;  // not used
+    DWORD dwHotKey;  // not used
+    HANDLE hIcon;    // not used
+    HANDLE hProcess;
+};
+using LPSHELLEXECUTEINFOW = SHELLEXECUTEINFOW*;
+
+BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info);
+
+// AssocQueryStringW over the classes root: assoc is an extension (".png") or a class, extra
+// the verb (null: "open"). ASSOCSTR_COMMAND gives the verb's command, ASSOCSTR_EXECUTABLE its
+// program (quotes removed), ASSOCSTR_FRIENDLYAPPNAME the class's "FriendlyCache" (else the
+// program's file name). The text goes into out (*outLength characters with the zero; the
+// length needed is stored back): S_OK, E_POINTER when it does not fit (or out is null and
+// *outLength is not 0, S_FALSE then with the length), HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION)
+// when there is no such association, E_INVALIDARG for other strings or missing arguments.
+enum ASSOCSTR
+{
+    ASSOCSTR_COMMAND = 1,
+    ASSOCSTR_EXECUTABLE = 2,
+    ASSOCSTR_FRIENDLYDOCNAME = 3,
+    ASSOCSTR_FRIENDLYAPPNAME = 4,
+};
+HRESULT AssocQueryStringW(DWORD flags, ASSOCSTR str, LPCWSTR assoc, LPCWSTR extra, LPWSTR out,
+                          DWORD* outLength);

@@ -1,0 +1,141 @@
+#include "Shell.h"
+
+#include "CommandLineText.h"
+#include "Path.h"
+#include "Process.h"
+#include "Registry.h"
+#include "TextConv.h"
+
+#include <cwchar>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+HINSTANCE Code(uintptr_t code)
+{
+    return reinterpret_cast<HINSTANCE>(code);
+}
+
+bool ReadString(const std::wstring& key, const wchar_t* name, std::wstring& value)
+{
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
+        return false;
+    DWORD type = 0, size = 0;
+    bool ok = RegQueryValueExW(handle, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+              (type == REG_SZ || type == REG_EXPAND_SZ);
+    std::vector<BYTE> data(size + 2, 0);
+    ok = ok && RegQueryValueExW(handle, name, nullptr, &type, data.data(), &size) == ERROR_SUCCESS;
+    RegCloseKey(handle);
+    if (!ok)
+        return false;
+    value = snap::WideFromUtf16LeBytes(data.data(), size);
+    while (!value.empty() && value.back() == 0)
+        value.pop_back();
+    return true;
+}
+} // namespace
+
+BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info)
+{
+    if (!info || !info->lpFile || !info->lpFile[0])
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    info->hProcess = nullptr;
+    const std::wstring verb = info->lpVerb ? info->lpVerb : L"";
+    if (!verb.empty() && verb != L"open" && verb != L"edit")
+    {
+        info->hInstApp = Code(31);
+        SetLastError(ERROR_NO_ASSOCIATION);
+        return FALSE;
+    }
+    std::wstring program = info->lpFile;
+    if (program.size() >= 2 && program.front() == L'"' && program.back() == L'"')
+        program = program.substr(1, program.size() - 2);
+    if (program.find(L'/') == std::wstring::npos)
+    {
+        wchar_t found[MAX_PATH + 1] = {};
+        if (program.size() < MAX_PATH)
+            std::wcscpy(found, program.c_str());
+        if (program.size() >= MAX_PATH || !PathFindOnPathW(found, nullptr))
+        {
+            info->hInstApp = Code(2);
+            SetLastError(ERROR_FILE_NOT_FOUND);
+            return FALSE;
+        }
+        program = found;
+    }
+    if (!snap::IsRegularFile(program))
+    {
+        info->hInstApp = Code(2);
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FALSE;
+    }
+    if (::access(snap::NativePath(program).c_str(), X_OK) != 0)
+    {
+        info->hInstApp = Code(31);
+        SetLastError(ERROR_NO_ASSOCIATION);
+        return FALSE;
+    }
+    std::wstring command = snap::QuoteCommandLineArgument(program);
+    if (info->lpParameters && info->lpParameters[0])
+        command += L" " + std::wstring(info->lpParameters);
+    STARTUPINFOW startup{sizeof(startup), 0, 0};
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        info->lpDirectory, &startup, &process))
+    {
+        info->hInstApp = Code(GetLastError() == ERROR_ACCESS_DENIED ? 5 : 2);
+        return FALSE;
+    }
+    CloseHandle(process.hThread);
+    if (info->fMask & SEE_MASK_NOCLOSEPROCESS)
+        info->hProcess = process.hProcess;
+    else
+        CloseHandle(process.hProcess);
+    info->hInstApp = Code(33);
+    return TRUE;
+}
+
+HRESULT AssocQueryStringW(DWORD, ASSOCSTR str, LPCWSTR assoc, LPCWSTR extra, LPWSTR out, DWORD* outLength)
+{
+    if (!assoc || !assoc[0] || !outLength ||
+        (str != ASSOCSTR_COMMAND && str != ASSOCSTR_EXECUTABLE && str != ASSOCSTR_FRIENDLYAPPNAME))
+        return E_INVALIDARG;
+    std::wstring className = assoc;
+    if (className[0] == L'.' && !ReadString(className, L"", className))
+        return HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION);
+    const std::wstring verb = extra && extra[0] ? extra : L"open";
+    std::wstring command;
+    if (!ReadString(className + L"\\shell\\" + verb + L"\\command", L"", command) || command.empty())
+        return HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION);
+    std::wstring result = command;
+    if (str != ASSOCSTR_COMMAND)
+    {
+        const auto argv = snap::SplitCommandLine(command);
+        const std::wstring program = argv.empty() ? std::wstring() : argv.front();
+        result = program;
+        if (str == ASSOCSTR_FRIENDLYAPPNAME &&
+            (!ReadString(className + L"\\shell", L"FriendlyCache", result) || result.empty()))
+            result = snap::PathFileName(program);
+    }
+    const DWORD needed = static_cast<DWORD>(result.size() + 1);
+    if (!out)
+    {
+        const bool sizeOnly = *outLength == 0;
+        *outLength = needed;
+        return sizeOnly ? S_FALSE : E_POINTER;
+    }
+    if (*outLength < needed)
+    {
+        *outLength = needed;
+        return E_POINTER;
+    }
+    std::wmemcpy(out, result.c_str(), needed);
+    *outLength = needed;
+    return S_OK;
+}

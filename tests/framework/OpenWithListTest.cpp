@@ -1,0 +1,244 @@
+#include "framework/OpenWithList.h"
+#include "framework/FolderInfo.h"
+#include "framework/OpenWithCommand.h"
+#include "framework/Registry.h"
+#include "platform/win32/Handle.h"
+#include "platform/win32/Process.h"
+#include "platform/win32/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string ReadAll(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// XDG folders copied from the fixture: two image viewers for image/png, one hidden and one
+// whose program does not exist; the fixture programs are found along PATH.
+class OpenWithList : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string templ = std::string(tmp ? tmp : "/tmp") + "/openwith.XXXXXX";
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        m_root = templ;
+        fs::copy(fs::path(SNAP_TEST_FIXTURES) / "framework/open-with", m_root, fs::copy_options::recursive);
+        fs::create_directories(m_root / "empty");
+        m_saved = {Get("XDG_DATA_HOME"), Get("XDG_DATA_DIRS"), Get("XDG_CONFIG_HOME"), Get("XDG_CONFIG_DIRS"),
+                   Get("PATH")};
+        ::setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
+        ::setenv("XDG_DATA_DIRS", (m_root / "empty").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
+        ::setenv("XDG_CONFIG_DIRS", (m_root / "empty").c_str(), 1);
+        ::setenv("PATH", ((m_root / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        const char* names[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
+                               "PATH"};
+        for (size_t i = 0; i < m_saved.size(); ++i)
+            ::setenv(names[i], m_saved[i].c_str(), 1);
+        ::unsetenv("OPEN_WITH_ARGS");
+        fs::remove_all(m_root);
+    }
+
+    static std::string Get(const char* name)
+    {
+        const char* v = std::getenv(name);
+        return v ? v : "";
+    }
+
+    std::wstring Bin(const char* name) const { return (m_root / "bin" / name).wstring(); }
+
+    fs::path m_root;
+    std::vector<std::string> m_saved;
+};
+
+TEST_F(OpenWithList, ListsTheDesktopFilesOfTheType)
+{
+    const COpenWithList list(L".png", FALSE);
+    ASSERT_EQ(list.GetCount(), 2);
+    // The default application first, then the added one; hidden and missing programs never.
+    EXPECT_EQ(list.GetExePath(0), CString((L"\"" + Bin("draw two") + L"\" \"%1\"").c_str()));
+    EXPECT_EQ(list.GetDescription(0), CString(L"Draw Two"));
+    EXPECT_EQ(list.GetClassName(0), CString(L"draw-two.desktop"));
+    EXPECT_EQ(list.GetEntry(0)->m_exe, CString(L"draw two"));
+    EXPECT_EQ(list.GetExeFromEntry(0, FALSE), CString((L"\"" + Bin("draw two") + L"\"").c_str()));
+
+    EXPECT_EQ(list.GetExePath(1), CString((Bin("viewer-one") + L" --view \"%1\"").c_str()));
+    EXPECT_EQ(list.GetDescription(1), CString(L"Viewer One"));
+    EXPECT_EQ(list.GetClassName(1), CString(L"Applications\\viewer-one"));
+    EXPECT_TRUE(list.GetEntry(1)->m_DDEExec.IsEmpty());
+
+    EXPECT_TRUE(list.GetExePath(2).IsEmpty());
+    EXPECT_TRUE(list.GetDescription(-1).IsEmpty());
+    EXPECT_EQ(list.GetExeFromEntry(2, FALSE), CString());
+}
+
+TEST_F(OpenWithList, ExtensionIsCutToThreeCharacters)
+{
+    EXPECT_EQ(COpenWithList(L"jpg", FALSE).GetCount(), 1);
+    const COpenWithList jpeg(L"jpeg", FALSE);
+    EXPECT_EQ(jpeg.GetExtension(), CString(L"peg"));
+    EXPECT_EQ(jpeg.GetCount(), 0);
+}
+
+TEST_F(OpenWithList, SkipSelfLeavesOutTheRunningProgram)
+{
+    // This test program's path holds "test_framework"; an entry of that name is itself.
+    fs::copy_file(m_root / "bin/viewer-one", m_root / "bin/test_framework");
+    std::ofstream(m_root / "data/applications/self.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Self\nExec=test_framework %f\nMimeType=image/png;\n";
+    EXPECT_EQ(COpenWithList(L"png", FALSE).GetCount(), 3);
+    EXPECT_EQ(COpenWithList(L"png", TRUE).GetCount(), 2);
+}
+
+// The user's own choices appear under the Explorer file-extension key, read-only.
+TEST_F(OpenWithList, UserChoicesUnderFileExts)
+{
+    CRegistry reg;
+    reg.m_hRoot = HKEY_CURRENT_USER;
+    ASSERT_TRUE(
+        reg.Open(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.png\\OpenWithList"));
+    CString value;
+    EXPECT_TRUE(reg.GetStringValue(L"MRUList", value));
+    EXPECT_EQ(value, CString(L"a"));
+    EXPECT_TRUE(reg.GetStringValue(L"a", value));
+    EXPECT_EQ(value, CString(L"viewer-one"));
+    EXPECT_FALSE(reg.SetStringValue(L"b", L"other"));
+    ASSERT_TRUE(
+        reg.Open(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.png\\OpenWithProgids"));
+    CString name;
+    DWORD type = 0;
+    EXPECT_TRUE(reg.EnumValue(0, name, type));
+    EXPECT_EQ(name, CString(L"draw-two.desktop"));
+    EXPECT_FALSE(reg.EnumValue(1, name, type));
+    EXPECT_FALSE(reg.Open(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.jpg"));
+}
+
+TEST_F(OpenWithList, AssocQueryStringReadsTheClassesRoot)
+{
+    const struct
+    {
+        ASSOCSTR str;
+        const wchar_t* assoc;
+        std::wstring expected;
+    } cases[] = {
+        {ASSOCSTR_COMMAND, L".png", L"\"" + Bin("draw two") + L"\" \"%1\""},
+        {ASSOCSTR_EXECUTABLE, L".png", Bin("draw two")},
+        {ASSOCSTR_FRIENDLYAPPNAME, L".png", L"Draw Two"},
+        {ASSOCSTR_EXECUTABLE, L"viewer-one.desktop", Bin("viewer-one")},
+    };
+    for (const auto& c : cases)
+    {
+        wchar_t text[MAX_PATH] = {};
+        DWORD length = MAX_PATH;
+        EXPECT_EQ(AssocQueryStringW(0, c.str, c.assoc, nullptr, text, &length), S_OK) << c.assoc;
+        EXPECT_EQ(std::wstring(text), c.expected);
+        EXPECT_EQ(length, c.expected.size() + 1);
+        DWORD small = 2;
+        EXPECT_EQ(AssocQueryStringW(0, c.str, c.assoc, nullptr, text, &small), E_POINTER);
+        EXPECT_EQ(small, c.expected.size() + 1);
+    }
+    DWORD length = MAX_PATH;
+    wchar_t text[MAX_PATH] = {};
+    EXPECT_EQ(AssocQueryStringW(0, ASSOCSTR_COMMAND, L".xyz", nullptr, text, &length),
+              HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION));
+    EXPECT_EQ(AssocQueryStringW(0, ASSOCSTR_COMMAND, L".png", L"print", text, &length),
+              HRESULT_FROM_WIN32(ERROR_NO_ASSOCIATION));
+}
+
+TEST_F(OpenWithList, ClassCommandAndFriendlyName)
+{
+    EXPECT_EQ(GetClassCommand(L"draw-two.desktop"),
+              CString((L"\"" + Bin("draw two") + L"\" \"%1\"").c_str()));
+    EXPECT_EQ(FindFriendlyName(L"viewer-one.desktop"), CString(L"Viewer One"));
+    EXPECT_TRUE(GetClassCommand(L"none.desktop").IsEmpty());
+    EXPECT_TRUE(FindFriendlyName(L"none.desktop").IsEmpty());
+    // Desktop files carry no DDE data: an open verb without it, and a missing class.
+    CString command = L"x", service = L"x", topic = L"x";
+    EXPECT_FALSE(COpenWithList::ReadShellCommand(L"draw-two.desktop", command, service, topic));
+    EXPECT_FALSE(COpenWithList::ReadShellCommand(L"none.desktop", command, service, topic));
+    EXPECT_TRUE(command.IsEmpty() && service.IsEmpty() && topic.IsEmpty());
+}
+
+TEST_F(OpenWithList, TraceFileIsPrivateAndNotFollowed)
+{
+    const fs::path trace = snap::OpenWithTracePath(L"png").str();
+    EXPECT_EQ(trace.filename(), "pnglog.txt");
+    EXPECT_EQ(fs::path(snap::OpenWithTracePath(L"../x/.png").str()).filename(), "..x.pnglog.txt");
+    EXPECT_EQ(fs::path(snap::OpenWithTracePath(L"..").str()).filename(), "log.txt");
+    EXPECT_EQ(trace.parent_path().wstring() + L"/", GetTempFolder(false).str());
+
+    // A link planted where the trace goes is replaced, its target left alone.
+    const fs::path victim = m_root / "victim.txt";
+    std::ofstream(victim) << "keep";
+    fs::remove(trace);
+    fs::create_symlink(victim, trace);
+    {
+        const COpenWithList list(L"png", FALSE);
+    }
+    EXPECT_EQ(ReadAll(victim), "keep");
+    EXPECT_FALSE(fs::is_symlink(trace));
+    const std::string text = ReadAll(trace);
+    EXPECT_NE(text.find("Found: HKCR\\.png\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  Skip: !success\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  m_desc:\t\t\t\tDraw Two\n"), std::string::npos) << text;
+    fs::remove(trace);
+}
+
+// The built command line hands the file to the class's program as one unchanged argument.
+TEST_F(OpenWithList, StartedProgramGetsTheFileAsOneArgument)
+{
+    const fs::path out = m_root / "argv.txt";
+    ::setenv("OPEN_WITH_ARGS", out.c_str(), 1);
+    const std::wstring file = L"/tmp/my pics/a \"b\" $(touch x) `y` 'c'.png";
+    const struct
+    {
+        const wchar_t* className;
+        std::string argv;
+    } cases[] = {
+        {L"draw-two.desktop", "[/tmp/my pics/a \"b\" $(touch x) `y` 'c'.png]\n"},
+        {L"viewer-one.desktop", "[--view]\n[/tmp/my pics/a \"b\" $(touch x) `y` 'c'.png]\n"},
+    };
+    for (const auto& c : cases)
+    {
+        fs::remove(out);
+        CString program, parameters;
+        EXPECT_TRUE(BuildCommandLine(c.className, file.c_str(), program, parameters));
+        SHELLEXECUTEINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SEE_MASK_NOCLOSEPROCESS;
+        info.lpFile = program;
+        info.lpParameters = parameters;
+        const std::wstring command = program.str() + L" " + parameters.str();
+        ASSERT_TRUE(ShellExecuteExW(&info)) << command;
+        EXPECT_EQ(WaitForSingleObject(info.hProcess, 10000), WAIT_OBJECT_0);
+        CloseHandle(info.hProcess);
+        EXPECT_EQ(ReadAll(out), c.argv) << command;
+    }
+    // A document is not a program: it is opened through its class command.
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    const std::wstring document = (m_root / "config/mimeapps.list").wstring();
+    info.lpFile = document.c_str();
+    EXPECT_FALSE(ShellExecuteExW(&info));
+    EXPECT_EQ(GetLastError(), ERROR_NO_ASSOCIATION);
+}
+} // namespace
