@@ -8,8 +8,11 @@ fix=tests/fixtures/cximage
 out=fuzz/corpus
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-rm -rf "$out"
-for t in bmp gif jpg png ico tif tga pcx wbmp wmf jpeg2000 pgx pnm ras dib imageformat; do mkdir -p "$out/decode_$t"; done
+# Only the decoder corpora are made here; the other targets keep their own seeds.
+for t in bmp gif jpg png ico tif tga pcx wbmp wmf jpeg2000 pgx pnm ras dib imageformat; do
+  rm -rf "$out/decode_$t"
+  mkdir -p "$out/decode_$t"
+done
 
 ours() { # ours FORMAT-EXTENSION TARGET: the three fixture pictures written by the kit
   for src in colour-raw.ppm grey-raw.pgm mono-raw.pbm; do
