@@ -1,5 +1,7 @@
 #include "Variant.h"
 
+#include "platform/win32/Time.h"
+
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -170,29 +172,8 @@ constexpr int64_t kDateEpochDays = -25569; // 1899-12-30 counted from 1970-01-01
 constexpr double kMinDate = -657434.0;     // 0100-01-01
 constexpr double kMaxDate = 2958466.0;     // 10000-01-01 (exclusive)
 
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = static_cast<int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y += m <= 2;
-}
+using snap::CivilFromDays;
+using snap::DaysFromCivil;
 
 bool IsLeap(int y)
 {

@@ -21,6 +21,10 @@ struct TestClock
 void SetTestClock(const TestClock* clock);
 
 constexpr uint64_t kFileTimeUnixEpoch = 116444736000000000ULL; // 1970-01-01 as FILETIME
+// Days from 1970-01-01 of a proleptic Gregorian date, and back.
+int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day);
+void CivilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day);
+
 uint64_t FileTimeToU64(const FILETIME& ft);
 FILETIME FileTimeFromU64(uint64_t value);
 uint64_t FileTimeFromTimespec(const timespec& ts);

@@ -20,7 +20,9 @@ uint64_t MonotonicNs()
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000ULL + static_cast<uint64_t>(ts.tv_nsec);
 }
 
-// Days from 1970-01-01 of a proleptic Gregorian date, and back (Howard Hinnant's algorithm).
+} // namespace
+
+// Howard Hinnant's algorithm.
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d)
 {
     y -= m <= 2;
@@ -44,7 +46,6 @@ void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d)
     m = mp + (mp < 10 ? 3 : -9);
     y += m <= 2;
 }
-} // namespace
 
 void SetTestClock(const TestClock* clock) { g_testClock.store(clock); }
 
