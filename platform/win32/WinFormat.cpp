@@ -19,18 +19,18 @@ locale_t CLocale()
 }
 
 // Formats one numeric conversion through the C library, in the "C" locale.
-template <typename T> std::string FormatNumber(const std::string& spec, T value)
+template <typename T> std::string FormatNumber(const std::string& conversion, T value)
 {
     const locale_t previous = uselocale(CLocale());
     char small[128];
-    int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+    int n = std::snprintf(small, sizeof small, conversion.c_str(), value);
     std::string out;
     if (n >= 0 && static_cast<size_t>(n) < sizeof small)
         out.assign(small, static_cast<size_t>(n));
     else if (n >= 0)
     {
         out.resize(static_cast<size_t>(n) + 1);
-        std::snprintf(out.data(), out.size(), spec.c_str(), value);
+        std::snprintf(out.data(), out.size(), conversion.c_str(), value);
         out.resize(static_cast<size_t>(n));
     }
     uselocale(previous);
@@ -153,11 +153,11 @@ std::wstring FormatWinV(const wchar_t* format, va_list args)
             break;
         }
         ++p;
-        std::string spec = "%" + flags;
+        std::string conversion = "%" + flags;
         if (width >= 0)
-            spec += std::to_string(width);
+            conversion += std::to_string(width);
         if (precision >= 0)
-            spec += "." + std::to_string(precision);
+            conversion += "." + std::to_string(precision);
         const bool left = flags.find('-') != std::string::npos;
 
         switch (conv)
@@ -174,9 +174,9 @@ std::wstring FormatWinV(const wchar_t* format, va_list args)
             if (size == LongLong || size == SizeT)
             {
                 if (isSigned)
-                    s = FormatNumber(spec + "ll" + c, static_cast<long long>(size == SizeT ? va_arg(ap, intptr_t) : va_arg(ap, long long)));
+                    s = FormatNumber(conversion + "ll" + c, static_cast<long long>(size == SizeT ? va_arg(ap, intptr_t) : va_arg(ap, long long)));
                 else
-                    s = FormatNumber(spec + "ll" + c, static_cast<unsigned long long>(size == SizeT ? va_arg(ap, uintptr_t) : va_arg(ap, unsigned long long)));
+                    s = FormatNumber(conversion + "ll" + c, static_cast<unsigned long long>(size == SizeT ? va_arg(ap, uintptr_t) : va_arg(ap, unsigned long long)));
             }
             else
             {
@@ -186,7 +186,7 @@ std::wstring FormatWinV(const wchar_t* format, va_list args)
                     v = isSigned ? static_cast<short>(v) : static_cast<unsigned short>(v);
                 else if (size == Char)
                     v = isSigned ? static_cast<signed char>(v) : static_cast<unsigned char>(v);
-                s = isSigned ? FormatNumber(spec + c, v) : FormatNumber(spec + c, static_cast<unsigned>(v));
+                s = isSigned ? FormatNumber(conversion + c, v) : FormatNumber(conversion + c, static_cast<unsigned>(v));
             }
             out += WideFromUtf8(s);
             break;
@@ -201,9 +201,9 @@ std::wstring FormatWinV(const wchar_t* format, va_list args)
         case L'A': {
             const char c = static_cast<char>(conv);
             if (size == LongDouble)
-                out += WideFromUtf8(FormatNumber(spec + "L" + c, va_arg(ap, long double)));
+                out += WideFromUtf8(FormatNumber(conversion + "L" + c, va_arg(ap, long double)));
             else
-                out += WideFromUtf8(FormatNumber(spec + c, va_arg(ap, double)));
+                out += WideFromUtf8(FormatNumber(conversion + c, va_arg(ap, double)));
             break;
         }
         case L'p': {
