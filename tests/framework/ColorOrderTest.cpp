@@ -17,3 +17,11 @@ TEST(ColorOrder, RgbBecomesColorRefBytes)
     // Bits above the colour are dropped.
     EXPECT_EQ(RgbToColorRef(0xFF000000u | 0x0000FF), RGB(0, 0, 255));
 }
+
+TEST(ColorOrder, ColorRefGoesBackToRgb)
+{
+    EXPECT_EQ(ColorRefToRgb(RGB(0x11, 0x22, 0x33)), 0x112233u);
+    // A COLORREF's top byte is no colour.
+    EXPECT_EQ(ColorRefToRgb(0xAB332211u), 0x112233u);
+    EXPECT_EQ(ColorRefToRgb(RgbToColorRef(0xFF8000)), 0xFF8000u);
+}
