@@ -232,3 +232,31 @@ TEST_F(CaptureToolOptionsTest, TheApplicationsOptionsAreReachedAsCaptureOptions)
         EXPECT_EQ(GetCaptureToolOptions(), nullptr);
     }
 }
+
+TEST(ShippedCaptureOptions, EveryModeReadsTheDefaultProfileThroughByDefault)
+{
+    // The shipped profiles all follow DefaultProfile, by entry name and by number.
+    const fs::path shipped = fs::path(SNAP_TEST_FIXTURES).parent_path().parent_path() / "resources";
+    const char* tmp = std::getenv("TMPDIR");
+    std::string config = std::string(tmp ? tmp : "/tmp") + "/shipped.XXXXXX";
+    ASSERT_NE(mkdtemp(config.data()), nullptr);
+    const std::string savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    setenv("SNAPCREST_PROGRAM_DIR", shipped.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    {
+        CCaptureToolOptions options(true);
+        for (const int mode : {132, 133, 135, 143})
+        {
+            SCOPED_TRACE(mode);
+            options.SetRuntimeValue(L"CaptureMode", _variant_t(mode, VT_I4));
+            EXPECT_EQ(Text(options.GetProfileValue(L"TargetType", true)), L"png");
+            EXPECT_EQ(Text(options.GetProfileValue(L"FileNameTemplatePrefix", true)), L"Capture");
+            EXPECT_EQ(Text(options.GetProfileValue(L"ColorDepth", true)), L"24 bits per pixel Color");
+            EXPECT_EQ(Text(options.GetProfileValueByPath(L"BorderWeight")), L"0");
+            EXPECT_EQ(Text(options.GetProfileValueByPath(L"BorderColor")), L"0");
+        }
+    }
+    unsetenv("SNAPCREST_PROGRAM_DIR");
+    setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    fs::remove_all(config);
+}
