@@ -4,7 +4,7 @@
 // temporary folder is the private, persistent per-user folder (GetTempFolder): it holds the
 // collection file "ImageCache.bin", the collection's "sourceimage_" files and every temporary
 // output. Both levels are made private to the user (0700; a link or a folder of another user
-// is refused) when they are missing.
+// is refused).
 //
 // Temporary outputs are named <data folder><prefix of the kind><number><extension>. The
 // number starts at the tick count; the file is created empty and exclusively (0600) before
@@ -31,8 +31,9 @@ enum OutputFileKind
 using OutputFilePrefixMap = std::map<int, CString>;
 const OutputFilePrefixMap& OutputFilePrefixes();
 
-// The capture data folder with a trailing "/". Returned also when it could not be made
-// (later file operations in it then fail).
+// The capture data folder with a trailing "/"; empty (with the last error set) when it
+// cannot be made private to the user: missing and not creatable, a link, or a folder of
+// another user. Callers then have nowhere to write and their file operations fail.
 CString GetCaptureDataFolder();
 
 // A new, empty temporary output file of the kind (a kind without a prefix gives the bare

@@ -4,7 +4,9 @@
 #include "Path.h"
 #include "Time.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <cwchar>
 #include <dirent.h>
 #include <limits.h>
@@ -38,16 +40,32 @@ DWORD AttributesOf(const std::wstring& name, const struct stat& st)
     return a ? a : FILE_ATTRIBUTE_NORMAL;
 }
 
+// The creation time: the birth time where the file system keeps one, else the last write;
+// never later than the last write, so a file whose times were kept when it was copied or
+// restored counts as made when its content was.
+uint64_t CreationTimeOf(const std::string& path, const struct stat& st)
+{
+    const uint64_t written = snap::FileTimeFromTimespec(st.st_mtim);
+    struct statx sx;
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+    {
+        const timespec born{static_cast<time_t>(sx.stx_btime.tv_sec), static_cast<long>(sx.stx_btime.tv_nsec)};
+        return std::min(written, snap::FileTimeFromTimespec(born));
+    }
+    return written;
+}
+
 bool Fill(const std::wstring& folder, const std::wstring& name, WIN32_FIND_DATAW* data)
 {
     if (name.size() >= MAX_PATH)
         return false;
+    const std::string path = snap::NativePath(snap::JoinPath(folder, name));
     struct stat st;
-    if (stat(snap::NativePath(snap::JoinPath(folder, name)).c_str(), &st) != 0)
+    if (stat(path.c_str(), &st) != 0)
         return false;
     *data = WIN32_FIND_DATAW{};
     data->dwFileAttributes = AttributesOf(name, st);
-    data->ftCreationTime = snap::FileTimeFromU64(snap::FileTimeFromTimespec(st.st_ctim));
+    data->ftCreationTime = snap::FileTimeFromU64(CreationTimeOf(path, st));
     data->ftLastAccessTime = snap::FileTimeFromU64(snap::FileTimeFromTimespec(st.st_atim));
     data->ftLastWriteTime = snap::FileTimeFromU64(snap::FileTimeFromTimespec(st.st_mtim));
     const auto size = static_cast<uint64_t>(st.st_size);

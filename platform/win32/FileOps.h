@@ -1,0 +1,14 @@
+// File operations as the system's file functions answer them.
+#pragma once
+
+#include "WinTypes.h"
+
+// Removes the file (a symbolic link itself, never what it points to). A folder gives
+// ERROR_ACCESS_DENIED, a missing file ERROR_FILE_NOT_FOUND. FALSE with the last error set
+// on failure.
+BOOL DeleteFileW(LPCWSTR path);
+
+// The system's colour-profile folder (/usr/share/color/icc) without a trailing "/".
+// size: in, the buffer's length in bytes; out, the bytes the folder needs with its
+// terminator. FALSE with ERROR_INSUFFICIENT_BUFFER when it does not fit.
+BOOL GetColorDirectoryW(LPCWSTR machineName, LPWSTR buffer, DWORD* size);
