@@ -1,0 +1,363 @@
+#include "capture/ImageCache.h"
+
+#include "capture/CxImageEx.h"
+#include "capture/DataFolder.h"
+#include "capture/ImageArchive.h"
+#include "capture/ImageItemSearch.h"
+
+#include "framework/ColorOrder.h"
+#include "framework/LWApp.h"
+#include "framework/ProgramOptions.h"
+
+#include "platform/win32/AtomicFile.h"
+#include "platform/win32/DebugOutput.h"
+#include "platform/win32/Path.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cwchar>
+#include <memory>
+
+namespace
+{
+constexpr LONG kFileVersion = 7;
+constexpr LONG kCheckedState = 1;
+
+// The whole file, at most limit bytes of it; false when it cannot be opened.
+bool ReadFileBytes(const CString& path, size_t limit, std::vector<BYTE>& bytes)
+{
+    FILE* file = std::fopen(snap::NativePath(path.str()).c_str(), "rb");
+    if (!file)
+        return false;
+    BYTE chunk[65536];
+    while (bytes.size() < limit)
+    {
+        const size_t want = std::min(sizeof chunk, limit - bytes.size());
+        const size_t got = std::fread(chunk, 1, want, file);
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        if (got < want)
+            break;
+    }
+    std::fclose(file);
+    return true;
+}
+} // namespace
+
+CImageCache::CImageCache() : m_folder(GetCaptureDataFolder())
+{
+    // Without a private data folder there is nowhere to keep the file.
+    if (!m_folder.IsEmpty())
+        m_filePath = m_folder + L"ImageCache.bin";
+}
+
+CImageCache::~CImageCache()
+{
+    for (CImageItem* item : m_items)
+        delete item;
+}
+
+void CImageCache::AddListener(IImageCacheEventListener* listener)
+{
+    if (listener)
+        m_listeners.push_back(listener);
+}
+
+CImageItem* CImageCache::AddImage(CxImage* image, LPCWSTR extension)
+{
+    return Add(new CImageItem(image, this, extension));
+}
+
+CImageItem* CImageCache::AddColor(DWORD rgb)
+{
+    return Add(new CColorItem(RgbToColorRef(rgb), this));
+}
+
+CImageItem* CImageCache::Add(CImageItem* item)
+{
+    if (!item)
+        return nullptr;
+    item->GetFileExtension();
+    const int limit = GetMaxItems();
+    const CxImage* preview = item->GetPreview(CImageItem::kPreviewWidth, CImageItem::kPreviewHeight);
+    if (!preview->IsValid() || preview->GetWidth() == 0 || preview->GetHeight() == 0)
+    {
+        item->ReleasePreview();
+        item->DeleteSourceFile();
+        delete item;
+        return nullptr;
+    }
+    if (!m_items.empty() && int(m_items.size()) >= limit)
+        RemoveItem(m_items.begin(), true);
+    item->ReleasePreview();
+    m_items.push_back(item);
+    m_current = item;
+    for (size_t i = 0; i < m_listeners.size(); ++i)
+        m_listeners[i]->OnItemAdded(item);
+    return item;
+}
+
+void CImageCache::TellCurrentChanged(CImageItem* item)
+{
+    for (size_t i = 0; i < m_listeners.size(); ++i)
+        m_listeners[i]->OnCurrentChanged(item);
+}
+
+CImageItem* CImageCache::GetCurrentItem()
+{
+    if (!m_current && !m_items.empty())
+        SetCurrentItem(m_items.back());
+    return m_current;
+}
+
+CImageItem* CImageCache::SetCurrentItem(CImageItem* item)
+{
+    CImageItem* previous = m_current;
+    m_current = item;
+    TellCurrentChanged(item);
+    return previous;
+}
+
+void CImageCache::ValidateCurrentItem()
+{
+    if (IndexOf(m_current) < 0)
+    {
+        SetCurrentItem(nullptr);
+        GetCurrentItem();
+    }
+}
+
+void CImageCache::SelectPrevious()
+{
+    CImageItem* current = GetCurrentItem();
+    if (!current)
+        return;
+    const int index = IndexOf(current);
+    if (index <= 0)
+    {
+        SetCurrentItem(nullptr);
+        GetCurrentItem();
+        return;
+    }
+    SetCurrentItem(m_items[size_t(index) - 1]);
+}
+
+void CImageCache::SelectNext()
+{
+    CImageItem* current = GetCurrentItem();
+    if (!current)
+        return;
+    const int index = IndexOf(current);
+    if (index < 0)
+    {
+        SetCurrentItem(nullptr);
+        GetCurrentItem();
+        return;
+    }
+    SetCurrentItem(size_t(index) + 1 < m_items.size() ? m_items[size_t(index) + 1] : m_items.front());
+}
+
+LONG CImageCache::SetItemState(CImageItem* item, LONG state)
+{
+    if (IndexOf(item) < 0)
+        return 0;
+    const LONG previous = item->SetState(state);
+    for (size_t i = 0; i < m_listeners.size(); ++i)
+        m_listeners[i]->OnItemStateChanged(item);
+    return previous;
+}
+
+void CImageCache::RemoveItem(ImageItemList::const_iterator position, bool deleteFile)
+{
+    if (position == m_items.cend())
+        return;
+    CImageItem* item = *position;
+    if (item == m_current)
+        m_current = nullptr;
+    m_items.erase(position);
+    if (deleteFile)
+        item->DeleteSourceFile();
+    delete item;
+}
+
+int CImageCache::RemoveCurrent(bool deleteFile)
+{
+    if (!m_current)
+        return 0;
+    const auto position = std::find(m_items.cbegin(), m_items.cend(), m_current);
+    if (position != m_items.cend())
+    {
+        RemoveItem(position, deleteFile);
+        for (size_t i = 0; i < m_listeners.size(); ++i)
+            m_listeners[i]->OnItemRemoved(nullptr);
+    }
+    ValidateCurrentItem();
+    return 0;
+}
+
+int CImageCache::RemoveChecked()
+{
+    auto found = FindFirstItemWithState(m_items.cbegin(), m_items.cend(), kCheckedState);
+    if (found == m_items.cend())
+        return RemoveCurrent(true);
+    while (found != m_items.cend())
+    {
+        RemoveItem(found, true);
+        for (size_t i = 0; i < m_listeners.size(); ++i)
+            m_listeners[i]->OnItemRemoved(nullptr);
+        found = FindFirstItemWithState(m_items.cbegin(), m_items.cend(), kCheckedState);
+    }
+    ValidateCurrentItem();
+    return 0;
+}
+
+void CImageCache::GetSelectedItems(ImageItemList& list)
+{
+    const size_t before = list.size();
+    for (auto it = FindFirstItemWithState(m_items.begin(), m_items.end(), kCheckedState); it != m_items.end();
+         it = FindFirstItemWithState(it + 1, m_items.end(), kCheckedState))
+        list.push_back(*it);
+    if (list.size() == before && IndexOf(m_current) >= 0)
+        list.push_back(m_current);
+}
+
+int CImageCache::GetCheckedCount() const
+{
+    return int(std::count_if(m_items.begin(), m_items.end(),
+                             [](const CImageItem* i) { return i->GetState() != 0; }));
+}
+
+int CImageCache::IndexOf(const CImageItem* item) const
+{
+    if (!item)
+        return -1;
+    const auto it = std::find(m_items.begin(), m_items.end(), item);
+    return it == m_items.end() ? -1 : int(it - m_items.begin());
+}
+
+int CImageCache::ReloadItemImage(LPCWSTR path, CImageItem* item)
+{
+    if (!path || IndexOf(item) < 0)
+        return 0;
+    const int type = GetImageTypeOfFile(path);
+    if (type <= 0)
+        return 0;
+    CxImage image;
+    if (!image.Load(path, DWORD(type)) || !image.IsValid())
+        return 0;
+    item->SetImage(&image);
+    return 1;
+}
+
+int CImageCache::GetMaxItems() const
+{
+    int limit = kDefaultMaxItems;
+    CLWApp* app = GetLWApp();
+    if (CProgramOptions* options = app ? app->GetOptions() : nullptr)
+    {
+        const CString text =
+            OptionText(options->GetValue(L"//ToolOptions/HidedSection/ImagesInFilmStrip", false));
+        wchar_t* end = nullptr;
+        errno = 0;
+        const long value = std::wcstol(text.GetString(), &end, 10);
+        if (!text.IsEmpty() && *end == L'\0' && errno == 0 && value >= INT_MIN)
+            limit = value > kMaxItemsCap ? kMaxItemsCap : int(value);
+    }
+    return limit;
+}
+
+BYTE CImageCache::FindFreeSlot() const
+{
+    for (int candidate = 1; candidate <= 255; ++candidate)
+        if (std::none_of(m_items.begin(), m_items.end(),
+                         [candidate](const CImageItem* i) { return i->GetSlot() == candidate; }))
+            return BYTE(candidate);
+    return 0;
+}
+
+int CImageCache::Save()
+{
+    if (m_filePath.IsEmpty())
+        return 0;
+    try
+    {
+        CImageArchive archive;
+        Serialize(archive, true);
+        if (!snap::ReplaceFileContent(m_filePath.str(), archive.GetBytes().data(), archive.GetBytes().size()))
+            OutputDebugStringW((L"The collection could not be saved to " + m_filePath + L"\n").GetString());
+    }
+    catch (...)
+    {
+        OutputDebugStringW(L"Saving the collection failed\n");
+    }
+    return 0;
+}
+
+int CImageCache::Load()
+{
+    try
+    {
+        std::vector<BYTE> bytes;
+        if (m_filePath.IsEmpty() || !ReadFileBytes(m_filePath, kMaxFileBytes, bytes))
+            return 0;
+        CImageArchive archive(bytes.data(), bytes.size());
+        Serialize(archive, false);
+    }
+    catch (...)
+    {
+        OutputDebugStringW(L"Loading the collection failed\n");
+    }
+    return 0;
+}
+
+bool CImageCache::IsRestorable(CImageItem& item) const
+{
+    if (!item.HasAcceptedExtension())
+        return false;
+    if (!item.NeedsSourceFile())
+        return true;
+    if (item.GetSlot() == 0)
+        return false;
+    // Two items on one file would lose it for both when either goes.
+    for (const CImageItem* other : m_items)
+        if (other->GetSlot() == item.GetSlot())
+            return false;
+    return item.SourceFileExists();
+}
+
+bool CImageCache::Serialize(CImageArchive& archive, bool store)
+{
+    if (store)
+    {
+        archive.WriteInt32(kFileVersion);
+        archive.WriteInt32(LONG(m_items.size()));
+        for (CImageItem* item : m_items)
+        {
+            archive.WriteByte(item->GetKind());
+            item->Serialize(archive, true);
+        }
+        return true;
+    }
+    LONG version = 0, count = 0;
+    if (!archive.ReadInt32(version) || version != kFileVersion || !archive.ReadInt32(count))
+        return false;
+    for (LONG pass = 0; pass < count; ++pass)
+    {
+        BYTE kind = 0;
+        if (!archive.ReadByte(kind))
+            return false;
+        std::unique_ptr<CImageItem> item;
+        if (kind == ItemKindImage)
+            item = std::make_unique<CImageItem>(this);
+        else if (kind == ItemKindColor)
+            item = std::make_unique<CColorItem>(this);
+        else
+            continue; // the next pass reads the next byte as a kind byte
+        if (!item->Serialize(archive, false))
+            return false;
+        if (IsRestorable(*item))
+            Add(item.release());
+    }
+    return true;
+}

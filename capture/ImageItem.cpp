@@ -1,0 +1,441 @@
+#include "capture/ImageItem.h"
+
+#include "capture/CaptureToolOptions.h"
+#include "capture/ColorFormat.h"
+#include "capture/CxImageEx.h"
+#include "capture/ImageArchive.h"
+#include "capture/ImageCache.h"
+#include "capture/RectFit.h"
+
+#include "framework/ColorOrder.h"
+#include "framework/LWApp.h"
+#include "framework/ProgramOptions.h"
+
+#include "platform/win32/Path.h"
+
+#include <cerrno>
+#include <climits>
+#include <cwchar>
+#include <unistd.h>
+
+namespace
+{
+bool IsAsciiAlnum(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9');
+}
+
+size_t ValidImageBytes(const CxImage& image)
+{
+    return image.IsValid() ? image.GetSize() + sizeof(CxImage) : 0;
+}
+
+// The program option "ColorFormat" as a number; 0 without an application or for a text
+// that is not one.
+int ReadColorFormat()
+{
+    CLWApp* app = GetLWApp();
+    CProgramOptions* options = app ? app->GetOptions() : nullptr;
+    if (!options)
+        return 0;
+    const CString text = OptionText(options->GetProgramOption(L"ColorFormat", false));
+    wchar_t* end = nullptr;
+    errno = 0;
+    const long value = std::wcstol(text.GetString(), &end, 10);
+    if (text.IsEmpty() || *end != L'\0' || errno != 0 || value < INT_MIN || value > INT_MAX)
+        return 0;
+    return static_cast<int>(value);
+}
+} // namespace
+
+CImageItem::CImageItem(CImageCache* owner) : m_owner(owner) {}
+
+CImageItem::CImageItem(CxImage* image, CImageCache* owner, LPCWSTR extension) : m_owner(owner)
+{
+    SetFileExtension(extension);
+    if (image)
+        SetImage(image);
+}
+
+CImageItem::~CImageItem() = default;
+
+bool CImageItem::IsAcceptedExtension(const wchar_t* extension)
+{
+    if (!extension || extension[0] != L'.')
+        return false;
+    size_t n = 1;
+    for (; extension[n]; ++n)
+        if (n > 5 || !IsAsciiAlnum(extension[n]))
+            return false;
+    return n >= 2 && GetImageTypeFromName(extension) != -1;
+}
+
+bool CImageItem::SetFileExtension(LPCWSTR extension)
+{
+    if (!IsAcceptedExtension(extension))
+        return false;
+    m_extension = extension;
+    return true;
+}
+
+CString CImageItem::GetFileExtension()
+{
+    if (m_extension.IsEmpty())
+    {
+        CString extension(L".bmp");
+        if (CCaptureToolOptions* options = GetCaptureToolOptions())
+        {
+            const _variant_t type = options->GetProfileValue(L"TargetType", false);
+            if (type.vt == VT_BSTR)
+            {
+                const CString candidate = CString(L".") + OptionText(type);
+                if (IsAcceptedExtension(candidate))
+                    extension = candidate;
+            }
+        }
+        m_extension = extension;
+    }
+    return m_extension;
+}
+
+CString CImageItem::GetSourceFilePath()
+{
+    if (m_slot == 0 || !m_owner || m_owner->GetFolder().IsEmpty())
+        return CString();
+    CString name;
+    name.Format(L"sourceimage_%03ld", long(m_slot));
+    return m_owner->GetFolder() + name + GetFileExtension();
+}
+
+bool CImageItem::SourceFileExists()
+{
+    const CString path = GetSourceFilePath();
+    return !path.IsEmpty() && snap::IsRegularFile(path.str());
+}
+
+bool CImageItem::DeleteSourceFile()
+{
+    const CString path = GetSourceFilePath();
+    if (path.IsEmpty())
+        return true;
+    return ::unlink(snap::NativePath(path.str()).c_str()) == 0 || errno == ENOENT;
+}
+
+LONG CImageItem::SetState(LONG state)
+{
+    const LONG previous = m_state;
+    m_state = state;
+    return previous;
+}
+
+LONG CImageItem::GetWidth() const
+{
+    std::lock_guard<std::mutex> hold(m_imageMutex);
+    return m_width;
+}
+
+LONG CImageItem::GetHeight() const
+{
+    std::lock_guard<std::mutex> hold(m_imageMutex);
+    return m_height;
+}
+
+bool CImageItem::MakeScaledCopy(CxImage& source, CxImage& target, long width, long height)
+{
+    if (!source.IsValid())
+    {
+        target.Destroy();
+        return false;
+    }
+    const RECT own{0, 0, LONG(source.GetWidth()), LONG(source.GetHeight())};
+    const RECT box{0, 0, LONG(width), LONG(height)};
+    const bool fits = source.GetWidth() <= DWORD(width) && source.GetHeight() <= DWORD(height);
+    const RECT r = fits ? PlaceRect(box, own, 0) : ScaleRectToFit(box, own, 0);
+    const long w = r.right - r.left, h = r.bottom - r.top;
+    if (w == own.right && h == own.bottom)
+        target.Copy(source);
+    else if (!source.Resample(w, h, CXIMAGE_RESAMPLE_BILINEAR, &target))
+        target.Destroy();
+    return target.IsValid();
+}
+
+CxImage* CImageItem::LoadImage()
+{
+    std::lock_guard<std::mutex> hold(m_imageMutex);
+    ++m_imageLocks;
+    if (!m_image)
+    {
+        m_image = std::make_unique<CxImage>();
+        const CString path = GetSourceFilePath();
+        if (!path.IsEmpty())
+        {
+            const int type = GetImageTypeFromName(path);
+            m_image->Load(path, type > 0 ? DWORD(type) : CXIMAGE_FORMAT_UNKNOWN);
+        }
+        if (m_image->IsValid())
+        {
+            m_width = LONG(m_image->GetWidth());
+            m_height = LONG(m_image->GetHeight());
+        }
+    }
+    return m_image.get();
+}
+
+void CImageItem::ReleaseImage()
+{
+    std::lock_guard<std::mutex> hold(m_imageMutex);
+    if (m_imageLocks > 0)
+        --m_imageLocks;
+    if (m_imageLocks == 0)
+        m_image.reset();
+}
+
+CxImage* CImageItem::MakePreview(long width, long height)
+{
+    MakeScaledCopy(*LoadImage(), m_preview, width, height);
+    ReleaseImage();
+    ++m_previewUses;
+    return &m_preview;
+}
+
+CxImage* CImageItem::MakeThumbnail(long width, long height)
+{
+    MakeScaledCopy(*LoadImage(), m_thumbnail, width, height);
+    ReleaseImage();
+    ++m_thumbnailUses;
+    return &m_thumbnail;
+}
+
+CxImage* CImageItem::GetPreview(long width, long height)
+{
+    if (!m_preview.IsValid())
+        return MakePreview(width, height);
+    ++m_previewUses;
+    return &m_preview;
+}
+
+CxImage* CImageItem::GetThumbnail(long width, long height)
+{
+    if (!m_thumbnail.IsValid())
+        return MakeThumbnail(width, height);
+    ++m_thumbnailUses;
+    return &m_thumbnail;
+}
+
+void CImageItem::ReleasePreview()
+{
+    if (m_previewUses > 0)
+        --m_previewUses;
+}
+
+void CImageItem::ReleaseThumbnail()
+{
+    if (m_thumbnailUses > 0)
+        --m_thumbnailUses;
+}
+
+bool CImageItem::SetImage(CxImage* image)
+{
+    if (!image || !image->IsValid())
+        return false;
+    if (m_slot == 0 && m_owner)
+        m_slot = m_owner->FindFreeSlot();
+    const CString path = GetSourceFilePath();
+    bool written = false;
+    if (!path.IsEmpty())
+    {
+        const int type = GetImageTypeFromName(path);
+        written = type > 0 && image->Save(path, DWORD(type));
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_imageMutex);
+        m_width = LONG(image->GetWidth());
+        m_height = LONG(image->GetHeight());
+    }
+    // The copies come straight from the caller's image: a full image that a worker holds
+    // may be the old content and must not be replaced under it.
+    MakeScaledCopy(*image, m_thumbnail, kThumbnailWidth, kThumbnailHeight);
+    MakeScaledCopy(*image, m_preview, kPreviewWidth, kPreviewHeight);
+    return written;
+}
+
+CString CImageItem::GetCaption()
+{
+    return m_caption;
+}
+
+CString CImageItem::GetText()
+{
+    if (m_text.GetLength() <= 70)
+        return m_text;
+    return m_text.Left(66) + L"...";
+}
+
+CString CImageItem::GetDescription()
+{
+    return m_description;
+}
+
+void CImageItem::SetDescription(LPCWSTR text)
+{
+    m_description = text;
+}
+
+size_t CImageItem::GetMemorySize()
+{
+    size_t size = 4 + ValidImageBytes(m_thumbnail) + ValidImageBytes(m_preview);
+    std::lock_guard<std::mutex> hold(m_imageMutex);
+    if (m_image)
+        size += ValidImageBytes(*m_image);
+    return size;
+}
+
+void CImageItem::SerializeShared(CImageArchive& archive, bool store)
+{
+    if (store)
+    {
+        archive.WriteInt32(m_reserved);
+        archive.WriteInt32(m_state);
+        archive.WriteByte(m_slot);
+        archive.WriteString(m_caption);
+        archive.WriteString(m_text);
+        archive.WriteString(m_extension);
+    }
+    else
+    {
+        archive.ReadInt32(m_reserved);
+        archive.ReadInt32(m_state);
+        archive.ReadByte(m_slot);
+        archive.ReadString(m_caption);
+        archive.ReadString(m_text);
+        archive.ReadString(m_extension);
+    }
+}
+
+bool CImageItem::Serialize(CImageArchive& archive, bool store)
+{
+    if (store)
+    {
+        LONG width, height;
+        {
+            std::lock_guard<std::mutex> hold(m_imageMutex);
+            width = m_width;
+            height = m_height;
+        }
+        archive.WriteImage(m_preview);
+        archive.WriteImage(m_thumbnail);
+        SerializeShared(archive, true);
+        archive.WriteInt32(width);
+        archive.WriteInt32(height);
+        archive.WriteString(m_description);
+        archive.WriteInt32(m_captureMode);
+        return true;
+    }
+    archive.ReadImage(m_preview, kPreviewWidth, kPreviewHeight);
+    archive.ReadImage(m_thumbnail, kThumbnailWidth, kThumbnailHeight);
+    SerializeShared(archive, false);
+    LONG width = 0, height = 0;
+    archive.ReadInt32(width);
+    archive.ReadInt32(height);
+    archive.ReadString(m_description);
+    archive.ReadInt32(m_captureMode);
+    {
+        std::lock_guard<std::mutex> hold(m_imageMutex);
+        m_width = width;
+        m_height = height;
+    }
+    return !archive.HasFailed();
+}
+
+CColorItem::CColorItem(CImageCache* owner) : CImageItem(owner)
+{
+    m_width = kThumbnailWidth;
+    m_height = kThumbnailHeight;
+}
+
+CColorItem::CColorItem(COLORREF colour, CImageCache* owner) : CColorItem(owner)
+{
+    m_color = RGB(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+CColorItem::~CColorItem() = default;
+
+CxImage* CColorItem::LoadImage()
+{
+    std::lock_guard<std::mutex> hold(m_imageMutex);
+    if (!m_image)
+    {
+        m_image = std::make_unique<CxImage>();
+        if (m_image->Create(DWORD(m_width > 0 ? m_width : kThumbnailWidth),
+                            DWORD(m_height > 0 ? m_height : kThumbnailHeight), 32, CXIMAGE_FORMAT_PNG))
+        {
+            const RGBQUAD pixel{GetBValue(m_color), GetGValue(m_color), GetRValue(m_color), 0};
+            for (DWORD y = 0; y < m_image->GetHeight(); ++y)
+            {
+                RGBQUAD* row = reinterpret_cast<RGBQUAD*>(m_image->GetBits(y));
+                for (DWORD x = 0; x < m_image->GetWidth(); ++x)
+                    row[x] = pixel;
+            }
+        }
+        // The swatch keeps a lock of its own, so it lives as long as the item.
+        ++m_imageLocks;
+    }
+    ++m_imageLocks;
+    return m_image.get();
+}
+
+CString CColorItem::GetCaption()
+{
+    return FormatColorText(ReadColorFormat(), ColorRefToRgb(m_color));
+}
+
+CString CColorItem::GetText()
+{
+    return FormatColorText(ReadColorFormat(), ColorRefToRgb(m_color));
+}
+
+CString CColorItem::GetDescription()
+{
+    return m_descriptionSet ? m_description : GetText();
+}
+
+void CColorItem::SetDescription(LPCWSTR text)
+{
+    m_description = text;
+    m_descriptionSet = 1;
+}
+
+bool CColorItem::Serialize(CImageArchive& archive, bool store)
+{
+    if (store)
+    {
+        CImageItem::Serialize(archive, true);
+        const BYTE bytes[4] = {GetRValue(m_color), GetGValue(m_color), GetBValue(m_color), 0};
+        archive.WriteBytes(bytes, 4);
+        SerializeShared(archive, true);
+        return true;
+    }
+    CImageItem::Serialize(archive, false);
+    BYTE bytes[4] = {0, 0, 0, 0};
+    archive.ReadBytes(bytes, 4);
+    SerializeShared(archive, false);
+    if (archive.HasFailed())
+        return false;
+    m_color = RGB(bytes[0], bytes[1], bytes[2]);
+    // A colour has no source file: a slot read from a damaged file would name another
+    // item's file.
+    m_slot = 0;
+    // The description was set when the item was saved with one.
+    m_descriptionSet = m_description.IsEmpty() ? 0 : 1;
+    {
+        std::lock_guard<std::mutex> hold(m_imageMutex);
+        m_width = kThumbnailWidth;
+        m_height = kThumbnailHeight;
+    }
+    return true;
+}
+
+size_t CColorItem::GetMemorySize()
+{
+    return CImageItem::GetMemorySize() + 4;
+}

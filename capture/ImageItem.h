@@ -1,0 +1,190 @@
+// CImageItem and CColorItem: the items of the captured-image collection (CImageCache).
+//
+// An image item keeps its full image in a source file of its own in the collection's
+// folder, "sourceimage_" + its slot as three digits + its file extension (slot 7 and ".png"
+// give "sourceimage_007.png"), and holds only two small copies in memory: a preview (at
+// most 370 x 154) and a thumbnail (at most 150 x 150), made from the full image and never
+// larger than it. The full image is read from the file only while somebody holds it
+// (LoadImage adds a lock, ReleaseImage takes one away and frees the image at zero).
+//
+// Slots are 1 to 255, given from the owner's free slots when the item first stores an image
+// and never changed; 0 means no slot, and an item without a slot has no source file (its
+// path is empty, nothing is read or deleted). A file extension is "." and 1 to 5 ASCII
+// letters or digits of a format that the image-format layer knows by name (".png",
+// ".JPEG"); other texts are refused. An item whose extension is still empty when it is
+// first needed takes "." + the capture profile's "TargetType" when that is such an
+// extension, else ".bmp", and keeps it. The extension is fixed when the item joins the
+// collection (CImageCache::Add); set it before.
+//
+// A colour item has no source file and never a slot: its image is a 150 x 150 swatch of its
+// colour, made on first use and kept until the item is destroyed. Its colour is kept in one
+// form, a COLORREF (bytes red, green, blue, 0 in memory order: 0x00BBGGRR); the 0x00RRGGBB
+// form of the colour capture and the colour texts is converted at the boundary
+// (RgbToColorRef). Its caption and text are the colour written in the format of the
+// program option "ColorFormat", read when asked.
+//
+// Threads: the collection and its items are changed on the main thread. LoadImage,
+// ReleaseImage, GetWidth, GetHeight and GetMemorySize may also be called from the print and
+// PDF worker threads while the main thread works: one mutex per item guards the lock count,
+// the held full image and the size. The image that LoadImage returns stays valid, and
+// unchanged, until the same caller's ReleaseImage. Everything else (the small copies, the
+// texts, the state, Serialize) is for the main thread only. Removing an item from the
+// collection, or destroying it, while a worker still holds its image is not supported.
+#pragma once
+
+#include "platform/cximage/CxImage.h"
+#include "platform/win32/CString.h"
+#include "platform/win32/WinTypes.h"
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+
+class CImageArchive;
+class CImageCache;
+
+// The record kind byte of the collection file.
+enum ItemKind : BYTE
+{
+    ItemKindImage = 1,
+    ItemKindColor = 2,
+};
+
+class CImageItem
+{
+public:
+    // Sizes of the small copies.
+    static constexpr long kPreviewWidth = 370;
+    static constexpr long kPreviewHeight = 154;
+    static constexpr long kThumbnailWidth = 150;
+    static constexpr long kThumbnailHeight = 150;
+
+    // An empty item of owner (which may be null: then it has no folder and no slot).
+    explicit CImageItem(CImageCache* owner);
+    // An item with the given extension (refused texts count as empty) that stores image,
+    // when not null, at once with SetImage. The image stays the caller's.
+    CImageItem(CxImage* image, CImageCache* owner, LPCWSTR extension);
+    virtual ~CImageItem();
+    CImageItem(const CImageItem&) = delete;
+    CImageItem& operator=(const CImageItem&) = delete;
+
+    // The small copies: the stored one when it is valid, else made from the full image.
+    // Each call counts one use; the counters are bookkeeping only. Never null.
+    virtual CxImage* GetPreview(long width, long height);
+    virtual CxImage* MakePreview(long width, long height);
+    virtual CxImage* GetThumbnail(long width, long height);
+    virtual CxImage* MakeThumbnail(long width, long height);
+    // The full image with one more lock; read from the source file when not held. Never
+    // null; not valid when the file is missing or cannot be read.
+    virtual CxImage* LoadImage();
+    // Stores image as the item's content: takes a slot when it has none, writes the source
+    // file (atomically, in the format of the extension), takes the size and makes both small
+    // copies. A full image that somebody holds stays as it is until released. False for a
+    // null or invalid image (nothing changes) or when the source file could not be written
+    // (the size and copies are still taken).
+    virtual bool SetImage(CxImage* image);
+    // One use less (never below 0).
+    virtual void ReleasePreview();
+    virtual void ReleaseThumbnail();
+    // One lock less (never below 0); the full image is freed at zero.
+    virtual void ReleaseImage();
+    virtual BYTE GetKind() const { return ItemKindImage; }
+    virtual BYTE GetSlot() const { return m_slot; }
+    virtual CString GetCaption();
+    // At most 70 characters: a longer text gives its first 66 and "...".
+    virtual CString GetText();
+    virtual CString GetDescription();
+    virtual void SetDescription(LPCWSTR text);
+    // Writes the item's record (store) or reads it into this item (load); false when the
+    // archive ended or failed before the record was complete.
+    virtual bool Serialize(CImageArchive& archive, bool store);
+    // Bytes in memory: 4, plus for each valid image held (full image, thumbnail, preview)
+    // its packed bitmap size and the size of one image object.
+    virtual size_t GetMemorySize();
+
+    LONG GetState() const { return m_state; }
+    // Returns the previous state.
+    LONG SetState(LONG state);
+    void SetText(LPCWSTR text) { m_text = text; }
+    void SetCaption(LPCWSTR text) { m_caption = text; }
+    // False (and nothing changes) for a text that is not an accepted extension.
+    bool SetFileExtension(LPCWSTR extension);
+    // The extension, fixed from "TargetType" first when it is still empty.
+    CString GetFileExtension();
+    // Whether the extension as stored, without the default, is an accepted one.
+    bool HasAcceptedExtension() const { return IsAcceptedExtension(m_extension); }
+    // Empty without a slot or owner.
+    CString GetSourceFilePath();
+    bool SourceFileExists();
+    // Deletes the source file; true also when there was none.
+    bool DeleteSourceFile();
+    // Whether the item needs its source file to come back after a restart.
+    virtual bool NeedsSourceFile() const { return true; }
+
+    LONG GetCaptureMode() const { return m_captureMode; }
+    void SetCaptureMode(LONG mode) { m_captureMode = mode; }
+    // Size of the full image, as last stored or loaded.
+    LONG GetWidth() const;
+    LONG GetHeight() const;
+
+    // target = source resampled (bilinear) into a width x height box with its aspect ratio
+    // kept, never enlarged; true when target is valid afterwards. An invalid source, or one
+    // so thin that it rounds to no pixels, leaves target invalid.
+    static bool MakeScaledCopy(CxImage& source, CxImage& target, long width, long height);
+    // "." and 1 to 5 ASCII letters or digits, of a format known by name.
+    static bool IsAcceptedExtension(const wchar_t* extension);
+
+protected:
+    // The held full image and its lock count; callers hold m_imageMutex.
+    std::unique_ptr<CxImage> m_image;
+    int m_imageLocks = 0;
+    LONG m_width = 0;
+    LONG m_height = 0;
+    mutable std::mutex m_imageMutex;
+
+    CxImage m_preview;
+    CxImage m_thumbnail;
+    LONG m_reserved = 0;
+    LONG m_state = 0;
+    BYTE m_slot = 0;
+    CString m_caption;
+    CString m_text;
+    CString m_extension;
+    CString m_description;
+    LONG m_captureMode = 0;
+    int m_previewUses = 0;
+    int m_thumbnailUses = 0;
+    CImageCache* m_owner;
+
+    void SerializeShared(CImageArchive& archive, bool store);
+};
+
+class CColorItem : public CImageItem
+{
+public:
+    explicit CColorItem(CImageCache* owner);
+    // colour: a COLORREF.
+    CColorItem(COLORREF colour, CImageCache* owner);
+    ~CColorItem() override;
+
+    // The swatch; the first call makes it and keeps one lock of its own.
+    CxImage* LoadImage() override;
+    BYTE GetKind() const override { return ItemKindColor; }
+    // The colour text in the format of "ColorFormat" (FormatColorText).
+    CString GetCaption() override;
+    CString GetText() override;
+    // The description once one was set (or loaded non-empty), else GetText.
+    CString GetDescription() override;
+    void SetDescription(LPCWSTR text) override;
+    // The image record, then the colour as bytes red, green, blue, 0 and second copies of
+    // reserved, state, slot, caption, text and extension (read back over the first).
+    bool Serialize(CImageArchive& archive, bool store) override;
+    size_t GetMemorySize() override;
+    bool NeedsSourceFile() const override { return false; }
+
+    COLORREF GetColor() const { return m_color; }
+
+private:
+    COLORREF m_color = 0;
+    LONG m_descriptionSet = 0;
+};
