@@ -1,0 +1,561 @@
+#include "CollectionFixture.h"
+
+#include "platform/win32/TextConv.h"
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+using Bytes = std::vector<BYTE>;
+
+// The collection file written by hand, field by field.
+struct FileBuilder
+{
+    Bytes bytes;
+    FileBuilder& Int32(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(BYTE(v >> (8 * i)));
+        return *this;
+    }
+    FileBuilder& Byte(BYTE b)
+    {
+        bytes.push_back(b);
+        return *this;
+    }
+    FileBuilder& Str(const std::wstring& text)
+    {
+        const std::vector<uint8_t> utf16 = snap::Utf16LeBytesFromWide(text);
+        Int32(uint32_t(utf16.size()));
+        bytes.insert(bytes.end(), utf16.begin(), utf16.end());
+        return *this;
+    }
+    FileBuilder& Blob(const Bytes& data)
+    {
+        Int32(uint32_t(data.size()));
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        return *this;
+    }
+    FileBuilder& Raw(const Bytes& data)
+    {
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        return *this;
+    }
+};
+
+struct ImageRecord
+{
+    BYTE slot = 1;
+    std::wstring extension = L".png";
+    uint32_t state = 0;
+    std::wstring caption;
+    Bytes preview;
+};
+
+ImageRecord Record(BYTE slot, const std::wstring& caption = L"", const Bytes& preview = {})
+{
+    ImageRecord r;
+    r.slot = slot;
+    r.caption = caption;
+    r.preview = preview;
+    return r;
+}
+
+void AppendImageRecord(FileBuilder& file, const ImageRecord& r)
+{
+    file.Byte(ItemKindImage)
+        .Blob(r.preview)
+        .Blob({})
+        .Int32(0)
+        .Int32(r.state)
+        .Byte(r.slot)
+        .Str(r.caption)
+        .Str(L"");
+    file.Str(r.extension).Int32(8).Int32(6).Str(L"").Int32(0);
+}
+
+void AppendColourRecord(FileBuilder& file, BYTE slot, const std::wstring& extension, const Bytes& colour)
+{
+    file.Byte(ItemKindColor).Blob({}).Blob({}).Int32(0).Int32(0).Byte(slot).Str(L"").Str(L"").Str(extension);
+    file.Int32(150).Int32(150).Str(L"").Int32(143);
+    file.Raw(colour).Int32(0).Int32(1).Byte(slot).Str(L"").Str(L"").Str(extension);
+}
+
+Bytes ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+fs::path CollectionFixture(const char* name)
+{
+    return fs::path(SNAP_TEST_FIXTURES) / "capture/collection" / name;
+}
+
+uint32_t Int32At(const Bytes& b, size_t at)
+{
+    return uint32_t(b.at(at)) | (uint32_t(b.at(at + 1)) << 8) | (uint32_t(b.at(at + 2)) << 16) |
+           (uint32_t(b.at(at + 3)) << 24);
+}
+
+// A PNG blob at at: its picture and the position after it.
+CxImage BlobAt(const Bytes& b, size_t& at)
+{
+    const uint32_t n = Int32At(b, at);
+    at += 4;
+    CxImage image;
+    if (n)
+    {
+        EXPECT_TRUE(image.Decode(b.data() + at, n, CXIMAGE_FORMAT_PNG));
+    }
+    at += n;
+    return image;
+}
+} // namespace
+
+class CollectionFileTest : public CollectionTest
+{
+protected:
+    fs::path IndexFile() const { return m_folder / "ImageCache.bin"; }
+
+    // One image item with caption "abc", no text, ".png", 640 x 480, no description, the
+    // rectangle capture mode 135, checked, in slot 1.
+    CImageItem* AddExampleItem(CImageCache& cache)
+    {
+        CImageItem* item = AddSolid(cache, 640, 480, L".png");
+        item->SetCaption(L"abc");
+        item->SetCaptureMode(135);
+        cache.SetItemState(item, 1);
+        return item;
+    }
+    void PlaceSource(int slot, DWORD width = 640, DWORD height = 480)
+    {
+        CxImage image = Solid(width, height);
+        ASSERT_TRUE(image.Save(Source(slot).wstring().c_str(), CXIMAGE_FORMAT_PNG));
+    }
+    void LoadBytes(CImageCache& cache, const Bytes& bytes)
+    {
+        WriteAll(IndexFile(), bytes);
+        EXPECT_EQ(cache.Load(), 0);
+    }
+};
+
+TEST_F(CollectionFileTest, FixtureOfOneImageItemHasTheDocumentedLayout)
+{
+    const Bytes file = ReadAll(CollectionFixture("one-image-item.bin"));
+    ASSERT_GT(file.size(), 9u);
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 9), (Bytes{7, 0, 0, 0, 1, 0, 0, 0, ItemKindImage}));
+    size_t at = 9;
+    const CxImage preview = BlobAt(file, at);
+    const CxImage thumbnail = BlobAt(file, at);
+    EXPECT_EQ(preview.GetWidth(), 205u);
+    EXPECT_EQ(preview.GetHeight(), 154u);
+    EXPECT_EQ(thumbnail.GetWidth(), 150u);
+    EXPECT_EQ(thumbnail.GetHeight(), 112u);
+    const Bytes tail{0,   0,    0, 0, 1, 0,    0, 0, 1, 6, 0,   0, 0,   'a', 0,   'b', 0,
+                     'c', 0,    0, 0, 0, 0,    8, 0, 0, 0, '.', 0, 'p', 0,   'n', 0,   'g',
+                     0,   0x80, 2, 0, 0, 0xE0, 1, 0, 0, 0, 0,   0, 0,   135, 0,   0,   0};
+    EXPECT_EQ(Bytes(file.begin() + long(at), file.end()), tail);
+}
+
+TEST_F(CollectionFileTest, SavesTheOneImageItemExactlyAsTheFixture)
+{
+    CImageCache cache;
+    AddExampleItem(cache);
+    EXPECT_EQ(cache.Save(), 0);
+    EXPECT_EQ(ReadAll(IndexFile()), ReadAll(CollectionFixture("one-image-item.bin")));
+}
+
+TEST_F(CollectionFileTest, LoadsTheFixtureBackAndSavesItUnchanged)
+{
+    fs::copy_file(CollectionFixture("one-image-item.bin"), IndexFile());
+    PlaceSource(1);
+    CImageCache cache;
+    RecordingListener listener(1, m_log);
+    cache.AddListener(&listener);
+    cache.Load();
+    ASSERT_EQ(cache.GetItems().size(), 1u);
+    CImageItem* item = cache.GetItems()[0];
+    EXPECT_EQ(m_log, (std::vector<CacheEvent>{{1, "added", item}}));
+    EXPECT_EQ(cache.GetCurrentItem(), item);
+    EXPECT_EQ(item->GetKind(), ItemKindImage);
+    EXPECT_EQ(item->GetCaption(), L"abc");
+    EXPECT_EQ(item->GetText(), L"");
+    EXPECT_EQ(item->GetFileExtension(), L".png");
+    EXPECT_EQ(item->GetDescription(), L"");
+    EXPECT_EQ(item->GetCaptureMode(), 135);
+    EXPECT_EQ(item->GetState(), 1);
+    EXPECT_EQ(item->GetSlot(), 1);
+    EXPECT_EQ(item->GetWidth(), 640);
+    EXPECT_EQ(item->GetHeight(), 480);
+
+    // The small copies come from the file, not from the source image.
+    fs::remove(Source(1));
+    const CxImage* preview = item->GetPreview(370, 154);
+    ASSERT_TRUE(preview->IsValid());
+    EXPECT_EQ(preview->GetWidth(), 205u);
+    EXPECT_EQ(preview->GetPixelColor(100, 100).rgbBlue, 200);
+    EXPECT_EQ(item->GetThumbnail(150, 150)->GetWidth(), 150u);
+
+    fs::remove(IndexFile());
+    cache.Save();
+    EXPECT_EQ(ReadAll(IndexFile()), ReadAll(CollectionFixture("one-image-item.bin")));
+}
+
+TEST_F(CollectionFileTest, EmptyCollectionIsEightBytes)
+{
+    CImageCache cache;
+    cache.Save();
+    const Bytes file = ReadAll(IndexFile());
+    EXPECT_EQ(file, (Bytes{7, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(file, ReadAll(CollectionFixture("empty-collection.bin")));
+
+    CImageCache loaded;
+    RecordingListener listener(1, m_log);
+    loaded.AddListener(&listener);
+    loaded.Load();
+    EXPECT_TRUE(loaded.GetItems().empty());
+    EXPECT_TRUE(m_log.empty());
+}
+
+TEST_F(CollectionFileTest, ColourRecordRepeatsItsFieldsAfterTheColourAndComesBack)
+{
+    CImageCache cache;
+    CImageItem* colour = cache.AddColor(0x112233);
+    colour->SetCaption(L"c");
+    colour->SetText(L"t");
+    colour->SetDescription(L"d");
+    cache.SetItemState(colour, 1);
+    cache.Save();
+
+    const Bytes file = ReadAll(IndexFile());
+    ASSERT_EQ(Bytes(file.begin(), file.begin() + 9), (Bytes{7, 0, 0, 0, 1, 0, 0, 0, ItemKindColor}));
+    size_t at = 9;
+    const CxImage preview = BlobAt(file, at);
+    EXPECT_EQ(preview.GetWidth(), 150u);
+    EXPECT_EQ(preview.GetPixelColor(0, 0).rgbRed, 0x11);
+    EXPECT_EQ(preview.GetPixelColor(0, 0).rgbBlue, 0x33);
+    EXPECT_FALSE(BlobAt(file, at).IsValid()) << "no thumbnail was made yet";
+    const Bytes fields = FileBuilder()
+                             .Int32(0)
+                             .Int32(1)
+                             .Byte(0)
+                             .Str(L"c")
+                             .Str(L"t")
+                             .Str(L".png")
+                             .Int32(150)
+                             .Int32(150)
+                             .Str(L"d")
+                             .Int32(0)
+                             .Raw({0x11, 0x22, 0x33, 0})
+                             .Int32(0)
+                             .Int32(1)
+                             .Byte(0)
+                             .Str(L"c")
+                             .Str(L"t")
+                             .Str(L".png")
+                             .bytes;
+    EXPECT_EQ(Bytes(file.begin() + long(at), file.end()), fields);
+
+    // Colour items have no source file and still come back.
+    CImageCache loaded;
+    loaded.Load();
+    ASSERT_EQ(loaded.GetItems().size(), 1u);
+    auto* back = dynamic_cast<CColorItem*>(loaded.GetItems()[0]);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetColor(), RGB(0x11, 0x22, 0x33));
+    EXPECT_EQ(back->GetState(), 1);
+    EXPECT_EQ(back->GetSlot(), 0);
+    EXPECT_EQ(back->GetFileExtension(), L".png");
+    EXPECT_EQ(back->GetCaption(), L"#112233");
+    EXPECT_EQ(back->GetDescription(), L"d");
+    EXPECT_EQ(back->LoadImage()->GetPixelColor(5, 5).rgbGreen, 0x22);
+    back->ReleaseImage();
+    fs::remove(IndexFile());
+    loaded.Save();
+    EXPECT_EQ(ReadAll(IndexFile()), file);
+}
+
+TEST_F(CollectionFileTest, SecondCopiesOfAColourRecordWin)
+{
+    FileBuilder file;
+    file.Int32(7).Int32(1);
+    file.Byte(ItemKindColor).Blob({}).Blob({}).Int32(0).Int32(0).Byte(0).Str(L"first").Str(L"").Str(L".bmp");
+    file.Int32(150).Int32(150).Str(L"").Int32(0);
+    file.Raw({1, 2, 3, 0}).Int32(0).Int32(1).Byte(0).Str(L"second").Str(L"").Str(L".png");
+    CImageCache cache;
+    LoadBytes(cache, file.bytes);
+    ASSERT_EQ(cache.GetItems().size(), 1u);
+    CImageItem* item = cache.GetItems()[0];
+    EXPECT_EQ(item->GetState(), 1);
+    EXPECT_EQ(item->GetFileExtension(), L".png");
+    fs::remove(IndexFile());
+    cache.Save();
+    const Bytes saved = ReadAll(IndexFile());
+    const std::vector<uint8_t> second = snap::Utf16LeBytesFromWide(L"second");
+    EXPECT_NE(std::search(saved.begin(), saved.end(), second.begin(), second.end()), saved.end());
+}
+
+TEST_F(CollectionFileTest, OtherVersionsAndBadKindBytes)
+{
+    {
+        FileBuilder file;
+        file.Int32(6).Int32(1);
+        AppendColourRecord(file, 0, L".png", {1, 2, 3, 0});
+        CImageCache cache;
+        LoadBytes(cache, file.bytes);
+        EXPECT_TRUE(cache.GetItems().empty()) << "version 6 loads nothing";
+    }
+    {
+        // Count 2, a bad kind byte 3: it uses up the first pass, the next byte is read as the
+        // second record's kind, and the colour record after the count is never read.
+        FileBuilder file;
+        file.Int32(7).Int32(2).Byte(3);
+        AppendColourRecord(file, 0, L".png", {10, 20, 30, 0});
+        AppendColourRecord(file, 0, L".png", {40, 50, 60, 0});
+        CImageCache cache;
+        LoadBytes(cache, file.bytes);
+        ASSERT_EQ(cache.GetItems().size(), 1u);
+        EXPECT_EQ(dynamic_cast<CColorItem*>(cache.GetItems()[0])->GetColor(), RGB(10, 20, 30));
+    }
+}
+
+TEST_F(CollectionFileTest, ItemsWhoseSourceFileWentStayAwayAndTheOthersKeepTheirSlots)
+{
+    SetLimit(L"10");
+    {
+        CImageCache cache;
+        for (int i = 0; i < 3; ++i)
+            AddSolid(cache);
+        cache.Save();
+    }
+    fs::remove(Source(2));
+    CImageCache cache;
+    cache.Load();
+    EXPECT_EQ(Slots(cache), (std::vector<int>{1, 3}));
+    EXPECT_EQ(AddSolid(cache)->GetSlot(), 2);
+}
+
+TEST_F(CollectionFileTest, ItemWhosePreviewCannotBeMadeIsDroppedWithItsFile)
+{
+    std::ofstream(Source(1)) << "not a picture";
+    FileBuilder file;
+    file.Int32(7).Int32(1);
+    AppendImageRecord(file, ImageRecord{});
+    CImageCache cache;
+    LoadBytes(cache, file.bytes);
+    EXPECT_TRUE(cache.GetItems().empty());
+    EXPECT_FALSE(fs::exists(Source(1)));
+}
+
+TEST_F(CollectionFileTest, PlantedExtensionsNeverReachAPath)
+{
+    SetLimit(L"20");
+    // With a folder named like a source file, "sourceimage_001" + "/../../../victim.png"
+    // would lead out of the data folder.
+    fs::create_directory(m_folder / "sourceimage_001");
+    const fs::path victim = fs::weakly_canonical(m_folder / "..") / ".." / "victim.png";
+    PlaceSource(1);
+    fs::copy_file(Source(1), victim, fs::copy_options::overwrite_existing);
+    const std::wstring planted[] = {L"/../../../victim.png",
+                                    L".png/../../victim",
+                                    L"../victim.png",
+                                    L".p-g",
+                                    L".pngpng",
+                                    L".xyz",
+                                    L"",
+                                    L"png",
+                                    L".pn\u00e9"};
+    for (const std::wstring& extension : planted)
+    {
+        PlaceSource(1);
+        FileBuilder file;
+        file.Int32(7).Int32(2);
+        ImageRecord record;
+        record.extension = extension;
+        AppendImageRecord(file, record);
+        AppendColourRecord(file, 0, extension, {1, 2, 3, 0});
+        CImageCache cache;
+        LoadBytes(cache, file.bytes);
+        EXPECT_TRUE(cache.GetItems().empty()) << snap::Utf8FromWide(extension);
+        cache.RemoveChecked();
+    }
+    EXPECT_TRUE(fs::exists(victim));
+    fs::remove(victim);
+}
+
+TEST_F(CollectionFileTest, SlotsFromTheFileNeverShareAFile)
+{
+    SetLimit(L"20");
+    PlaceSource(1);
+    PlaceSource(5);
+    FileBuilder file;
+    file.Int32(7).Int32(4);
+    AppendImageRecord(file, Record(1, L"first"));
+    AppendImageRecord(file, Record(1, L"twin"));
+    AppendColourRecord(file, 5, L".png", {1, 2, 3, 0}); // a colour never owns a slot
+    AppendImageRecord(file, Record(0));
+    CImageCache cache;
+    LoadBytes(cache, file.bytes);
+    ASSERT_EQ(cache.GetItems().size(), 2u);
+    EXPECT_EQ(cache.GetItems()[0]->GetCaption(), L"first");
+    EXPECT_EQ(cache.GetItems()[1]->GetSlot(), 0);
+    cache.SetCurrentItem(cache.GetItems()[1]);
+    cache.RemoveCurrent(true);
+    EXPECT_TRUE(fs::exists(Source(5)));
+    EXPECT_TRUE(fs::exists(Source(1)));
+}
+
+TEST_F(CollectionFileTest, DamagedFilesLoadWhatIsSound)
+{
+    SetLimit(L"20");
+    PlaceSource(1);
+    const Bytes huge{0xFF, 0xFF, 0xFF, 0x7F};
+    const Bytes negative{0xF0, 0xFF, 0xFF, 0xFF};
+    FileBuilder good;
+    good.Int32(7).Int32(1);
+    AppendColourRecord(good, 0, L".png", {9, 9, 9, 0});
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+        size_t items;
+    } cases[] = {
+        {"nothing", {}, 0},
+        {"a cut version", {7, 0}, 0},
+        {"no count", {7, 0, 0, 0}, 0},
+        {"a count without records", FileBuilder().Int32(7).Int32(5).bytes, 0},
+        {"a negative count", FileBuilder().Int32(7).Raw(negative).bytes, 0},
+        {"a huge count before one record",
+         [&]
+         {
+             FileBuilder f;
+             f.Int32(7).Raw(huge);
+             AppendColourRecord(f, 0, L".png", {9, 9, 9, 0});
+             return f.bytes;
+         }(),
+         1},
+        {"a huge preview length", FileBuilder().Int32(7).Int32(1).Byte(1).Raw(huge).bytes, 0},
+        {"a negative string length",
+         [&]
+         {
+             FileBuilder f;
+             f.Int32(7).Int32(1).Byte(1).Blob({}).Blob({}).Int32(0).Int32(0).Byte(1).Raw(negative);
+             return f.bytes;
+         }(),
+         0},
+        {"a huge string length after a sound record",
+         [&]
+         {
+             FileBuilder f = good;
+             f.bytes[4] = 2;
+             f.Byte(1).Blob({}).Blob({}).Int32(0).Int32(0).Byte(1).Raw(huge).Raw({'a', 0});
+             return f.bytes;
+         }(),
+         1},
+        {"only bad kind bytes", FileBuilder().Int32(7).Int32(3).Raw({0, 9, 255}).bytes, 0},
+    };
+    for (const auto& c : cases)
+    {
+        CImageCache cache;
+        LoadBytes(cache, c.bytes);
+        EXPECT_EQ(cache.GetItems().size(), c.items) << c.what;
+    }
+}
+
+TEST_F(CollectionFileTest, FileCutAtAnyByteLoadsTheCompleteRecords)
+{
+    SetLimit(L"20");
+    {
+        CImageCache cache;
+        AddExampleItem(cache);
+        cache.AddColor(0x445566);
+        cache.Save();
+    }
+    const Bytes whole = ReadAll(IndexFile());
+    // Where the first record ends: the size of the file of that item alone.
+    size_t firstEnd = 0;
+    {
+        const Bytes fixture = ReadAll(CollectionFixture("one-image-item.bin"));
+        firstEnd = fixture.size();
+    }
+    for (size_t cut = 0; cut < whole.size(); cut += (cut < firstEnd - 64 && cut > 64) ? 37 : 1)
+    {
+        CImageCache cache;
+        LoadBytes(cache, Bytes(whole.begin(), whole.begin() + long(cut)));
+        EXPECT_EQ(cache.GetItems().size(), cut >= firstEnd ? 1u : 0u) << cut;
+    }
+    CImageCache cache;
+    LoadBytes(cache, whole);
+    EXPECT_EQ(cache.GetItems().size(), 2u);
+}
+
+TEST_F(CollectionFileTest, OversizedPreviewInTheFileIsMadeAgainFromTheSource)
+{
+    CxImage large = Solid(371, 154);
+    std::vector<BYTE> png;
+    ASSERT_TRUE(large.Encode(png, CXIMAGE_FORMAT_PNG));
+    // The header claims 60000 x 60000: never decoded.
+    Bytes bomb = png;
+    const BYTE side[4] = {0, 0, 0xEA, 0x60};
+    std::copy(side, side + 4, bomb.begin() + 16);
+    std::copy(side, side + 4, bomb.begin() + 20);
+    for (const Bytes& preview : {Bytes(png.begin(), png.end()), bomb})
+    {
+        PlaceSource(1, 740, 308);
+        FileBuilder file;
+        file.Int32(7).Int32(1);
+        AppendImageRecord(file, Record(1, L"", preview));
+        CImageCache cache;
+        LoadBytes(cache, file.bytes);
+        ASSERT_EQ(cache.GetItems().size(), 1u);
+        EXPECT_EQ(cache.GetItems()[0]->GetPreview(370, 154)->GetWidth(), 370u);
+        EXPECT_EQ(cache.GetItems()[0]->GetPreview(370, 154)->GetHeight(), 154u);
+    }
+}
+
+TEST_F(CollectionFileTest, FailedSaveKeepsThePreviousFile)
+{
+    CImageCache cache;
+    AddSolid(cache);
+    cache.Save();
+    const Bytes before = ReadAll(IndexFile());
+    AddSolid(cache, 300, 200);
+
+    // A file-size limit below the new index makes its write fail part-way, as a full disk
+    // would.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = before.size() + 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_EQ(cache.Save(), 0);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(ReadAll(IndexFile()), before);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"ImageCache.bin", "sourceimage_001.png", "sourceimage_002.png"}))
+        << "no half-written file is left behind";
+
+    cache.Save();
+    CImageCache loaded;
+    loaded.Load();
+    EXPECT_EQ(loaded.GetItems().size(), 2u);
+}
