@@ -24,12 +24,13 @@
 // program option "ColorFormat", read when asked.
 //
 // Threads: the collection and its items are changed on the main thread. LoadImage,
-// ReleaseImage, GetWidth, GetHeight and GetMemorySize may also be called from the print and
-// PDF worker threads while the main thread works: one mutex per item guards the lock count,
-// the held full image and the size. The image that LoadImage returns stays valid, and
-// unchanged, until the same caller's ReleaseImage. Everything else (the small copies, the
-// texts, the state, Serialize) is for the main thread only. Removing an item from the
-// collection, or destroying it, while a worker still holds its image is not supported.
+// ReleaseImage, GetWidth and GetHeight may also be called from the print and PDF worker
+// threads while the main thread works with the item: one mutex per item guards the lock
+// count, the held full image and the size. The image that LoadImage returns stays valid,
+// and unchanged (SetImage leaves a held image alone), until the same caller's ReleaseImage;
+// holders only read it. Everything else (the small copies, the texts, the state,
+// GetMemorySize, Serialize) is for the main thread only. Removing an item from the
+// collection, or destroying it, while a worker still holds its image is not supported yet.
 #pragma once
 
 #include "platform/cximage/CxImage.h"
