@@ -13,6 +13,7 @@
 
 #include "platform/win32/Path.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cwchar>
@@ -151,7 +152,8 @@ bool CImageItem::MakeScaledCopy(CxImage& source, CxImage& target, long width, lo
     const RECT box{0, 0, LONG(width), LONG(height)};
     const bool fits = source.GetWidth() <= DWORD(width) && source.GetHeight() <= DWORD(height);
     const RECT r = fits ? PlaceRect(box, own, 0) : ScaleRectToFit(box, own, 0);
-    const long w = r.right - r.left, h = r.bottom - r.top;
+    // A thin strip keeps one row or column: scaled to nothing it would be no picture at all.
+    const long w = std::max<long>(1, r.right - r.left), h = std::max<long>(1, r.bottom - r.top);
     if (w == own.right && h == own.bottom)
         target.Copy(source);
     else if (!source.Resample(w, h, CXIMAGE_RESAMPLE_BILINEAR, &target))

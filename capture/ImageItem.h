@@ -129,8 +129,8 @@ public:
     LONG GetHeight() const;
 
     // target = source resampled (bilinear) into a width x height box with its aspect ratio
-    // kept, never enlarged; true when target is valid afterwards. An invalid source, or one
-    // so thin that it rounds to no pixels, leaves target invalid.
+    // kept, never enlarged, at least one pixel each way; true when target is valid
+    // afterwards. An invalid source leaves target invalid.
     static bool MakeScaledCopy(CxImage& source, CxImage& target, long width, long height);
     // "." and 1 to 5 ASCII letters or digits, of a format known by name.
     static bool IsAcceptedExtension(const wchar_t* extension);
