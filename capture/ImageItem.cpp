@@ -11,13 +11,13 @@
 #include "framework/LWApp.h"
 #include "framework/ProgramOptions.h"
 
+#include "platform/win32/FileOps.h"
 #include "platform/win32/Path.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cwchar>
-#include <unistd.h>
 
 namespace
 {
@@ -119,7 +119,7 @@ bool CImageItem::DeleteSourceFile()
     const CString path = GetSourceFilePath();
     if (path.IsEmpty())
         return true;
-    return ::unlink(snap::NativePath(path.str()).c_str()) == 0 || errno == ENOENT;
+    return DeleteFileW(path.GetString()) || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 LONG CImageItem::SetState(LONG state)
