@@ -66,14 +66,18 @@ void SplitQuotedPieces(const wchar_t* text, const std::function<BOOL(const CStri
 BOOL ExpandCommandLineFiles(const wchar_t* text, std::vector<FileListEntry>& files)
 {
     BOOL result = FALSE;
-    SplitQuotedPieces(text, [&](const CString& piece) {
-        const std::wstring folder = Absolute(snap::PathFolder(piece.str()));
-        result = AppendMatches(piece.str(), folder,
-                               FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, files)
-                     ? TRUE
-                     : FALSE;
-        return result;
-    });
+    SplitQuotedPieces(text,
+                      [&](const CString& piece)
+                      {
+                          const std::wstring folder = Absolute(snap::PathFolder(piece.str()));
+                          result = AppendMatches(piece.str(), folder,
+                                                 FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
+                                                     FILE_ATTRIBUTE_SYSTEM,
+                                                 files)
+                                       ? TRUE
+                                       : FALSE;
+                          return result;
+                      });
     return result;
 }
 
@@ -85,20 +89,22 @@ BOOL CollectFiles(const wchar_t* folder, const wchar_t* names, const wchar_t* pa
     if (snap::IsDirectory(folder))
     {
         BOOL result = FALSE;
-        SplitQuotedPieces(names, [&](const CString& piece) {
-            const std::wstring combined = snap::JoinPath(folder, piece.str());
-            bool added = false;
-            if (snap::IsDirectory(combined))
-                added = AppendMatches(snap::JoinPath(combined, pattern ? pattern : L"*"), combined,
-                                      FILE_ATTRIBUTE_DIRECTORY, files);
-            else if (snap::PathExists(combined))
-            {
-                files.emplace_back(CString(combined));
-                added = true;
-            }
-            result = added ? TRUE : FALSE;
-            return result;
-        });
+        SplitQuotedPieces(names,
+                          [&](const CString& piece)
+                          {
+                              const std::wstring combined = snap::JoinPath(folder, piece.str());
+                              bool added = false;
+                              if (snap::IsDirectory(combined))
+                                  added = AppendMatches(snap::JoinPath(combined, pattern ? pattern : L"*"),
+                                                        combined, FILE_ATTRIBUTE_DIRECTORY, files);
+                              else if (snap::PathExists(combined))
+                              {
+                                  files.emplace_back(CString(combined));
+                                  added = true;
+                              }
+                              result = added ? TRUE : FALSE;
+                              return result;
+                          });
         return result;
     }
     if (snap::PathExists(folder))

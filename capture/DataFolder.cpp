@@ -29,7 +29,8 @@ int g_numberedNameCounter = 1;
 // A temporary output's extension stays a file-name suffix: it cannot name another folder.
 bool IsSafeExtension(LPCWSTR extension)
 {
-    return !extension || (std::wcschr(extension, L'/') == nullptr && std::wcschr(extension, L'\\') == nullptr);
+    return !extension ||
+           (std::wcschr(extension, L'/') == nullptr && std::wcschr(extension, L'\\') == nullptr);
 }
 
 uint64_t LocalFileTimeOf(const FILETIME& utc)
@@ -44,9 +45,9 @@ uint64_t LocalFileTimeOf(const FILETIME& utc)
 const OutputFilePrefixMap& OutputFilePrefixes()
 {
     static const OutputFilePrefixMap prefixes{
-        {OutputKindClip, CString(L"captureclip")},  {OutputKindJpg, CString(L"SnapcrestImage")},
+        {OutputKindClip, CString(L"captureclip")},     {OutputKindJpg, CString(L"SnapcrestImage")},
         {OutputKindImage, CString(L"SnapcrestImage")}, {OutputKindHtml, CString(L"SnapcrestHTML")},
-        {OutputKindPdf, CString(L"SnapcrestPDF")},  {OutputKindTxt, CString(L"SnapcrestTXT")},
+        {OutputKindPdf, CString(L"SnapcrestPDF")},     {OutputKindTxt, CString(L"SnapcrestTXT")},
     };
     return prefixes;
 }
@@ -89,8 +90,8 @@ CString MakeTempOutputPath(int kind, LPCWSTR extension)
     {
         CString path;
         path.Format(L"%s%lu%s", start.GetString(), number, extension ? extension : L"");
-        const int fd = open(snap::NativePath(path.str()).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            0600);
+        const int fd = open(snap::NativePath(path.str()).c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0)
         {
             close(fd);
@@ -106,11 +107,26 @@ CString MakeTempOutputPath(int kind, LPCWSTR extension)
     return CString();
 }
 
-CString MakeTempJpgPath() { return MakeTempOutputPath(OutputKindJpg, L".jpg"); }
-CString MakeTempPathOfKind(LPCWSTR extension) { return MakeTempOutputPath(OutputKindImage, extension); }
-CString MakeTempHtmlPath() { return MakeTempOutputPath(OutputKindHtml, L".html"); }
-CString MakeTempPdfPath() { return MakeTempOutputPath(OutputKindPdf, L".pdf"); }
-CString MakeTempTxtPath() { return MakeTempOutputPath(OutputKindTxt, L".txt"); }
+CString MakeTempJpgPath()
+{
+    return MakeTempOutputPath(OutputKindJpg, L".jpg");
+}
+CString MakeTempPathOfKind(LPCWSTR extension)
+{
+    return MakeTempOutputPath(OutputKindImage, extension);
+}
+CString MakeTempHtmlPath()
+{
+    return MakeTempOutputPath(OutputKindHtml, L".html");
+}
+CString MakeTempPdfPath()
+{
+    return MakeTempOutputPath(OutputKindPdf, L".pdf");
+}
+CString MakeTempTxtPath()
+{
+    return MakeTempOutputPath(OutputKindTxt, L".txt");
+}
 
 int CleanTempFolders(bool all)
 {
@@ -163,9 +179,15 @@ CString CAppEnvironment::GetBaseFolder()
     return CString(folder);
 }
 
-CString CAppEnvironment::GetReserved() { return CString(); }
+CString CAppEnvironment::GetReserved()
+{
+    return CString();
+}
 
-CString CAppEnvironment::GetCompanyFolderWord() { return CString(kCompanyWord); }
+CString CAppEnvironment::GetCompanyFolderWord()
+{
+    return CString(kCompanyWord);
+}
 
 CString CAppEnvironmentEx::GetBaseFolder()
 {

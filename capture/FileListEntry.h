@@ -26,7 +26,8 @@ struct FileListEntry
     FileListEntry() = default;
     explicit FileListEntry(CString p) : path(std::move(p)) {}
     FileListEntry(const FileListEntry& other)
-        : path(other.path), text(other.text), number(other.number), object(other.object ? other.object->Clone() : nullptr)
+        : path(other.path), text(other.text), number(other.number),
+          object(other.object ? other.object->Clone() : nullptr)
     {
     }
     FileListEntry(FileListEntry&& other) noexcept

@@ -159,7 +159,8 @@ void CProgramOptions::Load()
     {
         throw CLWUException(2);
     }
-    throw CLWUException(3, CString(snap::FormatWin(L"Invalid format of options file: %s", source.GetString())));
+    throw CLWUException(3,
+                        CString(snap::FormatWin(L"Invalid format of options file: %s", source.GetString())));
 }
 
 bool CProgramOptions::Save()

@@ -20,7 +20,10 @@ const RootName kRoots[] = {
 
 constexpr DWORD kNameBuffer = 4095;
 
-bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
+bool IsStringType(DWORD type)
+{
+    return type == REG_SZ || type == REG_EXPAND_SZ;
+}
 
 // The UTF-16LE text of the first count bytes, up to the first zero.
 std::wstring TextOf(const BYTE* data, DWORD count)
@@ -39,7 +42,10 @@ std::vector<BYTE> BytesOf(const wchar_t* text)
 }
 } // namespace
 
-CRegistry::CRegistry() { Reset(); }
+CRegistry::CRegistry()
+{
+    Reset();
+}
 
 CRegistry::~CRegistry()
 {
@@ -112,8 +118,8 @@ bool CRegistry::CreateKey(const wchar_t* path, const wchar_t* className, DWORD o
     }
     CString cls(className ? className : L"");
     DWORD ignored = 0;
-    const bool ok = Record(RegCreateKeyExW(m_hRoot, path, 0, cls.GetBuffer(), options, access, security, &m_hKey,
-                                           disposition ? disposition : &ignored));
+    const bool ok = Record(RegCreateKeyExW(m_hRoot, path, 0, cls.GetBuffer(), options, access, security,
+                                           &m_hKey, disposition ? disposition : &ignored));
     if (ok)
         m_keyName = path;
     return ok;
@@ -235,7 +241,8 @@ bool CRegistry::DeleteValue(const wchar_t* valueName)
 
 LONG CRegistry::EnumKeyRaw(DWORD index, wchar_t* name, DWORD* nameSize, wchar_t* className, DWORD* classSize)
 {
-    m_lastError = RegEnumKeyExW(m_hKey, index, name, nameSize, nullptr, className, classSize, &m_lastWriteFileTime);
+    m_lastError =
+        RegEnumKeyExW(m_hKey, index, name, nameSize, nullptr, className, classSize, &m_lastWriteFileTime);
     return m_lastError;
 }
 
@@ -283,7 +290,10 @@ bool CRegistry::EnumValueRaw(DWORD index, CString& name, DWORD* type, BYTE* data
     return true;
 }
 
-bool CRegistry::Flush() { return Record(RegFlushKey(m_hKey)); }
+bool CRegistry::Flush()
+{
+    return Record(RegFlushKey(m_hKey));
+}
 
 bool CRegistry::QueryValue(const wchar_t* valueName, DWORD& type, BYTE* data, DWORD& dataSize)
 {
@@ -313,7 +323,8 @@ bool CRegistry::GetDwordValue(const wchar_t* valueName, DWORD& value)
     DWORD type = REG_DWORD, size = 4;
     if (!QueryValue(valueName, type, bytes, size))
         return false;
-    value = static_cast<DWORD>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<DWORD>(bytes[3]) << 24));
+    value = static_cast<DWORD>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
+                               (static_cast<DWORD>(bytes[3]) << 24));
     return true;
 }
 
@@ -429,9 +440,10 @@ bool CRegistry::QueryInfo()
 {
     std::vector<wchar_t> classBuf(kNameBuffer + 1);
     DWORD classSize = kNameBuffer;
-    if (!Record(RegQueryInfoKeyW(m_hKey, classBuf.data(), &classSize, nullptr, &m_subKeyCount, &m_maxSubKeyNameLength,
-                                 &m_maxClassNameLength, &m_valueCount, &m_maxValueNameLength, &m_maxValueDataLength,
-                                 &m_securityDescriptorLength, &m_lastWriteFileTime)))
+    if (!Record(RegQueryInfoKeyW(m_hKey, classBuf.data(), &classSize, nullptr, &m_subKeyCount,
+                                 &m_maxSubKeyNameLength, &m_maxClassNameLength, &m_valueCount,
+                                 &m_maxValueNameLength, &m_maxValueDataLength, &m_securityDescriptorLength,
+                                 &m_lastWriteFileTime)))
         return false;
     m_className = classBuf.data();
     m_lastWriteTime = snap::TimespecFromFileTime(snap::FileTimeToU64(m_lastWriteFileTime)).tv_sec;
@@ -443,7 +455,10 @@ bool CRegistry::ReplaceKey(const wchar_t* subKey, const wchar_t* newFile, const 
     return Record(RegReplaceKeyW(m_hKey, subKey, newFile, oldFile));
 }
 
-bool CRegistry::RestoreKey(const wchar_t* file, DWORD flags) { return Record(RegRestoreKeyW(m_hKey, file, flags)); }
+bool CRegistry::RestoreKey(const wchar_t* file, DWORD flags)
+{
+    return Record(RegRestoreKeyW(m_hKey, file, flags));
+}
 
 bool CRegistry::SaveKey(const wchar_t* file, LPSECURITY_ATTRIBUTES security)
 {
@@ -460,13 +475,14 @@ bool CRegistry::SetValueRaw(const wchar_t* valueName, DWORD type, const BYTE* da
 bool CRegistry::SetBinaryValue(const wchar_t* valueName, const std::vector<BYTE>& value)
 {
     static const BYTE none = 0;
-    return SetValueRaw(valueName, REG_BINARY, value.empty() ? &none : value.data(), static_cast<DWORD>(value.size()));
+    return SetValueRaw(valueName, REG_BINARY, value.empty() ? &none : value.data(),
+                       static_cast<DWORD>(value.size()));
 }
 
 bool CRegistry::SetDwordValue(const wchar_t* valueName, DWORD value)
 {
-    const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
-                           static_cast<BYTE>(value >> 24)};
+    const BYTE bytes[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8),
+                           static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24)};
     return SetValueRaw(valueName, REG_DWORD, bytes, 4);
 }
 
@@ -511,4 +527,7 @@ bool CRegistry::SetValue(const wchar_t* valueName, const std::vector<BYTE>& valu
     return valueName ? SetBinaryValue(valueName, value) : MissingArgument();
 }
 
-bool CRegistry::UnLoadKey(const wchar_t* subKey) { return Record(RegUnLoadKeyW(m_hKey, subKey)); }
+bool CRegistry::UnLoadKey(const wchar_t* subKey)
+{
+    return Record(RegUnLoadKeyW(m_hKey, subKey));
+}

@@ -29,7 +29,8 @@ public:
     virtual bool Connect(HKEY root, const wchar_t* computerName = nullptr, bool closeRoot = true);
     virtual bool DeleteKey(const wchar_t* path, bool recursive = false);
     virtual bool DeleteValue(const wchar_t* valueName);
-    virtual LONG EnumKeyRaw(DWORD index, wchar_t* name, DWORD* nameSize, wchar_t* className, DWORD* classSize);
+    virtual LONG EnumKeyRaw(DWORD index, wchar_t* name, DWORD* nameSize, wchar_t* className,
+                            DWORD* classSize);
     virtual bool EnumKeyWithClass(DWORD index, CString& name, CString& className);
     virtual bool EnumKey(DWORD index, CString& name);
     virtual bool EnumValueFull(DWORD index, CString& name, DWORD& type, BYTE* data, DWORD& dataSize);

@@ -14,7 +14,8 @@ namespace
 {
 void SyncFolder(const std::wstring& folder)
 {
-    const int fd = open(NativePath(folder.empty() ? L"." : folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        open(NativePath(folder.empty() ? L"." : folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0)
     {
         fsync(fd);
@@ -23,7 +24,10 @@ void SyncFolder(const std::wstring& folder)
 }
 } // namespace
 
-CAtomicFile::~CAtomicFile() { Abort(); }
+CAtomicFile::~CAtomicFile()
+{
+    Abort();
+}
 
 BOOL CAtomicFile::Fail(DWORD error)
 {

@@ -23,7 +23,10 @@ constexpr const wchar_t* kPrefix = L"snapcrest-run-";
 constexpr const char* kNameKey = "X-Snapcrest-RunValue";
 constexpr const char* kCommandKey = "X-Snapcrest-RunCommand";
 
-std::wstring Folder() { return JoinPath(GetUserAppDataFolder(), L"autostart"); }
+std::wstring Folder()
+{
+    return JoinPath(GetUserAppDataFolder(), L"autostart");
+}
 
 // The desktop file's string escapes.
 std::wstring EscapeValue(const std::wstring& v)
@@ -121,7 +124,8 @@ std::wstring FileNameFor(const std::wstring& name)
     {
         // Names compare without case, so their files must too.
         c = ToLowerChar(c);
-        const bool keep = (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'.' || c == L'-' || c == L'_';
+        const bool keep =
+            (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'.' || c == L'-' || c == L'_';
         safe += keep ? c : L'_';
     }
     return kPrefix + safe + L".desktop";
@@ -180,10 +184,10 @@ DWORD Write(const std::wstring& name, const std::wstring& command)
     const std::wstring folder = Folder();
     if (!MakeFolders(folder, 0755))
         return Win32ErrorFromErrno(errno);
-    std::wstring text = L"[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) +
-                        L"\nExec=" + EscapeValue(ExecFromCommandLine(command)) + L"\nX-GNOME-Autostart-enabled=true\n" +
-                        PathFromNative(kNameKey) + L"=" + EscapeValue(name) + L"\n" + PathFromNative(kCommandKey) +
-                        L"=" + EscapeValue(command) + L"\n";
+    std::wstring text = L"[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) + L"\nExec=" +
+                        EscapeValue(ExecFromCommandLine(command)) + L"\nX-GNOME-Autostart-enabled=true\n" +
+                        PathFromNative(kNameKey) + L"=" + EscapeValue(name) + L"\n" +
+                        PathFromNative(kCommandKey) + L"=" + EscapeValue(command) + L"\n";
     const std::string bytes = Utf8FromWide(text);
     if (!ReplaceFileContent(JoinPath(folder, FileNameFor(name)), bytes))
         return GetLastError();

@@ -14,7 +14,8 @@ namespace
 {
 locale_t UnicodeLocale()
 {
-    static const locale_t loc = [] {
+    static const locale_t loc = []
+    {
         locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
         return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
     }();
@@ -22,9 +23,15 @@ locale_t UnicodeLocale()
 }
 } // namespace
 
-wchar_t ToLowerChar(wchar_t ch) { return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(ch), UnicodeLocale())); }
+wchar_t ToLowerChar(wchar_t ch)
+{
+    return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(ch), UnicodeLocale()));
+}
 
-wchar_t ToUpperChar(wchar_t ch) { return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(ch), UnicodeLocale())); }
+wchar_t ToUpperChar(wchar_t ch)
+{
+    return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(ch), UnicodeLocale()));
+}
 
 int CompareNoCase(std::wstring_view a, std::wstring_view b)
 {
@@ -41,7 +48,10 @@ int CompareNoCase(std::wstring_view a, std::wstring_view b)
 
 namespace
 {
-bool Contains(const wchar_t* chars, wchar_t ch) { return chars && ch && std::wcschr(chars, ch); }
+bool Contains(const wchar_t* chars, wchar_t ch)
+{
+    return chars && ch && std::wcschr(chars, ch);
+}
 constexpr const wchar_t* kWhitespace = L" \t\r\n\v\f";
 } // namespace
 
@@ -53,7 +63,10 @@ int CStringW::Compare(const wchar_t* other) const
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-int CStringW::CompareNoCase(const wchar_t* other) const { return snap::CompareNoCase(m_str, other ? other : L""); }
+int CStringW::CompareNoCase(const wchar_t* other) const
+{
+    return snap::CompareNoCase(m_str, other ? other : L"");
+}
 
 int CStringW::Find(wchar_t ch, int start) const
 {
@@ -85,7 +98,10 @@ int CStringW::ReverseFind(wchar_t ch) const
     return pos == std::wstring::npos ? -1 : static_cast<int>(pos);
 }
 
-CStringW CStringW::Mid(int first) const { return Mid(first, GetLength()); }
+CStringW CStringW::Mid(int first) const
+{
+    return Mid(first, GetLength());
+}
 
 CStringW CStringW::Mid(int first, int count) const
 {
@@ -95,7 +111,10 @@ CStringW CStringW::Mid(int first, int count) const
     return CStringW(m_str.substr(static_cast<size_t>(first), static_cast<size_t>(count)));
 }
 
-CStringW CStringW::Left(int count) const { return Mid(0, count); }
+CStringW CStringW::Left(int count) const
+{
+    return Mid(0, count);
+}
 
 CStringW CStringW::Right(int count) const
 {
@@ -139,11 +158,26 @@ CStringW& CStringW::MakeReverse()
     return *this;
 }
 
-CStringW& CStringW::Trim() { return TrimRight().TrimLeft(); }
-CStringW& CStringW::Trim(wchar_t ch) { return TrimRight(ch).TrimLeft(ch); }
-CStringW& CStringW::Trim(const wchar_t* chars) { return TrimRight(chars).TrimLeft(chars); }
-CStringW& CStringW::TrimLeft() { return TrimLeft(kWhitespace); }
-CStringW& CStringW::TrimRight() { return TrimRight(kWhitespace); }
+CStringW& CStringW::Trim()
+{
+    return TrimRight().TrimLeft();
+}
+CStringW& CStringW::Trim(wchar_t ch)
+{
+    return TrimRight(ch).TrimLeft(ch);
+}
+CStringW& CStringW::Trim(const wchar_t* chars)
+{
+    return TrimRight(chars).TrimLeft(chars);
+}
+CStringW& CStringW::TrimLeft()
+{
+    return TrimLeft(kWhitespace);
+}
+CStringW& CStringW::TrimRight()
+{
+    return TrimRight(kWhitespace);
+}
 
 CStringW& CStringW::TrimLeft(wchar_t ch)
 {
@@ -254,7 +288,10 @@ CStringW CStringW::Tokenize(const wchar_t* delimiters, int& start) const
     return CStringW(m_str.substr(pos, end - pos));
 }
 
-void CStringW::FormatV(const wchar_t* format, va_list args) { m_str = snap::FormatWinV(format, args); }
+void CStringW::FormatV(const wchar_t* format, va_list args)
+{
+    m_str = snap::FormatWinV(format, args);
+}
 
 void CStringW::Format(const wchar_t* format, ...)
 {

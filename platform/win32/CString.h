@@ -18,7 +18,10 @@ class CStringW
 public:
     CStringW() = default;
     CStringW(const wchar_t* text) : m_str(text ? text : L"") {}
-    CStringW(const wchar_t* text, int length) : m_str(text ? std::wstring(text, static_cast<size_t>(length > 0 ? length : 0)) : std::wstring()) {}
+    CStringW(const wchar_t* text, int length)
+        : m_str(text ? std::wstring(text, static_cast<size_t>(length > 0 ? length : 0)) : std::wstring())
+    {
+    }
     CStringW(wchar_t ch, int repeat = 1) : m_str(static_cast<size_t>(repeat > 0 ? repeat : 0), ch) {}
     explicit CStringW(std::wstring text) : m_str(std::move(text)) {}
     explicit CStringW(std::wstring_view text) : m_str(text) {}
@@ -63,7 +66,10 @@ public:
         return *this;
     }
     void Append(const wchar_t* s) { *this += s; }
-    void Append(const wchar_t* s, int length) { m_str.append(s, static_cast<size_t>(length > 0 ? length : 0)); }
+    void Append(const wchar_t* s, int length)
+    {
+        m_str.append(s, static_cast<size_t>(length > 0 ? length : 0));
+    }
     void AppendChar(wchar_t ch) { m_str += ch; }
 
     // Ordinal comparison: <0, 0, >0.
@@ -149,12 +155,30 @@ inline CStringW operator+(const CStringW& a, wchar_t b)
     r += b;
     return r;
 }
-inline bool operator==(const CStringW& a, const CStringW& b) { return a.str() == b.str(); }
-inline bool operator==(const CStringW& a, const wchar_t* b) { return a.Compare(b) == 0; }
-inline bool operator==(const wchar_t* a, const CStringW& b) { return b.Compare(a) == 0; }
-inline bool operator!=(const CStringW& a, const CStringW& b) { return !(a == b); }
-inline bool operator!=(const CStringW& a, const wchar_t* b) { return !(a == b); }
-inline bool operator<(const CStringW& a, const CStringW& b) { return a.str() < b.str(); }
+inline bool operator==(const CStringW& a, const CStringW& b)
+{
+    return a.str() == b.str();
+}
+inline bool operator==(const CStringW& a, const wchar_t* b)
+{
+    return a.Compare(b) == 0;
+}
+inline bool operator==(const wchar_t* a, const CStringW& b)
+{
+    return b.Compare(a) == 0;
+}
+inline bool operator!=(const CStringW& a, const CStringW& b)
+{
+    return !(a == b);
+}
+inline bool operator!=(const CStringW& a, const wchar_t* b)
+{
+    return !(a == b);
+}
+inline bool operator<(const CStringW& a, const CStringW& b)
+{
+    return a.str() < b.str();
+}
 
 template <> struct std::hash<CStringW>
 {

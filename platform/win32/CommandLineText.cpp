@@ -4,7 +4,10 @@ namespace snap
 {
 namespace
 {
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+bool IsBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t';
+}
 } // namespace
 
 std::vector<std::wstring> SplitCommandLine(std::wstring_view line)
@@ -114,8 +117,9 @@ std::wstring JoinCommandLine(const std::vector<std::wstring>& arguments)
         if (i)
             out += L' ';
         // The program name cannot carry a literal quote; quoting groups it.
-        out += i == 0 && arguments[0].find_first_of(L" \t") != std::wstring::npos ? L"\"" + arguments[0] + L"\""
-                                                                                   : QuoteCommandLineArgument(arguments[i]);
+        out += i == 0 && arguments[0].find_first_of(L" \t") != std::wstring::npos
+                   ? L"\"" + arguments[0] + L"\""
+                   : QuoteCommandLineArgument(arguments[i]);
     }
     return out;
 }

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <cwchar>
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <memory>
 #include <string>
@@ -49,7 +49,8 @@ uint64_t CreationTimeOf(const std::string& path, const struct stat& st)
     struct statx sx;
     if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
     {
-        const timespec born{static_cast<time_t>(sx.stx_btime.tv_sec), static_cast<long>(sx.stx_btime.tv_nsec)};
+        const timespec born{static_cast<time_t>(sx.stx_btime.tv_sec),
+                            static_cast<long>(sx.stx_btime.tv_nsec)};
         return std::min(written, snap::FileTimeFromTimespec(born));
     }
     return written;

@@ -93,11 +93,20 @@ std::wstring GetUserAppDataFolder()
     return config.empty() ? JoinPath(GetHomeFolder(), L".config") : config;
 }
 
-std::wstring GetDocumentsFolder() { return UserDir("XDG_DOCUMENTS_DIR", L"Documents"); }
+std::wstring GetDocumentsFolder()
+{
+    return UserDir("XDG_DOCUMENTS_DIR", L"Documents");
+}
 
-std::wstring GetPicturesFolder() { return UserDir("XDG_PICTURES_DIR", L"Pictures"); }
+std::wstring GetPicturesFolder()
+{
+    return UserDir("XDG_PICTURES_DIR", L"Pictures");
+}
 
-std::wstring GetDesktopFolder() { return UserDir("XDG_DESKTOP_DIR", L"Desktop"); }
+std::wstring GetDesktopFolder()
+{
+    return UserDir("XDG_DESKTOP_DIR", L"Desktop");
+}
 
 BOOL EnsurePrivateFolder(std::wstring_view path)
 {

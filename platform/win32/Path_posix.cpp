@@ -75,9 +75,15 @@ bool IsPlainFileName(std::wstring_view name)
            name.find(L'\0') == std::wstring_view::npos;
 }
 
-std::string NativePath(std::wstring_view path) { return Utf8FromWide(path); }
+std::string NativePath(std::wstring_view path)
+{
+    return Utf8FromWide(path);
+}
 
-std::wstring PathFromNative(std::string_view path) { return WideFromUtf8(path); }
+std::wstring PathFromNative(std::string_view path)
+{
+    return WideFromUtf8(path);
+}
 
 namespace
 {
@@ -90,7 +96,8 @@ bool MakeNativeFolders(const std::string& path, mode_t mode)
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0)
         return false;
-    return MakeNativeFolders(path.substr(0, slash), mode) && (mkdir(path.c_str(), mode) == 0 || errno == EEXIST);
+    return MakeNativeFolders(path.substr(0, slash), mode) &&
+           (mkdir(path.c_str(), mode) == 0 || errno == EEXIST);
 }
 } // namespace
 
@@ -118,9 +125,15 @@ bool IsRegularFile(std::wstring_view path)
 }
 } // namespace snap
 
-BOOL PathFileExistsW(LPCWSTR path) { return path && snap::PathExists(path) ? TRUE : FALSE; }
+BOOL PathFileExistsW(LPCWSTR path)
+{
+    return path && snap::PathExists(path) ? TRUE : FALSE;
+}
 
-BOOL PathIsDirectoryW(LPCWSTR path) { return path && snap::IsDirectory(path) ? TRUE : FALSE; }
+BOOL PathIsDirectoryW(LPCWSTR path)
+{
+    return path && snap::IsDirectory(path) ? TRUE : FALSE;
+}
 
 BOOL PathFindOnPathW(LPWSTR path, LPCWSTR* otherDirs)
 {

@@ -91,7 +91,10 @@ std::string Field(std::string_view bytes)
     return out;
 }
 
-std::string Field(std::wstring_view text) { return Field(std::string_view(Utf8FromWide(text))); }
+std::string Field(std::wstring_view text)
+{
+    return Field(std::string_view(Utf8FromWide(text)));
+}
 
 int HexDigit(char c)
 {

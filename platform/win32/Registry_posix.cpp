@@ -39,17 +39,20 @@ enum class Root
     Count
 };
 
-constexpr REGSAM kWriteAccess = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | 0x00040000 | 0x00080000;
+constexpr REGSAM kWriteAccess =
+    KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | 0x00040000 | 0x00080000;
 constexpr size_t kMaxHiveBytes = 64u << 20;
 const std::vector<std::wstring> kRunPath{L"software", L"microsoft", L"windows", L"currentversion", L"run"};
-const std::vector<std::wstring> kFileExtsPath{L"software", L"microsoft", L"windows", L"currentversion", L"explorer",
-                                              L"fileexts"};
+const std::vector<std::wstring> kFileExtsPath{L"software",       L"microsoft", L"windows",
+                                              L"currentversion", L"explorer",  L"fileexts"};
 
 struct Hive
 {
     std::wstring file; // empty: an empty read-only view
     std::unique_ptr<Node> tree;
-    struct stat identity{};
+    struct stat identity
+    {
+    };
     bool cached = false;
 };
 
@@ -138,8 +141,11 @@ std::unique_ptr<Node> ReadTree(Root root, const std::wstring& file, struct stat*
 {
     std::unique_ptr<Node> tree;
     const int fd = open(snap::NativePath(file).c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st{};
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= kMaxHiveBytes)
+    struct stat st
+    {
+    };
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<size_t>(st.st_size) <= kMaxHiveBytes)
     {
         std::string text(static_cast<size_t>(st.st_size), '\0');
         size_t got = 0;
@@ -193,7 +199,9 @@ const Node& TreeForRead(Root root)
             hive.tree = std::make_unique<Node>();
         return *hive.tree;
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     const bool exists = stat(snap::NativePath(hive.file).c_str(), &st) == 0;
     if (!hive.cached || !exists || !SameIdentity(st, hive.identity))
     {
@@ -291,7 +299,8 @@ LONG Resolve(HKEY key, LPCWSTR subKey, Target& target)
                  kFileExtsPath))
     {
         target.root = Root::FileExts;
-        target.path.erase(target.path.begin(), target.path.begin() + static_cast<std::ptrdiff_t>(kFileExtsPath.size()));
+        target.path.erase(target.path.begin(),
+                          target.path.begin() + static_cast<std::ptrdiff_t>(kFileExtsPath.size()));
     }
     return ERROR_SUCCESS;
 }
@@ -399,22 +408,24 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR className, DWORD, R
     if (target.isHandle && !(target.access & KEY_CREATE_SUB_KEY))
         return ERROR_ACCESS_DENIED;
     bool createdAny = false;
-    const LONG r = MutateTree(target.root, [&](Node& tree, bool& changed) -> LONG {
-        Node* node = &tree;
-        for (const auto& part : target.path)
-        {
-            bool created = false;
-            node = node->ChildOrCreate(part, &created);
-            if (created)
-            {
-                node->lastWrite = Now();
-                createdAny = changed = true;
-            }
-        }
-        if (createdAny && className)
-            node->className = className;
-        return ERROR_SUCCESS;
-    });
+    const LONG r = MutateTree(target.root,
+                              [&](Node& tree, bool& changed) -> LONG
+                              {
+                                  Node* node = &tree;
+                                  for (const auto& part : target.path)
+                                  {
+                                      bool created = false;
+                                      node = node->ChildOrCreate(part, &created);
+                                      if (created)
+                                      {
+                                          node->lastWrite = Now();
+                                          createdAny = changed = true;
+                                      }
+                                  }
+                                  if (createdAny && className)
+                                      node->className = className;
+                                  return ERROR_SUCCESS;
+                              });
     if (r != ERROR_SUCCESS)
         return r;
     if (disposition)
@@ -478,22 +489,24 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
         command.resize(std::wcslen(command.c_str()));
         return static_cast<LONG>(snap::autostart::Write(name, command));
     }
-    return MutateTree(target.root, [&](Node& tree, bool& changed) -> LONG {
-        Node* n = FindNode(tree, target.path);
-        if (!n)
-            return ERROR_KEY_DELETED;
-        Value v{name, type, std::vector<uint8_t>(data, data + dataSize)};
-        if (Value* existing = n->FindValue(name))
-        {
-            v.name = existing->name;
-            *existing = std::move(v);
-        }
-        else
-            n->values.push_back(std::move(v));
-        n->lastWrite = Now();
-        changed = true;
-        return ERROR_SUCCESS;
-    });
+    return MutateTree(target.root,
+                      [&](Node& tree, bool& changed) -> LONG
+                      {
+                          Node* n = FindNode(tree, target.path);
+                          if (!n)
+                              return ERROR_KEY_DELETED;
+                          Value v{name, type, std::vector<uint8_t>(data, data + dataSize)};
+                          if (Value* existing = n->FindValue(name))
+                          {
+                              v.name = existing->name;
+                              *existing = std::move(v);
+                          }
+                          else
+                              n->values.push_back(std::move(v));
+                          n->lastWrite = Now();
+                          changed = true;
+                          return ERROR_SUCCESS;
+                      });
 }
 
 LONG RegDeleteValueW(HKEY key, LPCWSTR valueName)
@@ -506,19 +519,22 @@ LONG RegDeleteValueW(HKEY key, LPCWSTR valueName)
     const std::wstring name = valueName ? valueName : L"";
     if (IsRunKey(target.root, target.path))
         return static_cast<LONG>(snap::autostart::Remove(name));
-    return MutateTree(target.root, [&](Node& tree, bool& changed) -> LONG {
-        Node* n = FindNode(tree, target.path);
-        if (!n)
-            return ERROR_KEY_DELETED;
-        const auto it = std::find_if(n->values.begin(), n->values.end(),
-                                     [&](const Value& v) { return snap::CompareNoCase(v.name, name) == 0; });
-        if (it == n->values.end())
-            return ERROR_FILE_NOT_FOUND;
-        n->values.erase(it);
-        n->lastWrite = Now();
-        changed = true;
-        return ERROR_SUCCESS;
-    });
+    return MutateTree(target.root,
+                      [&](Node& tree, bool& changed) -> LONG
+                      {
+                          Node* n = FindNode(tree, target.path);
+                          if (!n)
+                              return ERROR_KEY_DELETED;
+                          const auto it = std::find_if(n->values.begin(), n->values.end(),
+                                                       [&](const Value& v)
+                                                       { return snap::CompareNoCase(v.name, name) == 0; });
+                          if (it == n->values.end())
+                              return ERROR_FILE_NOT_FOUND;
+                          n->values.erase(it);
+                          n->lastWrite = Now();
+                          changed = true;
+                          return ERROR_SUCCESS;
+                      });
 }
 
 LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey)
@@ -531,19 +547,22 @@ LONG RegDeleteKeyW(HKEY key, LPCWSTR subKey)
         return r;
     if (target.path.empty() || IsRunKey(target.root, target.path))
         return ERROR_ACCESS_DENIED;
-    return MutateTree(target.root, [&](Node& tree, bool& changed) -> LONG {
-        const std::vector<std::wstring> parentPath(target.path.begin(), target.path.end() - 1);
-        Node* parent = FindNode(tree, parentPath);
-        Node* node = parent ? parent->Child(target.path.back()) : nullptr;
-        if (!node)
-            return ERROR_FILE_NOT_FOUND;
-        if (!node->children.empty())
-            return ERROR_ACCESS_DENIED;
-        parent->children.erase(snap::registry::FoldCase(target.path.back()));
-        parent->lastWrite = Now();
-        changed = true;
-        return ERROR_SUCCESS;
-    });
+    return MutateTree(target.root,
+                      [&](Node& tree, bool& changed) -> LONG
+                      {
+                          const std::vector<std::wstring> parentPath(target.path.begin(),
+                                                                     target.path.end() - 1);
+                          Node* parent = FindNode(tree, parentPath);
+                          Node* node = parent ? parent->Child(target.path.back()) : nullptr;
+                          if (!node)
+                              return ERROR_FILE_NOT_FOUND;
+                          if (!node->children.empty())
+                              return ERROR_ACCESS_DENIED;
+                          parent->children.erase(snap::registry::FoldCase(target.path.back()));
+                          parent->lastWrite = Now();
+                          changed = true;
+                          return ERROR_SUCCESS;
+                      });
 }
 
 LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD*, LPWSTR className,
@@ -588,9 +607,9 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD*
     return CopyData(v.data, data, dataSize);
 }
 
-LONG RegQueryInfoKeyW(HKEY key, LPWSTR className, DWORD* classLength, DWORD*, DWORD* subKeys, DWORD* maxSubKeyLength,
-                      DWORD* maxClassLength, DWORD* values, DWORD* maxValueNameLength, DWORD* maxValueLength,
-                      DWORD* securityDescriptorLength, FILETIME* lastWrite)
+LONG RegQueryInfoKeyW(HKEY key, LPWSTR className, DWORD* classLength, DWORD*, DWORD* subKeys,
+                      DWORD* maxSubKeyLength, DWORD* maxClassLength, DWORD* values, DWORD* maxValueNameLength,
+                      DWORD* maxValueLength, DWORD* securityDescriptorLength, FILETIME* lastWrite)
 {
     std::lock_guard lock(g_mutex);
     Target target;
@@ -669,14 +688,38 @@ LONG RegConnectRegistryW(LPCWSTR machineName, HKEY key, HKEY* result)
     return ERROR_SUCCESS;
 }
 
-LONG RegLoadKeyW(HKEY, LPCWSTR, LPCWSTR) { return ERROR_NOT_SUPPORTED; }
-LONG RegUnLoadKeyW(HKEY, LPCWSTR) { return ERROR_NOT_SUPPORTED; }
-LONG RegReplaceKeyW(HKEY, LPCWSTR, LPCWSTR, LPCWSTR) { return ERROR_NOT_SUPPORTED; }
-LONG RegRestoreKeyW(HKEY, LPCWSTR, DWORD) { return ERROR_NOT_SUPPORTED; }
-LONG RegSaveKeyW(HKEY, LPCWSTR, const SECURITY_ATTRIBUTES*) { return ERROR_NOT_SUPPORTED; }
-LONG RegGetKeySecurity(HKEY, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR, DWORD*) { return ERROR_NOT_SUPPORTED; }
-LONG RegSetKeySecurity(HKEY, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR) { return ERROR_NOT_SUPPORTED; }
-LONG RegNotifyChangeKeyValue(HKEY, BOOL, DWORD, HANDLE, BOOL) { return ERROR_NOT_SUPPORTED; }
+LONG RegLoadKeyW(HKEY, LPCWSTR, LPCWSTR)
+{
+    return ERROR_NOT_SUPPORTED;
+}
+LONG RegUnLoadKeyW(HKEY, LPCWSTR)
+{
+    return ERROR_NOT_SUPPORTED;
+}
+LONG RegReplaceKeyW(HKEY, LPCWSTR, LPCWSTR, LPCWSTR)
+{
+    return ERROR_NOT_SUPPORTED;
+}
+LONG RegRestoreKeyW(HKEY, LPCWSTR, DWORD)
+{
+    return ERROR_NOT_SUPPORTED;
+}
+LONG RegSaveKeyW(HKEY, LPCWSTR, const SECURITY_ATTRIBUTES*)
+{
+    return ERROR_NOT_SUPPORTED;
+}
+LONG RegGetKeySecurity(HKEY, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR, DWORD*)
+{
+    return ERROR_NOT_SUPPORTED;
+}
+LONG RegSetKeySecurity(HKEY, SECURITY_INFORMATION, PSECURITY_DESCRIPTOR)
+{
+    return ERROR_NOT_SUPPORTED;
+}
+LONG RegNotifyChangeKeyValue(HKEY, BOOL, DWORD, HANDLE, BOOL)
+{
+    return ERROR_NOT_SUPPORTED;
+}
 
 namespace snap
 {

@@ -61,8 +61,8 @@ RECT WorkArea(Display* d)
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), workArea, 0, 4, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) != 0 ||
+    if (XGetWindowProperty(d, DefaultRootWindow(d), workArea, 0, 4, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) != 0 ||
         !data || format != 32 || count < 4)
     {
         if (data)
@@ -73,8 +73,8 @@ RECT WorkArea(Display* d)
     RECT area{static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[0] + v[2]),
               static_cast<LONG>(v[1] + v[3])};
     XFree(data);
-    RECT r{std::max(area.left, primary.left), std::max(area.top, primary.top), std::min(area.right, primary.right),
-           std::min(area.bottom, primary.bottom)};
+    RECT r{std::max(area.left, primary.left), std::max(area.top, primary.top),
+           std::min(area.right, primary.right), std::min(area.bottom, primary.bottom)};
     if (r.right <= r.left || r.bottom <= r.top)
         return primary;
     return r;
@@ -114,19 +114,23 @@ int GetSystemMetrics(int index)
         return 0;
     switch (index)
     {
-    case SM_CXSCREEN: {
+    case SM_CXSCREEN:
+    {
         const RECT r = PrimaryMonitor(d);
         return r.right - r.left;
     }
-    case SM_CYSCREEN: {
+    case SM_CYSCREEN:
+    {
         const RECT r = PrimaryMonitor(d);
         return r.bottom - r.top;
     }
-    case SM_CXFULLSCREEN: {
+    case SM_CXFULLSCREEN:
+    {
         const RECT r = WorkArea(d);
         return r.right - r.left;
     }
-    case SM_CYFULLSCREEN: {
+    case SM_CYFULLSCREEN:
+    {
         const RECT r = WorkArea(d);
         return r.bottom - r.top - kCaptionHeight;
     }

@@ -15,8 +15,8 @@ namespace snap
 {
 struct TestClock
 {
-    uint64_t tickMs = 0;    // what GetTickCount64 returns
-    uint64_t fileTime = 0;  // what GetSystemTimeAsFileTime returns (UTC)
+    uint64_t tickMs = 0;   // what GetTickCount64 returns
+    uint64_t fileTime = 0; // what GetSystemTimeAsFileTime returns (UTC)
 };
 void SetTestClock(const TestClock* clock);
 

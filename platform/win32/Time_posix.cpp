@@ -47,7 +47,10 @@ void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d)
     y += m <= 2;
 }
 
-void SetTestClock(const TestClock* clock) { g_testClock.store(clock); }
+void SetTestClock(const TestClock* clock)
+{
+    g_testClock.store(clock);
+}
 
 uint64_t FileTimeToU64(const FILETIME& ft)
 {
@@ -111,7 +114,10 @@ ULONGLONG GetTickCount64()
     return snap::MonotonicNs() / 1000000ULL;
 }
 
-DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64() & 0xFFFFFFFFULL); }
+DWORD GetTickCount()
+{
+    return static_cast<DWORD>(GetTickCount64() & 0xFFFFFFFFULL);
+}
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* counter)
 {
@@ -175,9 +181,10 @@ BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* fileTime)
     if (!st || !fileTime || st->wYear < 1601 || st->wMonth < 1 || st->wMonth > 12 || st->wDay < 1 ||
         st->wDay > 31 || st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59 || st->wMilliseconds > 999)
         return FALSE;
-    const int64_t days = snap::DaysFromCivil(st->wYear, st->wMonth, st->wDay) - snap::DaysFromCivil(1601, 1, 1);
-    const uint64_t ms = static_cast<uint64_t>(days) * 86400000ULL + st->wHour * 3600000ULL + st->wMinute * 60000ULL +
-                        st->wSecond * 1000ULL + st->wMilliseconds;
+    const int64_t days =
+        snap::DaysFromCivil(st->wYear, st->wMonth, st->wDay) - snap::DaysFromCivil(1601, 1, 1);
+    const uint64_t ms = static_cast<uint64_t>(days) * 86400000ULL + st->wHour * 3600000ULL +
+                        st->wMinute * 60000ULL + st->wSecond * 1000ULL + st->wMilliseconds;
     *fileTime = snap::FileTimeFromU64(ms * 10000);
     return TRUE;
 }
@@ -191,7 +198,8 @@ BOOL FileTimeToLocalFileTime(const FILETIME* fileTime, FILETIME* localFileTime)
     tm local;
     if (!localtime_r(&t, &local))
         return FALSE;
-    *localFileTime = snap::FileTimeFromU64(v + static_cast<uint64_t>(static_cast<int64_t>(local.tm_gmtoff) * 10000000));
+    *localFileTime =
+        snap::FileTimeFromU64(v + static_cast<uint64_t>(static_cast<int64_t>(local.tm_gmtoff) * 10000000));
     return TRUE;
 }
 
@@ -218,7 +226,8 @@ LONG CompareFileTime(const FILETIME* a, const FILETIME* b)
 
 void Sleep(DWORD milliseconds)
 {
-    timespec left{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+    timespec left{static_cast<time_t>(milliseconds / 1000),
+                  static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&left, &left) != 0 && errno == EINTR)
     {
     }

@@ -167,16 +167,22 @@ std::wstring FormatWinV(const wchar_t* format, va_list args)
         case L'u':
         case L'o':
         case L'x':
-        case L'X': {
+        case L'X':
+        {
             const bool isSigned = conv == L'd' || conv == L'i';
             const char c = static_cast<char>(conv);
             std::string s;
             if (size == LongLong || size == SizeT)
             {
                 if (isSigned)
-                    s = FormatNumber(conversion + "ll" + c, static_cast<long long>(size == SizeT ? va_arg(ap, intptr_t) : va_arg(ap, long long)));
+                    s = FormatNumber(
+                        conversion + "ll" + c,
+                        static_cast<long long>(size == SizeT ? va_arg(ap, intptr_t) : va_arg(ap, long long)));
                 else
-                    s = FormatNumber(conversion + "ll" + c, static_cast<unsigned long long>(size == SizeT ? va_arg(ap, uintptr_t) : va_arg(ap, unsigned long long)));
+                    s = FormatNumber(conversion + "ll" + c,
+                                     static_cast<unsigned long long>(size == SizeT
+                                                                         ? va_arg(ap, uintptr_t)
+                                                                         : va_arg(ap, unsigned long long)));
             }
             else
             {
@@ -186,7 +192,8 @@ std::wstring FormatWinV(const wchar_t* format, va_list args)
                     v = isSigned ? static_cast<short>(v) : static_cast<unsigned short>(v);
                 else if (size == Char)
                     v = isSigned ? static_cast<signed char>(v) : static_cast<unsigned char>(v);
-                s = isSigned ? FormatNumber(conversion + c, v) : FormatNumber(conversion + c, static_cast<unsigned>(v));
+                s = isSigned ? FormatNumber(conversion + c, v)
+                             : FormatNumber(conversion + c, static_cast<unsigned>(v));
             }
             out += WideFromUtf8(s);
             break;
@@ -198,7 +205,8 @@ std::wstring FormatWinV(const wchar_t* format, va_list args)
         case L'g':
         case L'G':
         case L'a':
-        case L'A': {
+        case L'A':
+        {
             const char c = static_cast<char>(conv);
             if (size == LongDouble)
                 out += WideFromUtf8(FormatNumber(conversion + "L" + c, va_arg(ap, long double)));
@@ -206,26 +214,31 @@ std::wstring FormatWinV(const wchar_t* format, va_list args)
                 out += WideFromUtf8(FormatNumber(conversion + c, va_arg(ap, double)));
             break;
         }
-        case L'p': {
+        case L'p':
+        {
             char buf[32];
-            std::snprintf(buf, sizeof buf, "%016llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(va_arg(ap, void*))));
+            std::snprintf(buf, sizeof buf, "%016llX",
+                          static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(va_arg(ap, void*))));
             AppendPadded(out, WideFromUtf8(buf), width, left, -1);
             break;
         }
         case L'c':
-        case L'C': {
+        case L'C':
+        {
             const int v = va_arg(ap, int);
             bool narrow = conv == L'C';
             if (narrowText)
                 narrow = true;
             if (wideText)
                 narrow = false;
-            wchar_t ch = narrow ? static_cast<wchar_t>(static_cast<unsigned char>(v)) : static_cast<wchar_t>(v);
+            wchar_t ch =
+                narrow ? static_cast<wchar_t>(static_cast<unsigned char>(v)) : static_cast<wchar_t>(v);
             AppendPadded(out, std::wstring_view(&ch, 1), width, left, -1);
             break;
         }
         case L's':
-        case L'S': {
+        case L'S':
+        {
             bool narrow = conv == L'S';
             if (narrowText)
                 narrow = true;
@@ -239,7 +252,8 @@ std::wstring FormatWinV(const wchar_t* format, va_list args)
             else
             {
                 const wchar_t* s = va_arg(ap, const wchar_t*);
-                AppendPadded(out, s ? std::wstring_view(s) : std::wstring_view(L"(null)"), width, left, precision);
+                AppendPadded(out, s ? std::wstring_view(s) : std::wstring_view(L"(null)"), width, left,
+                             precision);
             }
             break;
         }

@@ -13,7 +13,8 @@ std::recursive_mutex& ConnectionMutex()
 
 _XDisplay* Connection()
 {
-    static Display* display = [] {
+    static Display* display = []
+    {
         XInitThreads();
         const char* name = std::getenv("DISPLAY");
         return name && *name ? XOpenDisplay(name) : nullptr;

@@ -97,7 +97,8 @@ TEST_F(CaptureToolOptionsTest, TheModeAndTheProfileSwitchChooseTheProfile)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", multiple " << snap::Utf8FromWide(c.multiple));
+        SCOPED_TRACE(testing::Message()
+                     << "mode " << c.mode << ", multiple " << snap::Utf8FromWide(c.multiple));
         SetMode(_variant_t(c.mode, VT_I4));
         SetMultipleProfiles(c.multiple);
         EXPECT_EQ(Text(m_options->GetProfileValue(L"TargetType", true)), c.converted);
@@ -159,10 +160,10 @@ TEST_F(CaptureToolOptionsTest, ValuesByPathFollowTheByDefaultEntryAsANumber)
         const wchar_t* multiple;
         const wchar_t* expected;
     } cases[] = {
-        {132, L"1", L"5"},  // no entries: the value as it is
-        {133, L"1", L"3"},  // "-1" is the "<ByDefault>" entry
-        {135, L"1", L"3"},  // "02" equals the entry's "2" as a number
-        {143, L"1", L"3"},  // an entry that is not "<ByDefault>" keeps the value
+        {132, L"1", L"5"}, // no entries: the value as it is
+        {133, L"1", L"3"}, // "-1" is the "<ByDefault>" entry
+        {135, L"1", L"3"}, // "02" equals the entry's "2" as a number
+        {143, L"1", L"3"}, // an entry that is not "<ByDefault>" keeps the value
         {132, L"0", L"3"},
     };
     for (const auto& c : cases)

@@ -25,8 +25,8 @@ protected:
         mkdir((m_root + "/pics").c_str(), 0755);
         mkdir((m_root + "/pics/sub.png").c_str(), 0755);
         mkdir((m_root + "/My Pictures").c_str(), 0755);
-        for (const char* f : {"/pics/a.png", "/pics/b.PNG", "/pics/c.jpg", "/pics/.hidden.png", "/My Pictures/a.png",
-                              "/rel.png"})
+        for (const char* f : {"/pics/a.png", "/pics/b.PNG", "/pics/c.jpg", "/pics/.hidden.png",
+                              "/My Pictures/a.png", "/rel.png"})
             std::ofstream(m_root + f) << "x";
         ASSERT_NE(getcwd(m_savedCwd, sizeof m_savedCwd), nullptr);
         ASSERT_EQ(chdir(m_root.c_str()), 0);
@@ -56,10 +56,12 @@ protected:
 std::vector<std::wstring> Pieces(const wchar_t* text)
 {
     std::vector<std::wstring> out;
-    SplitQuotedPieces(text, [&](const CString& p) {
-        out.push_back(p.str());
-        return TRUE;
-    });
+    SplitQuotedPieces(text,
+                      [&](const CString& p)
+                      {
+                          out.push_back(p.str());
+                          return TRUE;
+                      });
     return out;
 }
 } // namespace
@@ -89,7 +91,8 @@ TEST(SplitQuotedPieces, QuotesMakePiecesAndBlanksStayInside)
 TEST_F(CommandLineFiles, WildcardAddsVisibleFilesWithoutCase)
 {
     BOOL result = FALSE;
-    EXPECT_EQ(Expand(P("/pics/*.png"), &result), (std::set<std::wstring>{P("/pics/a.png"), P("/pics/b.PNG")}));
+    EXPECT_EQ(Expand(P("/pics/*.png"), &result),
+              (std::set<std::wstring>{P("/pics/a.png"), P("/pics/b.PNG")}));
     EXPECT_TRUE(result);
     EXPECT_EQ(Expand(P("/pics/*.*")).size(), 3u);
     EXPECT_EQ(Expand(P("/pics/?.jpg")), std::set<std::wstring>{P("/pics/c.jpg")});
@@ -97,7 +100,8 @@ TEST_F(CommandLineFiles, WildcardAddsVisibleFilesWithoutCase)
 
 TEST_F(CommandLineFiles, QuotedAndRelativeNames)
 {
-    EXPECT_EQ(Expand(L"\"" + P("/My Pictures/a.png") + L"\""), std::set<std::wstring>{P("/My Pictures/a.png")});
+    EXPECT_EQ(Expand(L"\"" + P("/My Pictures/a.png") + L"\""),
+              std::set<std::wstring>{P("/My Pictures/a.png")});
     EXPECT_EQ(Expand(L"rel.png"), std::set<std::wstring>{P("/rel.png")});
     EXPECT_EQ(Expand(L"pics/c.jpg"), std::set<std::wstring>{P("/pics/c.jpg")});
     EXPECT_EQ(Expand(L"\"" + P("/pics/a.png") + L"\"\"" + P("/pics/c.jpg") + L"\""),
@@ -116,7 +120,8 @@ TEST_F(CommandLineFiles, WhatIsSkippedOrStops)
     // An unclosed quote adds nothing for the quoted part.
     EXPECT_TRUE(Expand(L"\"" + P("/pics/a.png")).empty());
     // A name that matches nothing stops the names after it.
-    EXPECT_EQ(Expand(L"\"" + P("/pics/a.png") + L"\" \"" + P("/pics/none.png") + L"\" \"" + P("/pics/c.jpg") + L"\"",
+    EXPECT_EQ(Expand(L"\"" + P("/pics/a.png") + L"\" \"" + P("/pics/none.png") + L"\" \"" + P("/pics/c.jpg") +
+                         L"\"",
                      &result),
               std::set<std::wstring>{P("/pics/a.png")});
     EXPECT_FALSE(result);

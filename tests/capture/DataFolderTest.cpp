@@ -170,8 +170,8 @@ TEST_F(DataFolderTest, CleanUpDeletesOutputsADayOldAndKeepsTheRest)
     EXPECT_EQ(Names(folder), expected);
 
     EXPECT_EQ(CleanTempFolders(true), 0);
-    EXPECT_EQ(Names(folder), (std::set<std::string>{"SnapcrestPDFfolder", "sourceimage_001.png", "ImageCache.bin",
-                                                    "notes.txt"}));
+    EXPECT_EQ(Names(folder), (std::set<std::string>{"SnapcrestPDFfolder", "sourceimage_001.png",
+                                                    "ImageCache.bin", "notes.txt"}));
 }
 
 TEST_F(DataFolderTest, NumberedNamesSkipTakenNamesAndKeepTheCounter)
@@ -196,7 +196,8 @@ TEST(AppEnvironment, NamesTheProgramFolderAndTheCompanyWord)
 {
     CAppEnvironment* environment = GetAppEnvironment();
     ASSERT_NE(environment, nullptr);
-    EXPECT_EQ(environment->GetBaseFolder(), CString(fs::read_symlink("/proc/self/exe").parent_path().wstring()));
+    EXPECT_EQ(environment->GetBaseFolder(),
+              CString(fs::read_symlink("/proc/self/exe").parent_path().wstring()));
     EXPECT_TRUE(environment->GetReserved().IsEmpty());
     EXPECT_EQ(environment->GetCompanyFolderWord(), CString(L"VarnelDocuments"));
     CAppEnvironment plain;

@@ -175,11 +175,16 @@ TEST_F(CollectionTest, PreviewAndThumbnailFitTheirBoxesAndNeverGrow)
     {
         DWORD width, height, previewWidth, previewHeight, thumbWidth, thumbHeight;
     } cases[] = {
-        {740, 308, 370, 154, 150, 62},  {100, 50, 100, 50, 100, 50},      {300, 600, 77, 154, 75, 150},
-        {640, 480, 205, 154, 150, 112}, {1000, 1000, 154, 154, 150, 150},
+        {740, 308, 370, 154, 150, 62},
+        {100, 50, 100, 50, 100, 50},
+        {300, 600, 77, 154, 75, 150},
+        {640, 480, 205, 154, 150, 112},
+        {1000, 1000, 154, 154, 150, 150},
         // A thin strip keeps at least one row or column rather than becoming no picture,
         // which would make the collection refuse the capture.
-        {4000, 1, 370, 1, 150, 1},      {2000, 10, 370, 1, 150, 1},       {1, 3000, 1, 154, 1, 150},
+        {4000, 1, 370, 1, 150, 1},
+        {2000, 10, 370, 1, 150, 1},
+        {1, 3000, 1, 154, 1, 150},
     };
     CImageCache cache;
     for (const auto& c : cases)

@@ -3,8 +3,8 @@
 #include "platform/win32/TextConv.h"
 
 #include <cstdlib>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 #include <unistd.h>
 
 namespace

@@ -53,7 +53,8 @@ TEST_F(SystemInfoTest, FoldersAreMadeOnDemand)
     EXPECT_TRUE(CreateFolderIfMissing(m_root.wstring().c_str(), L"file").IsEmpty()) << "a file is no folder";
     EXPECT_TRUE(CreateFolderIfMissing(L"", L"x").IsEmpty());
 
-    EXPECT_EQ(GetAppDataFolder(L"Company/Product", false), CString((m_config / "Company/Product/").wstring()));
+    EXPECT_EQ(GetAppDataFolder(L"Company/Product", false),
+              CString((m_config / "Company/Product/").wstring()));
     EXPECT_EQ(GetOptionsFilePath(0), CString(DataFile().wstring()));
     EXPECT_EQ(GetOptionsFilePath(1), CString(ProgramFile().wstring()));
     EXPECT_TRUE(std::filesystem::is_directory(DataFile().parent_path()));

@@ -33,15 +33,11 @@ TEST(CommandLineInfo, SwitchRecognitionKeepsAbsolutePaths)
         bool isSwitch;
         const wchar_t* text;
     } cases[] = {
-        {L"-i", true, L"i"},
-        {L"/Info", true, L"Info"},
-        {L"/?", true, L"?"},
-        {L"/home/u/a.png", false, L"/home/u/a.png"}, // further "/": a path
-        {L"/tmp", false, L"/tmp"},                   // exists: a path
-        {L"-/x", true, L"/x"},
-        {L"plain.png", false, L"plain.png"},
-        {L"-", true, L""},
-        {L"", false, L""},
+        {L"-i", true, L"i"},       {L"/Info", true, L"Info"},
+        {L"/?", true, L"?"},       {L"/home/u/a.png", false, L"/home/u/a.png"}, // further "/": a path
+        {L"/tmp", false, L"/tmp"},                                              // exists: a path
+        {L"-/x", true, L"/x"},     {L"plain.png", false, L"plain.png"},
+        {L"-", true, L""},         {L"", false, L""},
     };
     for (const Case& c : cases)
     {

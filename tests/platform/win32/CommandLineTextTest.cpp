@@ -34,7 +34,8 @@ TEST(CommandLineText, QuotingRoundTrips)
 {
     const Args tricky[] = {
         {L"/usr/bin/snapcrest"},
-        {L"/opt/My Apps/snap", L"-i", L"/home/u/a b.png", L"q\"uote", L"ends\\", L"mid\\\"x", L"", L"$(rm -rf ~)"},
+        {L"/opt/My Apps/snap", L"-i", L"/home/u/a b.png", L"q\"uote", L"ends\\", L"mid\\\"x", L"",
+         L"$(rm -rf ~)"},
     };
     for (const Args& args : tricky)
         EXPECT_EQ(SplitCommandLine(JoinCommandLine(args)), args);

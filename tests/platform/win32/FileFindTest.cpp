@@ -9,11 +9,11 @@ TEST(FileFind, WildcardsFollowWindowsRules)
         const wchar_t *name, *pattern;
         bool matches;
     } cases[] = {
-        {L"a.png", L"*.png", true},    {L"A.PNG", L"*.png", true},    {L"a.png.bak", L"*.png", false},
-        {L"README", L"*.*", true},     {L"a.b.c", L"*.*", true},      {L"abc", L"a?c", true},
-        {L"ac", L"a?c", false},        {L"abc", L"abc.*", true},      {L"", L"*", true},
-        {L"aXbXc", L"a*b*c", true},    {L"aXbX", L"a*b*c", false},    {L"ä.png", L"Ä.PNG", true},
-        {L"x", L"", false},            {L"long-name", L"*-*", true},
+        {L"a.png", L"*.png", true}, {L"A.PNG", L"*.png", true},   {L"a.png.bak", L"*.png", false},
+        {L"README", L"*.*", true},  {L"a.b.c", L"*.*", true},     {L"abc", L"a?c", true},
+        {L"ac", L"a?c", false},     {L"abc", L"abc.*", true},     {L"", L"*", true},
+        {L"aXbXc", L"a*b*c", true}, {L"aXbX", L"a*b*c", false},   {L"ä.png", L"Ä.PNG", true},
+        {L"x", L"", false},         {L"long-name", L"*-*", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(snap::MatchesWildcard(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;

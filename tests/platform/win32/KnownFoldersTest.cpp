@@ -22,7 +22,8 @@ protected:
         char templ[] = "/tmp/snapfolders.XXXXXX";
         ASSERT_NE(mkdtemp(templ), nullptr);
         m_root = templ;
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "SNAPCREST_PROGRAM_DIR"})
+        for (const char* name :
+             {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "SNAPCREST_PROGRAM_DIR"})
         {
             const char* v = std::getenv(name);
             m_saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);

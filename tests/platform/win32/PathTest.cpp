@@ -10,9 +10,12 @@ TEST(Path, JoinKeepsOneSeparator)
     {
         const wchar_t *a, *b, *joined;
     } cases[] = {
-        {L"/home/u", L"a.png", L"/home/u/a.png"},   {L"/home/u/", L"a.png", L"/home/u/a.png"},
-        {L"/home/u", L"/a.png", L"/home/u/a.png"},  {L"/", L"etc", L"/etc"},
-        {L"rel", L"sub/x", L"rel/sub/x"},           {L"", L"x", L"x"},
+        {L"/home/u", L"a.png", L"/home/u/a.png"},
+        {L"/home/u/", L"a.png", L"/home/u/a.png"},
+        {L"/home/u", L"/a.png", L"/home/u/a.png"},
+        {L"/", L"etc", L"/etc"},
+        {L"rel", L"sub/x", L"rel/sub/x"},
+        {L"", L"x", L"x"},
         {L"/home/u", L"", L"/home/u"},
     };
     for (const Case& c : cases)

@@ -94,7 +94,8 @@ TEST_F(Registry, KeysAreCaseBlindAndKeepTheirCase)
     ASSERT_EQ(RegEnumKeyExW(software, 1, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
     EXPECT_EQ(std::wstring(name, length), L"VarnelDocuments");
     length = 64;
-    EXPECT_EQ(RegEnumKeyExW(software, 2, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(RegEnumKeyExW(software, 2, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
     RegCloseKey(software);
 }
 
@@ -117,7 +118,8 @@ TEST_F(Registry, ValuesPersistAcrossProcessesAndNoChangeIsLost)
             {
                 const DWORD v = static_cast<DWORD>(n);
                 const std::wstring name = L"p" + std::to_wstring(i) + L"_" + std::to_wstring(n);
-                if (RegSetValueExW(k, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4) != ERROR_SUCCESS)
+                if (RegSetValueExW(k, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4) !=
+                    ERROR_SUCCESS)
                     _exit(2);
             }
             _exit(0);
@@ -133,8 +135,8 @@ TEST_F(Registry, ValuesPersistAcrossProcessesAndNoChangeIsLost)
     HKEY k = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Test", 0, KEY_READ, &k), ERROR_SUCCESS);
     DWORD values = 0, maxName = 0, maxData = 0;
-    ASSERT_EQ(RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, &maxName, &maxData,
-                               nullptr, nullptr),
+    ASSERT_EQ(RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, &maxName,
+                               &maxData, nullptr, nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(values, 40u);
     EXPECT_EQ(maxName, 5u);
@@ -173,16 +175,18 @@ TEST_F(Registry, HandlesAndAccessAreChecked)
     HKEY reader = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\A\\B", 0, KEY_READ, &reader), ERROR_SUCCESS);
     const DWORD one = 1;
-    EXPECT_EQ(RegSetValueExW(reader, L"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegSetValueExW(reader, L"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+              ERROR_ACCESS_DENIED);
 
     // A key with subkeys is not deleted; once empty it is, and open handles see it gone.
     EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\A"), ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\A\\B"), ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExW(key, L"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegSetValueExW(key, L"x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+              ERROR_KEY_DELETED);
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
     EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
-    EXPECT_EQ(RegQueryValueExW(reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x12345)), L"x", nullptr, nullptr, nullptr,
-                               nullptr),
+    EXPECT_EQ(RegQueryValueExW(reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x12345)), L"x", nullptr,
+                               nullptr, nullptr, nullptr),
               ERROR_INVALID_HANDLE);
     RegCloseKey(reader);
     // A whole root is never deleted.
@@ -192,15 +196,17 @@ TEST_F(Registry, HandlesAndAccessAreChecked)
 TEST_F(Registry, MachineHiveIsReadOnlyUnlessItsFolderIsWritable)
 {
     HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\X", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
               ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"", 0, KEY_ALL_ACCESS, &key), ERROR_ACCESS_DENIED);
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"", 0, KEY_READ, &key), ERROR_SUCCESS);
     RegCloseKey(key);
     // The classes root is an empty view here.
     EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, L".png", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L".png", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(
+        RegCreateKeyExW(HKEY_CLASSES_ROOT, L".png", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_ACCESS_DENIED);
 
     mkdir((m_dir + "/machine").c_str(), 0755);
     HKEY created = Create(HKEY_LOCAL_MACHINE, L"SYSTEM\\X");
@@ -212,13 +218,13 @@ TEST_F(Registry, DamagedHiveLoadsWhatIsSound)
 {
     mkdir((m_dir + "/user").c_str(), 0700);
     std::ofstream(m_dir + "/user/user.reg") << "snapcrest-registry 1\n"
-                                             << "K =Software\\Good =0 =\n"
-                                             << "V =Name =1 =41000000\n"
-                                             << "V =Bad =1 =4\n"          // odd hex
-                                             << "K =Software\\Broken%4 =0 =\n" // cut escape
-                                             << "V =Orphan =4 =01000000\n"
-                                             << "garbage line\n"
-                                             << "K =Software\\Later =x =\n"; // bad time
+                                            << "K =Software\\Good =0 =\n"
+                                            << "V =Name =1 =41000000\n"
+                                            << "V =Bad =1 =4\n"               // odd hex
+                                            << "K =Software\\Broken%4 =0 =\n" // cut escape
+                                            << "V =Orphan =4 =01000000\n"
+                                            << "garbage line\n"
+                                            << "K =Software\\Later =x =\n"; // bad time
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Good", 0, KEY_READ, &key), ERROR_SUCCESS);
     EXPECT_EQ(GetString(key, L"Name"), L"A");
@@ -255,7 +261,8 @@ TEST_F(Registry, RunValuesAreAutostartEntries)
 
     const std::string file = m_dir + "/config/autostart/snapcrest-run-snapcrest.desktop";
     const std::string text = ReadFile(file);
-    EXPECT_NE(text.find("\nExec=\"/opt/My Apps/snapcrest\" -i \"/home/u/100%% \\\\$(x).png\"\n"), std::string::npos)
+    EXPECT_NE(text.find("\nExec=\"/opt/My Apps/snapcrest\" -i \"/home/u/100%% \\\\$(x).png\"\n"),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find("[Desktop Entry]\nType=Application\n"), std::string::npos);
 
@@ -274,7 +281,8 @@ TEST_F(Registry, RunValuesAreAutostartEntries)
     EXPECT_NE(access(file.c_str(), F_OK), 0);
     EXPECT_EQ(access((m_dir + "/config/autostart/other.desktop").c_str(), F_OK), 0);
     EXPECT_EQ(RegDeleteValueW(run, L"Snapcrest"), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
+              ERROR_ACCESS_DENIED);
     RegCloseKey(run);
 }
 

@@ -32,12 +32,12 @@ TEST(TextConv, BadInputBecomesReplacementCharacters)
         std::string utf8;
         std::wstring wide;
     } cases[] = {
-        {"\xFF", L"\uFFFD"},                  // never valid
-        {"a\xC3", L"a\uFFFD"},                // cut sequence at the end
-        {"\xC0\xAF", L"\uFFFD"},              // overlong "/" must not decode to "/"
-        {"\xED\xA0\x80", L"\uFFFD"},          // encoded surrogate
-        {"\xF4\x90\x80\x80", L"\uFFFD"},      // beyond U+10FFFF
-        {"\xE2\x82x", L"\uFFFDx"},            // resynchronises on the next character
+        {"\xFF", L"\uFFFD"},             // never valid
+        {"a\xC3", L"a\uFFFD"},           // cut sequence at the end
+        {"\xC0\xAF", L"\uFFFD"},         // overlong "/" must not decode to "/"
+        {"\xED\xA0\x80", L"\uFFFD"},     // encoded surrogate
+        {"\xF4\x90\x80\x80", L"\uFFFD"}, // beyond U+10FFFF
+        {"\xE2\x82x", L"\uFFFDx"},       // resynchronises on the next character
     };
     for (const Case& c : cases)
         EXPECT_EQ(WideFromUtf8(c.utf8), c.wide) << c.utf8;

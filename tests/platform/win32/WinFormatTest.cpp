@@ -7,7 +7,8 @@ using snap::FormatWin;
 
 TEST(WinFormat, StringAndCharacterConversionsFollowWindows)
 {
-    EXPECT_EQ(FormatWin(L"%s|%ls|%S|%hs", L"wide", L"wide2", "narrow", "n\xC3\xA9"), L"wide|wide2|narrow|n\u00E9");
+    EXPECT_EQ(FormatWin(L"%s|%ls|%S|%hs", L"wide", L"wide2", "narrow", "n\xC3\xA9"),
+              L"wide|wide2|narrow|n\u00E9");
     EXPECT_EQ(FormatWin(L"%c%C%hc%lc", L'\u00E9', 'x', 'y', L'z'), L"\u00E9xyz");
     EXPECT_EQ(FormatWin(L"[%5s][%-5s][%.2s]", L"ab", L"ab", L"abcdef"), L"[   ab][ab   ][ab]");
     EXPECT_EQ(FormatWin(L"%s", static_cast<const wchar_t*>(nullptr)), L"(null)");
