@@ -1,4 +1,4 @@
-#include "SnapcrestLocaleManager.h"
+#include "capture/SnapcrestLocaleManager.h"
 
 #include "platform/win32/KnownFolders.h"
 #include "platform/win32/Path.h"
@@ -26,7 +26,7 @@ SnapcrestLocaleManager::SnapcrestLocaleManager() : CVarnelLocaleManager("lang", 
     AddLanguage(wxLANGUAGE_ENGLISH);
     AddLanguage(wxLANGUAGE_RUSSIAN);
     SetNamedPlaceholder("CR", "\n");
-    CreateServerLocale();
+    CreateServerLocale(&GetGlobalLocaleManager);
 }
 
 int SnapcrestLocaleManager::GetCurrentLanguage()

@@ -9,7 +9,7 @@
 // or owned by the process-wide manager and stays valid while that manager lives.
 #pragma once
 
-#include "VarnelLocaleManager.h"
+#include "capture/VarnelLocaleManager.h"
 
 #define SNAP_EXPORT __attribute__((visibility("default")))
 

@@ -1,6 +1,4 @@
-#include "VarnelLocaleManager.h"
-
-#include "SnapcrestLocaleManager.h"
+#include "capture/VarnelLocaleManager.h"
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -111,7 +109,7 @@ const wchar_t* CVarnelLocale::StoreTranslation(const wchar_t* text, const std::w
 
 const wchar_t* CVarnelServerLocale::GetString(const wchar_t* text) const
 {
-    CVarnelLocaleManager* manager = GetGlobalLocaleManager();
+    CVarnelLocaleManager* manager = m_manager ? m_manager() : nullptr;
     if (!manager)
         return text;
     int language = manager->GetCurrentLanguage();
@@ -265,7 +263,7 @@ void CVarnelLocaleManager::SetNamedPlaceholder(const wxString& name, const wxStr
     m_placeholders[name.ToStdWstring()] = text.ToStdWstring();
 }
 
-void CVarnelLocaleManager::CreateServerLocale()
+void CVarnelLocaleManager::CreateServerLocale(CVarnelServerLocale::ManagerSource manager)
 {
-    m_serverLocale = std::make_unique<CVarnelServerLocale>();
+    m_serverLocale = std::make_unique<CVarnelServerLocale>(manager);
 }

@@ -62,9 +62,17 @@ private:
 class CVarnelServerLocale
 {
 public:
+    // Gives the process-wide manager, or null when there is none (before start-up, after
+    // shutdown). The application owns that manager; the server locale only asks for it.
+    using ManagerSource = CVarnelLocaleManager* (*)();
+    explicit CVarnelServerLocale(ManagerSource manager) : m_manager(manager) {}
+
     // The process-wide manager's lookup in its current language (an unknown one counts as
     // the default language); text itself without a manager.
     const wchar_t* GetString(const wchar_t* text) const;
+
+private:
+    ManagerSource m_manager;
 };
 
 class CVarnelLocaleManager
@@ -107,7 +115,7 @@ public:
     template <class Value> static std::wstring ExpandPlaceholders(const std::wstring& text, Value value);
 
 protected:
-    void CreateServerLocale();
+    void CreateServerLocale(CVarnelServerLocale::ManagerSource manager);
 
 private:
     CVarnelLocale* GetLocaleLocked(int language);
