@@ -1,4 +1,4 @@
-#include "CaptureToolOptions.h"
+#include "capture/CaptureToolOptions.h"
 
 #include "framework/LWApp.h"
 #include "framework/OpenWithCommand.h"

@@ -1,4 +1,4 @@
-#include "DataFolder.h"
+#include "capture/DataFolder.h"
 
 #include "framework/FolderInfo.h"
 #include "framework/LWApp.h"

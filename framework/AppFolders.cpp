@@ -1,7 +1,7 @@
-#include "AppFolders.h"
+#include "framework/AppFolders.h"
 
-#include "FolderInfo.h"
-#include "LWApp.h"
+#include "framework/FolderInfo.h"
+#include "framework/LWApp.h"
 
 #include "platform/win32/KnownFolders.h"
 #include "platform/win32/Path.h"

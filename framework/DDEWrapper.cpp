@@ -1,4 +1,4 @@
-#include "DDEWrapper.h"
+#include "framework/DDEWrapper.h"
 
 #include "platform/win32/Process.h"
 #include "platform/win32/TextConv.h"

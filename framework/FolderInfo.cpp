@@ -1,8 +1,8 @@
-#include "FolderInfo.h"
+#include "framework/FolderInfo.h"
 
-#include "LWApp.h"
-#include "Registry.h"
-#include "SystemInfo.h"
+#include "framework/LWApp.h"
+#include "framework/Registry.h"
+#include "framework/SystemInfo.h"
 
 #include "platform/win32/KnownFolders.h"
 #include "platform/win32/Path.h"

@@ -1,7 +1,7 @@
-#include "HotKeyText.h"
+#include "framework/HotKeyText.h"
 
-#include "LWApp.h"
-#include "LanguageManager.h"
+#include "framework/LWApp.h"
+#include "framework/LanguageManager.h"
 
 #include <climits>
 

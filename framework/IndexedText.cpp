@@ -1,4 +1,4 @@
-#include "IndexedText.h"
+#include "framework/IndexedText.h"
 
 BOOL ReplaceIndexedArgument(CString& text, long index, LPCWSTR value)
 {

@@ -1,10 +1,10 @@
-#include "AboutDialog.h"
-#include "AdministrationTabControl.h"
-#include "LWApp.h"
-#include "LanguageManager.h"
-#include "ProgramOptions.h"
-#include "VersionInfo.h"
-#include "WarningDlg.h"
+#include "framework/AboutDialog.h"
+#include "framework/AdministrationTabControl.h"
+#include "framework/LWApp.h"
+#include "framework/LanguageManager.h"
+#include "framework/ProgramOptions.h"
+#include "framework/VersionInfo.h"
+#include "framework/WarningDlg.h"
 
 #include "platform/win32/MessageBox.h"
 

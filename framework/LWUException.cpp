@@ -1,4 +1,4 @@
-#include "LWUException.h"
+#include "framework/LWUException.h"
 
 CLWUException::CLWUException(int code, CString message) : m_code(code), m_message(std::move(message)) {}
 

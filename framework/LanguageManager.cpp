@@ -1,6 +1,6 @@
-#include "LanguageManager.h"
+#include "framework/LanguageManager.h"
 
-#include "ProgramOptions.h"
+#include "framework/ProgramOptions.h"
 
 #include "platform/msxml/XmlDom.h"
 #include "platform/win32/KnownFolders.h"

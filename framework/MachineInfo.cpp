@@ -1,8 +1,8 @@
-#include "MachineInfo.h"
+#include "framework/MachineInfo.h"
 
-#include "LWApp.h"
-#include "LanguageManager.h"
-#include "Registry.h"
+#include "framework/LWApp.h"
+#include "framework/LanguageManager.h"
+#include "framework/Registry.h"
 
 #include "platform/win32/Locale.h"
 #include "platform/win32/OsVersion.h"

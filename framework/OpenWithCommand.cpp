@@ -1,8 +1,8 @@
-#include "OpenWithCommand.h"
+#include "framework/OpenWithCommand.h"
 
-#include "FolderInfo.h"
-#include "Registry.h"
-#include "VersionInfo.h"
+#include "framework/FolderInfo.h"
+#include "framework/Registry.h"
+#include "framework/VersionInfo.h"
 #include "platform/win32/CommandLineText.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/TextConv.h"

@@ -1,7 +1,7 @@
-#include "OpenWithList.h"
+#include "framework/OpenWithList.h"
 
-#include "OpenWithCommand.h"
-#include "Registry.h"
+#include "framework/OpenWithCommand.h"
+#include "framework/Registry.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Path.h"
 

@@ -1,7 +1,7 @@
-#include "ProgramInfo.h"
+#include "framework/ProgramInfo.h"
 
-#include "Registry.h"
-#include "VersionInfo.h"
+#include "framework/Registry.h"
+#include "framework/VersionInfo.h"
 
 #include "platform/win32/CommandLineText.h"
 #include "platform/win32/Path.h"

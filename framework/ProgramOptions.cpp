@@ -1,7 +1,7 @@
-#include "ProgramOptions.h"
+#include "framework/ProgramOptions.h"
 
-#include "AppFolders.h"
-#include "SystemInfo.h"
+#include "framework/AppFolders.h"
+#include "framework/SystemInfo.h"
 
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/FileCopy.h"

@@ -22,7 +22,7 @@
 // Main thread only; no locks.
 #pragma once
 
-#include "LWUException.h"
+#include "framework/LWUException.h"
 
 #include "platform/com/ComUtil.h"
 #include "platform/msxml/XmlDom.h"

@@ -1,4 +1,4 @@
-#include "SystemInfo.h"
+#include "framework/SystemInfo.h"
 
 #include "platform/win32/KnownFolders.h"
 #include "platform/win32/Path.h"

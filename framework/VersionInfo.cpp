@@ -1,4 +1,4 @@
-#include "VersionInfo.h"
+#include "framework/VersionInfo.h"
 
 #include "platform/win32/Module.h"
 

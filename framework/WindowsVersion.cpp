@@ -1,6 +1,6 @@
-#include "WindowsVersion.h"
+#include "framework/WindowsVersion.h"
 
-#include "Registry.h"
+#include "framework/Registry.h"
 
 #include <algorithm>
 #include <iterator>

@@ -5,7 +5,7 @@
 // converts to one of its base.
 #pragma once
 
-#include "ComUtil.h"
+#include "platform/com/ComUtil.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "ComUtil.h"
+#include "platform/com/ComUtil.h"
 
 #include "platform/win32/TextConv.h"
 #include "platform/win32/WinFormat.h"

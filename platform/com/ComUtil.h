@@ -9,7 +9,7 @@
 // _com_error with its HRESULT when it fails.
 #pragma once
 
-#include "Variant.h"
+#include "platform/com/Variant.h"
 
 #include <exception>
 #include <string>

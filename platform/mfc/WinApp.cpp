@@ -1,4 +1,4 @@
-#include "WinApp.h"
+#include "platform/mfc/WinApp.h"
 
 #include "platform/win32/Module.h"
 #include "platform/win32/Path.h"

@@ -1,6 +1,6 @@
-#include "XmlDom.h"
+#include "platform/msxml/XmlDom.h"
 
-#include "detail/XmlEncoding.h"
+#include "platform/msxml/detail/XmlEncoding.h"
 
 #include "platform/win32/AtomicFile.h"
 #include "platform/win32/Path.h"

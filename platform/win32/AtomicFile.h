@@ -6,7 +6,7 @@
 // Not thread-safe per object; different objects may write different files at once.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <cstddef>
 #include <string>

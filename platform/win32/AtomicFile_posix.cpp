@@ -1,6 +1,6 @@
-#include "AtomicFile.h"
+#include "platform/win32/AtomicFile.h"
 
-#include "Path.h"
+#include "platform/win32/Path.h"
 
 #include <cerrno>
 #include <cstdlib>

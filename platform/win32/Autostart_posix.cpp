@@ -1,11 +1,11 @@
-#include "detail/Autostart.h"
+#include "platform/win32/detail/Autostart.h"
 
-#include "AtomicFile.h"
-#include "CString.h"
-#include "CommandLineText.h"
-#include "KnownFolders.h"
-#include "Path.h"
-#include "TextConv.h"
+#include "platform/win32/AtomicFile.h"
+#include "platform/win32/CString.h"
+#include "platform/win32/CommandLineText.h"
+#include "platform/win32/KnownFolders.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/TextConv.h"
 
 #include <algorithm>
 #include <cerrno>

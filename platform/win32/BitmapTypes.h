@@ -3,7 +3,7 @@
 // checks below hold the sizes to the Windows ones.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #pragma pack(push, 2)
 struct BITMAPFILEHEADER

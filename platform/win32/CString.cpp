@@ -1,7 +1,7 @@
-#include "CString.h"
+#include "platform/win32/CString.h"
 
-#include "TextConv.h"
-#include "WinFormat.h"
+#include "platform/win32/TextConv.h"
+#include "platform/win32/WinFormat.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -6,7 +6,7 @@
 // UTF-8 locale, independent of the user's locale.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <cstdarg>
 #include <functional>

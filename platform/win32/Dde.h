@@ -14,7 +14,7 @@
 // Execute data is at most 1 MiB. Thread-safe.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 SNAP_DECLARE_HANDLE(HSZ);
 SNAP_DECLARE_HANDLE(HCONV);

@@ -1,8 +1,8 @@
-#include "Dde.h"
+#include "platform/win32/Dde.h"
 
-#include "KnownFolders.h"
-#include "Path.h"
-#include "TextConv.h"
+#include "platform/win32/KnownFolders.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/TextConv.h"
 
 #include <algorithm>
 #include <atomic>

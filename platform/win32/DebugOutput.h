@@ -4,7 +4,7 @@
 // takes the text instead (nullptr goes back to the setting). Thread-safe.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <functional>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "DebugOutput.h"
+#include "platform/win32/DebugOutput.h"
 
-#include "TextConv.h"
+#include "platform/win32/TextConv.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // Only regular files are copied (a folder gives ERROR_ACCESS_DENIED).
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 // failIfExists: ERROR_FILE_EXISTS when newFile exists (tested before the write; a file
 // made in between is replaced). FALSE with the last error set on failure.

@@ -1,8 +1,8 @@
-#include "FileCopy.h"
+#include "platform/win32/FileCopy.h"
 
-#include "AtomicFile.h"
-#include "Path.h"
-#include "Time.h"
+#include "platform/win32/AtomicFile.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/Time.h"
 
 #include <cerrno>
 #include <fcntl.h>

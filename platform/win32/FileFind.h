@@ -10,7 +10,7 @@
 // match) or ERROR_PATH_NOT_FOUND (no such folder).
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
-#include "FileFind.h"
+#include "platform/win32/FileFind.h"
 
-#include "CString.h"
-#include "Path.h"
-#include "Time.h"
+#include "platform/win32/CString.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/Time.h"
 
 #include <algorithm>
 #include <cerrno>

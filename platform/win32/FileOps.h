@@ -1,7 +1,7 @@
 // File operations as the system's file functions answer them.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 // Removes the file (a symbolic link itself, never what it points to). A folder gives
 // ERROR_ACCESS_DENIED, a missing file ERROR_FILE_NOT_FOUND. FALSE with the last error set

@@ -1,6 +1,6 @@
-#include "FileOps.h"
+#include "platform/win32/FileOps.h"
 
-#include "Path.h"
+#include "platform/win32/Path.h"
 
 #include <cerrno>
 #include <cwchar>

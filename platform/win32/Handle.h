@@ -4,6 +4,6 @@
 // Thread-safe.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 BOOL CloseHandle(HANDLE handle);

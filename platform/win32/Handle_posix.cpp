@@ -1,6 +1,6 @@
-#include "Handle.h"
+#include "platform/win32/Handle.h"
 
-#include "detail/KernelObject.h"
+#include "platform/win32/detail/KernelObject.h"
 
 #include <map>
 #include <mutex>

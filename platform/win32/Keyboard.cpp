@@ -1,4 +1,4 @@
-#include "Keyboard.h"
+#include "platform/win32/Keyboard.h"
 
 namespace snap
 {

@@ -3,7 +3,7 @@
 // The key names are the layer's fixed table; they do not follow the X keyboard layout.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <string>
 

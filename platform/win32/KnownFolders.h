@@ -5,7 +5,7 @@
 // ones, which are made 0700 on demand and checked on every call.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "KnownFolders.h"
+#include "platform/win32/KnownFolders.h"
 
-#include "Path.h"
-#include "TextConv.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/TextConv.h"
 
 #include <cerrno>
 #include <cstdlib>

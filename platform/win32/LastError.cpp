@@ -1,4 +1,4 @@
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <cerrno>
 

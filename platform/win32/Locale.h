@@ -12,7 +12,7 @@
 // fails, when that locale is not installed. Thread-safe.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <string_view>
 

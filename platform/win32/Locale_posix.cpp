@@ -1,6 +1,6 @@
-#include "Locale.h"
+#include "platform/win32/Locale.h"
 
-#include "TextConv.h"
+#include "platform/win32/TextConv.h"
 
 #include <clocale>
 #include <cstdlib>

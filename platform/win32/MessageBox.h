@@ -7,7 +7,7 @@
 // them again); the handler's result is MessageBoxW's result.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <functional>
 #include <string>

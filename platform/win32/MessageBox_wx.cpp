@@ -1,4 +1,4 @@
-#include "MessageBox.h"
+#include "platform/win32/MessageBox.h"
 
 #include <future>
 #include <mutex>

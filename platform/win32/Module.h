@@ -5,7 +5,7 @@
 // handle gives ERROR_MOD_NOT_FOUND.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <string>
 #include <vector>

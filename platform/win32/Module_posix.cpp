@@ -1,6 +1,6 @@
-#include "Module.h"
+#include "platform/win32/Module.h"
 
-#include "Path.h"
+#include "platform/win32/Path.h"
 
 #include <cerrno>
 #include <climits>

@@ -15,8 +15,8 @@
 // caller never owned. Thread-safe.
 #pragma once
 
-#include "Handle.h"
-#include "WinTypes.h"
+#include "platform/win32/Handle.h"
+#include "platform/win32/WinTypes.h"
 
 constexpr DWORD ERROR_NOT_OWNER = 288;
 

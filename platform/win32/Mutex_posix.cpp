@@ -1,9 +1,9 @@
-#include "Mutex.h"
+#include "platform/win32/Mutex.h"
 
-#include "KnownFolders.h"
-#include "Path.h"
-#include "TextConv.h"
-#include "detail/KernelObject.h"
+#include "platform/win32/KnownFolders.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/TextConv.h"
+#include "platform/win32/detail/KernelObject.h"
 
 #include <cerrno>
 #include <fcntl.h>

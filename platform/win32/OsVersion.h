@@ -9,7 +9,7 @@
 // Thread-safe.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "OsVersion.h"
+#include "platform/win32/OsVersion.h"
 
-#include "Path.h"
-#include "TextConv.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/TextConv.h"
 
 #include <cstdlib>
 #include <cwchar>

@@ -2,7 +2,7 @@
 // UTF-8 form (NativePath). Registry key paths are not paths and keep "\".
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <string>
 #include <string_view>

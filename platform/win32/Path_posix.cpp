@@ -1,6 +1,6 @@
-#include "Path.h"
+#include "platform/win32/Path.h"
 
-#include "TextConv.h"
+#include "platform/win32/TextConv.h"
 
 #include <cerrno>
 #include <cstdlib>

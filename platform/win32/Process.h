@@ -18,8 +18,8 @@
 // needs closing. Thread-safe.
 #pragma once
 
-#include "Handle.h"
-#include "WinTypes.h"
+#include "platform/win32/Handle.h"
+#include "platform/win32/WinTypes.h"
 
 struct STARTUPINFOW
 {

@@ -1,8 +1,8 @@
-#include "Process.h"
+#include "platform/win32/Process.h"
 
-#include "CommandLineText.h"
-#include "Path.h"
-#include "detail/KernelObject.h"
+#include "platform/win32/CommandLineText.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/detail/KernelObject.h"
 
 #include <cerrno>
 #include <chrono>

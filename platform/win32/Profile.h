@@ -8,7 +8,7 @@
 // Listing sections or keys (a null section or key) is not supported. Thread-safe.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <string>
 #include <string_view>

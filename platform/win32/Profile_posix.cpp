@@ -1,8 +1,8 @@
-#include "Profile.h"
+#include "platform/win32/Profile.h"
 
-#include "CString.h"
-#include "Path.h"
-#include "TextConv.h"
+#include "platform/win32/CString.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/TextConv.h"
 
 #include <cerrno>
 #include <cwchar>

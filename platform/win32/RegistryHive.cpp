@@ -1,7 +1,7 @@
-#include "detail/RegistryHive.h"
+#include "platform/win32/detail/RegistryHive.h"
 
-#include "CString.h"
-#include "TextConv.h"
+#include "platform/win32/CString.h"
+#include "platform/win32/TextConv.h"
 
 #include <charconv>
 

@@ -1,14 +1,14 @@
-#include "Registry.h"
+#include "platform/win32/Registry.h"
 
-#include "AtomicFile.h"
-#include "CString.h"
-#include "KnownFolders.h"
-#include "Path.h"
-#include "TextConv.h"
-#include "Time.h"
-#include "detail/Autostart.h"
-#include "detail/RegistryHive.h"
-#include "detail/XdgClasses.h"
+#include "platform/win32/AtomicFile.h"
+#include "platform/win32/CString.h"
+#include "platform/win32/KnownFolders.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/TextConv.h"
+#include "platform/win32/Time.h"
+#include "platform/win32/detail/Autostart.h"
+#include "platform/win32/detail/RegistryHive.h"
+#include "platform/win32/detail/XdgClasses.h"
 
 #include <algorithm>
 #include <cerrno>

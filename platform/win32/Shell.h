@@ -7,7 +7,7 @@
 // (the caller closes it). hInstApp is 33 on success, else a number up to 32.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 constexpr ULONG SEE_MASK_NOCLOSEPROCESS = 0x00000040;
 constexpr DWORD ERROR_NO_ASSOCIATION = 1155;

@@ -1,10 +1,10 @@
-#include "Shell.h"
+#include "platform/win32/Shell.h"
 
-#include "CommandLineText.h"
-#include "Path.h"
-#include "Process.h"
-#include "Registry.h"
-#include "TextConv.h"
+#include "platform/win32/CommandLineText.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/Process.h"
+#include "platform/win32/Registry.h"
+#include "platform/win32/TextConv.h"
 
 #include <cwchar>
 #include <string>

@@ -1,6 +1,6 @@
-#include "SystemMetrics.h"
+#include "platform/win32/SystemMetrics.h"
 
-#include "detail/X11Display.h"
+#include "platform/win32/detail/X11Display.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

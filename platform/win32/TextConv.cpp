@@ -1,4 +1,4 @@
-#include "TextConv.h"
+#include "platform/win32/TextConv.h"
 
 namespace snap
 {

@@ -5,7 +5,7 @@
 // the whole process (nullptr restores the real ones).
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <cstdint>
 #include <ctime>

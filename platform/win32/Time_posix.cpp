@@ -1,6 +1,6 @@
-#include "Time.h"
+#include "platform/win32/Time.h"
 
-#include "Path.h"
+#include "platform/win32/Path.h"
 
 #include <atomic>
 #include <cerrno>

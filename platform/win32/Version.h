@@ -12,7 +12,7 @@
 // Thread-safe.
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <cstdint>
 #include <functional>

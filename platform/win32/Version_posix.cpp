@@ -1,9 +1,9 @@
-#include "Version.h"
+#include "platform/win32/Version.h"
 
-#include "CString.h"
-#include "Path.h"
-#include "TextConv.h"
-#include "detail/VersionNote.h"
+#include "platform/win32/CString.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/TextConv.h"
+#include "platform/win32/detail/VersionNote.h"
 
 #include <cerrno>
 #include <cstring>

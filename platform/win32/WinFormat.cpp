@@ -1,6 +1,6 @@
-#include "WinFormat.h"
+#include "platform/win32/WinFormat.h"
 
-#include "TextConv.h"
+#include "platform/win32/TextConv.h"
 
 #include <clocale>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // supported and writes nothing. A null string argument prints "(null)".
 #pragma once
 
-#include "WinTypes.h"
+#include "platform/win32/WinTypes.h"
 
 #include <cstdarg>
 #include <string>

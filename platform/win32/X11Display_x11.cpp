@@ -1,4 +1,4 @@
-#include "detail/X11Display.h"
+#include "platform/win32/detail/X11Display.h"
 
 #include <X11/Xlib.h>
 #include <cstdlib>

@@ -1,9 +1,9 @@
-#include "detail/XdgClasses.h"
+#include "platform/win32/detail/XdgClasses.h"
 
-#include "CommandLineText.h"
-#include "Path.h"
-#include "Registry.h"
-#include "TextConv.h"
+#include "platform/win32/CommandLineText.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/Registry.h"
+#include "platform/win32/TextConv.h"
 
 #include <algorithm>
 #include <cstdlib>

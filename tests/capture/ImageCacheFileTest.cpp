@@ -1,4 +1,4 @@
-#include "CollectionFixture.h"
+#include "tests/capture/CollectionFixture.h"
 
 #include "platform/win32/TextConv.h"
 

@@ -1,4 +1,4 @@
-#include "CollectionFixture.h"
+#include "tests/capture/CollectionFixture.h"
 
 #include "capture/CxImageEx.h"
 

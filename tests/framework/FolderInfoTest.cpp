@@ -1,5 +1,5 @@
-#include "OptionsFolders.h"
-#include "TestApp.h"
+#include "tests/framework/OptionsFolders.h"
+#include "tests/framework/TestApp.h"
 #include "tests/support/ChildProcess.h"
 
 #include "framework/FolderInfo.h"

@@ -3,7 +3,7 @@
 //                          the instance until its input closes
 //   lwapphelper restart    asks for a restart and runs the exit's restart step
 //   lwapphelper            (as the restart starts it) appends "started" to $LWAPP_HELPER_MARKER
-#include "TestApp.h"
+#include "tests/framework/TestApp.h"
 
 #include <cstdio>
 #include <cstring>

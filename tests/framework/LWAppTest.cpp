@@ -1,6 +1,6 @@
-#include "TestApp.h"
+#include "tests/framework/TestApp.h"
 
-#include "OptionsFolders.h"
+#include "tests/framework/OptionsFolders.h"
 #include "tests/support/ChildProcess.h"
 
 #include "framework/FolderInfo.h"

@@ -1,7 +1,7 @@
 #include "framework/LanguageManager.h"
 #include "framework/ProgramOptions.h"
 
-#include "OptionsFolders.h"
+#include "tests/framework/OptionsFolders.h"
 
 #include <gtest/gtest.h>
 

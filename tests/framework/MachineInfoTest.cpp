@@ -1,4 +1,4 @@
-#include "OptionsFolders.h"
+#include "tests/framework/OptionsFolders.h"
 
 #include "framework/MachineInfo.h"
 #include "framework/ProgramInfo.h"

@@ -1,4 +1,4 @@
-#include "OptionsFolders.h"
+#include "tests/framework/OptionsFolders.h"
 
 #include "framework/ProgramOptions.h"
 

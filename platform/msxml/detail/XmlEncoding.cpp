@@ -1,4 +1,4 @@
-#include "XmlEncoding.h"
+#include "platform/msxml/detail/XmlEncoding.h"
 
 #include <cstdint>
 

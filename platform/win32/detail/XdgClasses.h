@@ -17,7 +17,7 @@
 // No DDE keys are made. The tree reflects the folders when it was built.
 #pragma once
 
-#include "RegistryHive.h"
+#include "platform/win32/detail/RegistryHive.h"
 
 #include <memory>
 
