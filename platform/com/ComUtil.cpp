@@ -221,15 +221,15 @@ _variant_t::_variant_t(VARIANT& other, bool copy)
     }
 }
 
-_variant_t::_variant_t(short value, VARTYPE vt)
+_variant_t::_variant_t(short value, VARTYPE type)
 {
     VariantInit(this);
-    if (vt == VT_BOOL)
+    if (type == VT_BOOL)
     {
         this->vt = VT_BOOL;
         boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
     }
-    else if (vt == VT_I2)
+    else if (type == VT_I2)
     {
         this->vt = VT_I2;
         iVal = value;
@@ -238,12 +238,12 @@ _variant_t::_variant_t(short value, VARTYPE vt)
         _com_issue_error(E_INVALIDARG);
 }
 
-_variant_t::_variant_t(int value, VARTYPE vt)
+_variant_t::_variant_t(int value, VARTYPE type)
 {
     VariantInit(this);
-    if (vt != VT_INT && vt != VT_I4)
+    if (type != VT_INT && type != VT_I4)
         _com_issue_error(E_INVALIDARG);
-    this->vt = vt;
+    this->vt = type;
     intVal = value;
 }
 
@@ -270,12 +270,12 @@ _variant_t::_variant_t(unsigned short value)
     uiVal = value;
 }
 
-_variant_t::_variant_t(unsigned int value, VARTYPE vt)
+_variant_t::_variant_t(unsigned int value, VARTYPE type)
 {
     VariantInit(this);
-    if (vt != VT_UINT && vt != VT_UI4)
+    if (type != VT_UINT && type != VT_UI4)
         _com_issue_error(E_INVALIDARG);
-    this->vt = vt;
+    this->vt = type;
     uintVal = value;
 }
 
@@ -295,12 +295,12 @@ _variant_t::_variant_t(float value)
     fltVal = value;
 }
 
-_variant_t::_variant_t(double value, VARTYPE vt)
+_variant_t::_variant_t(double value, VARTYPE type)
 {
     VariantInit(this);
-    if (vt != VT_R8 && vt != VT_DATE)
+    if (type != VT_R8 && type != VT_DATE)
         _com_issue_error(E_INVALIDARG);
-    this->vt = vt;
+    this->vt = type;
     dblVal = value;
 }
 

@@ -15,29 +15,29 @@ std::wstring FoldCase(std::wstring_view name)
     return out;
 }
 
-Node* Node::Child(std::wstring_view name) const
+Node* Node::Child(std::wstring_view childName) const
 {
-    const auto it = children.find(FoldCase(name));
+    const auto it = children.find(FoldCase(childName));
     return it == children.end() ? nullptr : it->second.get();
 }
 
-Node* Node::ChildOrCreate(std::wstring_view name, bool* created)
+Node* Node::ChildOrCreate(std::wstring_view childName, bool* created)
 {
-    auto& slot = children[FoldCase(name)];
+    auto& slot = children[FoldCase(childName)];
     if (created)
         *created = !slot;
     if (!slot)
     {
         slot = std::make_unique<Node>();
-        slot->name = name;
+        slot->name = childName;
     }
     return slot.get();
 }
 
-Value* Node::FindValue(std::wstring_view name)
+Value* Node::FindValue(std::wstring_view valueName)
 {
     for (auto& v : values)
-        if (CompareNoCase(v.name, name) == 0)
+        if (CompareNoCase(v.name, valueName) == 0)
             return &v;
     return nullptr;
 }

@@ -149,7 +149,7 @@ TEST(FileListEntry, CopiesCloneAndDestructionReleases)
 {
     struct Counted : IFileListObject
     {
-        explicit Counted(int* live) : live(live) { ++*live; }
+        explicit Counted(int* counter) : live(counter) { ++*live; }
         IFileListObject* Clone() const override { return new Counted(live); }
         void Release() override
         {
