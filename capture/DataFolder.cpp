@@ -4,16 +4,13 @@
 #include "framework/LWApp.h"
 
 #include "platform/win32/FileFind.h"
+#include "platform/win32/FileHandle.h"
 #include "platform/win32/FileOps.h"
+#include "platform/win32/Handle.h"
 #include "platform/win32/KnownFolders.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/Time.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -90,18 +87,15 @@ CString MakeTempOutputPath(int kind, LPCWSTR extension)
     {
         CString path;
         path.Format(L"%s%lu%s", start.GetString(), number, extension ? extension : L"");
-        const int fd = open(snap::NativePath(path.str()).c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0)
+        const HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, snap::OwnerOnlyAccess(),
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
         {
-            close(fd);
+            CloseHandle(file);
             return path;
         }
-        if (errno != EEXIST)
-        {
-            SetLastError(snap::Win32ErrorFromErrno(errno));
+        if (GetLastError() != ERROR_FILE_EXISTS)
             return CString();
-        }
     }
     SetLastError(ERROR_FILE_EXISTS);
     return CString();
@@ -162,9 +156,8 @@ CString MakeNumberedFileName(LPCWSTR base, LPCWSTR extension)
     for (;;)
     {
         path.Format(L"%s%d.%s", base ? base : L"", g_numberedNameCounter, extension ? extension : L"");
-        struct stat st;
         // A dangling link counts as taken: saving over it would write where it points.
-        if (lstat(snap::NativePath(path.str()).c_str(), &st) != 0)
+        if (!snap::PathEntryExists(path.str()))
             return path;
         ++g_numberedNameCounter;
     }

@@ -4,16 +4,15 @@
 #include "framework/Registry.h"
 #include "framework/SystemInfo.h"
 
+#include "platform/win32/FileFind.h"
+#include "platform/win32/FileHandle.h"
+#include "platform/win32/FileOps.h"
+#include "platform/win32/Handle.h"
 #include "platform/win32/KnownFolders.h"
 #include "platform/win32/Path.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -58,41 +57,35 @@ BOOL IsPathAvailable(LPCWSTR path)
 {
     if (!path || !*path)
         return FALSE;
-    const std::string native = snap::NativePath(path);
-    struct stat st;
-    if (stat(native.c_str(), &st) != 0)
-        return errno == ENOENT ? TRUE : FALSE;
-    if (S_ISDIR(st.st_mode))
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? TRUE : FALSE;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return TRUE;
-    const int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    // Asking for the file to ourselves fails while anybody holds it.
+    const HANDLE file = CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
         return FALSE;
-    bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (free)
-    {
-        struct flock probe
-        {
-        };
-        probe.l_type = F_WRLCK;
-        probe.l_whence = SEEK_SET;
-        // A record lock of any other process or open file shows as a conflict.
-        free = fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
-    }
-    close(fd);
-    return free ? TRUE : FALSE;
+    CloseHandle(file);
+    return TRUE;
 }
 
 CString IsFolderWritable(LPCWSTR folder)
 {
     if (!folder || !*folder)
         return L"failed";
-    std::string probe = snap::NativePath(snap::JoinPath(folder, L"testfile-XXXXXX.tst"));
-    const int fd = mkstemps(probe.data(), 4);
-    if (fd < 0)
+    wchar_t probe[MAX_PATH];
+    if (!GetTempFileNameW(folder, L"testfile-", 0, probe))
         return L"failed";
-    const bool written = write(fd, "test", 4) == 4;
-    const bool closed = close(fd) == 0;
-    unlink(probe.c_str());
+    const HANDLE file = CreateFileW(probe, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, 0, nullptr);
+    bool written = false;
+    bool closed = false;
+    if (file != INVALID_HANDLE_VALUE)
+    {
+        written = WriteFile(file, "test", 4, nullptr, nullptr) != FALSE;
+        closed = CloseHandle(file) != FALSE;
+    }
+    DeleteFileW(probe);
     return written && closed ? L"ok" : L"failed";
 }
 

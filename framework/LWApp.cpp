@@ -13,6 +13,9 @@
 
 #include "platform/win32/CommandLineText.h"
 #include "platform/win32/FileCopy.h"
+#include "platform/win32/FileFind.h"
+#include "platform/win32/FileHandle.h"
+#include "platform/win32/Handle.h"
 #include "platform/win32/KnownFolders.h"
 #include "platform/win32/Locale.h"
 #include "platform/win32/MessageBox.h"
@@ -25,10 +28,7 @@
 #include "platform/win32/Time.h"
 #include "platform/win32/WinFormat.h"
 
-#include <cerrno>
 #include <cstdarg>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace
 {
@@ -37,19 +37,9 @@ constexpr const wchar_t* kEventLogKey = L"SYSTEM\\CurrentControlSet\\Services\\E
 // One name for the shipped file and the user's copy.
 constexpr const wchar_t* kConfigFileName = L"config.dat";
 
-bool WriteAll(int fd, const std::string& bytes)
+bool WriteAll(HANDLE file, const std::string& bytes)
 {
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, nullptr) != FALSE;
 }
 
 CString ProductKeyPath(CLWApp& app)
@@ -236,9 +226,9 @@ bool CLWApp::OpenLogFile()
         m_logPath = values && !values->empty() ? values->front()
                                                : GetDataFolder() + GetProductName(true) + L"_log.txt";
         // Emptied on opening, so that no bytes of an earlier log follow the header.
-        const int fd =
-            open(snap::NativePath(m_logPath.str()).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0)
+        const HANDLE file = CreateFileW(m_logPath, GENERIC_WRITE, FILE_SHARE_READ, snap::OwnerOnlyAccess(),
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
             m_logPath.Empty();
         else
         {
@@ -248,8 +238,8 @@ bool CLWApp::OpenLogFile()
                 L"\n %s log started at: %ld:%ld:%ld on %ld/%ld/%ld\n", GetProductName(true).GetString(),
                 static_cast<long>(now.wHour), static_cast<long>(now.wMinute), static_cast<long>(now.wSecond),
                 static_cast<long>(now.wMonth), static_cast<long>(now.wDay), static_cast<long>(now.wYear));
-            const bool written = WriteAll(fd, snap::Utf8FromWide(header));
-            if (close(fd) != 0 || !written)
+            const bool written = WriteAll(file, snap::Utf8FromWide(header));
+            if (!CloseHandle(file) || !written)
                 m_logPath.Empty();
         }
     }
@@ -488,12 +478,12 @@ void CLWApp::WriteLog(LPCWSTR format, ...)
     va_start(args, format);
     const std::string bytes = snap::Utf8FromWide(snap::FormatWinV(format, args));
     va_end(args);
-    const int fd =
-        open(snap::NativePath(m_logPath.str()).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const HANDLE file = CreateFileW(m_logPath, FILE_APPEND_DATA, FILE_SHARE_READ, snap::OwnerOnlyAccess(),
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
         return;
-    WriteAll(fd, bytes);
-    close(fd);
+    WriteAll(file, bytes);
+    CloseHandle(file);
 }
 
 CProductInfo::CProductInfo()

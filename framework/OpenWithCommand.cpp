@@ -3,22 +3,23 @@
 #include "framework/FolderInfo.h"
 #include "framework/Registry.h"
 #include "framework/VersionInfo.h"
+
 #include "platform/win32/CommandLineText.h"
+#include "platform/win32/FileFind.h"
+#include "platform/win32/FileHandle.h"
+#include "platform/win32/FileOps.h"
+#include "platform/win32/Handle.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/TextConv.h"
 #include "platform/win32/WinFormat.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <mutex>
-#include <unistd.h>
 
 namespace
 {
 std::mutex g_traceMutex;
-FILE* g_trace = nullptr;
+HANDLE g_trace = INVALID_HANDLE_VALUE;
 
 CString FileNamePart(const CString& path)
 {
@@ -260,39 +261,36 @@ CString OpenWithTracePath(const CString& extension)
 void OpenOpenWithTrace(const CString& extension)
 {
     std::lock_guard<std::mutex> lock(g_traceMutex);
-    if (g_trace)
-        std::fclose(g_trace);
-    g_trace = nullptr;
+    if (g_trace != INVALID_HANDLE_VALUE)
+        CloseHandle(g_trace);
+    g_trace = INVALID_HANDLE_VALUE;
     const CString folder = GetTempFolder(false);
     if (folder.IsEmpty())
         return;
-    const std::string path = snap::NativePath(OpenWithTracePath(extension).str());
-    // A trace of an earlier list is replaced; whatever else stands there is left alone.
-    ::unlink(path.c_str());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    g_trace = ::fdopen(fd, "w");
-    if (!g_trace)
-        ::close(fd);
+    const CString path = OpenWithTracePath(extension);
+    // A trace of an earlier list is replaced (a link standing there is removed, never
+    // followed); whatever else stands there is left alone.
+    DeleteFileW(path);
+    g_trace = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, snap::OwnerOnlyAccess(), CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 void CloseOpenWithTrace()
 {
     std::lock_guard<std::mutex> lock(g_traceMutex);
-    if (g_trace)
-        std::fclose(g_trace);
-    g_trace = nullptr;
+    if (g_trace != INVALID_HANDLE_VALUE)
+        CloseHandle(g_trace);
+    g_trace = INVALID_HANDLE_VALUE;
 }
 
 void OpenWithTrace(const wchar_t* format, const wchar_t* argument)
 {
     std::lock_guard<std::mutex> lock(g_traceMutex);
-    if (!g_trace || !format)
+    if (g_trace == INVALID_HANDLE_VALUE || !format)
         return;
     CString line;
     line.Format(format, argument ? argument : L"");
     const std::string text = snap::Utf8FromWide(line.str()) + "\n";
-    std::fwrite(text.data(), 1, text.size(), g_trace);
+    WriteFile(g_trace, text.data(), static_cast<DWORD>(text.size()), nullptr, nullptr);
 }
 } // namespace snap

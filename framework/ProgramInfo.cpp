@@ -3,41 +3,12 @@
 #include "framework/Registry.h"
 #include "framework/VersionInfo.h"
 
+#include "platform/ocr/OcrLibrary.h"
 #include "platform/win32/CommandLineText.h"
 #include "platform/win32/Path.h"
 
-#include <cstdlib>
-#include <dlfcn.h>
-
 namespace
 {
-bool TesseractLoads()
-{
-    static const bool loads = []
-    {
-        for (const char* name : {"libtesseract.so.5", "libtesseract.so.4", "libtesseract.so"})
-            if (void* lib = dlopen(name, RTLD_LAZY | RTLD_LOCAL))
-            {
-                dlclose(lib);
-                return true;
-            }
-        return false;
-    }();
-    return loads;
-}
-
-bool EnglishDataPresent()
-{
-    const char* prefix = std::getenv("TESSDATA_PREFIX");
-    if (prefix && *prefix)
-        return snap::IsRegularFile(snap::JoinPath(snap::PathFromNative(prefix), L"eng.traineddata"));
-    for (const wchar_t* folder : {L"/usr/share/tesseract-ocr/5/tessdata",
-                                  L"/usr/share/tesseract-ocr/4.00/tessdata", L"/usr/share/tessdata"})
-        if (snap::IsRegularFile(snap::JoinPath(folder, L"eng.traineddata")))
-            return true;
-    return false;
-}
-
 // The default value of a key; empty when the key or the value is missing.
 CString DefaultValue(HKEY root, LPCWSTR path)
 {
@@ -72,7 +43,7 @@ CString ProgramOfCommand(const CString& command)
 
 BOOL IsModiInstalled()
 {
-    return EnglishDataPresent() && TesseractLoads() ? TRUE : FALSE;
+    return snap::ocr::IsOcrInstalled() ? TRUE : FALSE;
 }
 
 CString GetMdacVersion()

@@ -1,33 +1,15 @@
 #include "framework/SystemInfo.h"
 
+#include "platform/win32/FileFind.h"
 #include "platform/win32/KnownFolders.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/Time.h"
-
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace
-{
-bool MakeFolders(const std::string& path)
-{
-    if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST)
-        return true;
-    if (errno != ENOENT)
-        return false;
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0)
-        return false;
-    return MakeFolders(path.substr(0, slash)) && (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST);
-}
-} // namespace
 
 BOOL FileExists(LPCWSTR path)
 {
     if (!path || !*path)
         return FALSE;
-    return access(snap::NativePath(path).c_str(), F_OK) == 0 ? TRUE : FALSE;
+    return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES ? TRUE : FALSE;
 }
 
 int CompareFileTimes(LPCWSTR a, LPCWSTR b)
@@ -47,7 +29,7 @@ CString CreateFolderIfMissing(LPCWSTR folder, LPCWSTR subfolder)
     if (!folder || !*folder)
         return CString();
     const std::wstring path = snap::JoinPath(folder, subfolder ? subfolder : L"");
-    if (!snap::IsDirectory(path) && !MakeFolders(snap::NativePath(path)))
+    if (!snap::IsDirectory(path) && !snap::MakeFolders(path, 0700))
         return CString();
     if (!snap::IsDirectory(path))
         return CString();

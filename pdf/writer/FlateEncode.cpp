@@ -1,8 +1,9 @@
 #include "pdf/writer/FlateEncode.h"
 
+#include "platform/win32/Processor.h"
+
 #include <algorithm>
 #include <climits>
-#include <sched.h>
 #include <thread>
 #include <vector>
 #include <zlib.h>
@@ -67,10 +68,7 @@ struct Stream
 
 size_t ProcessorCount()
 {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0)
-        return static_cast<size_t>(std::max(CPU_COUNT(&set), 1));
-    return std::max(std::thread::hardware_concurrency(), 1u);
+    return GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
 }
 
 // One piece of a stream compressed on its own: raw deflate data primed with the 32 KiB

@@ -60,6 +60,7 @@ BOOL CloseHandle(HANDLE handle)
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    const bool closed = object->Close();
     object.reset();
-    return TRUE;
+    return closed ? TRUE : FALSE;
 }

@@ -14,6 +14,9 @@ class KernelObject
 {
 public:
     virtual ~KernelObject() = default;
+    // The closing that can fail (a file's data not written back); false with the last error
+    // set. The destructor still runs afterwards.
+    virtual bool Close() { return true; }
 };
 
 HANDLE Insert(std::unique_ptr<KernelObject> object);
