@@ -3,8 +3,8 @@
 //   build/ci/bench/bench_pdf_images
 // With --write-screenshots DIR it only writes the 20 PNG files into DIR (for
 // compare-img2pdf.sh) and exits.
-#include "bench/ImagesToPdf.h"
 #include "bench/ScreenshotLike.h"
+#include "pdf/writer/ImagesToPdf.h"
 #include "platform/win32/TextConv.h"
 
 #include <benchmark/benchmark.h>

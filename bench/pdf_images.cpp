@@ -2,7 +2,7 @@
 // centred, with the writer's automatic filter choice. Exits 0 when OUT.pdf was written,
 // 1 with a message when an image or the file failed (OUT.pdf is then not written), 2 for
 // a wrong command line.
-#include "bench/ImagesToPdf.h"
+#include "pdf/writer/ImagesToPdf.h"
 
 #include <cstdio>
 

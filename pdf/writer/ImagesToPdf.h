@@ -1,7 +1,7 @@
 // Image files to a PDF document, one A4 page per image (landscape for images wider than
 // high), each image fitted into its page and centred, with the writer's automatic choice
 // between Flate and JPEG for colour and gray images and fax coding for two-colour ones.
-// Shared by pdf_images and its benchmark.
+// The seed of the images-to-PDF command; bench/pdf_images runs it from the command line.
 #pragma once
 
 #include <string>

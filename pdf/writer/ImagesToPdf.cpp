@@ -1,4 +1,4 @@
-#include "bench/ImagesToPdf.h"
+#include "pdf/writer/ImagesToPdf.h"
 
 #include "pdf/writer/PdfExport.h"
 #include "pdf/writer/PdfFilterChain.h"
