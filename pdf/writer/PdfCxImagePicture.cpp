@@ -5,6 +5,7 @@
 #include "pdf/writer/J2KEncode.h"
 #include "pdf/writer/PdfFilterChain.h"
 #include "pdf/writer/PdfNumericObject.h"
+#include "platform/cximage/PixelRows.h"
 
 #include <cstring>
 
@@ -15,45 +16,10 @@ const uint8_t* ReadRowColors(const CxImage& image, uint32_t y, std::vector<uint8
     const BYTE* row = image.GetBits(y);
     if (!row)
         return nullptr;
-    const uint32_t width = image.GetWidth();
-    const uint32_t bpp = image.GetBpp();
-    if (bpp == 24)
+    if (image.GetBpp() == 24)
         return row;
-    scratch.resize(size_t{width} * 3);
-    uint8_t* out = scratch.data();
-    if (bpp == 32)
-    {
-        for (uint32_t x = 0; x < width; ++x, row += 4, out += 3)
-        {
-            out[0] = row[0];
-            out[1] = row[1];
-            out[2] = row[2];
-        }
-    }
-    else if (bpp <= 8)
-    {
-        const RGBQUAD* palette = image.GetPalette();
-        const uint32_t colours = image.GetNumColors();
-        std::vector<uint8_t> indices;
-        const uint8_t* index = ReadRowIndices(image, y, indices);
-        for (uint32_t x = 0; x < width; ++x, out += 3)
-        {
-            const RGBQUAD c = palette && index[x] < colours ? palette[index[x]] : RGBQUAD{0, 0, 0, 0};
-            out[0] = c.rgbBlue;
-            out[1] = c.rgbGreen;
-            out[2] = c.rgbRed;
-        }
-    }
-    else
-    {
-        for (uint32_t x = 0; x < width; ++x, out += 3)
-        {
-            const RGBQUAD c = image.GetPixelColor(static_cast<long>(x), static_cast<long>(y), false);
-            out[0] = c.rgbBlue;
-            out[1] = c.rgbGreen;
-            out[2] = c.rgbRed;
-        }
-    }
+    scratch.resize(size_t{image.GetWidth()} * 3);
+    cximage::ExpandRowToBgr(image, y, scratch.data());
     return scratch.data();
 }
 
@@ -65,11 +31,8 @@ const uint8_t* ReadRowIndices(const CxImage& image, uint32_t y, std::vector<uint
         return nullptr;
     if (bpp == 8)
         return row;
-    const uint32_t width = image.GetWidth();
-    scratch.resize(width);
-    for (uint32_t x = 0; x < width; ++x)
-        scratch[x] =
-            bpp == 4 ? ((x & 1) ? row[x >> 1] & 0x0F : row[x >> 1] >> 4) : (row[x >> 3] >> (7 - (x & 7))) & 1;
+    scratch.resize(image.GetWidth());
+    cximage::ExpandRowToIndices(image, y, scratch.data());
     return scratch.data();
 }
 
@@ -171,12 +134,15 @@ bool EncodeCCITTFaxImage(const CxImage& image, std::string& output)
 
 bool DecodeStreamPicture(std::string_view input, std::vector<uint8_t>& storage, PdfRawPicture& picture)
 {
-    if (DecodeDibPicture(input, storage, picture))
-        return true;
-    CxStream stream(input);
+    picture = PdfRawPicture{};
+    storage.clear();
     CxImage image;
-    if (!image.Decode(&stream, CXIMAGE_FORMAT_UNKNOWN))
-        return false;
+    if (!image.CreateFromDIB(input.data(), input.size()))
+    {
+        CxStream stream(input);
+        if (!image.Decode(&stream, CXIMAGE_FORMAT_UNKNOWN))
+            return false;
+    }
     return MakeRawPicture(image, storage, picture);
 }
 } // namespace PDFEncoders

@@ -1,12 +1,10 @@
 // The picture the JPEG and JPEG 2000 encoders work on: eight-bit gray or RGB pixels in
-// rows from the top, and the reader that makes one from the device-independent bitmap an
-// image stream holds before it is encoded.
+// rows from the top. The raster kit reads what an image stream holds before it is encoded
+// (DecodeStreamPicture in PdfCxImagePicture.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
-#include <vector>
 
 namespace PDFExport
 {
@@ -32,13 +30,4 @@ constexpr uint64_t kMaxPictureBytes = uint64_t{1} << 30;
 // eight bits, rows long enough, pixels present.
 bool IsEncodablePicture(const PdfRawPicture& picture);
 
-// Reads a device-independent bitmap: a BITMAPINFOHEADER (or a later version of it),
-// colour masks and palette as the header asks, then the pixel rows, bottom-up or (with a
-// negative height) top-down, each padded to four bytes; a leading BITMAPFILEHEADER ("BM")
-// is accepted too. Depths 1, 4 and 8 (palette), 24 and 32 (BI_RGB, or BI_BITFIELDS with
-// the usual masks). A palette picture whose colours are all gray becomes a gray picture,
-// anything else RGB. The pixels go to storage; picture points into it.
-// Every length is checked against the bytes present and the limits above; bad or
-// unsupported input gives false and leaves picture empty.
-bool DecodeDibPicture(std::string_view bytes, std::vector<uint8_t>& storage, PdfRawPicture& picture);
 } // namespace PDFExport

@@ -43,13 +43,9 @@ void ExpandRowToBgr(const CxImage& img, DWORD row, BYTE* out)
         const DWORD bpp = img.GetBpp();
         for (DWORD x = 0; x < w; ++x, out += 3)
         {
-            unsigned idx;
-            if (bpp == 8)
-                idx = p[x];
-            else if (bpp == 4)
-                idx = (x & 1) ? (p[x >> 1] & 15) : (p[x >> 1] >> 4);
-            else
-                idx = (p[x >> 3] >> (7 - (x & 7))) & 1;
+            const unsigned idx = bpp == 8   ? p[x]
+                                 : bpp == 4 ? ((x & 1) ? (p[x >> 1] & 15) : (p[x >> 1] >> 4))
+                                            : (p[x >> 3] >> (7 - (x & 7))) & 1;
             if (idx < n)
             {
                 out[0] = pal[idx].rgbBlue;
@@ -61,6 +57,28 @@ void ExpandRowToBgr(const CxImage& img, DWORD row, BYTE* out)
         }
         return;
     }
+    }
+}
+
+void ExpandRowToIndices(const CxImage& img, DWORD row, BYTE* out)
+{
+    const DWORD w = img.GetWidth();
+    const BYTE* p = img.GetBits(row);
+    switch (img.GetBpp())
+    {
+    case 8:
+        std::memcpy(out, p, w);
+        return;
+    case 4:
+        for (DWORD x = 0; x < w; ++x)
+            out[x] = (x & 1) ? (p[x >> 1] & 15) : (p[x >> 1] >> 4);
+        return;
+    case 1:
+        for (DWORD x = 0; x < w; ++x)
+            out[x] = (p[x >> 3] >> (7 - (x & 7))) & 1;
+        return;
+    default:
+        std::memset(out, 0, w);
     }
 }
 

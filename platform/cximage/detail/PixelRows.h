@@ -2,11 +2,10 @@
 #pragma once
 
 #include "platform/cximage/CxImage.h"
+#include "platform/cximage/PixelRows.h"
 
 namespace cximage
 {
-// Stored row `row` (0 = bottom) as blue, green, red bytes, width * 3 of them.
-void ExpandRowToBgr(const CxImage& img, DWORD row, BYTE* out);
 // Stores width blue, green, red triples into a 16-, 24- or 32-bit image's row.
 void StoreBgrRow(CxImage& img, DWORD row, const BYTE* bgr);
 // A copy of src with 24 bits per pixel (alpha kept); FALSE with a message on failure.

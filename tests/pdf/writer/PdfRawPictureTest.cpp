@@ -1,11 +1,13 @@
 // Reading the bitmap an image stream holds before the image codecs encode it.
 #include "pdf/writer/PdfRawPicture.h"
+#include "pdf/writer/PdfCxImagePicture.h"
 
 #include "tests/pdf/writer/PictureSamples.h"
 
 #include <gtest/gtest.h>
 
 using namespace PDFExport;
+using PDFExport::PDFEncoders::DecodeStreamPicture;
 using namespace PdfTestPictures;
 
 namespace
@@ -44,7 +46,7 @@ TEST(PdfDibPicture, ReadsEveryDepthAndLayout)
     {
         std::vector<uint8_t> storage;
         PdfRawPicture picture;
-        ASSERT_TRUE(DecodeDibPicture(MakeDib(c.picture, c.layout), storage, picture)) << c.name;
+        ASSERT_TRUE(DecodeStreamPicture(MakeDib(c.picture, c.layout), storage, picture)) << c.name;
         EXPECT_EQ(picture.width, c.picture.width) << c.name;
         EXPECT_EQ(picture.height, c.picture.height) << c.name;
         EXPECT_EQ(picture.components, c.picture.components) << c.name;
@@ -74,6 +76,8 @@ TEST(PdfDibPicture, RefusesBadAndUnsupportedBitmaps)
         const char* name;
         std::string bytes;
     } cases[] = {
+        // 16-bit pixels, run-length rows and other bitfield masks are bitmaps the raster kit
+        // reads; its own tests cover them.
         {"empty", ""},
         {"short header", good.substr(0, 39)},
         {"rows cut short", good.substr(0, good.size() - 1)},
@@ -85,14 +89,10 @@ TEST(PdfDibPicture, RefusesBadAndUnsupportedBitmaps)
         {"most negative height", patched(good, 8, 0x80000000)},
         {"width beyond the limit", patched(good, 4, kMaxPictureSide + 1)},
         {"height beyond the data", patched(good, 8, 5000)},
-        {"16 bits", patched16(good, 14, 16)},
         {"2 bits", patched16(good, 14, 2)},
-        {"run-length compression", patched(palette, 16, 1)},
         {"JPEG compression", patched(good, 16, 4)},
         {"palette larger than the depth allows", patched(palette, 32, 257)},
         {"palette past the data", patched(palette, 32, 200)},
-        {"bitfields with other masks",
-         patched(MakeDib(ColourPicture(2, 2), {32, false, false, true}), 40, 0xFF)},
         {"file header pointing before the palette",
          patched(MakeDib(ColourPicture(2, 2), {24, false, true}), 10, 20)},
         {"file header pointing past the end",
@@ -103,7 +103,7 @@ TEST(PdfDibPicture, RefusesBadAndUnsupportedBitmaps)
         std::vector<uint8_t> storage{1, 2, 3};
         PdfRawPicture picture;
         picture.width = 9;
-        EXPECT_FALSE(DecodeDibPicture(c.bytes, storage, picture)) << c.name;
+        EXPECT_FALSE(DecodeStreamPicture(c.bytes, storage, picture)) << c.name;
         EXPECT_EQ(picture.width, 0u) << c.name;
         EXPECT_EQ(picture.pixels, nullptr) << c.name;
     }
@@ -116,7 +116,7 @@ TEST(PdfDibPicture, IndexPastThePaletteIsBlack)
     dib[dib.size() - 1] = 7;
     std::vector<uint8_t> storage;
     PdfRawPicture picture;
-    ASSERT_TRUE(DecodeDibPicture(dib, storage, picture));
+    ASSERT_TRUE(DecodeStreamPicture(dib, storage, picture));
     EXPECT_EQ(Rows(picture), (std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 0}));
 }
 
