@@ -86,7 +86,7 @@ CString CImageItem::GetFileExtension()
         CString extension(L".bmp");
         if (CCaptureToolOptions* options = GetCaptureToolOptions())
         {
-            const _variant_t type = options->GetProfileValue(L"TargetType", false);
+            const _variant_t type = options->GetProfileValue(L"TargetType", true);
             if (type.vt == VT_BSTR)
             {
                 const CString candidate = CString(L".") + OptionText(type);

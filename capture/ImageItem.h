@@ -12,9 +12,9 @@
 // path is empty, nothing is read or deleted). A file extension is "." and 1 to 5 ASCII
 // letters or digits of a format that the image-format layer knows by name (".png",
 // ".JPEG"); other texts are refused. An item whose extension is still empty when it is
-// first needed takes "." + the capture profile's "TargetType" when that is such an
-// extension, else ".bmp", and keeps it. The extension is fixed when the item joins the
-// collection (CImageCache::Add); set it before.
+// first needed takes "." + the capture profile's "TargetType" (the name of the entry that
+// its value selects) when that is such an extension, else ".bmp", and keeps it. The extension is fixed when
+// the item joins the collection (CImageCache::Add); set it before.
 //
 // A colour item has no source file and never a slot: its image is a 150 x 150 swatch of its
 // colour, made on first use and kept until the item is destroyed. Its colour is kept in one

@@ -139,7 +139,7 @@ TEST_F(CollectionTest, ExtensionComesFromTheProfileOnlyWhenItIsAFileExtension)
         int format;
     } cases[] = {
         {133, L"", L".png", CXIMAGE_FORMAT_PNG},       // through "<ByDefault>"
-        {135, L"", L".jpg", CXIMAGE_FORMAT_JPG},       // the rectangle profile's own
+        {135, L"", L".jpg", CXIMAGE_FORMAT_JPG},       // the rectangle profile's, by its entry's name
         {132, L"", L".bmp", CXIMAGE_FORMAT_BMP},       // a target type that is no extension
         {135, L".JPEG", L".JPEG", CXIMAGE_FORMAT_JPG}, // an opened file's own
         {133, L".tif", L".tif", CXIMAGE_FORMAT_TIF},
