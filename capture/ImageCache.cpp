@@ -279,19 +279,23 @@ BYTE CImageCache::FindFreeSlot() const
 int CImageCache::Save()
 {
     if (m_filePath.IsEmpty())
-        return 0;
+    {
+        OutputDebugStringW(L"The collection could not be saved: there is no private data folder\n");
+        return 1;
+    }
     try
     {
         CImageArchive archive;
         Serialize(archive, true);
-        if (!snap::ReplaceFileContent(m_filePath.str(), archive.GetBytes().data(), archive.GetBytes().size()))
-            OutputDebugStringW((L"The collection could not be saved to " + m_filePath + L"\n").GetString());
+        if (snap::ReplaceFileContent(m_filePath.str(), archive.GetBytes().data(), archive.GetBytes().size()))
+            return 0;
+        OutputDebugStringW((L"The collection could not be saved to " + m_filePath + L"\n").GetString());
     }
     catch (...)
     {
         OutputDebugStringW(L"Saving the collection failed\n");
     }
-    return 0;
+    return 1;
 }
 
 int CImageCache::Load()

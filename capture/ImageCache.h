@@ -19,13 +19,12 @@
 // The file (Save, Load, Serialize): the version 7 as a 32-bit integer, the item count, then
 // per item its kind byte (1 image, 2 colour) and its record (CImageItem::Serialize).
 // Save writes the whole file through the atomic replacement: a failed or interrupted save
-// keeps the previous file. Load reads at most 256 MiB of it and checks every length: a
-// truncated or damaged file gives the items whose records are complete and sound and stops
-// at the first record that runs past the end. Records are dropped when their extension is
-// not an accepted one, and image records when they have no slot, their slot is already
-// taken or their source file is gone; colour items need no source file and come back.
-// Loaded items are added one by one with Add, so the preview test, the limit, the current
-// item and the listeners apply as for new captures.
+// keeps the previous file and is reported (its result and the debug output). Load reads at most 256 MiB of it
+// and checks every length: a truncated or damaged file gives the items whose records are complete and sound
+// and stops at the first record that runs past the end. Records are dropped when their extension is not an
+// accepted one, and image records when they have no slot, their slot is already taken or their source file is
+// gone; colour items need no source file and come back. Loaded items are added one by one with Add, so the
+// preview test, the limit, the current item and the listeners apply as for new captures.
 //
 // Main thread only (see ImageItem.h for the item operations that worker threads may use).
 #pragma once
@@ -130,7 +129,8 @@ public:
     const CString& GetFilePath() const { return m_filePath; }
     const ImageItemList& GetItems() const { return m_items; }
 
-    // Always 0; failures are caught and leave the previous file.
+    // 0 when the file was written. 1 when it was not (no private data folder, a failed
+    // write, an exception caught inside), said in the debug output; the previous file stays.
     int Save();
     // Always 0; a missing file loads nothing.
     int Load();

@@ -86,7 +86,7 @@ CString CImageItem::GetFileExtension()
         CString extension(L".bmp");
         if (CCaptureToolOptions* options = GetCaptureToolOptions())
         {
-            const _variant_t type = options->GetProfileValue(L"TargetType", false);
+            const _variant_t type = options->GetProfileValue(L"TargetType", true);
             if (type.vt == VT_BSTR)
             {
                 const CString candidate = CString(L".") + OptionText(type);
@@ -166,8 +166,10 @@ CxImage* CImageItem::LoadImage()
     std::lock_guard<std::mutex> hold(m_imageMutex);
     ++m_imageLocks;
     if (!m_image)
+        m_image = m_shared.lock();
+    if (!m_image)
     {
-        m_image = std::make_unique<CxImage>();
+        m_image = std::make_shared<CxImage>();
         const CString path = GetSourceFilePath();
         if (!path.IsEmpty())
         {
@@ -189,7 +191,25 @@ void CImageItem::ReleaseImage()
     if (m_imageLocks > 0)
         --m_imageLocks;
     if (m_imageLocks == 0)
+    {
         m_image.reset();
+        m_imageOutdated = false;
+    }
+}
+
+std::shared_ptr<const CxImage> CImageItem::ShareImage()
+{
+    // Through LoadImage, so that a colour item's swatch is shared like a source file.
+    LoadImage();
+    std::shared_ptr<const CxImage> handle;
+    {
+        std::lock_guard<std::mutex> hold(m_imageMutex);
+        handle = m_image;
+        if (!m_imageOutdated)
+            m_shared = m_image;
+    }
+    ReleaseImage();
+    return handle;
 }
 
 CxImage* CImageItem::MakePreview(long width, long height)
@@ -253,6 +273,9 @@ bool CImageItem::SetImage(CxImage* image)
         std::lock_guard<std::mutex> hold(m_imageMutex);
         m_width = LONG(image->GetWidth());
         m_height = LONG(image->GetHeight());
+        // Images that holders keep show the old content: the next reader takes the file.
+        m_shared.reset();
+        m_imageOutdated = m_image != nullptr;
     }
     // The copies come straight from the caller's image: a full image that a worker holds
     // may be the old content and must not be replaced under it.
@@ -367,7 +390,7 @@ CxImage* CColorItem::LoadImage()
     std::lock_guard<std::mutex> hold(m_imageMutex);
     if (!m_image)
     {
-        m_image = std::make_unique<CxImage>();
+        m_image = std::make_shared<CxImage>();
         if (m_image->Create(DWORD(m_width > 0 ? m_width : kThumbnailWidth),
                             DWORD(m_height > 0 ? m_height : kThumbnailHeight), 32, CXIMAGE_FORMAT_PNG))
         {

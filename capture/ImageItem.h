@@ -12,9 +12,9 @@
 // path is empty, nothing is read or deleted). A file extension is "." and 1 to 5 ASCII
 // letters or digits of a format that the image-format layer knows by name (".png",
 // ".JPEG"); other texts are refused. An item whose extension is still empty when it is
-// first needed takes "." + the capture profile's "TargetType" when that is such an
-// extension, else ".bmp", and keeps it. The extension is fixed when the item joins the
-// collection (CImageCache::Add); set it before.
+// first needed takes "." + the capture profile's "TargetType" (the name of the entry that
+// its value selects) when that is such an extension, else ".bmp", and keeps it. The extension is fixed when
+// the item joins the collection (CImageCache::Add); set it before.
 //
 // A colour item has no source file and never a slot: its image is a 150 x 150 swatch of its
 // colour, made on first use and kept until the item is destroyed. Its colour is kept in one
@@ -23,14 +23,17 @@
 // (RgbToColorRef). Its caption and text are the colour written in the format of the
 // program option "ColorFormat", read when asked.
 //
-// Threads: the collection and its items are changed on the main thread. LoadImage,
-// ReleaseImage, GetWidth and GetHeight may also be called from the print and PDF worker
-// threads while the main thread works with the item: one mutex per item guards the lock
-// count, the held full image and the size. The image that LoadImage returns stays valid,
-// and unchanged (SetImage leaves a held image alone), until the same caller's ReleaseImage;
-// holders only read it. Everything else (the small copies, the texts, the state,
-// GetMemorySize, Serialize) is for the main thread only. Removing an item from the
-// collection, or destroying it, while a worker still holds its image is not supported yet.
+// Threads: the collection and its items are changed on the main thread. ShareImage,
+// LoadImage, ReleaseImage, GetWidth and GetHeight may also be called from the print and PDF
+// worker threads while the main thread works with the item: one mutex per item guards the
+// lock count, the held full image and the size. Full images are shared: the image that
+// LoadImage returns stays valid, and unchanged (SetImage leaves a held image alone), until
+// the same caller's ReleaseImage, and the one that ShareImage returns as long as its holder
+// keeps the handle, also after the item was removed from the collection or destroyed.
+// Holders only read them. A worker therefore holds full images through ShareImage: the main
+// thread may remove the item at any time, and the worker never touches the item again for
+// that image. Everything else (the small copies, the texts, the state, GetMemorySize,
+// Serialize) is for the main thread only.
 #pragma once
 
 #include "platform/cximage/CxImage.h"
@@ -87,8 +90,15 @@ public:
     // One use less (never below 0).
     virtual void ReleasePreview();
     virtual void ReleaseThumbnail();
-    // One lock less (never below 0); the full image is freed at zero.
+    // One lock less (never below 0); the item lets go of the full image at zero (it is freed
+    // once no ShareImage handle holds it either).
     virtual void ReleaseImage();
+    // The full image as LoadImage gives it (the held one, else read from the source file; a
+    // colour item's swatch), as a handle of its own that needs no ReleaseImage and keeps the
+    // image alive as long as it is held, whatever happens to the item. While a handle is
+    // held, LoadImage and ShareImage give that same image until SetImage stores a new one.
+    // Never null.
+    std::shared_ptr<const CxImage> ShareImage();
     virtual BYTE GetKind() const { return ItemKindImage; }
     virtual BYTE GetSlot() const { return m_slot; }
     virtual CString GetCaption();
@@ -136,8 +146,12 @@ public:
     static bool IsAcceptedExtension(const wchar_t* extension);
 
 protected:
-    // The held full image and its lock count; callers hold m_imageMutex.
-    std::unique_ptr<CxImage> m_image;
+    // The held full image and its lock count; callers hold m_imageMutex. m_shared is the
+    // image last handed out by ShareImage, while some worker still holds it and it shows
+    // the item's content (m_imageOutdated: SetImage came while m_image was held).
+    std::shared_ptr<CxImage> m_image;
+    std::weak_ptr<CxImage> m_shared;
+    bool m_imageOutdated = false;
     int m_imageLocks = 0;
     LONG m_width = 0;
     LONG m_height = 0;

@@ -6,6 +6,7 @@
 #include "framework/VersionInfo.h"
 #include "framework/WarningDlg.h"
 
+#include "platform/msxml/XmlDom.h"
 #include "platform/win32/MessageBox.h"
 
 namespace
@@ -54,8 +55,10 @@ int CWarningDlg::Run()
     CProgramOptions* options = app ? app->GetOptions() : nullptr;
     if (!options)
         return 0;
-    CString path;
-    path.Format(L"//ToolOptions/ProgramOptions/Warnings/Warning[@Name = \"%s\"]", m_name.GetString());
+    // The name goes in as an XPath literal, so quotes in it cannot change what is selected.
+    const CString path((L"//ToolOptions/ProgramOptions/Warnings/Warning[@Name = " +
+                        snap::XPathStringLiteral(m_name.str()) + L"]")
+                           .c_str());
     const _variant_t value = options->GetValue(path, false);
     if (value.vt == VT_EMPTY)
         return 0;

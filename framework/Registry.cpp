@@ -4,6 +4,7 @@
 #include "platform/win32/Time.h"
 
 #include <cwchar>
+#include <new>
 
 namespace
 {
@@ -302,17 +303,42 @@ bool CRegistry::QueryValue(const wchar_t* valueName, DWORD& type, BYTE* data, DW
     return Record(RegQueryValueExW(m_hKey, valueName, nullptr, &type, data, &dataSize));
 }
 
+// Sized from the value itself, not from the key statistics: those are read only by Open
+// (a key from CreateKey has none) and are stale once a value grows.
+bool CRegistry::ReadValueBytes(const wchar_t* valueName, DWORD& type, std::vector<BYTE>& bytes)
+{
+    try
+    {
+        LONG result = ERROR_MORE_DATA;
+        for (int attempt = 0; attempt < 8 && result == ERROR_MORE_DATA; ++attempt)
+        {
+            DWORD size = 0;
+            if (!QueryValue(valueName, type, nullptr, size))
+                return false;
+            std::vector<BYTE> buffer(size);
+            result = RegQueryValueExW(m_hKey, valueName, nullptr, &type, buffer.data(), &size);
+            if (result == ERROR_SUCCESS)
+            {
+                buffer.resize(size);
+                bytes = std::move(buffer);
+            }
+            // ERROR_MORE_DATA: the value grew between the two calls; size it again.
+        }
+        return Record(result);
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_lastError = ERROR_NOT_ENOUGH_MEMORY;
+        return false;
+    }
+}
+
 bool CRegistry::GetBinaryValue(const wchar_t* valueName, std::vector<BYTE>& value)
 {
     if (!valueName)
         return MissingArgument();
-    std::vector<BYTE> buffer(m_maxValueDataLength);
-    DWORD type = REG_BINARY, size = m_maxValueDataLength;
-    if (!QueryValue(valueName, type, buffer.data(), size))
-        return false;
-    buffer.resize(size);
-    value = std::move(buffer);
-    return true;
+    DWORD type = REG_BINARY;
+    return ReadValueBytes(valueName, type, value);
 }
 
 bool CRegistry::GetDwordValue(const wchar_t* valueName, DWORD& value)
@@ -339,22 +365,15 @@ bool CRegistry::GetStringValue(const wchar_t* valueName, CString& value)
 {
     if (!valueName)
         return MissingArgument();
-    DWORD type = REG_SZ, size = 0;
-    bool ok = QueryValue(valueName, type, nullptr, size);
+    DWORD type = REG_SZ;
     std::vector<BYTE> buffer;
-    if (ok)
-    {
-        buffer.assign(static_cast<size_t>(size) + 2, 0);
-        DWORD got = size;
-        ok = QueryValue(valueName, type, buffer.data(), got);
-        size = got;
-    }
+    bool ok = ReadValueBytes(valueName, type, buffer);
     if (ok && !IsStringType(type))
     {
         m_lastError = ERROR_INVALID_DATA;
         ok = false;
     }
-    value = ok ? CString(TextOf(buffer.data(), size)) : CString();
+    value = ok ? CString(TextOf(buffer.data(), static_cast<DWORD>(buffer.size()))) : CString();
     return ok;
 }
 
@@ -362,9 +381,9 @@ bool CRegistry::GetMultiStringValue(const wchar_t* valueName, std::vector<CStrin
 {
     if (!valueName)
         return MissingArgument();
-    std::vector<BYTE> buffer(m_maxValueDataLength);
-    DWORD type = REG_MULTI_SZ, size = m_maxValueDataLength;
-    if (!QueryValue(valueName, type, buffer.data(), size))
+    DWORD type = REG_MULTI_SZ;
+    std::vector<BYTE> buffer;
+    if (!ReadValueBytes(valueName, type, buffer))
         return false;
     if (type != REG_MULTI_SZ)
     {
@@ -372,7 +391,7 @@ bool CRegistry::GetMultiStringValue(const wchar_t* valueName, std::vector<CStrin
         return false;
     }
     // The strings end at the first empty one or at the end of the data, whichever comes first.
-    const std::wstring all = snap::WideFromUtf16LeBytes(buffer.data(), size);
+    const std::wstring all = snap::WideFromUtf16LeBytes(buffer.data(), buffer.size());
     std::vector<CString> result;
     size_t start = 0;
     while (start < all.size())

@@ -95,6 +95,8 @@ public:
 private:
     bool Record(LONG result);
     bool MissingArgument();
+    // The whole value, whatever its size; type receives the value's type.
+    bool ReadValueBytes(const wchar_t* valueName, DWORD& type, std::vector<BYTE>& bytes);
     static CString WithoutFinalBackslash(const wchar_t* path);
 
     LONG m_lastError = ERROR_SUCCESS;

@@ -1,8 +1,8 @@
 // CWarningDlg: a named warning of the options that the user may switch off. The entry is
-// "//ToolOptions/ProgramOptions/Warnings/Warning[@Name = "<name>"]"; its Value says whether
-// the warning is shown, its WarningText is the message (a text item). Until the dialog with
-// its "do not show again" box is built, the message is shown in a message box and the
-// entry is left as it is.
+// "//ToolOptions/ProgramOptions/Warnings/Warning[@Name = "<name>"]" (the name as an XPath
+// literal, so any text is only a name); its Value says whether the warning is shown, its
+// WarningText is the message (a text item). Until the dialog with its "do not show again"
+// box is built, the message is shown in a message box and the entry is left as it is.
 #pragma once
 
 #include "platform/mfc/Wnd.h"

@@ -163,8 +163,10 @@ int CStreamObjectExpUI::ShowText(const double* x, const double* y, const char16_
         if (simple)
         {
             int32_t code = 0;
+            // Nothing of the call reaches the page: a text cut at the character would
+            // show something the caller never asked for.
             if (!font->AddUsedChar(unit, &code, 0))
-                throw 0;
+                return 0;
             const uint8_t byte = static_cast<uint8_t>(code);
             WriteLiteralBytes(codes, &byte, 1);
         }

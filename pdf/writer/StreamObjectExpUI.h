@@ -4,8 +4,7 @@
 // are written with FormatPdfNumber. Angles are in degrees, positions and sizes in points.
 //
 // The page implements WriteContent and attaches its graphics state (not owned).
-// Failures: 0 answers as listed below; a character that a simple font cannot encode throws
-// the integer 0 before anything of that call reaches the page.
+// Failures: 0 answers as listed below; nothing is thrown to the caller.
 #pragma once
 
 #include "pdf/writer/PdfColor.h"
@@ -42,8 +41,9 @@ public:
     // text matrix for the position, rotation and skew angles, synthetic italic (the size
     // moved into the matrix) and bold (fill and stroke in the fill colour, a line width of
     // 2% of the size). Trailing blanks are dropped. With mapGlyphIndices the units are
-    // glyph indices of the font. 0 without a font or text (or when no glyph maps), 1 for a
-    // blank text (nothing written), else the result of WriteContent.
+    // glyph indices of the font. 0 without a font or text, when no glyph maps, or when a
+    // simple font cannot encode one of the characters (then nothing of the call is
+    // written); 1 for a blank text (nothing written), else the result of WriteContent.
     int ShowText(const double* x, const double* y, const char16_t* text, double angle,
                  uint32_t horizontalScaling, int mapGlyphIndices, double skewA, double skewB, int bold,
                  int italic);

@@ -1,5 +1,6 @@
 #include "tests/capture/CollectionFixture.h"
 
+#include "platform/win32/DebugOutput.h"
 #include "platform/win32/TextConv.h"
 
 #include <csignal>
@@ -541,10 +542,15 @@ TEST_F(CollectionFileTest, FailedSaveKeepsThePreviousFile)
     struct rlimit small = saved;
     small.rlim_cur = before.size() + 16;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_EQ(cache.Save(), 0);
+    std::vector<std::wstring> said;
+    snap::SetDebugOutputSink([&](std::wstring_view text) { said.emplace_back(text); });
+    EXPECT_NE(cache.Save(), 0) << "a failed save is no success";
+    snap::SetDebugOutputSink(nullptr);
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, oldHandler);
 
+    EXPECT_EQ(said, (std::vector<std::wstring>{L"The collection could not be saved to " +
+                                               IndexFile().wstring() + L"\n"}));
     EXPECT_EQ(ReadAll(IndexFile()), before);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(m_folder))
@@ -554,8 +560,32 @@ TEST_F(CollectionFileTest, FailedSaveKeepsThePreviousFile)
               (std::vector<std::string>{"ImageCache.bin", "sourceimage_001.png", "sourceimage_002.png"}))
         << "no half-written file is left behind";
 
-    cache.Save();
+    EXPECT_EQ(cache.Save(), 0);
     CImageCache loaded;
     loaded.Load();
     EXPECT_EQ(loaded.GetItems().size(), 2u);
+}
+
+TEST_F(CollectionFileTest, WithoutAPrivateDataFolderSavingFailsAndSaysSo)
+{
+    // A link in place of the company level: the data folder is refused.
+    const fs::path company = m_folder.parent_path().parent_path();
+    const fs::path elsewhere = company.parent_path() / "elsewhere";
+    fs::remove_all(company);
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, company);
+    {
+        CImageCache cache;
+        ASSERT_TRUE(cache.GetFolder().IsEmpty());
+        ASSERT_NE(AddSolid(cache), nullptr);
+        std::vector<std::wstring> said;
+        snap::SetDebugOutputSink([&](std::wstring_view text) { said.emplace_back(text); });
+        EXPECT_NE(cache.Save(), 0);
+        snap::SetDebugOutputSink(nullptr);
+        EXPECT_EQ(said, (std::vector<std::wstring>{
+                            L"The collection could not be saved: there is no private data folder\n"}));
+    }
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    fs::remove(company);
+    fs::remove_all(elsewhere);
 }

@@ -139,7 +139,7 @@ TEST_F(CollectionTest, ExtensionComesFromTheProfileOnlyWhenItIsAFileExtension)
         int format;
     } cases[] = {
         {133, L"", L".png", CXIMAGE_FORMAT_PNG},       // through "<ByDefault>"
-        {135, L"", L".jpg", CXIMAGE_FORMAT_JPG},       // the rectangle profile's own
+        {135, L"", L".jpg", CXIMAGE_FORMAT_JPG},       // the rectangle profile's, by its entry's name
         {132, L"", L".bmp", CXIMAGE_FORMAT_BMP},       // a target type that is no extension
         {135, L".JPEG", L".JPEG", CXIMAGE_FORMAT_JPG}, // an opened file's own
         {133, L".tif", L".tif", CXIMAGE_FORMAT_TIF},
@@ -258,6 +258,73 @@ TEST_F(CollectionTest, WorkerThreadsShareTheFullImageThroughTheLockCount)
     pdf.join();
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(item->GetMemorySize(), idle) << "the last release freed the image";
+}
+
+TEST_F(CollectionTest, RemovedItemsImageStaysWithTheWorkerThatHoldsIt)
+{
+    CImageCache cache;
+    AddSolid(cache, 40, 30);
+    std::atomic<int> stage{0};
+    std::atomic<int> bad{0};
+    std::thread worker(
+        [&, item = cache.GetCurrentItem()]
+        {
+            const std::shared_ptr<const CxImage> image = item->ShareImage();
+            stage = 1;
+            // Reads on while the main thread removes the item, and after.
+            for (int pass = 0; stage != 2 || pass < 3; ++pass)
+                for (long y = 0; y < 30; ++y)
+                    for (long x = 0; x < 40; ++x)
+                        if (image->GetPixelColor(x, y).rgbBlue != 200)
+                            ++bad;
+        });
+    while (stage != 1)
+        std::this_thread::yield();
+    cache.RemoveCurrent(true);
+    stage = 2;
+    worker.join();
+    EXPECT_EQ(bad, 0);
+    EXPECT_TRUE(cache.GetItems().empty());
+    EXPECT_FALSE(fs::exists(Source(1)));
+
+    // A colour's swatch is shared the same way.
+    CImageItem* colour = cache.AddColor(0x102030);
+    const std::shared_ptr<const CxImage> swatch = colour->ShareImage();
+    cache.RemoveCurrent(true);
+    EXPECT_EQ(swatch->GetPixelColor(149, 149).rgbRed, 0x10);
+}
+
+TEST_F(CollectionTest, SharedImageIsTheHeldOneUntilTheItemGetsANewImage)
+{
+    CImageCache cache;
+    CImageItem* item = AddSolid(cache, 40, 30);
+    const size_t idle = item->GetMemorySize();
+    const std::shared_ptr<const CxImage> first = item->ShareImage();
+    ASSERT_TRUE(first->IsValid());
+    EXPECT_EQ(item->ShareImage(), first) << "two workers share one copy";
+    EXPECT_EQ(item->LoadImage(), first.get());
+    item->ReleaseImage();
+    EXPECT_EQ(item->GetMemorySize(), idle) << "what only workers hold is not the item's memory";
+
+    // A new image while a worker holds the old one: the worker keeps the old pixels, every
+    // later reader gets the new ones.
+    CxImage red = Solid(40, 30, RGB(250, 0, 0));
+    ASSERT_TRUE(item->SetImage(&red));
+    EXPECT_EQ(first->GetPixelColor(0, 0).rgbBlue, 200);
+    const std::shared_ptr<const CxImage> second = item->ShareImage();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->GetPixelColor(0, 0).rgbRed, 250);
+    EXPECT_EQ(item->LoadImage()->GetPixelColor(0, 0).rgbRed, 250);
+    item->ReleaseImage();
+
+    // Held by the main thread when the new image comes: that holder keeps the old one.
+    CxImage* held = item->LoadImage();
+    CxImage green = Solid(40, 30, RGB(0, 250, 0));
+    ASSERT_TRUE(item->SetImage(&green));
+    EXPECT_EQ(item->ShareImage().get(), held) << "the held image until it is released";
+    EXPECT_EQ(held->GetPixelColor(0, 0).rgbRed, 250);
+    item->ReleaseImage();
+    EXPECT_EQ(item->ShareImage()->GetPixelColor(0, 0).rgbGreen, 250);
 }
 
 TEST_F(CollectionTest, AddRefusesAnItemWithoutAPreviewAndTellsNobody)

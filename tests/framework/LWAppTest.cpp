@@ -488,6 +488,16 @@ TEST_F(LWAppTest, WarningsShowTheirTextWhenSwitchedOn)
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].text, L"ShownWarningText");
     EXPECT_EQ(m_boxes[0].caption, L"LWAppHelper Title");
+
+    // A name is a name, whatever quotes it holds: it never becomes part of the expression.
+    m_boxes.clear();
+    app.ShowWarning(L"Say \"hi\"", nullptr);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, L"QuotedWarningText");
+    m_boxes.clear();
+    app.ShowWarning(L"none\" or @Name = \"Shown", nullptr);
+    app.ShowWarning(L"none' or @Name = 'Shown", nullptr);
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 TEST_F(LWAppTest, MessageBoxShowsTheExceptionText)

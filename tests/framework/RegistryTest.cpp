@@ -107,12 +107,45 @@ TEST_F(CRegistryTest, MultiStringsAreExactAndBounded)
     // Without the final empty string the list still ends at the data's end.
     const BYTE open[] = {'x', 0, 0, 0, 'y', 0};
     ASSERT_TRUE(reg->SetValueRaw(L"Open", REG_MULTI_SZ, open, sizeof open));
-    reg->QueryInfo();
     std::vector<CString> values;
     ASSERT_TRUE(reg->GetMultiStringValue(L"Open", values));
     EXPECT_EQ(values, (std::vector<CString>{L"x", L"y"}));
     ASSERT_TRUE(reg->GetValue(L"List", values));
     EXPECT_EQ(values, (std::vector<CString>{L"a", L"bc"}));
+}
+
+// A key made by CreateKey has no statistics read; the value reads still give its bytes.
+TEST_F(CRegistryTest, ValuesReadBackOnAKeyJustCreated)
+{
+    std::unique_ptr<CRegistry> reg(UserKey(L"Software\\Fresh"));
+    ASSERT_EQ(reg->m_maxValueDataLength, 0u);
+    const std::vector<BYTE> bytes{1, 2, 0, 255, 7};
+    ASSERT_TRUE(reg->SetBinaryValue(L"Bytes", bytes));
+    ASSERT_TRUE(reg->SetMultiStringValue(L"List", {L"one", L"two words"}));
+    ASSERT_TRUE(reg->SetBinaryValue(L"Nothing", {}));
+
+    std::vector<BYTE> readBytes{9};
+    EXPECT_TRUE(reg->GetBinaryValue(L"Bytes", readBytes));
+    EXPECT_EQ(readBytes, bytes);
+    EXPECT_TRUE(reg->GetValue(L"Nothing", readBytes));
+    EXPECT_TRUE(readBytes.empty());
+    std::vector<CString> strings;
+    EXPECT_TRUE(reg->GetMultiStringValue(L"List", strings));
+    EXPECT_EQ(strings, (std::vector<CString>{L"one", L"two words"}));
+
+    // A value that grew after the statistics were read is read whole as well.
+    ASSERT_TRUE(reg->QueryInfo());
+    const std::vector<BYTE> longer(300, 0x5A);
+    ASSERT_TRUE(reg->SetBinaryValue(L"Bytes", longer));
+    EXPECT_TRUE(reg->GetBinaryValue(L"Bytes", readBytes));
+    EXPECT_EQ(readBytes, longer);
+
+    readBytes = {9};
+    EXPECT_FALSE(reg->GetBinaryValue(L"Missing", readBytes));
+    EXPECT_EQ(reg->GetLastErrorCode(), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(readBytes, std::vector<BYTE>{9});
+    EXPECT_FALSE(reg->GetMultiStringValue(L"Bytes", strings)) << "not a string list";
+    EXPECT_EQ(reg->GetLastErrorCode(), static_cast<LONG>(ERROR_INVALID_DATA));
 }
 
 TEST_F(CRegistryTest, EnumerationEndsWithNoMoreItems)

@@ -150,9 +150,14 @@ TEST_F(PdfContent, BlankEmptyAndImpossibleTexts)
     EXPECT_EQ(Show(nullptr), 0);
     EXPECT_EQ(Written(), "") << "not even BT";
 
-    // A character the simple font cannot encode: nothing of the call reaches the page.
-    EXPECT_THROW(Show(u"ok\u4e2d"), int);
+    // A character the simple font cannot encode: nothing of the call reaches the page, and
+    // the caller hears 0, never an exception.
+    int shown = -1;
+    EXPECT_NO_THROW(shown = Show(u"ok\u4e2d"));
+    EXPECT_EQ(shown, 0);
     EXPECT_EQ(Written(), "");
+    EXPECT_EQ(Show(u"ok"), 1) << "the page is still usable";
+    Written();
 
     // Glyph indices map to the font's characters; unmapped ones are dropped.
     const char16_t glyphs[] = {7, 99, 8, 0};
