@@ -377,3 +377,21 @@ TEST(PdfImagesProgram, RefusesUnknownOptionsAndTakesDashedNamesAfterTheirMarker)
     EXPECT_EQ(dashed.status, 0) << dashed.err;
     ExpectReadersAccept(folder / "-out.pdf", folder.Path(), 1);
 }
+
+TEST(PdfImagesProgram, SaysWhenAFolderIsGivenForAFile)
+{
+    TempFolder folder;
+    const std::string program = SNAP_PDF_IMAGES;
+    const std::string image = kFixtures + "screenshot-colour.png";
+    std::filesystem::create_directory(folder / "pictures");
+    const ToolResult input =
+        RunTool({program, folder / "out.pdf", image, folder / "pictures"}, folder.Path());
+    EXPECT_EQ(input.status, 1);
+    EXPECT_EQ(input.err, "pdf_images: " + folder / "pictures" + ": is a folder\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.pdf"));
+
+    const ToolResult output = RunTool({program, folder / "pictures", image}, folder.Path());
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.err, "pdf_images: " + folder / "pictures" + ": is a folder\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "pictures"));
+}
