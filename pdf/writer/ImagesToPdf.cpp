@@ -2,6 +2,7 @@
 
 #include "pdf/writer/PdfExport.h"
 #include "pdf/writer/PdfFilterChain.h"
+#include "platform/win32/Path.h"
 #include "platform/win32/TextConv.h"
 
 #include <algorithm>
@@ -47,9 +48,11 @@ bool WriteImagesToPdf(const std::string& out, const std::vector<std::string>& im
     {
         // One picture in memory at a time: the document keeps only its encoded stream.
         auto picture = std::make_unique<CxImage>();
-        if (!picture->Load(snap::WideFromUtf8(file).c_str()))
+        const std::wstring path = snap::WideFromUtf8(file);
+        if (!picture->Load(path.c_str()))
         {
-            error = file + ": " + picture->GetLastError();
+            // A folder opens and then reads as nothing, which the kit takes for damaged data.
+            error = file + ": " + (PathIsDirectoryW(path.c_str()) ? "is a folder" : picture->GetLastError());
             return false;
         }
         const double width = picture->GetWidth(), height = picture->GetHeight();
@@ -80,9 +83,13 @@ bool WriteImagesToPdf(const std::string& out, const std::vector<std::string>& im
             return false;
         }
     }
-    if (doc.Save(snap::WideFromUtf8(out).c_str(), nullptr) != 0)
+    const std::wstring path = snap::WideFromUtf8(out);
+    if (doc.Save(path.c_str(), nullptr) != 0)
     {
-        error = out + ": the file cannot be written: " + Reason(GetLastError());
+        // A folder cannot be replaced by the file; that reads as a denied access.
+        error = out + (PathIsDirectoryW(path.c_str())
+                           ? ": is a folder"
+                           : ": the file cannot be written: " + Reason(GetLastError()));
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include "pdf/writer/PdfNumericObject.h"
 #include "pdf/writer/PdfStreamObj.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -158,6 +159,39 @@ bool FillImageStream(CPdfObject* object, std::string data, const int* quality, b
 CPdfObject* Finish(CPdfObject* object, std::string data, const int* quality, bool codec)
 {
     return object && FillImageStream(object, std::move(data), quality, codec) ? object : nullptr;
+}
+
+// The picture as a viewer or a page shows it: its colours over white, with no alpha plane.
+// The images have no soft mask, and without this the colours that transparent pixels
+// happen to hold (black, mostly) would show. An opaque plane is only dropped, so a palette
+// stays a palette.
+bool CompositeOverWhite(CxImage& picture)
+{
+    if (!picture.AlphaIsValid())
+        return true;
+    const uint32_t width = picture.GetWidth(), height = picture.GetHeight();
+    bool opaque = true;
+    for (uint32_t y = 0; y < height && opaque; ++y)
+    {
+        const BYTE* alpha = picture.AlphaGetPointer(0, static_cast<long>(y));
+        opaque = std::all_of(alpha, alpha + width, [](BYTE a) { return a == 255; });
+    }
+    if (!opaque)
+    {
+        if (picture.GetBpp() < 24 && !picture.IncreaseBpp(24))
+            return false;
+        const uint32_t step = picture.GetBpp() / 8;
+        for (uint32_t y = 0; y < height; ++y)
+        {
+            BYTE* pixel = picture.GetBits(y);
+            const BYTE* alpha = picture.AlphaGetPointer(0, static_cast<long>(y));
+            for (uint32_t x = 0; x < width; ++x, pixel += step)
+                for (int c = 0; c < 3; ++c)
+                    pixel[c] = static_cast<BYTE>((pixel[c] * alpha[x] + 255 * (255 - alpha[x]) + 127) / 255);
+        }
+    }
+    picture.AlphaDelete();
+    return true;
 }
 } // namespace
 
@@ -404,6 +438,8 @@ CPdfImageExp* MakeImageXObject(CPdfPageResource* resources, CxImage* picture, CP
             return nullptr;
         const DWORD type = picture->GetColorType();
         if (type != COLORTYPE_PALETTE && type != COLORTYPE_COLOR && type != COLORTYPE_ALPHA)
+            return nullptr;
+        if (!CompositeOverWhite(*picture))
             return nullptr;
         const ImageAnalysis analysis = AnalyseImage(*picture);
         enum class Way

@@ -5,8 +5,10 @@
 // chooses between FlateDecode and DCTDecode when the options ask for the automatic choice.
 //
 // Pixels are visited in the kit's coordinates (x from the left, y from the bottom row);
-// the stream holds rows from the top. The picture is changed by gray and one-bit writing
-// (converted in place), and must not be used elsewhere meanwhile.
+// the stream holds rows from the top. A picture with an alpha plane is first composited
+// over white (what a viewer shows; images get no soft mask) and loses the plane, a palette
+// picture with transparent pixels becoming 24 bits. The picture is changed by that and by
+// gray and one-bit writing (converted in place), and must not be used elsewhere meanwhile.
 // Failures: null results; nothing is thrown to the caller.
 #pragma once
 

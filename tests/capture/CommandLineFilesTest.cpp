@@ -1,9 +1,11 @@
 #include "capture/CommandLineFiles.h"
 
 #include "platform/win32/Path.h"
+#include "platform/win32/Time.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -172,8 +174,17 @@ TEST(FileListEntry, CopiesCloneAndDestructionReleases)
     EXPECT_EQ(live, 0);
 }
 
-TEST(GetFileLastWriteTime, ZeroForMissingFiles)
+TEST_F(CommandLineFiles, LastWriteTimeIsTheFilesOwnAndZeroWhenMissing)
 {
-    EXPECT_EQ(GetFileLastWriteTime(L"/no/such/file"), 0u);
-    EXPECT_GT(GetFileLastWriteTime(L"/"), 0u);
+    // 2021-03-04 05:06:07.1234567 UTC, in 100-nanosecond units since 1601.
+    const int64_t seconds = snap::DaysFromCivil(2021, 3, 4) * 86400 + 5 * 3600 + 6 * 60 + 7;
+    const ULONGLONG expected = snap::kFileTimeUnixEpoch + ULONGLONG(seconds) * 10000000ULL + 1234567;
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), 123456700}};
+    for (const char* name : {"/pics/a.png", "/pics/sub.png"})
+    {
+        ASSERT_EQ(utimensat(AT_FDCWD, (m_root + name).c_str(), times, 0), 0) << name;
+        EXPECT_EQ(GetFileLastWriteTime(P(name).c_str()), expected) << name;
+    }
+    EXPECT_EQ(GetFileLastWriteTime(P("/pics/none.png").c_str()), 0u);
+    EXPECT_EQ(GetFileLastWriteTime(nullptr), 0u);
 }

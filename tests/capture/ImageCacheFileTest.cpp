@@ -123,6 +123,79 @@ CxImage BlobAt(const Bytes& b, size_t& at)
     at += n;
     return image;
 }
+
+// A collection file with each image blob replaced by its picture, so that two files differ
+// only where their content does, never in how the PNG encoder packed the same pixels (a
+// libpng or zlib update changes those bytes).
+struct DecodedFile
+{
+    Bytes fields;                      // every byte but the blobs, in order
+    std::vector<std::string> pictures; // per blob: its size and its pixels, alpha included
+    bool operator==(const DecodedFile&) const = default;
+};
+
+void PrintTo(const DecodedFile& file, std::ostream* os)
+{
+    *os << file.fields.size() << " bytes of fields:";
+    for (BYTE b : file.fields)
+        *os << ' ' << int(b);
+    for (const std::string& picture : file.pictures)
+        *os << "; picture " << picture.substr(0, picture.find(':')) << " #"
+            << std::hash<std::string>()(picture);
+}
+
+std::string PixelsOf(const CxImage& image)
+{
+    if (!image.IsValid())
+        return "(none)";
+    std::string pixels = std::to_string(image.GetWidth()) + "x" + std::to_string(image.GetHeight()) + ":";
+    for (long y = 0; y < long(image.GetHeight()); ++y)
+        for (long x = 0; x < long(image.GetWidth()); ++x)
+        {
+            const RGBQUAD c = image.GetPixelColor(x, y);
+            pixels.append({char(c.rgbRed), char(c.rgbGreen), char(c.rgbBlue), char(c.rgbReserved)});
+        }
+    return pixels;
+}
+
+DecodedFile Decoded(const Bytes& b)
+{
+    DecodedFile file;
+    size_t at = 0;
+    const auto take = [&](size_t n)
+    {
+        file.fields.insert(file.fields.end(), b.begin() + long(at), b.begin() + long(at + n));
+        at += n;
+    };
+    const auto text = [&] { take(4 + Int32At(b, at)); };
+    const auto blob = [&] { file.pictures.push_back(PixelsOf(BlobAt(b, at))); };
+    take(4);
+    const uint32_t count = Int32At(b, at);
+    take(4);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const BYTE kind = b.at(at);
+        take(1);
+        blob();
+        blob();
+        take(4 + 4 + 1); // reserved, state, slot
+        text();          // caption
+        text();          // text
+        text();          // extension
+        take(4 + 4);     // width, height
+        text();          // description
+        take(4);         // capture mode
+        if (kind == ItemKindColor)
+        {
+            take(4 + 4 + 4 + 1); // colour, reserved, state, slot
+            text();
+            text();
+            text();
+        }
+    }
+    EXPECT_EQ(at, b.size()) << "nothing after the records";
+    return file;
+}
 } // namespace
 
 class CollectionFileTest : public CollectionTest
@@ -175,7 +248,7 @@ TEST_F(CollectionFileTest, SavesTheOneImageItemExactlyAsTheFixture)
     CImageCache cache;
     AddExampleItem(cache);
     EXPECT_EQ(cache.Save(), 0);
-    EXPECT_EQ(ReadAll(IndexFile()), ReadAll(CollectionFixture("one-image-item.bin")));
+    EXPECT_EQ(Decoded(ReadAll(IndexFile())), Decoded(ReadAll(CollectionFixture("one-image-item.bin"))));
 }
 
 TEST_F(CollectionFileTest, LoadsTheFixtureBackAndSavesItUnchanged)
@@ -211,7 +284,7 @@ TEST_F(CollectionFileTest, LoadsTheFixtureBackAndSavesItUnchanged)
 
     fs::remove(IndexFile());
     cache.Save();
-    EXPECT_EQ(ReadAll(IndexFile()), ReadAll(CollectionFixture("one-image-item.bin")));
+    EXPECT_EQ(Decoded(ReadAll(IndexFile())), Decoded(ReadAll(CollectionFixture("one-image-item.bin"))));
 }
 
 TEST_F(CollectionFileTest, EmptyCollectionIsEightBytes)
@@ -478,19 +551,22 @@ TEST_F(CollectionFileTest, DamagedFilesLoadWhatIsSound)
 TEST_F(CollectionFileTest, FileCutAtAnyByteLoadsTheCompleteRecords)
 {
     SetLimit(L"20");
+    // Where the first record ends: the size of the file of that item alone, as this
+    // encoder writes it.
+    size_t firstEnd = 0;
+    {
+        CImageCache cache;
+        AddExampleItem(cache);
+        ASSERT_EQ(cache.Save(), 0);
+        firstEnd = ReadAll(IndexFile()).size();
+    }
     {
         CImageCache cache;
         AddExampleItem(cache);
         cache.AddColor(0x445566);
-        cache.Save();
+        ASSERT_EQ(cache.Save(), 0);
     }
     const Bytes whole = ReadAll(IndexFile());
-    // Where the first record ends: the size of the file of that item alone.
-    size_t firstEnd = 0;
-    {
-        const Bytes fixture = ReadAll(CollectionFixture("one-image-item.bin"));
-        firstEnd = fixture.size();
-    }
     for (size_t cut = 0; cut < whole.size(); cut += (cut < firstEnd - 64 && cut > 64) ? 37 : 1)
     {
         CImageCache cache;

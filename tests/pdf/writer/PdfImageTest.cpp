@@ -258,6 +258,61 @@ TEST(PdfImage, AutomaticFilterChoice)
     EXPECT_EQ(doc.GetOptions()->GetGrayImageQuality(), 75);
 }
 
+TEST(PdfImage, TransparentPixelsAreWhiteAsOnAPage)
+{
+    // Black at alpha 0, red at 255 and blue at 128, in 24 and 32 bits.
+    for (DWORD bpp : {24u, 32u})
+    {
+        CxImage picture = Picture(
+            3, 2,
+            [](DWORD x, DWORD) {
+                return x == 0 ? Rgb{0, 0, 0} : x == 1 ? Rgb{255, 0, 0} : Rgb{0, 0, 255};
+            },
+            bpp);
+        ASSERT_TRUE(picture.AlphaCreate());
+        for (long y = 0; y < 2; ++y)
+        {
+            picture.AlphaSet(0, y, 0);
+            picture.AlphaSet(2, y, 128);
+        }
+        CPdfExport doc;
+        CPdfImageExp* image = doc.AddImage(&picture);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(Entry(image, "ColorSpace"), "/DeviceRGB");
+        const std::string row = Bytes({255, 255, 255, 255, 0, 0, 127, 127, 255});
+        EXPECT_EQ(StreamOf(image)->GetData(), row + row) << bpp;
+    }
+
+    // A palette picture whose transparent pixels hold black: white and red are its two
+    // colours.
+    CxImage palette;
+    ASSERT_TRUE(palette.Create(4, 1, 8));
+    const RGBQUAD colours[2] = {{0, 0, 0, 0}, {0, 0, 255, 0}};
+    ASSERT_TRUE(palette.SetPalette(colours, 2));
+    ASSERT_TRUE(palette.AlphaCreate());
+    for (long x = 0; x < 4; ++x)
+    {
+        palette.SetPixelIndex(x, 0, BYTE(x & 1));
+        palette.AlphaSet(x, 0, x & 1 ? 255 : 0);
+    }
+    CPdfExport doc;
+    CPdfImageExp* image = doc.AddImage(&palette);
+    ASSERT_NE(image, nullptr);
+    const CPdfArray* space = PdfItemAsArray(Follow(doc, image, "ColorSpace"));
+    ASSERT_NE(space, nullptr);
+    const CPdfStreamObj* lookup = PdfItemAsStream(doc.Resolve(const_cast<CPdfItem*>(space->GetAt(3))));
+    ASSERT_NE(lookup, nullptr);
+    EXPECT_EQ(lookup->GetData(), Bytes({255, 255, 255, 255, 0, 0}));
+
+    // Opaque everywhere: the alpha plane changes nothing, a palette stays a palette.
+    CxImage opaque = Palette16();
+    ASSERT_TRUE(opaque.AlphaCreate());
+    CPdfExport plain;
+    CPdfImageExp* indexed = plain.AddImage(&opaque);
+    ASSERT_NE(indexed, nullptr);
+    EXPECT_EQ(StreamOf(indexed)->GetDataLength(), 32u);
+}
+
 TEST(PdfImage, PaletteWrittenAsIndexedColour)
 {
     CPdfExport doc;

@@ -326,3 +326,72 @@ TEST(PdfImagesProgram, WritesOnePagePerImageOrSaysWhyNot)
 
     EXPECT_EQ(RunTool({program, out}, folder.Path()).status, 2) << "no image given";
 }
+
+namespace
+{
+// Runs the program in folder as the current folder, so that relative names reach it as
+// they are written.
+ToolResult RunIn(const std::string& folder, const std::vector<std::string>& arguments)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    ToolResult result = RunTool(arguments, folder);
+    std::filesystem::current_path(previous);
+    return result;
+}
+} // namespace
+
+TEST(PdfImagesProgram, RefusesUnknownOptionsAndTakesDashedNamesAfterTheirMarker)
+{
+    TempFolder folder;
+    const std::string program = SNAP_PDF_IMAGES;
+    const std::string image = kFixtures + "screenshot-colour.png";
+    const std::string usage = "usage: pdf_images [--] OUT.pdf IMAGE...\n";
+    const struct
+    {
+        std::vector<std::string> arguments;
+        std::string err;
+    } refused[] = {
+        {{"--header", "out.pdf", image}, "pdf_images: unknown option: --header\n" + usage},
+        {{"out.pdf", "-v", image}, "pdf_images: unknown option: -v\n" + usage},
+        {{"out.pdf", image, "-"}, "pdf_images: unknown option: -\n" + usage},
+        {{"out.pdf", "--"}, usage},
+        {{"out.pdf"}, usage},
+    };
+    for (const auto& c : refused)
+    {
+        std::vector<std::string> arguments{program};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ToolResult result = RunIn(folder.Path(), arguments);
+        EXPECT_EQ(result.status, 2) << c.err;
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2)
+            << "nothing but the tool's output files: " << c.err;
+    }
+
+    std::filesystem::copy_file(image, folder / "-shot.png");
+    const ToolResult made = RunIn(folder.Path(), {program, "--", "-out.pdf", "-shot.png", "--"});
+    EXPECT_EQ(made.status, 1) << "a second \"--\" is a name: " << made.err;
+    EXPECT_EQ(made.err.rfind("pdf_images: --: ", 0), 0u) << made.err;
+    const ToolResult dashed = RunIn(folder.Path(), {program, "--", "-out.pdf", "-shot.png"});
+    EXPECT_EQ(dashed.status, 0) << dashed.err;
+    ExpectReadersAccept(folder / "-out.pdf", folder.Path(), 1);
+}
+
+TEST(PdfImagesProgram, SaysWhenAFolderIsGivenForAFile)
+{
+    TempFolder folder;
+    const std::string program = SNAP_PDF_IMAGES;
+    const std::string image = kFixtures + "screenshot-colour.png";
+    std::filesystem::create_directory(folder / "pictures");
+    const ToolResult input =
+        RunTool({program, folder / "out.pdf", image, folder / "pictures"}, folder.Path());
+    EXPECT_EQ(input.status, 1);
+    EXPECT_EQ(input.err, "pdf_images: " + folder / "pictures" + ": is a folder\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.pdf"));
+
+    const ToolResult output = RunTool({program, folder / "pictures", image}, folder.Path());
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.err, "pdf_images: " + folder / "pictures" + ": is a folder\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "pictures"));
+}
