@@ -11,7 +11,8 @@
 // Every change is written at once: under an exclusive lock of the hive the file is read
 // again, changed and replaced atomically, so two processes never lose each other's
 // changes and a failed write leaves the previous hive. A damaged hive file loads what is
-// sound.
+// sound. Key paths are at most 512 components of at most 255 characters, value names at
+// most 16,383 characters: longer ones give ERROR_INVALID_PARAMETER.
 //
 // The current user's "Software\Microsoft\Windows\CurrentVersion\Run" key always exists;
 // its values are XDG autostart entries ($XDG_CONFIG_HOME/autostart/snapcrest-run-*.desktop):

@@ -316,6 +316,17 @@ LONG OpenKeyNode(HKEY key, REGSAM needed, Target& target, Node*& node)
     return node ? ERROR_SUCCESS : (target.isHandle ? ERROR_KEY_DELETED : ERROR_FILE_NOT_FOUND);
 }
 
+// Keys beyond the hive reader's limits could be written but never read back.
+bool ReadableKeyPath(const std::vector<std::wstring>& path)
+{
+    if (path.size() > snap::registry::kMaxKeyDepth)
+        return false;
+    for (const auto& part : path)
+        if (part.size() > snap::registry::kMaxKeyNameLength)
+            return false;
+    return true;
+}
+
 HKEY NewHandle(const Target& target, REGSAM access)
 {
     const uintptr_t id = g_nextHandle;
@@ -407,6 +418,8 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR className, DWORD, R
         return r;
     if (target.isHandle && !(target.access & KEY_CREATE_SUB_KEY))
         return ERROR_ACCESS_DENIED;
+    if (!ReadableKeyPath(target.path))
+        return ERROR_INVALID_PARAMETER;
     bool createdAny = false;
     const LONG r = MutateTree(target.root,
                               [&](Node& tree, bool& changed) -> LONG
@@ -481,6 +494,8 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
     if (!data && dataSize)
         return ERROR_INVALID_PARAMETER;
     const std::wstring name = valueName ? valueName : L"";
+    if (name.size() > snap::registry::kMaxValueNameLength)
+        return ERROR_INVALID_PARAMETER;
     if (IsRunKey(target.root, target.path))
     {
         if (type != REG_SZ && type != REG_EXPAND_SZ)
