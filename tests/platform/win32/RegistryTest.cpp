@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -365,6 +366,99 @@ TEST_F(Registry, KeysAndNamesBeyondTheLimitsAreRefused)
     ResetRegistryForTesting();
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, deep.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
     EXPECT_EQ(GetString(key, std::wstring(16383, L'v').c_str()), L"x");
+    RegCloseKey(key);
+}
+
+// A hive that cannot be read is never replaced: writes fail and the file stays as it was.
+TEST_F(Registry, HiveThatCannotBeReadIsNeverReplaced)
+{
+    const std::string hive = m_dir + "/user/user.reg";
+    const std::string sound = HiveWith("");
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        std::function<void()> check;
+    } cases[] = {
+        {"over the size limit",
+         [&]
+         {
+             std::ofstream(hive, std::ios::binary) << sound;
+             ASSERT_EQ(truncate(hive.c_str(), (64 << 20) + 1), 0); // sparse: costs no disk
+         },
+         [&]
+         {
+             struct stat st;
+             ASSERT_EQ(stat(hive.c_str(), &st), 0);
+             EXPECT_EQ(st.st_size, (64 << 20) + 1);
+             std::ifstream in(hive, std::ios::binary);
+             std::string head(sound.size(), '\0');
+             in.read(head.data(), static_cast<std::streamsize>(head.size()));
+             EXPECT_EQ(head, sound);
+         }},
+        {"a socket", [&] { ASSERT_EQ(mknod(hive.c_str(), S_IFSOCK | 0600, 0), 0); },
+         [&]
+         {
+             struct stat st;
+             ASSERT_EQ(lstat(hive.c_str(), &st), 0);
+             EXPECT_TRUE(S_ISSOCK(st.st_mode));
+         }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(hive.c_str(), 0600), 0); },
+         [&]
+         {
+             struct stat st;
+             ASSERT_EQ(lstat(hive.c_str(), &st), 0);
+             EXPECT_TRUE(S_ISFIFO(st.st_mode));
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ResetRegistryForTesting();
+        std::system(("rm -rf '" + m_dir + "/user'").c_str());
+        mkdir((m_dir + "/user").c_str(), 0700);
+        c.make();
+        HKEY key = nullptr;
+        EXPECT_NE(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        EXPECT_EQ(SetString(key, L"v", L"1"), static_cast<LONG>(ERROR_CANTREAD));
+        RegCloseKey(key);
+        c.check();
+    }
+}
+
+TEST_F(Registry, UnreadableHiveIsNeverReplaced)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not stop root from reading";
+    mkdir((m_dir + "/user").c_str(), 0700);
+    const std::string hive = m_dir + "/user/user.reg";
+    std::ofstream(hive, std::ios::binary) << HiveWith("");
+    chmod(hive.c_str(), 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPECT_EQ(SetString(key, L"v", L"1"), static_cast<LONG>(ERROR_ACCESS_DENIED));
+    RegCloseKey(key);
+    chmod(hive.c_str(), 0600);
+    EXPECT_EQ(ReadFile(hive), HiveWith(""));
+}
+
+// One 33 MB value would make a 66 MB hive, which no reader would take back: it is refused
+// and the hive stays as it was.
+TEST_F(Registry, ValueThatWouldPassTheHiveLimitIsRefused)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, L"Software\\Big");
+    ASSERT_EQ(SetString(key, L"small", L"kept"), ERROR_SUCCESS);
+    const std::string before = ReadFile(m_dir + "/user/user.reg");
+    const std::vector<BYTE> big(33u << 20, 0x5A);
+    EXPECT_EQ(RegSetValueExW(key, L"big", 0, REG_BINARY, big.data(), static_cast<DWORD>(big.size())),
+              static_cast<LONG>(ERROR_NOT_ENOUGH_QUOTA));
+    EXPECT_EQ(ReadFile(m_dir + "/user/user.reg"), before);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, L"big", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetString(key, L"small"), L"kept");
     RegCloseKey(key);
 }
 
