@@ -89,7 +89,7 @@ CString MakeTempOutputPath(int kind, LPCWSTR extension)
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt, ++number)
     {
         CString path;
-        path.Format(L"%s%lu%s", start.GetString(), number, extension ? extension : L"");
+        path.Format(L"%s%u%s", start.GetString(), number, extension ? extension : L"");
         const int fd = open(snap::NativePath(path.str()).c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0)
