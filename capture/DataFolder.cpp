@@ -86,7 +86,7 @@ CString MakeTempOutputPath(int kind, LPCWSTR extension)
     for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt, ++number)
     {
         CString path;
-        path.Format(L"%s%lu%s", start.GetString(), number, extension ? extension : L"");
+        path.Format(L"%s%u%s", start.GetString(), number, extension ? extension : L"");
         const HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, snap::OwnerOnlyAccess(),
                                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE)

@@ -3,6 +3,7 @@
 #include "platform/win32/CString.h"
 #include "platform/win32/TextConv.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace snap::registry
@@ -42,15 +43,43 @@ Value* Node::FindValue(std::wstring_view valueName)
     return nullptr;
 }
 
+// The destructor of a child would otherwise run inside its parent's: a deep tree must not
+// cost a frame per level.
+Node::~Node()
+{
+    std::vector<std::unique_ptr<Node>> pending;
+    for (auto& [key, child] : children)
+        pending.push_back(std::move(child));
+    children.clear();
+    while (!pending.empty())
+    {
+        std::unique_ptr<Node> node = std::move(pending.back());
+        pending.pop_back();
+        for (auto& [key, child] : node->children)
+            pending.push_back(std::move(child));
+        node->children.clear();
+    }
+}
+
 std::unique_ptr<Node> Node::Clone() const
 {
     auto copy = std::make_unique<Node>();
-    copy->name = name;
-    copy->className = className;
-    copy->lastWrite = lastWrite;
-    copy->values = values;
-    for (const auto& [key, child] : children)
-        copy->children.emplace(key, child->Clone());
+    std::vector<std::pair<const Node*, Node*>> pending{{this, copy.get()}};
+    while (!pending.empty())
+    {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        to->name = from->name;
+        to->className = from->className;
+        to->lastWrite = from->lastWrite;
+        to->values = from->values;
+        for (const auto& [key, child] : from->children)
+        {
+            auto& slot = to->children[key];
+            slot = std::make_unique<Node>();
+            pending.emplace_back(child.get(), slot.get());
+        }
+    }
     return copy;
 }
 
@@ -168,29 +197,70 @@ std::vector<std::string_view> Fields(std::string_view line)
     return out;
 }
 
-void Serialize(const Node& node, const std::wstring& path, std::string& out)
+// Appends the records of one key; false when they would take out past maxBytes.
+bool SerializeKey(const Node& node, const std::wstring& path, size_t maxBytes, std::string& out)
 {
     out += "K " + Field(path) + " =" + std::to_string(node.lastWrite) + " " + Field(node.className) + "\n";
+    if (out.size() > maxBytes)
+        return false;
     for (const Value& v : node.values)
     {
-        std::string hex;
-        hex.reserve(v.data.size() * 2);
+        std::string head = "V " + Field(v.name) + " =" + std::to_string(v.type) + " =";
+        // Checked before the data is spelt out, so a huge value costs no huge text.
+        if (v.data.size() > (maxBytes - out.size()) / 2 ||
+            out.size() + head.size() + v.data.size() * 2 + 1 > maxBytes)
+            return false;
+        out += head;
         for (uint8_t b : v.data)
         {
-            hex += kHex[b >> 4];
-            hex += kHex[b & 15];
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
         }
-        out += "V " + Field(v.name) + " =" + std::to_string(v.type) + " =" + hex + "\n";
+        out += '\n';
     }
-    for (const auto& [key, child] : node.children)
-        Serialize(*child, path.empty() ? child->name : path + L"\\" + child->name, out);
+    return true;
 }
 } // namespace
 
+bool SerializeHive(const Node& root, size_t maxBytes, std::string& out)
+{
+    out = "snapcrest-registry 1\n";
+    std::wstring path;
+    if (!SerializeKey(root, path, maxBytes, out))
+        return false;
+    // Depth first, children in map order; path holds the path of the key being written.
+    struct Frame
+    {
+        const Node* node;
+        std::map<std::wstring, std::unique_ptr<Node>>::const_iterator next;
+        size_t pathLength;
+    };
+    std::vector<Frame> stack{{&root, root.children.begin(), 0}};
+    while (!stack.empty())
+    {
+        Frame& top = stack.back();
+        if (top.next == top.node->children.end())
+        {
+            stack.pop_back();
+            continue;
+        }
+        const Node& child = *top.next->second;
+        ++top.next;
+        path.resize(top.pathLength);
+        if (!path.empty())
+            path += L'\\';
+        path += child.name;
+        if (!SerializeKey(child, path, maxBytes, out))
+            return false;
+        stack.push_back({&child, child.children.begin(), path.size()});
+    }
+    return true;
+}
+
 std::string SerializeHive(const Node& root)
 {
-    std::string out = "snapcrest-registry 1\n";
-    Serialize(root, std::wstring(), out);
+    std::string out;
+    SerializeHive(root, std::string().max_size(), out);
     return out;
 }
 
@@ -223,8 +293,16 @@ std::unique_ptr<Node> ParseHive(std::string_view text)
                 current = nullptr;
                 continue;
             }
+            const auto parts = SplitKeyPath(WideFromUtf8(a));
+            if (parts.size() > kMaxKeyDepth ||
+                std::any_of(parts.begin(), parts.end(),
+                            [](const std::wstring& part) { return part.size() > kMaxKeyNameLength; }))
+            {
+                current = nullptr;
+                continue;
+            }
             Node* node = root.get();
-            for (const auto& part : SplitKeyPath(WideFromUtf8(a)))
+            for (const auto& part : parts)
                 node = node->ChildOrCreate(part);
             node->lastWrite = time;
             node->className = WideFromUtf8(b);
@@ -234,7 +312,8 @@ std::unique_ptr<Node> ParseHive(std::string_view text)
         {
             Value v;
             v.name = WideFromUtf8(a);
-            if (f[2][0] != '=' || !ParseNumber(f[2].substr(1), v.type) || f[3][0] != '=' ||
+            if (v.name.size() > kMaxValueNameLength || f[2][0] != '=' ||
+                !ParseNumber(f[2].substr(1), v.type) || f[3][0] != '=' ||
                 !ParseHexData(f[3].substr(1), v.data))
                 continue;
             if (Value* existing = current->FindValue(v.name))

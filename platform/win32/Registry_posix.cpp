@@ -137,27 +137,54 @@ bool Writable(Root root)
     return access(snap::NativePath(folder).c_str(), W_OK) == 0;
 }
 
-std::unique_ptr<Node> ReadTree(Root root, const std::wstring& file, struct stat* identity)
+// A read error in the registry's terms: the system's code where it says more than "could
+// not read".
+LONG ReadError(int err)
 {
-    std::unique_ptr<Node> tree;
-    const int fd = open(snap::NativePath(file).c_str(), O_RDONLY | O_CLOEXEC);
+    const DWORD e = snap::Win32ErrorFromErrno(err);
+    return static_cast<LONG>(e == ERROR_INVALID_FUNCTION || e == ERROR_WRITE_FAULT ? ERROR_CANTREAD : e);
+}
+
+// The hive file as a tree: a missing file is an empty hive; a file that cannot be read
+// whole (over the size limit, not a regular file, a read error) gives an empty tree and
+// the error, so that the caller can refuse to write over what it could not read.
+LONG ReadTree(Root root, const std::wstring& file, std::unique_ptr<Node>& tree, struct stat* identity)
+{
+    tree.reset();
+    LONG result = ERROR_SUCCESS;
+    // O_NONBLOCK: a FIFO in the hive's place must not hang the process.
+    const int fd = open(snap::NativePath(file).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st
     {
     };
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<size_t>(st.st_size) <= kMaxHiveBytes)
+    if (fd < 0)
+    {
+        if (errno != ENOENT)
+            result = ReadError(errno);
+    }
+    else if (fstat(fd, &st) != 0)
+        result = ReadError(errno);
+    else if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxHiveBytes)
+        result = ERROR_CANTREAD;
+    else
     {
         std::string text(static_cast<size_t>(st.st_size), '\0');
         size_t got = 0;
-        while (got < text.size())
+        while (got < text.size() && result == ERROR_SUCCESS)
         {
             const ssize_t n = read(fd, text.data() + got, text.size() - got);
-            if (n <= 0)
-                break;
-            got += static_cast<size_t>(n);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                result = ReadError(errno);
+            else if (n == 0)
+                break; // shorter than it was a moment ago: what is there is the hive
+            else
+                got += static_cast<size_t>(n);
         }
         text.resize(got);
-        tree = snap::registry::ParseHive(text);
+        if (result == ERROR_SUCCESS)
+            tree = snap::registry::ParseHive(text);
     }
     if (fd >= 0)
         close(fd);
@@ -166,7 +193,7 @@ std::unique_ptr<Node> ReadTree(Root root, const std::wstring& file, struct stat*
     if (identity)
         *identity = st;
     AddFixedKeys(root, *tree);
-    return tree;
+    return result;
 }
 
 bool SameIdentity(const struct stat& a, const struct stat& b)
@@ -205,7 +232,8 @@ const Node& TreeForRead(Root root)
     const bool exists = stat(snap::NativePath(hive.file).c_str(), &st) == 0;
     if (!hive.cached || !exists || !SameIdentity(st, hive.identity))
     {
-        hive.tree = ReadTree(root, hive.file, &hive.identity);
+        // A hive that cannot be read shows as empty; writes to it fail (MutateTree).
+        ReadTree(root, hive.file, hive.tree, &hive.identity);
         hive.cached = exists;
     }
     return *hive.tree;
@@ -235,12 +263,19 @@ template <typename F> LONG MutateTree(Root root, F change)
     while (flock(lock, LOCK_EX) != 0 && errno == EINTR)
     {
     }
-    std::unique_ptr<Node> tree = ReadTree(root, hive.file, nullptr);
+    std::unique_ptr<Node> tree;
+    // What could not be read is never replaced: the write fails and the file stays.
+    LONG result = ReadTree(root, hive.file, tree, nullptr);
     bool changed = false;
-    LONG result = change(*tree, changed);
+    if (result == ERROR_SUCCESS)
+        result = change(*tree, changed);
     if (result == ERROR_SUCCESS && changed)
     {
-        if (!snap::ReplaceFileContent(hive.file, snap::registry::SerializeHive(*tree)))
+        // A hive is never written larger than it may be read back.
+        std::string text;
+        if (!snap::registry::SerializeHive(*tree, kMaxHiveBytes, text))
+            result = ERROR_NOT_ENOUGH_QUOTA;
+        else if (!snap::ReplaceFileContent(hive.file, text))
             result = static_cast<LONG>(GetLastError());
     }
     hive.tree = std::move(tree);
@@ -314,6 +349,17 @@ LONG OpenKeyNode(HKEY key, REGSAM needed, Target& target, Node*& node)
         return ERROR_ACCESS_DENIED;
     node = FindNode(TreeForRead(target.root), target.path);
     return node ? ERROR_SUCCESS : (target.isHandle ? ERROR_KEY_DELETED : ERROR_FILE_NOT_FOUND);
+}
+
+// Keys beyond the hive reader's limits could be written but never read back.
+bool ReadableKeyPath(const std::vector<std::wstring>& path)
+{
+    if (path.size() > snap::registry::kMaxKeyDepth)
+        return false;
+    for (const auto& part : path)
+        if (part.size() > snap::registry::kMaxKeyNameLength)
+            return false;
+    return true;
 }
 
 HKEY NewHandle(const Target& target, REGSAM access)
@@ -407,6 +453,8 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR className, DWORD, R
         return r;
     if (target.isHandle && !(target.access & KEY_CREATE_SUB_KEY))
         return ERROR_ACCESS_DENIED;
+    if (!ReadableKeyPath(target.path))
+        return ERROR_INVALID_PARAMETER;
     bool createdAny = false;
     const LONG r = MutateTree(target.root,
                               [&](Node& tree, bool& changed) -> LONG
@@ -481,6 +529,8 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
     if (!data && dataSize)
         return ERROR_INVALID_PARAMETER;
     const std::wstring name = valueName ? valueName : L"";
+    if (name.size() > snap::registry::kMaxValueNameLength)
+        return ERROR_INVALID_PARAMETER;
     if (IsRunKey(target.root, target.path))
     {
         if (type != REG_SZ && type != REG_EXPAND_SZ)

@@ -184,9 +184,17 @@ std::wstring FormatWinV(const wchar_t* format, va_list args)
                                                                          ? va_arg(ap, uintptr_t)
                                                                          : va_arg(ap, unsigned long long)));
             }
+            else if (size == Long)
+            {
+                // The argument is what the conversion names: callers pass a long for %ld,
+                // which is 64-bit here (a 32-bit LONG goes with %d).
+                if (isSigned)
+                    s = FormatNumber(conversion + "l" + c, va_arg(ap, long));
+                else
+                    s = FormatNumber(conversion + "l" + c, va_arg(ap, unsigned long));
+            }
             else
             {
-                // int and long are both 32-bit on Windows: %ld takes a 32-bit LONG here too.
                 int v = va_arg(ap, int);
                 if (size == Short)
                     v = isSigned ? static_cast<short>(v) : static_cast<unsigned short>(v);

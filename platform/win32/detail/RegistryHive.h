@@ -6,6 +6,10 @@
 //   V =<value name> =<type decimal> =<data as hex>
 // A V record belongs to the K record before it; the root key has the empty path.
 // Parsing never fails: unreadable records are skipped, lengths are bounded by the input.
+// The limits of Windows hold here too (kMaxKeyDepth, kMaxKeyNameLength,
+// kMaxValueNameLength): a record beyond them is skipped as unreadable, and the registry
+// functions refuse to create what could not be read back. No walk of the tree recurses, so
+// a tree of any depth built in memory is destroyed and copied on a bounded stack.
 #pragma once
 
 #include "platform/win32/WinTypes.h"
@@ -19,6 +23,10 @@
 
 namespace snap::registry
 {
+constexpr size_t kMaxKeyDepth = 512;          // components of a key path below the root
+constexpr size_t kMaxKeyNameLength = 255;     // characters of one component
+constexpr size_t kMaxValueNameLength = 16383; // characters
+
 struct Value
 {
     std::wstring name;
@@ -28,6 +36,11 @@ struct Value
 
 struct Node
 {
+    Node() = default;
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    ~Node();
+
     std::wstring name;
     std::wstring className;
     uint64_t lastWrite = 0;
@@ -47,5 +60,8 @@ std::wstring FoldCase(std::wstring_view name);
 std::vector<std::wstring> SplitKeyPath(std::wstring_view path);
 
 std::string SerializeHive(const Node& root);
+// As above, but gives false (out unspecified) as soon as the text would pass maxBytes,
+// without building more than that.
+bool SerializeHive(const Node& root, size_t maxBytes, std::string& out);
 std::unique_ptr<Node> ParseHive(std::string_view text);
 } // namespace snap::registry

@@ -5,8 +5,10 @@
 #include "platform/win32/detail/Autostart.h"
 #include "platform/win32/detail/RegistryHive.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -231,6 +233,233 @@ TEST_F(Registry, DamagedHiveLoadsWhatIsSound)
     EXPECT_EQ(GetString(key, L"Bad"), L"<missing>");
     RegCloseKey(key);
     EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Later", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
+
+namespace
+{
+// A key path of depth components, each the name given.
+std::string DeepPath(size_t depth, const std::string& name = "a")
+{
+    std::string path;
+    for (size_t i = 0; i < depth; ++i)
+        path += (i ? "\\" : "") + name;
+    return path;
+}
+
+std::string HiveWith(const std::string& records)
+{
+    return "snapcrest-registry 1\nK =Software\\Kept =0 =\nV =Name =1 =41000000\n" + records;
+}
+} // namespace
+
+// The reader keeps to the limits of Windows; a record beyond them is skipped, the rest kept.
+TEST(RegistryHive, RecordsBeyondTheLimitsAreSkipped)
+{
+    const std::string longName(255, 'n'), tooLong(256, 'n');
+    const std::string longValue(16383, 'v'), tooLongValue(16384, 'v');
+    const struct
+    {
+        const char* what;
+        std::string record;
+        bool kept;
+    } cases[] = {
+        {"512 levels", "K =" + DeepPath(512) + " =0 =\nV =x =4 =01000000\n", true},
+        {"513 levels", "K =" + DeepPath(513) + " =0 =\nV =x =4 =01000000\n", false},
+        {"400,000 levels", "K =" + DeepPath(400000) + " =0 =\nV =x =4 =01000000\n", false},
+        {"name of 255", "K =" + longName + " =0 =\nV =x =4 =01000000\n", true},
+        {"name of 256", "K =Software\\" + tooLong + " =0 =\nV =x =4 =01000000\n", false},
+        {"value name of 16383", "K =Software\\Kept =0 =\nV =" + longValue + " =4 =01000000\n", true},
+        {"value name of 16384", "K =Software\\Kept =0 =\nV =" + tooLongValue + " =4 =01000000\n", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto root = registry::ParseHive(HiveWith(c.record));
+        const registry::Node* kept =
+            root->Child(L"Software") ? root->Child(L"Software")->Child(L"Kept") : nullptr;
+        ASSERT_NE(kept, nullptr);
+        EXPECT_NE(const_cast<registry::Node*>(kept)->FindValue(L"Name"), nullptr);
+        size_t values = 0, depth = 0;
+        std::vector<const registry::Node*> pending{root.get()};
+        std::vector<size_t> depths{0};
+        while (!pending.empty())
+        {
+            const registry::Node* node = pending.back();
+            const size_t d = depths.back();
+            pending.pop_back();
+            depths.pop_back();
+            depth = std::max(depth, d);
+            for (const auto& v : node->values)
+                values += v.name != L"Name";
+            for (const auto& [k, child] : node->children)
+            {
+                pending.push_back(child.get());
+                depths.push_back(d + 1);
+            }
+        }
+        EXPECT_EQ(values, c.kept ? 1u : 0u);
+        EXPECT_LE(depth, registry::kMaxKeyDepth);
+    }
+}
+
+// Built in memory a tree may be deeper than any file gives: copying and freeing it must not
+// take a stack frame per level.
+TEST(RegistryHive, DeepTreeIsCopiedAndFreedWithoutRecursion)
+{
+    auto root = std::make_unique<registry::Node>();
+    registry::Node* node = root.get();
+    for (int i = 0; i < 200000; ++i)
+        node = node->ChildOrCreate(L"k");
+    node->values.push_back({L"leaf", REG_DWORD, {1, 0, 0, 0}});
+    auto copy = root->Clone();
+    root.reset();
+    const registry::Node* walk = copy.get();
+    size_t depth = 0;
+    while (!walk->children.empty())
+    {
+        walk = walk->children.begin()->second.get();
+        ++depth;
+    }
+    EXPECT_EQ(depth, 200000u);
+    ASSERT_EQ(walk->values.size(), 1u);
+    copy.reset();
+}
+
+// An 800 KB hive holding a 400,000-level key: the first write of a process neither crashes
+// nor loses the sound keys.
+TEST_F(Registry, DeepKeyInTheHiveFileDoesNotStopWrites)
+{
+    mkdir((m_dir + "/user").c_str(), 0700);
+    std::ofstream(m_dir + "/user/user.reg", std::ios::binary)
+        << HiveWith("K =" + DeepPath(400000) + " =0 =\nV =x =4 =01000000\n");
+    HKEY key = Create(HKEY_CURRENT_USER, L"Software\\New");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(SetString(key, L"v", L"1"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ResetRegistryForTesting();
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Kept", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(key, L"Name"), L"A");
+    RegCloseKey(key);
+    EXPECT_LT(ReadFile(m_dir + "/user/user.reg").size(), 1000u);
+}
+
+// What could not be created within the limits is refused, so every key written reads back.
+TEST_F(Registry, KeysAndNamesBeyondTheLimitsAreRefused)
+{
+    HKEY key = nullptr;
+    const std::wstring deep = WideFromUtf8(DeepPath(512)), tooDeep = WideFromUtf8(DeepPath(513));
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, deep.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    HKEY below = nullptr;
+    EXPECT_EQ(RegCreateKeyExW(key, L"b", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &below, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, tooDeep.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &below, nullptr),
+              ERROR_INVALID_PARAMETER);
+    const std::wstring tooLong(256, L'n');
+    EXPECT_EQ(RegCreateKeyExW(key, tooLong.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &below, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(SetString(key, std::wstring(16384, L'v').c_str(), L"x"), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(SetString(key, std::wstring(16383, L'v').c_str(), L"x"), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ResetRegistryForTesting();
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, deep.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(key, std::wstring(16383, L'v').c_str()), L"x");
+    RegCloseKey(key);
+}
+
+// A hive that cannot be read is never replaced: writes fail and the file stays as it was.
+TEST_F(Registry, HiveThatCannotBeReadIsNeverReplaced)
+{
+    const std::string hive = m_dir + "/user/user.reg";
+    const std::string sound = HiveWith("");
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        std::function<void()> check;
+    } cases[] = {
+        {"over the size limit",
+         [&]
+         {
+             std::ofstream(hive, std::ios::binary) << sound;
+             ASSERT_EQ(truncate(hive.c_str(), (64 << 20) + 1), 0); // sparse: costs no disk
+         },
+         [&]
+         {
+             struct stat st;
+             ASSERT_EQ(stat(hive.c_str(), &st), 0);
+             EXPECT_EQ(st.st_size, (64 << 20) + 1);
+             std::ifstream in(hive, std::ios::binary);
+             std::string head(sound.size(), '\0');
+             in.read(head.data(), static_cast<std::streamsize>(head.size()));
+             EXPECT_EQ(head, sound);
+         }},
+        {"a socket", [&] { ASSERT_EQ(mknod(hive.c_str(), S_IFSOCK | 0600, 0), 0); },
+         [&]
+         {
+             struct stat st;
+             ASSERT_EQ(lstat(hive.c_str(), &st), 0);
+             EXPECT_TRUE(S_ISSOCK(st.st_mode));
+         }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(hive.c_str(), 0600), 0); },
+         [&]
+         {
+             struct stat st;
+             ASSERT_EQ(lstat(hive.c_str(), &st), 0);
+             EXPECT_TRUE(S_ISFIFO(st.st_mode));
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ResetRegistryForTesting();
+        std::system(("rm -rf '" + m_dir + "/user'").c_str());
+        mkdir((m_dir + "/user").c_str(), 0700);
+        c.make();
+        HKEY key = nullptr;
+        EXPECT_NE(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                  &key, nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+        EXPECT_EQ(SetString(key, L"v", L"1"), static_cast<LONG>(ERROR_CANTREAD));
+        RegCloseKey(key);
+        c.check();
+    }
+}
+
+TEST_F(Registry, UnreadableHiveIsNeverReplaced)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not stop root from reading";
+    mkdir((m_dir + "/user").c_str(), 0700);
+    const std::string hive = m_dir + "/user/user.reg";
+    std::ofstream(hive, std::ios::binary) << HiveWith("");
+    chmod(hive.c_str(), 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    EXPECT_EQ(SetString(key, L"v", L"1"), static_cast<LONG>(ERROR_ACCESS_DENIED));
+    RegCloseKey(key);
+    chmod(hive.c_str(), 0600);
+    EXPECT_EQ(ReadFile(hive), HiveWith(""));
+}
+
+// One 33 MB value would make a 66 MB hive, which no reader would take back: it is refused
+// and the hive stays as it was.
+TEST_F(Registry, ValueThatWouldPassTheHiveLimitIsRefused)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, L"Software\\Big");
+    ASSERT_EQ(SetString(key, L"small", L"kept"), ERROR_SUCCESS);
+    const std::string before = ReadFile(m_dir + "/user/user.reg");
+    const std::vector<BYTE> big(33u << 20, 0x5A);
+    EXPECT_EQ(RegSetValueExW(key, L"big", 0, REG_BINARY, big.data(), static_cast<DWORD>(big.size())),
+              static_cast<LONG>(ERROR_NOT_ENOUGH_QUOTA));
+    EXPECT_EQ(ReadFile(m_dir + "/user/user.reg"), before);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, L"big", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(GetString(key, L"small"), L"kept");
+    RegCloseKey(key);
 }
 
 TEST(RegistryHive, FileFormIsExact)

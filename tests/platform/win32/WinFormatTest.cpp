@@ -15,10 +15,15 @@ TEST(WinFormat, StringAndCharacterConversionsFollowWindows)
     EXPECT_EQ(FormatWin(L"100%% %q"), L"100% %q");
 }
 
-TEST(WinFormat, IntegerSizesFollowWindows)
+TEST(WinFormat, IntegerArgumentsAreReadAsTheirConversionNames)
 {
-    // %ld takes a 32-bit LONG, as on Windows.
-    EXPECT_EQ(FormatWin(L"%ld:%ld:%ld", 1, 2, 3), L"1:2:3");
+    // %ld takes a long, 64-bit here: values past 2^31 come out whole and the arguments after
+    // them stay in step.
+    EXPECT_EQ(FormatWin(L"%ld:%ld:%ld", 1L, 2L, 3L), L"1:2:3");
+    EXPECT_EQ(FormatWin(L"%ld|%lu|%lx|%05lX|%s", -5000000000L, 18446744073709551615UL, 0x123456789AL,
+                        0xABCDEF012L, L"next"),
+              L"-5000000000|18446744073709551615|123456789a|ABCDEF012|next");
+    EXPECT_EQ(FormatWin(L"%li %d", 2147483648L, 7), L"2147483648 7");
     EXPECT_EQ(FormatWin(L"%d %u %x %X %o", -5, 4294967295u, 255, 255, 8), L"-5 4294967295 ff FF 10");
     EXPECT_EQ(FormatWin(L"%I64d %lld %I64u", -1234567890123LL, 9876543210LL, 18446744073709551615ULL),
               L"-1234567890123 9876543210 18446744073709551615");
