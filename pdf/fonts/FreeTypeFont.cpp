@@ -4,6 +4,7 @@
 
 #include "pdf/fonts/PdfFontEncoding.h"
 #include "pdf/fonts/PdfGlyphList.h"
+#include "pdf/fonts/detail/CmapFormat4.h"
 #include "platform/win32/GdiFont.h"
 
 #include <ft2build.h>
@@ -380,84 +381,17 @@ void CFreeTypeFontCtr::LoadFromLogFont(const LOGFONTW* request)
         DeleteObject(font);
 }
 
-// The format-4 subtable of the last (3,0) or (3,1) record, read through GDI with every
-// offset checked against what GDI returns.
 bool CFreeTypeFontCtr::ReadCmapThroughGdi(void* hdcPointer)
 {
     HDC hdc = static_cast<HDC>(hdcPointer);
     const DWORD cmap = GdiTableTag("cmap");
-    auto read16 = [&](DWORD offset, uint16_t& value)
-    {
-        uint8_t bytes[2];
-        if (GetFontData(hdc, cmap, offset, bytes, 2) != 2)
-            return false;
-        value = static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
-        return true;
-    };
-    m_glyphCodes.clear();
-    m_codeGlyphs.clear();
-    uint16_t numTables = 0;
-    if (!read16(2, numTables))
-        return false;
-    bool chosen = false;
-    uint32_t subtable = 0;
-    for (uint16_t i = 0; i < numTables; ++i)
-    {
-        uint8_t record[8];
-        if (GetFontData(hdc, cmap, 4 + 8 * DWORD(i), record, 8) != 8)
-            return false;
-        const uint16_t platform = static_cast<uint16_t>(record[0] << 8 | record[1]);
-        const uint16_t encoding = static_cast<uint16_t>(record[2] << 8 | record[3]);
-        if (platform == 3 && (encoding == 0 || encoding == 1))
+    return detail::ReadFormat4Cmap(
+        [hdc, cmap](uint32_t offset, void* buffer, uint32_t size)
         {
-            chosen = true;
-            subtable = static_cast<uint32_t>(record[4]) << 24 | static_cast<uint32_t>(record[5]) << 16 |
-                       static_cast<uint32_t>(record[6]) << 8 | record[7];
-        }
-    }
-    if (!chosen)
-        return false;
-    uint16_t header[7];
-    for (int i = 0; i < 7; ++i)
-        if (subtable > 0xFFFFFFF0u || !read16(subtable + 2 * DWORD(i), header[i]))
-            return false;
-    const uint16_t format = header[0], length = header[1], segCountX2 = header[3];
-    if (format != 4 || length < 14)
-        return false;
-    std::vector<uint8_t> table(length);
-    if (GetFontData(hdc, cmap, subtable, table.data(), length) != length)
-        return false;
-    auto at = [&table](size_t offset) -> uint16_t {
-        return offset + 2 <= table.size() ? static_cast<uint16_t>(table[offset] << 8 | table[offset + 1]) : 0;
-    };
-    const size_t segments = segCountX2 / 2;
-    const size_t endCodes = 14, startCodes = 16 + 2 * segments, deltas = 16 + 4 * segments,
-                 rangeOffsets = 16 + 6 * segments;
-    if (16 + 8 * segments > table.size())
-        return false;
-    for (uint32_t code = 0; code < 0xFFFF; ++code)
-    {
-        size_t segment = 0;
-        while (segment < segments && at(endCodes + 2 * segment) < code)
-            ++segment;
-        if (segment == segments || at(startCodes + 2 * segment) > code)
-            continue;
-        const uint16_t delta = at(deltas + 2 * segment), rangeOffset = at(rangeOffsets + 2 * segment);
-        uint32_t glyph = 0;
-        if (rangeOffset == 0)
-            glyph = (delta + code) & 0xFFFF;
-        else
-        {
-            // A glyph index array entry outside the subtable gives glyph 0.
-            const size_t entry =
-                rangeOffsets + 2 * segment + rangeOffset + 2 * size_t(code - at(startCodes + 2 * segment));
-            const uint16_t value = entry + 2 <= table.size() ? at(entry) : 0;
-            glyph = value == 0 ? 0 : (delta + value) & 0xFFFF;
-        }
-        m_codeGlyphs[static_cast<uint16_t>(code)] = glyph;
-        m_glyphCodes[glyph].insert(static_cast<uint16_t>(code));
-    }
-    return true;
+            const DWORD read = GetFontData(hdc, cmap, offset, buffer, size);
+            return read == GDI_ERROR ? 0u : read;
+        },
+        m_codeGlyphs, m_glyphCodes);
 }
 
 std::unique_ptr<GlyphUnicodeMap> CFreeTypeFontCtr::BuildGlyphUnicodeMap()
