@@ -1,0 +1,363 @@
+// Logical fonts over fontconfig; font bytes straight from the matched file. The font's
+// file is read once, on the first GetFontData, and a face of a collection is cut out of it
+// as a font file of its own, so callers never see another face's tables.
+#include "platform/win32/GdiFont.h"
+
+#include "platform/win32/TextConv.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct FontObject
+{
+    LOGFONTW request{};
+    std::string path;
+    int faceIndex = 0;
+    bool loaded = false;
+    bool readable = false;
+    std::vector<uint8_t> file; // the whole file
+    std::vector<uint8_t> face; // the selected face as a font file
+    bool collection = false;
+    std::map<uint32_t, std::pair<size_t, size_t>> tables; // tag (big-endian) -> offset, length in file
+    int selectedInto = 0;
+};
+
+struct DcObject
+{
+    FontObject* font = nullptr; // null: the stock font
+};
+
+// The stock font of a fresh DC: selectable, never deleted, without data.
+struct StockFont
+{
+    int unused = 0;
+} g_stockFont;
+
+std::mutex g_lock;
+std::set<FontObject*> g_fonts;
+std::set<DcObject*> g_dcs;
+FcConfig* g_config = nullptr;
+
+uint32_t Be32(const std::vector<uint8_t>& b, size_t at)
+{
+    return static_cast<uint32_t>(b[at]) << 24 | static_cast<uint32_t>(b[at + 1]) << 16 |
+           static_cast<uint32_t>(b[at + 2]) << 8 | b[at + 3];
+}
+uint16_t Be16(const std::vector<uint8_t>& b, size_t at)
+{
+    return static_cast<uint16_t>(b[at] << 8 | b[at + 1]);
+}
+void PutBe32(std::vector<uint8_t>& b, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.push_back(static_cast<uint8_t>(v >> shift));
+}
+void PutBe16(std::vector<uint8_t>& b, uint32_t v)
+{
+    b.push_back(static_cast<uint8_t>(v >> 8));
+    b.push_back(static_cast<uint8_t>(v));
+}
+bool Fits(const std::vector<uint8_t>& b, size_t at, size_t count)
+{
+    return at <= b.size() && count <= b.size() - at;
+}
+
+// Reads the file and the selected face's directory. A face whose directory or tables run
+// outside the file is unreadable as a whole.
+void Load(FontObject& font)
+{
+    if (font.loaded)
+        return;
+    font.loaded = true;
+    std::ifstream in(font.path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return;
+    const std::streamoff size = in.tellg();
+    if (size <= 0 || size > static_cast<std::streamoff>(kGdiMaxFontFileSize))
+        return;
+    font.file.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(font.file.data()), size))
+        return;
+    const std::vector<uint8_t>& b = font.file;
+    if (!Fits(b, 0, 12))
+        return;
+    size_t directory = 0;
+    if (Be32(b, 0) == 0x74746366) // "ttcf"
+    {
+        font.collection = true;
+        const uint32_t count = Be32(b, 8);
+        if (font.faceIndex < 0 || static_cast<uint32_t>(font.faceIndex) >= count ||
+            !Fits(b, 12 + 4 * size_t(font.faceIndex), 4))
+            return;
+        directory = Be32(b, 12 + 4 * size_t(font.faceIndex));
+    }
+    if (!Fits(b, directory, 12))
+        return;
+    const uint16_t numTables = Be16(b, directory + 4);
+    if (!Fits(b, directory + 12, 16 * size_t(numTables)))
+        return;
+    for (uint16_t i = 0; i < numTables; ++i)
+    {
+        const size_t entry = directory + 12 + 16 * size_t(i);
+        const uint32_t offset = Be32(b, entry + 8), length = Be32(b, entry + 12);
+        if (!Fits(b, offset, length))
+            return;
+        font.tables.emplace(Be32(b, entry), std::make_pair(size_t(offset), size_t(length)));
+    }
+    if (!font.collection)
+        font.face = font.file;
+    else
+    {
+        // The face's tables under a directory of their own, in the face's own tag order.
+        std::vector<uint8_t>& out = font.face;
+        PutBe32(out, Be32(b, directory));
+        const uint32_t n = static_cast<uint32_t>(font.tables.size());
+        uint32_t power = 1, log2 = 0;
+        while (power * 2 <= n)
+        {
+            power *= 2;
+            ++log2;
+        }
+        PutBe16(out, n);
+        PutBe16(out, 16 * power);
+        PutBe16(out, log2);
+        PutBe16(out, 16 * n - 16 * power);
+        size_t at = 12 + 16 * size_t(n);
+        for (uint16_t i = 0; i < numTables; ++i)
+        {
+            const size_t entry = directory + 12 + 16 * size_t(i);
+            if (font.tables.find(Be32(b, entry))->second.first != Be32(b, entry + 8))
+                continue; // a repeated tag: the first entry counts
+            PutBe32(out, Be32(b, entry));
+            PutBe32(out, Be32(b, entry + 4));
+            PutBe32(out, static_cast<uint32_t>(at));
+            PutBe32(out, Be32(b, entry + 12));
+            at += (size_t(Be32(b, entry + 12)) + 3) & ~size_t(3);
+        }
+        for (uint16_t i = 0; i < numTables; ++i)
+        {
+            const size_t entry = directory + 12 + 16 * size_t(i);
+            const auto& [offset, length] = font.tables.find(Be32(b, entry))->second;
+            if (offset != Be32(b, entry + 8))
+                continue;
+            out.insert(out.end(), b.begin() + offset, b.begin() + offset + length);
+            out.resize((out.size() + 3) & ~size_t(3), 0);
+        }
+    }
+    font.readable = true;
+}
+
+int FcWeightOf(LONG weight)
+{
+    if (weight <= 0)
+        return FC_WEIGHT_REGULAR;
+    return FcWeightFromOpenType(std::clamp<int>(weight, 1, 1000));
+}
+
+const char* LanguageOf(BYTE charset)
+{
+    switch (charset)
+    {
+    case SHIFTJIS_CHARSET:
+        return "ja";
+    case HANGUL_CHARSET:
+        return "ko";
+    case GB2312_CHARSET:
+        return "zh-cn";
+    case CHINESEBIG5_CHARSET:
+        return "zh-tw";
+    case GREEK_CHARSET:
+        return "el";
+    case TURKISH_CHARSET:
+        return "tr";
+    case VIETNAMESE_CHARSET:
+        return "vi";
+    case HEBREW_CHARSET:
+        return "he";
+    case ARABIC_CHARSET:
+        return "ar";
+    case BALTIC_CHARSET:
+        return "lt";
+    case RUSSIAN_CHARSET:
+        return "ru";
+    case THAI_CHARSET:
+        return "th";
+    case EASTEUROPE_CHARSET:
+        return "pl";
+    default:
+        return nullptr;
+    }
+}
+
+// Called with g_lock held.
+bool Resolve(const LOGFONTW& request, FontObject& font)
+{
+    if (!g_config)
+    {
+        g_config = FcInitLoadConfigAndFonts();
+        if (!g_config)
+            return false;
+    }
+    std::wstring_view face(request.lfFaceName,
+                           std::find(request.lfFaceName, request.lfFaceName + LF_FACESIZE, L'\0') -
+                               request.lfFaceName);
+    std::string family = snap::Utf8FromWide(face);
+    if (family.empty())
+        family = "sans-serif";
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern)
+        return false;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightOf(request.lfWeight));
+    FcPatternAddInteger(pattern, FC_SLANT, request.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    if (const char* language = LanguageOf(request.lfCharSet))
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+    FcConfigSubstitute(g_config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(g_config, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return false;
+    FcChar8* file = nullptr;
+    int index = 0;
+    const bool found = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
+    if (found)
+    {
+        font.path = reinterpret_cast<const char*>(file);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch)
+            font.faceIndex = index & 0xFFFF; // the high bits name an instance of a variable font
+    }
+    FcPatternDestroy(match);
+    return found;
+}
+
+FontObject* LiveFont(HGDIOBJ object)
+{
+    auto* font = static_cast<FontObject*>(object);
+    return g_fonts.count(font) ? font : nullptr;
+}
+DcObject* LiveDc(HDC hdc)
+{
+    auto* dc = reinterpret_cast<DcObject*>(hdc);
+    return g_dcs.count(dc) ? dc : nullptr;
+}
+
+DWORD CopyOut(const uint8_t* data, size_t total, DWORD offset, LPVOID buffer, DWORD size)
+{
+    if (offset > total)
+        return GDI_ERROR;
+    const size_t left = total - offset;
+    if (!buffer || size == 0)
+        return static_cast<DWORD>(left);
+    const size_t count = std::min<size_t>(left, size);
+    std::memcpy(buffer, data + offset, count);
+    return static_cast<DWORD>(count);
+}
+} // namespace
+
+HDC CreateCompatibleDC(HDC hdc)
+{
+    if (hdc)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto* dc = new DcObject;
+    g_dcs.insert(dc);
+    return reinterpret_cast<HDC>(dc);
+}
+
+HFONT CreateFontIndirectW(const LOGFONTW* request)
+{
+    if (!request)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto font = std::make_unique<FontObject>();
+    font->request = *request;
+    if (!Resolve(*request, *font))
+        return nullptr;
+    g_fonts.insert(font.get());
+    return reinterpret_cast<HFONT>(font.release());
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    DcObject* dc = LiveDc(hdc);
+    if (!dc)
+        return nullptr;
+    FontObject* font = nullptr;
+    if (object != &g_stockFont && !(font = LiveFont(object)))
+        return nullptr;
+    HGDIOBJ previous = dc->font ? static_cast<HGDIOBJ>(dc->font) : static_cast<HGDIOBJ>(&g_stockFont);
+    if (dc->font)
+        --dc->font->selectedInto;
+    dc->font = font;
+    if (font)
+        ++font->selectedInto;
+    return previous;
+}
+
+BOOL DeleteObject(HGDIOBJ object)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (object == &g_stockFont)
+        return TRUE;
+    FontObject* font = LiveFont(object);
+    if (!font || font->selectedInto > 0)
+        return FALSE;
+    g_fonts.erase(font);
+    delete font;
+    return TRUE;
+}
+
+BOOL DeleteDC(HDC hdc)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    DcObject* dc = LiveDc(hdc);
+    if (!dc)
+        return FALSE;
+    if (dc->font)
+        --dc->font->selectedInto;
+    g_dcs.erase(dc);
+    delete dc;
+    return TRUE;
+}
+
+DWORD GetFontData(HDC hdc, DWORD table, DWORD offset, LPVOID buffer, DWORD size)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    DcObject* dc = LiveDc(hdc);
+    if (!dc || !dc->font)
+        return GDI_ERROR;
+    FontObject& font = *dc->font;
+    Load(font);
+    if (!font.readable)
+        return GDI_ERROR;
+    if (table == 0)
+        return CopyOut(font.face.data(), font.face.size(), offset, buffer, size);
+    if (table == GdiTableTag("ttcf"))
+        return font.collection ? CopyOut(font.file.data(), font.file.size(), offset, buffer, size)
+                               : GDI_ERROR;
+    // The DWORD holds the tag bytes in little-endian order; the directory stores them in
+    // file order.
+    const uint32_t tag =
+        (table & 0xFF) << 24 | (table >> 8 & 0xFF) << 16 | (table >> 16 & 0xFF) << 8 | table >> 24;
+    auto it = font.tables.find(tag);
+    if (it == font.tables.end())
+        return GDI_ERROR;
+    return CopyOut(font.file.data() + it->second.first, it->second.second, offset, buffer, size);
+}
