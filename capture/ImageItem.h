@@ -30,10 +30,10 @@
 // LoadImage returns stays valid, and unchanged (SetImage leaves a held image alone), until
 // the same caller's ReleaseImage, and the one that ShareImage returns as long as its holder
 // keeps the handle, also after the item was removed from the collection or destroyed.
-// Holders only read them. A worker therefore holds full images through ShareImage: the main
-// thread may remove the item at any time, and the worker never touches the item again for
-// that image. Everything else (the small copies, the texts, the state, GetMemorySize,
-// Serialize) is for the main thread only.
+// Holders only read them. A worker therefore holds full images through ShareImage: once it
+// has the handle the main thread may remove the item at any time, and the worker never
+// touches the item again for that image (the call itself needs the item to exist). Everything else (the small
+// copies, the texts, the state, GetMemorySize, Serialize) is for the main thread only.
 #pragma once
 
 #include "platform/cximage/CxImage.h"

@@ -113,24 +113,43 @@ struct GermanPunct : std::numpunct<char>
     char do_thousands_sep() const override { return '.'; }
     std::string do_grouping() const override { return "\3"; }
 };
-} // namespace
 
-TEST(PdfNumber, IgnoresTheUsersLocale)
+void ExpectNumbersWithAPoint()
 {
-    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new GermanPunct));
-    const std::string cLocale = std::setlocale(LC_ALL, nullptr);
-    // Any installed locale with a decimal comma; the C++ one above covers the rest.
-    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"})
-        if (std::setlocale(LC_ALL, name))
-            break;
     EXPECT_EQ(FormatPdfNumber(0.5), "0.5");
     EXPECT_EQ(FormatPdfNumber(1234567.25), "1234567.25");
     const CPdfObject object(1234, 0);
     EXPECT_EQ(TextOf(object), "1234 0 obj\n\nendobj\n");
     const CPdfObjectReference reference(12345, 0);
     EXPECT_EQ(TextOf(reference), "12345 0 R");
-    std::setlocale(LC_ALL, cLocale.c_str());
+}
+} // namespace
+
+TEST(PdfNumber, IgnoresTheUsersCppLocale)
+{
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new GermanPunct));
+    ExpectNumbersWithAPoint();
     std::locale::global(previous);
+}
+
+TEST(PdfNumber, IgnoresTheUsersCLocale)
+{
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    const char* found = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8"})
+        if (std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point == std::string(","))
+        {
+            found = name;
+            break;
+        }
+    if (!found)
+    {
+        std::setlocale(LC_ALL, previous.c_str());
+        GTEST_SKIP() << "no locale with a decimal comma is installed (scripts/install-deps makes de_DE.UTF-8 "
+                        "and fr_FR.UTF-8)";
+    }
+    ExpectNumbersWithAPoint();
+    std::setlocale(LC_ALL, previous.c_str());
 }
 
 TEST(PdfText, TextStringIsUtf16BigEndianWithByteOrderMark)

@@ -35,9 +35,11 @@ TEST(WinFormat, FloatsIgnoreTheUserLocale)
 {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = old ? old : "C";
-    // A locale with a decimal comma, when the machine has one; "C" otherwise.
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        std::setlocale(LC_NUMERIC, "C");
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::localeconv()->decimal_point != std::string(","))
+    {
+        std::setlocale(LC_NUMERIC, saved.c_str());
+        GTEST_SKIP() << "de_DE.UTF-8 with its decimal comma is not installed (scripts/install-deps makes it)";
+    }
     EXPECT_EQ(FormatWin(L"%f (seconds) : %s\n", 0.25, L"op"), L"0.250000 (seconds) : op\n");
     EXPECT_EQ(FormatWin(L"%.2f %g %e", 3.14159, 0.5, 1500.0), L"3.14 0.5 1.500000e+03");
     std::setlocale(LC_NUMERIC, saved.c_str());
