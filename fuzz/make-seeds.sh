@@ -8,10 +8,11 @@ fix=tests/fixtures/cximage
 out=fuzz/corpus
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-# Only the decoder corpora are made here; the other targets keep their own seeds.
+# Only the decoder corpora are made here; the other targets keep their own seeds, and the
+# hand-made hostile inputs (crafted-*, each named after what it claims) stay.
 for t in bmp gif jpg png ico tif tga pcx wbmp wmf jpeg2000 pgx pnm ras dib imageformat; do
-  rm -rf "$out/decode_$t"
   mkdir -p "$out/decode_$t"
+  find "$out/decode_$t" -type f ! -name 'crafted-*' -delete
 done
 
 ours() { # ours FORMAT-EXTENSION TARGET: the three fixture pictures written by the kit
@@ -63,7 +64,7 @@ open(sys.argv[1], 'wb').write(v)
 PY
 for f in $fix/*.bmp; do tail -c +15 "$f" > "$out/decode_dib/$(basename "${f%.bmp}").dib"; done
 for d in bmp gif jpg png ico tif tga pcx wbmp pnm ras pgx jpeg2000 wmf; do
-  first=$(ls "$out/decode_$d" | head -1)
+  first=$(ls "$out/decode_$d" | grep -v '^crafted-' | head -1)
   half "$out/decode_$d/$first"
   cp "$out/decode_$d/$first" "$out/decode_imageformat/$d-$first"
 done

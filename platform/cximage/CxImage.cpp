@@ -75,9 +75,8 @@ bool CxImage::Allocate(DWORD width, DWORD height, DWORD bpp, bool alpha)
         return Fail("unsupported colour depth " + std::to_string(bpp));
     if (width == 0 || height == 0)
         return Fail("the image has no pixels");
-    if (width > g_limits.maxWidth || height > g_limits.maxHeight)
-        return Fail("the image is too large (" + std::to_string(width) + " x " + std::to_string(height) +
-                    ")");
+    if (!CheckSize(width, height))
+        return false;
     uint64_t eff = (uint64_t(width) * bpp + 31) / 32 * 4;
     uint64_t colors = bpp <= 8 ? (uint64_t(1) << bpp) : 0;
     uint64_t bytes = sizeof(BITMAPINFOHEADER) + colors * 4 + eff * height;
@@ -116,6 +115,14 @@ bool CxImage::Allocate(DWORD width, DWORD height, DWORD bpp, bool alpha)
     if (bpp <= 8)
         SetGrayPalette();
     m_lastError.clear();
+    return true;
+}
+
+bool CxImage::CheckSize(uint64_t width, uint64_t height)
+{
+    if (width > g_limits.maxWidth || height > g_limits.maxHeight || width * height > g_limits.maxPixels)
+        return Fail("the image is too large (" + std::to_string(width) + " x " + std::to_string(height) +
+                    ")");
     return true;
 }
 

@@ -16,7 +16,9 @@
 // Format numbers are the program's (CXIMAGE_FORMAT_*); 0 asks a decoder to find the
 // format from the data. Every decoder checks its input: damaged or truncated data and
 // images larger than the limits (SetLimits) fail with a message (GetLastError) before any
-// pixel memory is allocated, and a failed decode leaves the image invalid.
+// pixel memory is allocated, and a failed decode leaves the image invalid. A declared size
+// that the rest of the file cannot hold, even at its format's best compression, fails as
+// truncated before anything of that size is allocated.
 //
 // Threads: one image is used by one thread at a time; different images may be used on
 // different threads at once (the limits are read-only after start-up).
@@ -66,6 +68,8 @@ struct CxImageLimits
 {
     DWORD maxWidth = 65535;
     DWORD maxHeight = 65535;
+    // Width times height: 2^28 holds a 65,500-row scrolling capture of a 3840-pixel screen.
+    uint64_t maxPixels = uint64_t(1) << 28;
     uint64_t maxBytes = uint64_t(1) << 30; // pixel storage of one image, alpha included
 };
 
@@ -240,6 +244,9 @@ public:
 protected:
     // For decoders: checks the limits, then makes the storage (as Create).
     bool Allocate(DWORD width, DWORD height, DWORD bpp, bool alpha);
+    // For decoders, before they allocate anything of their own: FALSE with a message when
+    // the size is beyond the width, height or pixel limits.
+    bool CheckSize(uint64_t width, uint64_t height);
     bool Fail(const std::string& message);
     void ClearError() { m_lastError.clear(); }
     void CopySettings(const CxImage& from);

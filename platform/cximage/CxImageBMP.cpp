@@ -49,18 +49,18 @@ long DpiFromPelsPerMeter(long ppm)
     return ppm > 0 ? static_cast<long>(std::lround(ppm * 0.0254)) : 0;
 }
 
-// Expands BI_RLE8 / BI_RLE4 data into bottom-up rows of eff bytes; false on damage.
-bool DecodeRle(const BYTE* src, size_t n, DWORD bpp, DWORD width, DWORD height, DWORD eff,
-               std::vector<BYTE>& out)
+// Expands BI_RLE8 / BI_RLE4 data into bottom-up rows of eff bytes at out, or only walks
+// the stream when out is null. False on damage, and for a stream that stops before its end
+// mark while rows are still missing: a cut file must not pass for a picture.
+bool DecodeRle(const BYTE* src, size_t n, DWORD bpp, DWORD width, DWORD height, DWORD eff, BYTE* out)
 {
-    out.assign(size_t(eff) * height, 0);
     size_t i = 0;
     DWORD x = 0, y = 0;
     auto put = [&](BYTE index)
     {
-        if (x < width && y < height)
+        if (out && x < width && y < height)
         {
-            BYTE* row = &out[size_t(y) * eff];
+            BYTE* row = out + size_t(y) * eff;
             if (bpp == 8)
                 row[x] = index;
             else if (x & 1)
@@ -107,8 +107,8 @@ bool DecodeRle(const BYTE* src, size_t n, DWORD bpp, DWORD width, DWORD height, 
         if (y > height)
             return false;
     }
-    // A stream that ends without its end mark still gives the rows it had.
-    return true;
+    // Writers that leave out the end mark still end every row.
+    return y >= height || (y + 1 == height && x >= width);
 }
 } // namespace
 
@@ -170,8 +170,8 @@ bool CxImage::ReadDib(const BYTE* p, size_t n, size_t bitsOffset)
         return Fail("unsupported compression " + std::to_string(compression));
     if (rle && topDown)
         return Fail("a compressed bitmap cannot be top-down");
-    if (w > GetLimits().maxWidth || h > GetLimits().maxHeight)
-        return Fail("the image is too large (" + std::to_string(w) + " x " + std::to_string(h) + ")");
+    if (!CheckSize(w, h))
+        return false;
 
     size_t pos = hs;
     if (compression == BI_BITFIELDS && hs == 40)
@@ -210,18 +210,28 @@ bool CxImage::ReadDib(const BYTE* p, size_t n, size_t bitsOffset)
     if (bits > n)
         return Fail("the pixel data are missing");
     const uint64_t eff = (uint64_t(w) * bpp + 31) / 32 * 4;
-    std::vector<BYTE> expanded;
+    auto takeResolution = [&]
+    {
+        if (long dpi = DpiFromPelsPerMeter(xppm))
+            SetXDPI(dpi);
+        if (long dpi = DpiFromPelsPerMeter(yppm))
+            SetYDPI(dpi);
+        return true;
+    };
     const BYTE* rows = p + bits;
     if (rle)
     {
-        uint64_t need = sizeof(BITMAPINFOHEADER) + eff * h;
-        if (need > GetLimits().maxBytes)
-            return Fail("the image needs more memory than allowed");
-        if (!DecodeRle(p + bits, n - bits, bpp, w, h, static_cast<DWORD>(eff), expanded))
-            return Fail("the compressed pixel data are damaged");
-        rows = expanded.data();
+        // Walked once before the picture is allocated, then expanded straight into it.
+        if (!DecodeRle(p + bits, n - bits, bpp, w, h, static_cast<DWORD>(eff), nullptr))
+            return Fail("the compressed pixel data are damaged or truncated");
+        if (!Allocate(w, h, bpp, false))
+            return false;
+        if (!pal.empty())
+            SetPalette(pal.data(), static_cast<DWORD>(pal.size()));
+        DecodeRle(p + bits, n - bits, bpp, w, h, GetEffWidth(), GetBits(0));
+        return takeResolution();
     }
-    else if (eff * h > n - bits)
+    if (eff * h > n - bits)
         return Fail("the pixel data are truncated");
 
     MaskField fr, fg, fb, fa;
@@ -289,11 +299,7 @@ bool CxImage::ReadDib(const BYTE* p, size_t n, size_t bitsOffset)
                 a[x] = Extract(v, fa);
         }
     }
-    if (long dpi = DpiFromPelsPerMeter(xppm))
-        SetXDPI(dpi);
-    if (long dpi = DpiFromPelsPerMeter(yppm))
-        SetYDPI(dpi);
-    return true;
+    return takeResolution();
 }
 
 bool CxImageBMP::Decode(CxFile* hFile)

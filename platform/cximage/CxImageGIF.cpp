@@ -144,21 +144,16 @@ bool CxImageGIF::Decode(CxFile* hFile)
             return Fail("the frame has no valid size");
         const long cw = std::max<long>(gif->SWidth, long(d.Left) + d.Width);
         const long ch = std::max<long>(gif->SHeight, long(d.Top) + d.Height);
-        if (cw > long(GetLimits().maxWidth) || ch > long(GetLimits().maxHeight))
-            return Fail("the image is too large (" + std::to_string(cw) + " x " + std::to_string(ch) + ")");
-        const bool alpha = frameTransparent >= 0 && frameTransparent < map->ColorCount;
-        if (!Allocate(static_cast<DWORD>(cw), static_cast<DWORD>(ch), 8, alpha))
+        if (!CheckSize(uint64_t(cw), uint64_t(ch)))
             return false;
-        std::vector<RGBQUAD> pal(static_cast<size_t>(map->ColorCount));
-        for (int i = 0; i < map->ColorCount; ++i)
-            pal[size_t(i)] = RGBQUAD{map->Colors[i].Blue, map->Colors[i].Green, map->Colors[i].Red, 0};
-        SetPalette(pal.data(), static_cast<DWORD>(pal.size()));
-        // Outside the frame the canvas shows the transparent colour, else the background.
-        BYTE fill = static_cast<BYTE>(
-            alpha ? frameTransparent : (gif->SBackGroundColor < map->ColorCount ? gif->SBackGroundColor : 0));
-        for (DWORD y = 0; y < GetHeight(); ++y)
-            std::memset(GetBits(y), fill, GetWidth());
-        std::vector<GifPixelType> line(static_cast<size_t>(d.Width));
+        // A 12-bit code stands for at most 4096 pixels, so each byte left gives at most 2731:
+        // a frame that the rest of the file cannot hold fails before its buffer is made.
+        auto* file = static_cast<CxFile*>(gif->UserData);
+        const long left = std::max(0L, file->Size() - file->Tell());
+        if (uint64_t(d.Width) * uint64_t(d.Height) > (uint64_t(left) + 2) * 2731)
+            return Fail("the image data are truncated");
+        // The frame is read first, so that the canvas is made only for a frame that decoded.
+        std::vector<GifPixelType> pixels(size_t(d.Width) * size_t(d.Height));
         std::vector<int> order;
         if (d.Interlace)
         {
@@ -171,15 +166,26 @@ bool CxImageGIF::Decode(CxFile* hFile)
             for (int y = 0; y < d.Height; ++y)
                 order.push_back(y);
         for (int y : order)
-        {
-            if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR)
-            {
-                Destroy();
+            if (DGifGetLine(gif, &pixels[size_t(y) * size_t(d.Width)], d.Width) == GIF_ERROR)
                 return Fail(GifMessage(gif->Error));
-            }
+        const bool alpha = frameTransparent >= 0 && frameTransparent < map->ColorCount;
+        if (!Allocate(static_cast<DWORD>(cw), static_cast<DWORD>(ch), 8, alpha))
+            return false;
+        std::vector<RGBQUAD> pal(static_cast<size_t>(map->ColorCount));
+        for (int i = 0; i < map->ColorCount; ++i)
+            pal[size_t(i)] = RGBQUAD{map->Colors[i].Blue, map->Colors[i].Green, map->Colors[i].Red, 0};
+        SetPalette(pal.data(), static_cast<DWORD>(pal.size()));
+        // Outside the frame the canvas shows the transparent colour, else the background.
+        BYTE fill = static_cast<BYTE>(
+            alpha ? frameTransparent : (gif->SBackGroundColor < map->ColorCount ? gif->SBackGroundColor : 0));
+        for (DWORD y = 0; y < GetHeight(); ++y)
+            std::memset(GetBits(y), fill, GetWidth());
+        for (int y = 0; y < d.Height; ++y)
+        {
+            const GifPixelType* line = &pixels[size_t(y) * size_t(d.Width)];
             BYTE* row = GetBits(static_cast<DWORD>(ch - 1 - (d.Top + y)));
             for (int x = 0; x < d.Width; ++x)
-                row[d.Left + x] = line[size_t(x)] < map->ColorCount ? line[size_t(x)] : fill;
+                row[d.Left + x] = line[x] < map->ColorCount ? line[x] : fill;
         }
         if (alpha)
             for (DWORD y = 0; y < GetHeight(); ++y)

@@ -126,6 +126,68 @@ BYTE ToByte(OPJ_INT32 v, const opj_image_comp_t& c)
         v = static_cast<OPJ_INT32>(maxval);
     return static_cast<BYTE>((int64_t(v) * 255 + maxval / 2) / maxval);
 }
+struct CodestreamSize
+{
+    uint64_t width = 0, height = 0, components = 0, tiles = 0;
+    size_t bytes = 0; // of the code stream, from its start to the end of the data
+};
+
+// Reads the SIZ marker at the start of the code stream (raw, or in a JP2 file's contiguous
+// code stream box) without OpenJPEG, which would build its tile tables first.
+bool ReadCodestreamSize(const std::vector<BYTE>& data, bool jp2, CodestreamSize& out, std::string& error)
+{
+    cximage::ByteReader r(data.data(), data.size());
+    if (jp2)
+    {
+        for (;;)
+        {
+            const size_t at = r.Pos();
+            uint64_t length = r.U32BE();
+            const DWORD type = r.U32BE();
+            if (length == 1)
+                length = (uint64_t(r.U32BE()) << 32) | r.U32BE();
+            if (r.Failed())
+            {
+                error = "the file has no code stream";
+                return false;
+            }
+            if (type == 0x6A703263) // 'jp2c'
+                break;
+            if (length == 0 || length < r.Pos() - at || length > data.size() - at || !r.Seek(at + length))
+            {
+                error = "a box reaches past the end of the file";
+                return false;
+            }
+        }
+    }
+    out.bytes = r.Left();
+    const WORD soc = r.U16BE(), siz = r.U16BE(), lsiz = r.U16BE();
+    r.U16BE();
+    const DWORD xsiz = r.U32BE(), ysiz = r.U32BE(), xo = r.U32BE(), yo = r.U32BE();
+    const DWORD xt = r.U32BE(), yt = r.U32BE(), xto = r.U32BE(), yto = r.U32BE();
+    const WORD csiz = r.U16BE();
+    if (r.Failed() || soc != 0xFF4F || siz != 0xFF51)
+    {
+        error = "the code stream has no size marker";
+        return false;
+    }
+    if (csiz == 0 || csiz > 16384 || lsiz != 38 + 3u * csiz || !r.Take(3u * csiz))
+    {
+        error = "the size marker is damaged";
+        return false;
+    }
+    if (xsiz <= xo || ysiz <= yo || xt == 0 || yt == 0 || xto > xo || yto > yo || uint64_t(xto) + xt <= xo ||
+        uint64_t(yto) + yt <= yo)
+    {
+        error = "the image has no valid size";
+        return false;
+    }
+    out.width = xsiz - xo;
+    out.height = ysiz - yo;
+    out.components = csiz;
+    out.tiles = ((uint64_t(xsiz) - xto + xt - 1) / xt) * ((uint64_t(ysiz) - yto + yt - 1) / yt);
+    return true;
+}
 } // namespace
 
 // The JPEG 2000 part: decodes JP2 or a code stream from memory into img.
@@ -291,6 +353,17 @@ bool CxImageJAS::Decode(CxFile* hFile, DWORD /*imagetype*/)
     std::string error;
     if (!cximage::ReadAll(hFile, data, error))
         return Fail(error);
+    CodestreamSize size;
+    if (!ReadCodestreamSize(data, jp2, size, error))
+        return Fail(error);
+    if (!CheckSize(size.width, size.height))
+        return false;
+    // The decoder keeps 32-bit samples for every component.
+    if (size.width * size.height * size.components * 4 > GetLimits().maxBytes)
+        return Fail("the image needs more memory than allowed");
+    // Every tile has a tile-part of its own, at least a 12-byte SOT and a 2-byte SOD marker.
+    if (size.tiles > 65535 || size.tiles > size.bytes / 14)
+        return Fail("the code stream declares more tiles than it holds");
     auto allocate = [](CxImage& img, DWORD w, DWORD h, DWORD bpp, bool alpha)
     { return static_cast<CxImageJAS&>(img).Allocate(w, h, bpp, alpha); };
     if (!DecodeJpeg2000(*this, data, jp2, error, allocate))

@@ -54,18 +54,20 @@ bool CxImagePCX::Decode(CxFile* hFile)
                     " planes");
     if (bytesPerLine < (uint64_t(w) * bits + 7) / 8)
         return Fail("the line length is too short for the width");
-    if (w > GetLimits().maxWidth || h > GetLimits().maxHeight)
-        return Fail("the image is too large (" + std::to_string(w) + " x " + std::to_string(h) + ")");
+    if (!CheckSize(w, h))
+        return false;
     const size_t scan = size_t(planes) * bytesPerLine;
     const uint64_t total = uint64_t(scan) * h;
     if (total > GetLimits().maxBytes)
         return Fail("the image needs more memory than allowed");
+    // A run of two bytes gives at most 63: the lines must fit in what the file holds.
+    const uint64_t left = data.size() - 128;
+    if (total > (encoding == 0 ? left : (left + 1) / 2 * 63))
+        return Fail("the pixel data are truncated");
     std::vector<BYTE> pix(static_cast<size_t>(total));
     size_t pos = 128, done = 0;
     if (encoding == 0)
     {
-        if (data.size() - pos < total)
-            return Fail("the pixel data are truncated");
         std::memcpy(pix.data(), data.data() + pos, pix.size());
         pos += pix.size();
     }
@@ -89,22 +91,23 @@ bool CxImagePCX::Decode(CxFile* hFile)
         }
 
     const DWORD bpp = (bits == 8 && planes >= 3) ? 24 : (bits == 8 ? 8 : (planar1 && planes == 1 ? 1 : 4));
-    if (!Allocate(w, h, bpp, bits == 8 && planes == 4))
-        return false;
     std::vector<RGBQUAD> pal;
     if (bpp == 8)
     {
-        // The 256-colour palette trails the data after a 12 byte.
-        if (data.size() >= 769 && data[data.size() - 769] == 0x0C)
+        // The 256-colour palette ends the file, after a 12 byte and after the lines. Version 5
+        // files always carry it, so without it the file is cut; older ones stay grey.
+        if (data.size() - pos >= 769 && data[data.size() - 769] == 0x0C)
         {
             const BYTE* p = data.data() + data.size() - 768;
             for (int i = 0; i < 256; ++i)
                 pal.push_back(RGBQUAD{p[3 * i + 2], p[3 * i + 1], p[3 * i], 0});
         }
-        else
-            SetGrayPalette();
+        else if (version == 5)
+            return Fail("the colour palette is truncated");
     }
-    else if (bpp == 1)
+    if (!Allocate(w, h, bpp, bits == 8 && planes == 4))
+        return false;
+    if (bpp == 1)
     {
         bool differ = std::memcmp(header16, header16 + 3, 3) != 0;
         if (differ)

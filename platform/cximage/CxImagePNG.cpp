@@ -7,6 +7,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
@@ -72,12 +73,31 @@ bool CxImagePNG::Decode(CxFile* hFile)
     png_set_read_fn(png, &io, ReadFromFile);
     png_set_sig_bytes(png, 8);
     png_set_user_limits(png, GetLimits().maxWidth, GetLimits().maxHeight);
-    png_set_chunk_malloc_max(png, 64u << 20);
+    // libpng allocates (and clears) text and calibration chunks at the length they claim,
+    // whatever the chunk limits say; none of them is used here, so every ancillary chunk but
+    // the transparency (which libpng always reads) and the resolution is skipped in small
+    // blocks instead.
+    static const png_byte kResolution[] = "pHYs";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kResolution, 1);
+    png_set_chunk_cache_max(png, 128);
+    png_set_chunk_malloc_max(png, 1u << 20);
     png_read_info(png, info);
 
     png_uint_32 w, h;
     int depth, colorType, interlace;
     png_get_IHDR(png, info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
+    if (!CheckSize(w, h))
+    {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    // Deflate packs at most 1032 bytes into one: rows that the rest of the file cannot hold
+    // fail before the picture is allocated.
+    const uint64_t packed = uint64_t(h) * (png_get_rowbytes(png, info) + 1);
+    const long left = std::max(0L, hFile->Size() - hFile->Tell());
+    if (packed > (uint64_t(left) + 64) * 1032)
+        png_error(png, "the image data are truncated");
     if (depth == 16)
         png_set_strip_16(png);
     const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;

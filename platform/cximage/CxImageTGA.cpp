@@ -53,8 +53,8 @@ bool CxImageTGA::Decode(CxFile* hFile)
         return Fail("unsupported grey depth " + std::to_string(depth));
     if (cmapType == 1 && cmapBits != 15 && cmapBits != 16 && cmapBits != 24 && cmapBits != 32)
         return Fail("the colour map is damaged");
-    if (w > GetLimits().maxWidth || h > GetLimits().maxHeight)
-        return Fail("the image is too large (" + std::to_string(w) + " x " + std::to_string(h) + ")");
+    if (!CheckSize(w, h))
+        return false;
     r.Skip(idLength);
     std::vector<RGBQUAD> cmap;
     if (cmapType == 1)
@@ -85,6 +85,10 @@ bool CxImageTGA::Decode(CxFile* hFile)
     }
     else
     {
+        // A packet of a head byte and one pixel gives at most 128 pixels: a picture that the
+        // rest of the file cannot hold is refused before its buffer is made.
+        if (uint64_t(count) > (uint64_t(r.Left()) + pixelBytes) / (1u + pixelBytes) * 128)
+            return Fail("the compressed pixel data are truncated");
         pixels.resize(total);
         size_t done = 0;
         while (done < count)

@@ -5,6 +5,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -101,6 +102,43 @@ TIFF* OpenTiff(TiffIo& io, const char* mode)
     return tif;
 }
 
+// The photometric value that the current directory itself holds, or -1. libtiff turns an
+// 8-bit palette image whose colour map it cannot read into a grey one; this tells them apart.
+long StoredPhotometric(TiffIo& io, TIFF* tif)
+{
+    const bool big = TIFFIsBigTIFF(tif) != 0, msb = TIFFIsBigEndian(tif) != 0;
+    auto value = [msb](const BYTE* p, int n)
+    {
+        uint64_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v |= uint64_t(p[msb ? n - 1 - i : i]) << (8 * i);
+        return v;
+    };
+    const long saved = io.file->Tell();
+    const uint64_t at = TIFFCurrentDirOffset(tif);
+    long found = -1;
+    BYTE head[8], entry[20];
+    const int countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12;
+    if (at < uint64_t(LONG_MAX - io.base) && io.file->Seek(io.base + long(at), SEEK_SET) &&
+        io.file->Read(head, 1, size_t(countBytes)) == size_t(countBytes))
+    {
+        // Tags are sorted, so the search ends at the first tag past the photometric one.
+        const uint64_t count = std::min<uint64_t>(value(head, countBytes), 4096);
+        for (uint64_t i = 0; i < count; ++i)
+        {
+            if (io.file->Read(entry, 1, size_t(entryBytes)) != size_t(entryBytes))
+                break;
+            const uint64_t tag = value(entry, 2);
+            if (tag == TIFFTAG_PHOTOMETRIC && value(entry + 2, 2) == TIFF_SHORT)
+                found = static_cast<long>(value(entry + (big ? 12 : 8), 2));
+            if (tag >= TIFFTAG_PHOTOMETRIC)
+                break;
+        }
+    }
+    io.file->Seek(saved, SEEK_SET);
+    return found;
+}
+
 struct TiffHandle
 {
     TIFF* tif = nullptr;
@@ -154,8 +192,10 @@ bool CxImageTIF::Decode(CxFile* hFile)
         photometric = spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISWHITE;
     if (w == 0 || h == 0)
         return Fail("the image has no valid size");
-    if (w > GetLimits().maxWidth || h > GetLimits().maxHeight)
-        return Fail("the image is too large (" + std::to_string(w) + " x " + std::to_string(h) + ")");
+    if (!CheckSize(w, h))
+        return false;
+    if (photometric != PHOTOMETRIC_PALETTE && StoredPhotometric(io, tif) == PHOTOMETRIC_PALETTE)
+        return Fail("the colour map is missing or damaged");
     const bool strips = !TIFFIsTiled(tif) && planar == PLANARCONFIG_CONTIG;
     const bool grey = photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK;
     io.message[0] = 0;
@@ -229,10 +269,11 @@ bool CxImageTIF::Decode(CxFile* hFile)
             for (DWORD i = 0; i < n; ++i)
                 if (r[i] > 255 || g[i] > 255 || b[i] > 255)
                     eightBit = false;
+            auto narrow = [eightBit](uint16_t v)
+            { return static_cast<BYTE>(eightBit ? v : (uint32_t(v) * 255 + 32767) / 65535); };
             std::vector<RGBQUAD> pal(n);
             for (DWORD i = 0; i < n; ++i)
-                pal[i] = eightBit ? RGBQUAD{BYTE(b[i]), BYTE(g[i]), BYTE(r[i]), 0}
-                                  : RGBQUAD{BYTE(b[i] >> 8), BYTE(g[i] >> 8), BYTE(r[i] >> 8), 0};
+                pal[i] = RGBQUAD{narrow(b[i]), narrow(g[i]), narrow(r[i]), 0};
             SetPalette(pal.data(), n);
         }
         else if (kind == Kind::Bilevel)

@@ -5,11 +5,14 @@
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
 #include <libwmf/gd/gd.h>
+#include <libwmf/ipa.h>
+#include <libwmf/macro.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 using cximage::ByteReader;
@@ -18,10 +21,19 @@ namespace
 {
 constexpr DWORD kPlaceableKey = 0x9AC6CDD7;
 constexpr size_t kMaxRecords = 1u << 22;
+// The drawing is rendered at most this large (the frame is shrunk to fit, keeping its
+// shape), and at most this many pixels for one unit of the drawing's own extent (a frame
+// that matches its drawing has 4/3 at 96 dpi): libwmf stretches the drawing over the
+// picture, and its pens with it, so a tiny drawing in a huge frame would draw with pens
+// thousands of pixels wide.
+constexpr double kMaxPixels = double(1 << 22);
+constexpr double kMaxPixelsPerUnit = 8;
 
 // libwmf trusts the record sizes; walk them first so that it only ever sees a metafile
-// whose records lie inside the data and that ends with its end record.
-bool CheckRecords(const std::vector<BYTE>& data, std::string& error)
+// whose records lie inside the data and that ends with its end record. The header's
+// largest-record field is set to the largest record found, as libwmf allocates that much
+// up front.
+bool CheckRecords(std::vector<BYTE>& data, std::string& error)
 {
     ByteReader r(data.data(), data.size());
     size_t start = 0;
@@ -47,6 +59,7 @@ bool CheckRecords(const std::vector<BYTE>& data, std::string& error)
     WORD type = r.U16LE(), headerWords = r.U16LE(), version = r.U16LE();
     r.U32LE();
     r.U16LE();
+    const size_t maxRecordAt = r.Pos();
     r.U32LE();
     r.U16LE();
     if (r.Failed() || (type != 1 && type != 2) || headerWords != 9 ||
@@ -55,6 +68,7 @@ bool CheckRecords(const std::vector<BYTE>& data, std::string& error)
         error = "not a metafile";
         return false;
     }
+    DWORD largest = 3;
     for (size_t records = 0; records < kMaxRecords; ++records)
     {
         size_t at = r.Pos();
@@ -70,8 +84,13 @@ bool CheckRecords(const std::vector<BYTE>& data, std::string& error)
             error = "a record reaches past the end of the metafile";
             return false;
         }
+        largest = std::max(largest, words);
         if (function == 0)
+        {
+            for (int i = 0; i < 4; ++i)
+                data[maxRecordAt + size_t(i)] = static_cast<BYTE>(largest >> (8 * i));
             return true;
+        }
         r.Seek(at + size_t(words) * 2);
     }
     error = "the metafile has too many records";
@@ -80,6 +99,87 @@ bool CheckRecords(const std::vector<BYTE>& data, std::string& error)
 
 // libwmf keeps state of its own between calls; one metafile at a time.
 std::mutex g_wmfMutex;
+
+// The renderer stamps a pen-sized brush at every pixel of a line, so a line costs its length
+// times the pen's area: pens are held to this width in pixels. Every drawing call is also
+// checked against a budget of processor time, so that a metafile of many costly records
+// fails instead of drawing for minutes.
+constexpr double kMaxPenPixels = 32;
+constexpr double kDrawBudgetSeconds = 2;
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// The drawing functions of the bitmap device, wrapped; guarded by g_wmfMutex.
+struct DrawGuard
+{
+    wmfFunctionReference device{};
+    double maxPenWidth = 0, maxPenHeight = 0; // in the device units of the drawing
+    double deadline = 0;
+    bool overBudget = false;
+} g_draw;
+
+// False when the budget is spent; otherwise narrows the pen that the call draws with.
+bool BeforeDrawing(wmfDC* dc)
+{
+    if (g_draw.overBudget || ThreadSeconds() > g_draw.deadline)
+    {
+        g_draw.overBudget = true;
+        return false;
+    }
+    if (dc && WMF_DC_PEN(dc))
+    {
+        wmfPen* pen = WMF_DC_PEN(dc);
+        pen->width = std::min(pen->width, g_draw.maxPenWidth);
+        pen->height = std::min(pen->height, g_draw.maxPenHeight);
+    }
+    return true;
+}
+
+template <class T> struct DrawArgument;
+template <class D> struct DrawArgument<void (*wmfFunctionReference::*)(wmfAPI*, D*)>
+{
+    using type = D;
+};
+
+template <auto Slot> void Guarded(wmfAPI* api, typename DrawArgument<decltype(Slot)>::type* d)
+{
+    if (BeforeDrawing(d ? d->dc : nullptr))
+        (g_draw.device.*Slot)(api, d);
+}
+
+// Routes the device's drawing functions through the guard.
+void GuardDrawing(wmfAPI* api)
+{
+    auto* fr = static_cast<wmfFunctionReference*>(api->function_reference);
+    g_draw.device = *fr;
+    auto wrap = [fr]<auto Slot>()
+    {
+        if (fr->*Slot)
+            fr->*Slot = Guarded<Slot>;
+    };
+    wrap.template operator()<&wmfFunctionReference::flood_interior>();
+    wrap.template operator()<&wmfFunctionReference::flood_exterior>();
+    wrap.template operator()<&wmfFunctionReference::draw_pixel>();
+    wrap.template operator()<&wmfFunctionReference::draw_pie>();
+    wrap.template operator()<&wmfFunctionReference::draw_chord>();
+    wrap.template operator()<&wmfFunctionReference::draw_arc>();
+    wrap.template operator()<&wmfFunctionReference::draw_ellipse>();
+    wrap.template operator()<&wmfFunctionReference::draw_line>();
+    wrap.template operator()<&wmfFunctionReference::poly_line>();
+    wrap.template operator()<&wmfFunctionReference::draw_polygon>();
+    wrap.template operator()<&wmfFunctionReference::draw_polypolygon>();
+    wrap.template operator()<&wmfFunctionReference::draw_rectangle>();
+    wrap.template operator()<&wmfFunctionReference::rop_draw>();
+    wrap.template operator()<&wmfFunctionReference::bmp_draw>();
+    wrap.template operator()<&wmfFunctionReference::draw_text>();
+    wrap.template operator()<&wmfFunctionReference::region_frame>();
+    wrap.template operator()<&wmfFunctionReference::region_paint>();
+}
 
 // libwmf hands the canvas out but neither frees it nor exports gd's destroy function; the
 // true-colour canvas is one malloc'ed struct with a row table over one pixel block.
@@ -143,11 +243,15 @@ bool CxImageWMF::Decode(CxFile* hFile, long nMaxWidth, long nMaxHeight)
     unsigned int w = 0, h = 0;
     if (wmf_display_size(api, &w, &h, 96, 96) != wmf_E_None || w == 0 || h == 0)
         return Fail("the metafile has no size");
-    if (nMaxWidth > 0 && nMaxHeight > 0 && (long(w) > nMaxWidth || long(h) > nMaxHeight))
+    double scale = std::min({1.0, std::sqrt(kMaxPixels / (double(w) * h)),
+                             kMaxPixelsPerUnit * std::max(1.0, double(bbox.BR.x) - bbox.TL.x) / w,
+                             kMaxPixelsPerUnit * std::max(1.0, double(bbox.BR.y) - bbox.TL.y) / h});
+    if (nMaxWidth > 0 && nMaxHeight > 0)
+        scale = std::min({scale, double(nMaxWidth) / w, double(nMaxHeight) / h});
+    if (scale < 1)
     {
-        double s = std::min(double(nMaxWidth) / w, double(nMaxHeight) / h);
-        w = std::max(1u, static_cast<unsigned>(w * s));
-        h = std::max(1u, static_cast<unsigned>(h * s));
+        w = std::max(1u, static_cast<unsigned>(w * scale));
+        h = std::max(1u, static_cast<unsigned>(h * scale));
     }
     if (w > GetLimits().maxWidth || h > GetLimits().maxHeight)
         return Fail("the picture is too large (" + std::to_string(w) + " x " + std::to_string(h) + ")");
@@ -159,7 +263,15 @@ bool CxImageWMF::Decode(CxFile* hFile, long nMaxWidth, long nMaxHeight)
     dev->width = w;
     dev->height = h;
     dev->bbox = bbox;
-    if (wmf_play(api, 0, &bbox) != wmf_E_None || !dev->gd_image)
+    GuardDrawing(api);
+    g_draw.maxPenWidth = kMaxPenPixels * (double(bbox.BR.x) - bbox.TL.x) / w;
+    g_draw.maxPenHeight = kMaxPenPixels * (double(bbox.BR.y) - bbox.TL.y) / h;
+    g_draw.deadline = ThreadSeconds() + kDrawBudgetSeconds;
+    g_draw.overBudget = false;
+    const bool played = wmf_play(api, 0, &bbox) == wmf_E_None;
+    if (g_draw.overBudget)
+        return Fail("the metafile takes too long to draw");
+    if (!played || !dev->gd_image)
         return Fail("the metafile cannot be drawn");
     auto* canvas = static_cast<gdImagePtr>(dev->gd_image);
     if (canvas->sx != int(w) || canvas->sy != int(h) ||

@@ -1,11 +1,13 @@
 #include "capture/CxImageEx.h"
 #include "platform/win32/Path.h"
+#include "tests/support/ResourceUse.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -228,4 +230,24 @@ TEST(CxImageEx, TheCallersFrameNumberReachesMultiImageProbes)
     EXPECT_EQ(GetImageTypeFromContent(second, &gifFile), -1) << "the one-frame GIF has no frame 1";
     CxMemFile jpgFile(jpg.data(), jpg.size());
     EXPECT_EQ(GetImageTypeFromContent(second, &jpgFile), CXIMAGE_FORMAT_JPG) << "JPEG knows no frames";
+}
+
+TEST(CxImageEx, ACodeStreamOfMoreTilesThanItHoldsIsRefusedQuickly)
+{
+    // 96 bytes that declare 16000 x 4000 in 26880 tiles: every JPEG 2000 probe reads only
+    // the size marker, so the whole probe is over long before OpenJPEG would have built
+    // its tile tables.
+    std::ifstream in(std::string(SNAP_TEST_FIXTURES) + "/cximage/many-tiles.j2k", std::ios::binary);
+    const std::vector<BYTE> bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(bytes.size(), 96u);
+    const snaptest::ResourceUse use = snaptest::MeasureInChild(
+        [&]
+        {
+            CxMemFile file(bytes.data(), bytes.size());
+            return GetImageTypeFromContent(CxImage(), &file) == -1 ? 0 : 1;
+        });
+    ASSERT_TRUE(use.finished);
+    EXPECT_EQ(use.result, 0);
+    EXPECT_LT(use.cpuSeconds, 1.0);
+    EXPECT_LT(use.peakGrowthMb, 200);
 }

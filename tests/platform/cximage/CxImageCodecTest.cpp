@@ -1,4 +1,5 @@
 #include "tests/platform/cximage/TestImages.h"
+#include "tests/support/ResourceUse.h"
 
 #include "platform/win32/Path.h"
 
@@ -638,4 +639,288 @@ TEST(CxImageCodec, MemoryEncodingHandsOutAMallocBuffer)
     EXPECT_EQ(buffer[0], 0xFF);
     EXPECT_EQ(buffer[1], 0xD8);
     CxImage::FreeMemory(buffer);
+}
+
+namespace
+{
+// The pixels of a decoded picture (blue, green, red, alpha in one number), for comparing
+// two decodings.
+std::vector<DWORD> Pixels(const CxImage& img)
+{
+    std::vector<DWORD> out;
+    for (long y = 0; y < long(img.GetHeight()); ++y)
+        for (long x = 0; x < long(img.GetWidth()); ++x)
+        {
+            const RGBQUAD c = img.GetPixelColor(x, y);
+            out.push_back(DWORD(c.rgbBlue) | DWORD(c.rgbGreen) << 8 | DWORD(c.rgbRed) << 16 |
+                          DWORD(c.rgbReserved) << 24);
+        }
+    return out;
+}
+
+// An uncompressed 4 x 1 palette TIFF with 8 bits per pixel whose 16-bit colour map gives
+// entry i the red value red[i] (green and blue 0); the colour map ends the file.
+std::vector<BYTE> PaletteTiff(const std::vector<WORD>& red)
+{
+    std::vector<BYTE> v = {'I', 'I', 42, 0};
+    PutLE32(v, 12);
+    v.insert(v.end(), {0, 1, 2, 3}); // the pixels, at 8
+    const struct
+    {
+        WORD tag, type;
+        DWORD count, value;
+    } entries[] = {{256, 3, 1, 4}, {257, 3, 1, 1}, {258, 3, 1, 8}, {259, 3, 1, 1}, {262, 3, 1, 3},
+                   {273, 4, 1, 8}, {277, 3, 1, 1}, {278, 3, 1, 1}, {279, 4, 1, 4}, {320, 3, 768, 0}};
+    PutLE16(v, static_cast<unsigned>(std::size(entries)));
+    const DWORD mapAt = 12 + 2 + 12 * std::size(entries) + 4;
+    for (const auto& e : entries)
+    {
+        PutLE16(v, e.tag);
+        PutLE16(v, e.type);
+        PutLE32(v, e.count);
+        PutLE32(v, e.tag == 320 ? mapAt : e.value);
+    }
+    PutLE32(v, 0);
+    for (int i = 0; i < 768; ++i)
+        PutLE16(v, i < 256 && size_t(i) < red.size() ? red[size_t(i)] : 0);
+    return v;
+}
+} // namespace
+
+TEST(CxImageCodec, ACutFileFailsOrGivesTheWholePicture)
+{
+    // A cut trailing palette, colour map or compressed stream must not pass for a picture:
+    // each cut decodes to exactly the uncut picture, or fails as damaged.
+    struct Case
+    {
+        const char* what;
+        std::vector<BYTE> bytes;
+        DWORD type;
+    } cases[] = {
+        {"8-bit PCX", ReadFile(FixturePath("colour-8bit-palette.pcx")), CXIMAGE_FORMAT_PCX},
+        {"RLE8 BMP", ReadFile(FixturePath("colour-8bit-rle.bmp")), CXIMAGE_FORMAT_BMP},
+        {"palette TIFF", PaletteTiff({0xFFFF, 0x8000, 0x4000, 0x0100}), CXIMAGE_FORMAT_TIF},
+    };
+    for (const Case& c : cases)
+    {
+        CxImage whole;
+        ASSERT_TRUE(whole.Decode(c.bytes.data(), static_cast<DWORD>(c.bytes.size()), c.type))
+            << c.what << ": " << whole.GetLastError();
+        const std::vector<DWORD> expected = Pixels(whole);
+        for (size_t cut = 1; cut < c.bytes.size(); ++cut)
+        {
+            CxImage img;
+            if (img.Decode(c.bytes.data(), static_cast<DWORD>(c.bytes.size() - cut), c.type))
+            {
+                EXPECT_TRUE(Pixels(img) == expected) << c.what << " less " << cut << " bytes";
+            }
+            else
+            {
+                EXPECT_STRNE(img.GetLastError(), "");
+            }
+        }
+    }
+    // The cases the fault was seen with: the PCX palette one byte short, the RLE stream cut
+    // at three quarters, the TIFF colour map cut in half.
+    std::vector<BYTE> pcx = cases[0].bytes, bmp = cases[1].bytes, tif = cases[2].bytes;
+    pcx.pop_back();
+    bmp.resize(bmp.size() * 3 / 4);
+    tif.resize(tif.size() - 768);
+    for (const auto& [bytes, type] : {std::pair{pcx, CXIMAGE_FORMAT_PCX}, std::pair{bmp, CXIMAGE_FORMAT_BMP},
+                                      std::pair{tif, CXIMAGE_FORMAT_TIF}})
+    {
+        CxImage img;
+        EXPECT_FALSE(img.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), type)) << type;
+    }
+}
+
+TEST(CxImageCodec, APaletteTiffRoundsItsSixteenBitColourMap)
+{
+    // 8-bit value = 16-bit value * 255 / 65535, rounded (as ImageMagick and netpbm read it).
+    const std::vector<WORD> red = {0x01FF, 0x10F0, 0x7FFF, 0x8080, 0x0000, 0xFFFF};
+    const BYTE rounded[] = {2, 17, 127, 128, 0, 255};
+    const std::vector<BYTE> bytes = PaletteTiff(red);
+    CxImage img;
+    ASSERT_TRUE(img.Decode(bytes.data(), static_cast<DWORD>(bytes.size()), CXIMAGE_FORMAT_TIF))
+        << img.GetLastError();
+    ASSERT_EQ(img.GetBpp(), 8u);
+    for (size_t i = 0; i < red.size(); ++i)
+        EXPECT_EQ(img.GetPaletteColor(static_cast<BYTE>(i)).rgbRed, rounded[i]) << "entry " << i;
+}
+
+namespace
+{
+struct Hostile
+{
+    const char* what;
+    DWORD type;
+    std::vector<BYTE> bytes;
+    bool decodes; // a sound picture, drawn at a capped size
+};
+
+// A placeable metafile of the frame (0, 0) to (right, bottom) at inch units an inch, with
+// the records (function, parameters) and an end record; maxRecord 0 is the true value.
+std::vector<BYTE> Metafile(WORD right, WORD bottom, WORD inch,
+                           std::initializer_list<std::pair<WORD, std::vector<WORD>>> records, WORD objects,
+                           DWORD maxRecord = 0)
+{
+    std::vector<BYTE> v;
+    PutLE32(v, 0x9AC6CDD7);
+    for (unsigned x : {0u, 0u, 0u, unsigned(right), unsigned(bottom), unsigned(inch)})
+        PutLE16(v, x);
+    PutLE32(v, 0);
+    WORD sum = 0;
+    for (size_t i = 0; i < 20; i += 2)
+        sum ^= static_cast<WORD>(v[i] | (v[i + 1] << 8));
+    PutLE16(v, sum);
+    std::vector<BYTE> body;
+    DWORD largest = 3;
+    for (const auto& [function, params] : records)
+    {
+        PutLE32(body, static_cast<DWORD>(3 + params.size()));
+        PutLE16(body, function);
+        for (WORD p : params)
+            PutLE16(body, p);
+        largest = std::max<DWORD>(largest, static_cast<DWORD>(3 + params.size()));
+    }
+    PutLE32(body, 3);
+    PutLE16(body, 0);
+    PutLE16(v, 1);
+    PutLE16(v, 9);
+    PutLE16(v, 0x0300);
+    PutLE32(v, static_cast<DWORD>(9 + body.size() / 2));
+    PutLE16(v, objects);
+    PutLE32(v, maxRecord ? maxRecord : largest);
+    PutLE16(v, 0);
+    v.insert(v.end(), body.begin(), body.end());
+    return v;
+}
+
+std::vector<Hostile> HostileInputs()
+{
+    std::vector<Hostile> out;
+    const std::vector<BYTE> pngSig = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    auto ihdr = [](DWORD w, DWORD h)
+    {
+        std::vector<BYTE> b;
+        PutBE32(b, w);
+        PutBE32(b, h);
+        b.insert(b.end(), {8, 2, 0, 0, 0});
+        return b;
+    };
+    for (const char* type : {"tEXt", "pCAL"})
+    {
+        // 44 bytes: a chunk that claims 0x70000000 bytes after a 1 x 1 header.
+        std::vector<BYTE> v = pngSig;
+        PngChunk(v, "IHDR", ihdr(1, 1));
+        PutBE32(v, 0x70000000);
+        v.insert(v.end(), type, type + 4);
+        v.insert(v.end(), {'a', 'b', 'c'});
+        out.push_back({"PNG chunk of 1.8 GB", CXIMAGE_FORMAT_PNG, v, false});
+    }
+    {
+        std::vector<BYTE> v = pngSig;
+        PngChunk(v, "IHDR", ihdr(12000, 12000));
+        PngChunk(v, "IDAT", {0x78, 0x9C, 0x63, 0x60, 0x18, 0x05, 0x00, 0x00, 0x00, 0x64, 0x00, 0x01});
+        PngChunk(v, "IEND", {});
+        out.push_back({"PNG of 12000 x 12000 in 69 bytes", CXIMAGE_FORMAT_PNG, v, false});
+    }
+    {
+        // 19 bytes: RLE, 32 bits, 16383 x 16383, and one byte of pixel data.
+        std::vector<BYTE> v = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        PutLE16(v, 16383);
+        PutLE16(v, 16383);
+        v.insert(v.end(), {32, 0, 0});
+        out.push_back({"RLE TGA of 16383 x 16383", CXIMAGE_FORMAT_TGA, v, false});
+    }
+    {
+        // About 1 KB: RLE8, 32000 x 32000, a few runs and the end mark.
+        std::vector<BYTE> rle;
+        for (int i = 0; i < 250; ++i)
+            rle.insert(rle.end(), {255, BYTE(i)});
+        rle.insert(rle.end(), {0, 1});
+        std::vector<BYTE> v = {'B', 'M'};
+        PutLE32(v, static_cast<DWORD>(54 + 1024 + rle.size()));
+        PutLE32(v, 0);
+        PutLE32(v, 54 + 1024);
+        BITMAPINFOHEADER h{40, 32000, 32000, 1, 8, BI_RLE8, DWORD(rle.size()), 0, 0, 256, 0};
+        v.insert(v.end(), reinterpret_cast<BYTE*>(&h), reinterpret_cast<BYTE*>(&h) + 40);
+        v.resize(v.size() + 1024, 0x40);
+        v.insert(v.end(), rle.begin(), rle.end());
+        out.push_back({"RLE8 BMP of 32000 x 32000", CXIMAGE_FORMAT_BMP, v, false});
+    }
+    auto gif = [](WORD sw, WORD sh, WORD fw, WORD fh, std::vector<BYTE> data)
+    {
+        std::vector<BYTE> v = {'G', 'I', 'F', '8', '9', 'a'};
+        PutLE16(v, sw);
+        PutLE16(v, sh);
+        v.insert(v.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255, ','});
+        PutLE16(v, 0);
+        PutLE16(v, 0);
+        PutLE16(v, fw);
+        PutLE16(v, fh);
+        v.push_back(0);
+        v.insert(v.end(), data.begin(), data.end());
+        v.push_back(';');
+        return v;
+    };
+    out.push_back({"GIF frame of 16000 x 16000", CXIMAGE_FORMAT_GIF,
+                   gif(16000, 16000, 16000, 16000, {2, 2, 0x4C, 0x01, 0}), false});
+    // A 1 x 1 frame whose code stream ends (clear, end) before its pixel, on a huge screen.
+    out.push_back(
+        {"GIF screen of 16000 x 16000", CXIMAGE_FORMAT_GIF, gif(16000, 16000, 1, 1, {2, 1, 0x2C, 0}), false});
+    {
+        std::vector<BYTE> v(128, 0);
+        v[0] = 0x0A, v[1] = 5, v[2] = 1, v[3] = 8;
+        v[8] = 0x7F, v[9] = 0x3E, v[10] = 0x7F, v[11] = 0x3E; // 15999
+        v[65] = 1;
+        v[66] = 0x80, v[67] = 0x3E;
+        v.insert(v.end(), {0xC1, 0});
+        out.push_back({"PCX of 16000 x 16000", CXIMAGE_FORMAT_PCX, v, false});
+    }
+    // 16000 x 4000 in 26880 tiles, in 96 and 181 bytes.
+    out.push_back(
+        {"code stream of 26880 tiles", CXIMAGE_FORMAT_JPC, ReadFile(FixturePath("many-tiles.j2k")), false});
+    out.push_back({"JP2 of 26880 tiles", CXIMAGE_FORMAT_JP2, ReadFile(FixturePath("many-tiles.jp2")), false});
+    const std::pair<WORD, std::vector<WORD>> brush = {0x02FC, {0, 0x00FF, 0, 0}}, select0 = {0x012D, {0}},
+                                             select1 = {0x012D, {1}};
+    out.push_back({"metafile claiming a record of 4 GB", CXIMAGE_FORMAT_WMF,
+                   Metafile(100, 50, 100, {brush, select0, {0x041B, {50, 100, 0, 0}}}, 1, 0x7FFFFFF0), true});
+    out.push_back({"metafile drawing 100 units in a frame of 32767", CXIMAGE_FORMAT_WMF,
+                   Metafile(32767, 32767, 1600, {brush, select0, {0x041B, {50, 100, 0, 0}}}, 1), true});
+    out.push_back({"metafile with a pen 32767 units wide", CXIMAGE_FORMAT_WMF,
+                   Metafile(800, 800, 96,
+                            {{0x020B, {0, 0}},
+                             {0x020C, {50, 100}},
+                             {0x02FA, {0, 32767, 0, 0, 0}},
+                             select0,
+                             brush,
+                             select1,
+                             {0x041B, {50, 100, 0, 0}},
+                             {0x0418, {50, 100, 0, 0}}},
+                            2),
+                   true});
+    return out;
+}
+} // namespace
+
+TEST(CxImageCodec, SmallHostileFilesFailFastInLittleMemory)
+{
+    for (const Hostile& h : HostileInputs())
+    {
+        SCOPED_TRACE(h.what);
+        const snaptest::ResourceUse use = snaptest::MeasureInChild(
+            [&]
+            {
+                CxImage img;
+                if (img.Decode(h.bytes.data(), static_cast<DWORD>(h.bytes.size()), h.type))
+                    return uint64_t(img.GetWidth()) * img.GetHeight() <= (1u << 22) ? 1 : 3;
+                return *img.GetLastError() ? 0 : 2;
+            },
+            3072);
+        ASSERT_TRUE(use.finished);
+        EXPECT_EQ(use.result, h.decodes ? 1 : 0);
+        EXPECT_LT(use.cpuSeconds, 1.0);
+        EXPECT_LT(use.peakGrowthMb, 200);
+    }
 }
