@@ -3,7 +3,11 @@
 #include "framework/LWApp.h"
 #include "framework/LanguageManager.h"
 
-#include <climits>
+namespace
+{
+// Virtual keys run from 1 to 254; 0 is the stored form of no key.
+constexpr unsigned kMaxVirtualKey = 254;
+} // namespace
 
 CString FormatHotKeyText(UINT modifiers, UINT virtualKey)
 {
@@ -29,9 +33,14 @@ bool ParseHotKeyText(LPCWSTR text, UINT& modifiers, UINT& virtualKey)
         ++p;
     if (*p < L'0' || *p > L'9')
         return false;
-    long long key = 0;
+    // Leading zeros aside, a key of more than three digits is beyond any virtual key.
+    unsigned key = 0;
     for (; *p >= L'0' && *p <= L'9'; ++p)
-        key = key < INT_MAX ? key * 10 + (*p - L'0') : key;
+    {
+        key = key * 10 + static_cast<unsigned>(*p - L'0');
+        if (key > kMaxVirtualKey)
+            return false;
+    }
     UINT m = 0;
     if (s.Find(L"Ctrl") >= 0)
         m |= MOD_CONTROL;
@@ -40,7 +49,7 @@ bool ParseHotKeyText(LPCWSTR text, UINT& modifiers, UINT& virtualKey)
     if (s.Find(L"Shift") >= 0)
         m |= MOD_SHIFT;
     modifiers = m;
-    virtualKey = static_cast<UINT>(key);
+    virtualKey = key;
     return true;
 }
 

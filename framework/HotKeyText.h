@@ -11,8 +11,8 @@
 CString FormatHotKeyText(UINT modifiers, UINT virtualKey);
 // Reads the stored form: MOD_CONTROL when the text contains "Ctrl", MOD_ALT for "Alt",
 // MOD_SHIFT for "Shift" (case-sensitive, any order); the key is the decimal number after the
-// last "+" (blanks before it skipped), or at the start without a "+". False, and the outputs
-// untouched, when no number is there.
+// last "+" (blanks before it skipped), or at the start without a "+"; 0 means no key. False,
+// and the outputs untouched, when no number is there or it is above 254, the last virtual key.
 bool ParseHotKeyText(LPCWSTR text, UINT& modifiers, UINT& virtualKey);
 // The display form: key names joined by " + "; the "None" text when there is no key and
 // no modifier. The three texts are translated once, when an application exists.

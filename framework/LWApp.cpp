@@ -12,6 +12,7 @@
 #include "framework/WarningDlg.h"
 
 #include "platform/win32/CommandLineText.h"
+#include "platform/win32/DebugOutput.h"
 #include "platform/win32/FileCopy.h"
 #include "platform/win32/FileFind.h"
 #include "platform/win32/FileHandle.h"
@@ -293,9 +294,20 @@ bool CLWApp::IsSupportMode()
 
 bool CLWApp::InitAppData()
 {
-    const CString shipped = GetOptionsFilePath(1);
-    if (FileExists(shipped))
-        CopyFileW(shipped, GetOptionsFilePath(0), FALSE);
+    // Updating rather than copying keeps the user's values through an upgrade. The loaded
+    // store is read again, or its save at exit would write the earlier options back.
+    if (FileExists(GetOptionsFilePath(1)))
+    {
+        try
+        {
+            if (CProgramOptions::UpdateUserCopy() && m_pOptions)
+                m_pOptions->Load();
+        }
+        catch (const CLWUException& e)
+        {
+            OutputDebugStringW((L"Options not updated: " + e.GetErrorMessage().str() + L"\n").c_str());
+        }
+    }
     CProductInfo keys;
     RegisterEventSource();
     return true;

@@ -82,7 +82,9 @@ public:
     virtual bool IsRestartRequested();
     virtual bool SetRestartRequested(bool restart);
     virtual bool IsSupportMode();
-    // The shipped options over the user's, the product keys, the event-log source; true.
+    // The user's options brought up to the shipped ones with the user's values kept
+    // (CProgramOptions::UpdateUserCopy; a copy it cannot read is left as it is) and the
+    // loaded options read again; the product keys; the event-log source. True.
     virtual bool InitAppData();
     // <help folder>index.htm.
     virtual CString GetHelpFileName();

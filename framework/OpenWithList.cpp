@@ -35,6 +35,26 @@ CString ProgramFileName(const CString& command)
     name.TrimRight(L" \"");
     return name;
 }
+
+// The program a class's command belongs to. A class that is itself registered as an
+// application names its program (here every desktop file is both, under its desktop id);
+// otherwise the program file of the command does. Two desktop files that start through one
+// launcher (flatpak run, env) are so two programs, and one desktop file met as a class and
+// as an application is one.
+CString ProgramOfClass(const CString& className, const CString& command)
+{
+    return KeyExists(HKEY_CLASSES_ROOT, L"Applications\\" + className) ? className : ProgramFileName(command);
+}
+
+bool IsSelf(const CString& program)
+{
+    wchar_t self[MAX_PATH + 1] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    CString selfLower(self), programLower(program);
+    selfLower.MakeLower();
+    programLower.MakeLower();
+    return !programLower.IsEmpty() && selfLower.Find(programLower) >= 0;
+}
 } // namespace
 
 COpenWithList::COpenWithList(const CString& extension, BOOL skipSelf)
@@ -137,7 +157,7 @@ void COpenWithList::Build(const CString& extension, BOOL skipSelf)
         {
             Trace(L"Found: HKCR\\%s", key);
             Trace(L"Default: %s", command);
-            AddExe(ProgramFileName(command), skipSelf, command, className);
+            AddExe(ProgramOfClass(className, command), skipSelf, command, className);
         }
     }
 
@@ -194,7 +214,7 @@ void COpenWithList::AddProgids(HKEY root, const CString& key, BOOL skipSelf)
             continue;
         Trace(L"Found: HKCR\\%s", commandKey);
         Trace(L"Default: %s", command);
-        AddExe(ProgramFileName(command), skipSelf, command, className);
+        AddExe(ProgramOfClass(className, command), skipSelf, command, className);
     }
 }
 
@@ -209,18 +229,10 @@ void COpenWithList::AddExe(const CString& program, BOOL skipSelf, CString comman
         Trace(L"  Skip: duplicate", nullptr);
         return;
     }
-    if (skipSelf)
+    if (skipSelf && IsSelf(program))
     {
-        wchar_t self[MAX_PATH + 1] = {};
-        GetModuleFileNameW(nullptr, self, MAX_PATH);
-        CString selfLower(self), programLower(program);
-        selfLower.MakeLower();
-        programLower.MakeLower();
-        if (selfLower.Find(programLower) >= 0)
-        {
-            Trace(L"  Skip: self", nullptr);
-            return;
-        }
+        Trace(L"  Skip: self", nullptr);
+        return;
     }
     {
         const CString appKey = L"Applications\\" + program;
@@ -252,6 +264,12 @@ void COpenWithList::AddExe(const CString& program, BOOL skipSelf, CString comman
             Trace(L"  Skip: No Command", nullptr);
             return;
         }
+    }
+    // A program named by its application key is this program when its command runs it.
+    if (skipSelf && IsSelf(ProgramFileName(command)))
+    {
+        Trace(L"  Skip: self", nullptr);
+        return;
     }
     CString ddeExec, ddeApplication, ddeTopic;
     if (!className.IsEmpty())

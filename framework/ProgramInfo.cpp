@@ -46,14 +46,9 @@ BOOL IsModiInstalled()
     return snap::ocr::IsOcrInstalled() ? TRUE : FALSE;
 }
 
-CString GetMdacVersion()
+CString GetMdacVersion(HKEY root)
 {
-    CRegistry reg;
-    reg.m_hRoot = HKEY_CLASSES_ROOT;
-    CString value;
-    if (reg.Open(L"CLSID\\{54AF9350-1923-11D3-9CA4-00C04F72C514}"))
-        reg.GetStringValue(L"Version", value);
-    return value;
+    return DefaultValue(root, L"CLSID\\{54AF9350-1923-11D3-9CA4-00C04F72C514}\\Version");
 }
 
 int GetWordVersion()

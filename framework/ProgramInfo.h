@@ -5,12 +5,15 @@
 #pragma once
 
 #include "platform/win32/CString.h"
+#include "platform/win32/Registry.h"
 
 // Text recognition is available: the OCR library (libtesseract, loaded once per process to
 // see that it loads) and its English data ("eng.traineddata" in $TESSDATA_PREFIX when set,
 // else in the system's tessdata folder).
 BOOL IsModiInstalled();
-CString GetMdacVersion();
+// The default value of "CLSID\{54AF9350-1923-11D3-9CA4-00C04F72C514}\Version" below root
+// (the classes root, unless a test names another).
+CString GetMdacVersion(HKEY root = HKEY_CLASSES_ROOT);
 // The number after the last "." of the default value of "Word.Application\CurVer"; else 7
 // when the program id "Word.Basic" has a class id, else 0.
 int GetWordVersion();

@@ -1,14 +1,21 @@
 #include "framework/ProgramOptions.h"
 
 #include "framework/AppFolders.h"
+#include "framework/LWApp.h"
 #include "framework/SystemInfo.h"
 
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/FileCopy.h"
+#include "platform/win32/FileOps.h"
+#include "platform/win32/MessageBox.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/Time.h"
 #include "platform/win32/WinFormat.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <string>
 
 using namespace MSXML2;
@@ -93,6 +100,84 @@ double LeadingNumber(std::wstring_view s)
     return value;
 }
 
+// An element's place among its siblings for the update: its tag and its Name, when it has
+// one.
+std::wstring SiblingKey(const IXMLDOMNodePtr& element)
+{
+    std::wstring key(element->GetnodeName().view());
+    if (const IXMLDOMNodePtr name = AttributeOf(element, L"Name"))
+        key += L'\n' + std::wstring(name->Gettext().view());
+    return key;
+}
+
+// The child elements of a node by sibling key, each list in document order.
+std::map<std::wstring, std::vector<IXMLDOMNodePtr>> ChildElementsByKey(const IXMLDOMNodePtr& node)
+{
+    std::map<std::wstring, std::vector<IXMLDOMNodePtr>> children;
+    const IXMLDOMNodeListPtr list = node->GetchildNodes();
+    const long count = list->Getlength();
+    for (long i = 0; i < count; ++i)
+    {
+        const IXMLDOMNodePtr child = list->Getitem(i);
+        if (child->GetnodeType() == NODE_ELEMENT)
+            children[SiblingKey(child)].push_back(child);
+    }
+    return children;
+}
+
+// Gives every option below shipped the Value of the user's option at the same place: the
+// same tags and Names down from the root, the n-th of equal siblings matching the n-th.
+// The children of an element with a Value are its choice entries, which belong to the
+// shipped copy like every attribute other than Value; the program writes only Values.
+void CarryUserValues(const IXMLDOMNodePtr& shipped, const IXMLDOMNodePtr& user, bool entries)
+{
+    const auto userChildren = ChildElementsByKey(user);
+    std::map<std::wstring, size_t> seen;
+    const IXMLDOMNodeListPtr list = shipped->GetchildNodes();
+    const long count = list->Getlength();
+    for (long i = 0; i < count; ++i)
+    {
+        const IXMLDOMNodePtr child = list->Getitem(i);
+        if (child->GetnodeType() != NODE_ELEMENT)
+            continue;
+        const std::wstring key = SiblingKey(child);
+        const size_t index = seen[key]++;
+        const auto match = userChildren.find(key);
+        if (match == userChildren.end() || index >= match->second.size())
+            continue;
+        const IXMLDOMNodePtr& mine = match->second[index];
+        const IXMLDOMNodePtr value = AttributeOf(child, L"Value");
+        if (value && !entries)
+            if (const IXMLDOMNodePtr userValue = AttributeOf(mine, L"Value"))
+                value->Puttext(userValue->Gettext());
+        CarryUserValues(child, mine, entries || value);
+    }
+}
+
+// The name a damaged copy is kept under: the file's name with ".damaged-", the local time
+// and, from the second of one second on, a number, before its extension.
+CString KeptCopyName(const CString& path, int attempt)
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t stamp[40];
+    std::swprintf(stamp, 40, L".damaged-%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth, now.wDay,
+                  now.wHour, now.wMinute, now.wSecond);
+    std::wstring name = snap::PathWithoutExtension(path.str());
+    const std::wstring extension = path.str().substr(name.size());
+    name += stamp;
+    if (attempt > 1)
+        name += L"-" + std::to_wstring(attempt);
+    return CString((name + extension).c_str());
+}
+
+bool ParsesAsXml(const CString& path)
+{
+    IXMLDOMDocumentPtr document;
+    return SUCCEEDED(CreateDOMDocument(&document)) &&
+           document->load(_variant_t(path.GetString())) != VARIANT_FALSE;
+}
+
 // The integer of a language-list number; an empty text is 0.
 int LanguageNumber(const _bstr_t& text)
 {
@@ -111,7 +196,29 @@ CProgramOptions::CProgramOptions(bool load)
         if (load)
         {
             RefreshUserCopy(false);
-            Load();
+            try
+            {
+                Load();
+            }
+            catch (const CLWUException& e)
+            {
+                if (e.GetErrorCode() != 3)
+                    throw;
+                // A damaged copy would end every start until removed by hand: it is kept
+                // aside, and the shipped copy serves.
+                const CString kept = ReplaceDamagedUserCopy();
+                if (kept.IsEmpty())
+                    throw;
+                Load();
+                CLWApp* app = GetLWApp();
+                const CString text(
+                    snap::FormatWin(L"The options file could not be read, so the default options "
+                                    L"are used. The unreadable file was kept as %s.",
+                                    kept.GetString())
+                        .c_str());
+                MessageBoxW(nullptr, text, app ? app->GetProductName(false) : CString(kProductFolderName),
+                            MB_OK | MB_ICONWARNING);
+            }
         }
     }
     catch (const CLWUException&)
@@ -132,11 +239,83 @@ void CProgramOptions::RefreshUserCopy(bool force)
     const CString programPath = GetOptionsFilePath(1);
     if (!FileExists(programPath))
         throw CLWUException(4);
-    if (force || !FileExists(dataPath) || CompareFileTimes(programPath, dataPath) > 0)
+    if (force || !FileExists(dataPath))
     {
         if (dataPath.IsEmpty() || !CopyFileW(programPath, dataPath, FALSE))
             throw CLWUException(4);
     }
+    else if (CompareFileTimes(programPath, dataPath) > 0 && !UpdateUserCopy())
+        OutputDebugStringW(
+            snap::FormatWin(L"Options file %s not updated from %s: one of them does not parse\n",
+                            dataPath.GetString(), programPath.GetString())
+                .c_str());
+}
+
+bool CProgramOptions::UpdateUserCopy()
+{
+    const CString dataPath = GetOptionsFilePath(0);
+    const CString programPath = GetOptionsFilePath(1);
+    if (dataPath.IsEmpty() || !FileExists(programPath))
+        throw CLWUException(4);
+    // Without a file of the user's there is nothing to keep.
+    if (!snap::IsRegularFile(dataPath.str()))
+    {
+        if (!CopyFileW(programPath, dataPath, FALSE))
+            throw CLWUException(4);
+        return true;
+    }
+    IXMLDOMDocumentPtr shipped, user;
+    try
+    {
+        if (FAILED(CreateDOMDocument(&shipped)) || FAILED(CreateDOMDocument(&user)))
+            throw CLWUException(1);
+        if (shipped->load(_variant_t(programPath.GetString())) == VARIANT_FALSE ||
+            user->load(_variant_t(dataPath.GetString())) == VARIANT_FALSE)
+            return false;
+        const IXMLDOMNodePtr shippedRoot = shipped->GetdocumentElement();
+        const IXMLDOMNodePtr userRoot = user->GetdocumentElement();
+        if (shippedRoot && userRoot && shippedRoot->GetnodeName() == userRoot->GetnodeName())
+            CarryUserValues(shippedRoot, userRoot, false);
+    }
+    catch (const _com_error&)
+    {
+        return false;
+    }
+    try
+    {
+        shipped->save(_variant_t(dataPath.GetString()));
+    }
+    catch (const _com_error&)
+    {
+        throw CLWUException(4);
+    }
+    return true;
+}
+
+CString CProgramOptions::ReplaceDamagedUserCopy()
+{
+    const CString dataPath = GetOptionsFilePath(0);
+    const CString programPath = GetOptionsFilePath(1);
+    // Only a file is set aside, and only for a shipped copy that can take its place.
+    if (dataPath.IsEmpty() || !snap::IsRegularFile(dataPath.str()) || !ParsesAsXml(programPath))
+        return CString();
+    CString kept;
+    for (int attempt = 1; attempt < 100 && kept.IsEmpty(); ++attempt)
+    {
+        const CString name = KeptCopyName(dataPath, attempt);
+        if (MoveFileW(dataPath, name))
+            kept = name;
+        else if (GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    if (kept.IsEmpty())
+        return CString();
+    if (!CopyFileW(programPath, dataPath, FALSE))
+    {
+        MoveFileW(kept, dataPath);
+        return CString();
+    }
+    return kept;
 }
 
 void CProgramOptions::Load()

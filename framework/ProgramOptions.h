@@ -57,15 +57,30 @@ class CProgramOptions
 {
 public:
     // With load: provides the working copy (RefreshUserCopy without force), then loads it.
+    // A working copy that does not parse is kept beside itself under a name with the time
+    // ("options.damaged-20250102-130405.xml"; never deleted), the shipped copy takes its
+    // place and a message box names the kept file; when the shipped copy does not parse
+    // either, nothing is moved and the CLWUException(3) passes.
     explicit CProgramOptions(bool load);
     virtual ~CProgramOptions();
     CProgramOptions(const CProgramOptions&) = delete;
     CProgramOptions& operator=(const CProgramOptions&) = delete;
 
-    // Copies the shipped file over the working copy when forced, when there is no working
-    // copy, or when the shipped one is newer (its last-write time strictly later), which
-    // is how an update brings new options. Throws CLWUException(4).
+    // Copies the shipped file over the working copy when forced or when there is no working
+    // copy; when the shipped one is newer (its last-write time strictly later: an update),
+    // UpdateUserCopy. Throws CLWUException(4) when there is no shipped copy or the copy
+    // fails; an update that cannot be made (a copy that does not parse) leaves the working
+    // copy as it is.
     static void RefreshUserCopy(bool force);
+    // Makes the working copy the shipped copy with the user's values: every option of the
+    // shipped copy that the working copy has at the same place (the same element names and
+    // Names from the root; the n-th of equal siblings for the n-th) keeps the user's Value;
+    // new options come with their shipped values, options the shipped copy no longer has
+    // are dropped, choice entries and attributes other than Value are the shipped ones.
+    // True when done; false, with nothing changed, when either file does not parse. Throws
+    // CLWUException(4) when there is no shipped copy or the file cannot be written (the
+    // working copy then stays as it was).
+    static bool UpdateUserCopy();
     // Reads the working copy into both documents. Throws CLWUException(3 or 2).
     void Load();
     // Writes the working document, through the atomic replacement, when saving is enabled
@@ -125,6 +140,10 @@ public:
     bool EnumLanguages(LanguageFileMap& languages);
 
 protected:
+    // Sets a working copy that does not parse aside and copies the shipped one in its place;
+    // the kept file's path, or empty (nothing moved) when that cannot be done.
+    static CString ReplaceDamagedUserCopy();
+
     bool m_saveEnabled = true;
     MSXML2::IXMLDOMDocumentPtr m_document;       // the working document
     MSXML2::IXMLDOMDocumentPtr m_loadedDocument; // the state as loaded

@@ -115,20 +115,57 @@ bool ReadEntry(const std::wstring& path, Entry& entry)
     }
     return haveName && haveCommand;
 }
-} // namespace
 
-std::wstring FileNameFor(const std::wstring& name)
+// The file name that earlier versions gave a value, every character outside [a-z0-9._-]
+// made "_"; such files are still read, and replaced or removed with their value.
+std::wstring EarlierFileNameFor(const std::wstring& name)
 {
     std::wstring safe;
     for (wchar_t c : name)
     {
-        // Names compare without case, so their files must too.
         c = ToLowerChar(c);
         const bool keep =
             (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'.' || c == L'-' || c == L'_';
         safe += keep ? c : L'_';
     }
     return kPrefix + safe + L".desktop";
+}
+
+// The earlier file of this value, when there is one that holds this very value.
+bool FindEarlierFile(const std::wstring& name, std::wstring& path)
+{
+    const std::wstring file = EarlierFileNameFor(name);
+    if (file == FileNameFor(name))
+        return false;
+    path = JoinPath(Folder(), file);
+    Entry e;
+    return ReadEntry(path, e) && CompareNoCase(e.name, name) == 0;
+}
+} // namespace
+
+std::wstring FileNameFor(const std::wstring& name)
+{
+    static const wchar_t kHex[] = L"0123456789abcdef";
+    std::wstring encoded;
+    for (wchar_t c : name)
+    {
+        // Names compare without case, so their files must too.
+        c = ToLowerChar(c);
+        if ((c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'.' || c == L'-')
+        {
+            encoded += c;
+            continue;
+        }
+        // Every other character as "_" and its UTF-8 bytes in hex, "_" itself included, so
+        // that two names never share a file.
+        for (const unsigned char byte : Utf8FromWide(std::wstring(1, c)))
+        {
+            encoded += L'_';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 15];
+        }
+    }
+    return kPrefix + encoded + L".desktop";
 }
 
 std::wstring ExecFromCommandLine(const std::wstring& commandLine)
@@ -170,11 +207,28 @@ std::vector<Entry> List()
     }
     std::sort(files.begin(), files.end());
     std::vector<Entry> entries;
+    std::vector<bool> inOwnFile;
     for (const auto& f : files)
     {
         Entry e;
-        if (ReadEntry(JoinPath(Folder(), f), e))
+        if (!ReadEntry(JoinPath(Folder(), f), e))
+            continue;
+        // One value, one entry: a file of the earlier naming that was left beside the
+        // value's own file gives way to it.
+        const bool own = f == FileNameFor(e.name);
+        const auto same =
+            std::find_if(entries.begin(), entries.end(),
+                         [&](const Entry& other) { return CompareNoCase(other.name, e.name) == 0; });
+        if (same == entries.end())
+        {
             entries.push_back(std::move(e));
+            inOwnFile.push_back(own);
+        }
+        else if (own && !inOwnFile[static_cast<size_t>(same - entries.begin())])
+        {
+            *same = std::move(e);
+            inOwnFile[static_cast<size_t>(same - entries.begin())] = true;
+        }
     }
     return entries;
 }
@@ -191,17 +245,30 @@ DWORD Write(const std::wstring& name, const std::wstring& command)
     const std::string bytes = Utf8FromWide(text);
     if (!ReplaceFileContent(JoinPath(folder, FileNameFor(name)), bytes))
         return GetLastError();
+    // A file left from before would list the value a second time; the new one holds.
+    std::wstring earlier;
+    if (FindEarlierFile(name, earlier))
+        unlink(NativePath(earlier).c_str());
     return ERROR_SUCCESS;
 }
 
 DWORD Remove(const std::wstring& name)
 {
+    DWORD result = ERROR_FILE_NOT_FOUND;
+    auto remove = [&](const std::wstring& path)
+    {
+        if (unlink(NativePath(path).c_str()) != 0)
+            result = Win32ErrorFromErrno(errno);
+        else if (result == ERROR_FILE_NOT_FOUND)
+            result = ERROR_SUCCESS;
+    };
     const std::wstring path = JoinPath(Folder(), FileNameFor(name));
     Entry e;
-    if (!ReadEntry(path, e) || CompareNoCase(e.name, name) != 0)
-        return ERROR_FILE_NOT_FOUND;
-    if (unlink(NativePath(path).c_str()) != 0)
-        return Win32ErrorFromErrno(errno);
-    return ERROR_SUCCESS;
+    if (ReadEntry(path, e) && CompareNoCase(e.name, name) == 0)
+        remove(path);
+    std::wstring earlier;
+    if (FindEarlierFile(name, earlier))
+        remove(earlier);
+    return result;
 }
 } // namespace snap::autostart

@@ -8,6 +8,10 @@
 // on failure.
 BOOL DeleteFileW(LPCWSTR path);
 
+// Gives a file (or folder) another name on the same file system, as one step; an existing
+// newName is never replaced: ERROR_ALREADY_EXISTS. FALSE with the last error set on failure.
+BOOL MoveFileW(LPCWSTR existingName, LPCWSTR newName);
+
 // The system's colour-profile folder (/usr/share/color/icc) without a trailing "/".
 // size: in, the buffer's length in bytes; out, the bytes the folder needs with its
 // terminator. FALSE with ERROR_INSUFFICIENT_BUFFER when it does not fit.

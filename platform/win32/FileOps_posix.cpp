@@ -3,7 +3,9 @@
 #include "platform/win32/Path.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cwchar>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +29,33 @@ BOOL DeleteFileW(LPCWSTR path)
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL MoveFileW(LPCWSTR existingName, LPCWSTR newName)
+{
+    if (!existingName || !*existingName || !newName || !*newName)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string from = snap::NativePath(existingName), to = snap::NativePath(newName);
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return TRUE;
+    // A file system without the no-replace rename: a second link cannot replace either.
+    if (errno == EINVAL || errno == ENOSYS)
+    {
+        struct stat st;
+        if (lstat(from.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && link(from.c_str(), to.c_str()) == 0)
+        {
+            if (unlink(from.c_str()) == 0)
+                return TRUE;
+            const int error = errno;
+            unlink(to.c_str());
+            errno = error;
+        }
+    }
+    SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : snap::Win32ErrorFromErrno(errno));
+    return FALSE;
 }
 
 BOOL GetColorDirectoryW(LPCWSTR /*machineName*/, LPWSTR buffer, DWORD* size)

@@ -297,14 +297,6 @@ std::map<std::string, std::vector<std::string>> ReadGlobs(const std::vector<std:
     return globs;
 }
 
-std::string ProgramName(const Desktop& d)
-{
-    if (d.argv.empty())
-        return {};
-    const std::string& program = d.argv[0];
-    const size_t slash = program.rfind('/');
-    return slash == std::string::npos ? program : program.substr(slash + 1);
-}
 } // namespace
 
 std::string XdgClassesStamp()
@@ -394,8 +386,10 @@ std::unique_ptr<Node> BuildXdgClassesTree()
             continue;
         const std::wstring command = WindowsCommand(d.argv);
         const std::wstring name = WideFromUtf8(d.name);
-        for (Node* cls : {KeyAt(*root, {WideFromUtf8(id)}),
-                          KeyAt(*root, {L"Applications", WideFromUtf8(ProgramName(d))})})
+        // The application key is the desktop id as well, not the program file: programs that
+        // start through one launcher (flatpak run, env) would share it, the last one winning.
+        for (Node* cls :
+             {KeyAt(*root, {WideFromUtf8(id)}), KeyAt(*root, {L"Applications", WideFromUtf8(id)})})
         {
             SetString(*KeyAt(*cls, {L"shell", L"open", L"command"}), L"", command);
             if (!name.empty())
@@ -429,7 +423,7 @@ std::unique_ptr<Node> BuildXdgClassesTree()
             }
             for (const auto& id : added[type])
                 if (usable(type, id))
-                    KeyAt(*key, {L"OpenWithList", WideFromUtf8(ProgramName(desktops[id]))});
+                    KeyAt(*key, {L"OpenWithList", WideFromUtf8(id)});
             Node* progids = KeyAt(*key, {L"OpenWithProgids"});
             for (const auto& id : ids)
                 if (!progids->FindValue(WideFromUtf8(id)))
@@ -473,12 +467,8 @@ std::unique_ptr<Node> BuildXdgFileExtsTree()
         {
             if (const auto it = added.find(type); it != added.end())
                 for (const auto& id : SplitList(it->second, ';'))
-                    if (usable(type, id))
-                    {
-                        const std::string name = ProgramName(desktops[id]);
-                        if (std::find(programs.begin(), programs.end(), name) == programs.end())
-                            programs.push_back(name);
-                    }
+                    if (usable(type, id) && std::find(programs.begin(), programs.end(), id) == programs.end())
+                        programs.push_back(id);
             if (const auto it = defaults.find(type); it != defaults.end())
                 for (const auto& id : SplitList(it->second, ';'))
                     if (usable(type, id) && std::find(progids.begin(), progids.end(), id) == progids.end())

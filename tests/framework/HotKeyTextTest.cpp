@@ -30,6 +30,12 @@ TEST(HotKeyText, ReadingTheStoredForm)
         {L"Shift + Alt + 44 trailing", true, MOD_SHIFT | MOD_ALT, 44},
         {L"", false, 0, 0},
         {L"Ctrl + x", false, 0, 0},
+        // Virtual keys are 1 to 254 (0: no key); anything larger is no key at all.
+        {L"Ctrl + 254", true, MOD_CONTROL, 254},
+        {L"Ctrl + 255", false, 0, 0},
+        {L"4294967361", false, 0, 0},
+        {L"Ctrl + 99999999999999999999999999999965", false, 0, 0},
+        {L"Alt + 000044", true, MOD_ALT, 44},
     };
     for (const Case& c : cases)
     {

@@ -280,19 +280,31 @@ TEST_F(LWAppTest, MissingAutostartOptionLeavesTheRunKeyAlone)
     EXPECT_FALSE(found);
 }
 
-TEST_F(LWAppTest, NewerShippedConfigResetsTheOptionsOnce)
+// A new product-information file marks an installation or an update: the options become the
+// shipped ones with the user's values kept, in the file and in the loaded store alike.
+TEST_F(LWAppTest, NewerShippedConfigUpdatesTheOptionsOnce)
 {
     CTestApp app;
     LoadOptions(app);
+    const wchar_t* const toolbar = L"//ToolOptions/ProgramOptions/ToolbarButtons";
+    app.GetOptions()->SetValue(toolbar, _variant_t(L"1"));
+    ASSERT_TRUE(app.GetOptions()->Save());
+    std::string shippedOptions = ReadText(ProgramFile());
+    const std::string before = "\t\t<ToolbarButtons";
+    shippedOptions.insert(shippedOptions.find(before), "\t\t<Added Name=\"Added\" Value=\"new\" />\n");
+    Write(ProgramFile(), shippedOptions);
     const fs::path shipped = m_program / "config.dat";
     const fs::path known = DataFolder() / "config.dat";
-    Write(UserOptions(), "user's own options");
     Write(shipped, "[ProductInformation]\nProductURL=https://shipped.example/\n");
     SetTime(shipped, 2000000000);
 
     // First start after installing: no copy of the product information yet.
     ASSERT_TRUE(app.CheckDataFiles());
-    EXPECT_EQ(ReadText(UserOptions()), ReadText(ProgramFile()));
+    EXPECT_NE(ReadText(UserOptions()).find("Name=\"ToolbarButtons\" Value=\"1\""), std::string::npos)
+        << ReadText(UserOptions());
+    EXPECT_NE(ReadText(UserOptions()).find("Name=\"Added\" Value=\"new\""), std::string::npos);
+    EXPECT_EQ(OptionText(app.GetOptions()->GetValue(toolbar, false)), L"1");
+    EXPECT_EQ(OptionText(app.GetOptions()->GetProgramOption(L"Added", false)), L"new") << "reloaded";
     EXPECT_EQ(ReadText(known), ReadText(shipped));
     EXPECT_EQ(Time(known), Time(shipped));
     CRegistry product;
@@ -308,11 +320,13 @@ TEST_F(LWAppTest, NewerShippedConfigResetsTheOptionsOnce)
         EXPECT_EQ(ReadText(UserOptions()), "changed since") << shippedTime;
     }
 
-    // An update ships a newer one.
+    // An update ships a newer one; the user's copy is no options file the update could
+    // read, so it stays for the options store to set aside.
     SetTime(known, 2000000000);
     SetTime(shipped, 2100000000);
     ASSERT_TRUE(app.CheckDataFiles());
-    EXPECT_EQ(ReadText(UserOptions()), ReadText(ProgramFile()));
+    EXPECT_EQ(ReadText(UserOptions()), "changed since");
+    EXPECT_EQ(ReadText(known), ReadText(shipped));
 }
 
 TEST_F(LWAppTest, ProductAddressesComeFromConfigDat)

@@ -95,6 +95,20 @@ TEST_F(MachineInfoTest, WindowsProgramsAreNotInstalled)
     EXPECT_EQ(GetAcrobatInfo(), L"5.0");
 }
 
+// The classes root here names no Windows component, so the lookup is shown under another root.
+TEST_F(MachineInfoTest, MdacVersionIsTheDefaultValueOfItsVersionKey)
+{
+    const wchar_t* const classKey = L"CLSID\\{54AF9350-1923-11D3-9CA4-00C04F72C514}";
+    CRegistry reg;
+    reg.m_hRoot = HKEY_CURRENT_USER;
+    ASSERT_TRUE(reg.CreateKey(classKey));
+    ASSERT_TRUE(reg.SetStringValue(L"Version", L"not this one"));
+    EXPECT_EQ(GetMdacVersion(HKEY_CURRENT_USER), L"");
+    ASSERT_TRUE(reg.CreateKey((CString(classKey) + L"\\Version").GetString()));
+    ASSERT_TRUE(reg.SetStringValue(L"", L"2.81.1117.0"));
+    EXPECT_EQ(GetMdacVersion(HKEY_CURRENT_USER), L"2.81.1117.0");
+}
+
 TEST_F(MachineInfoTest, TextRecognitionNeedsItsEnglishData)
 {
     setenv("TESSDATA_PREFIX", (m_root / "tessdata").c_str(), 1);

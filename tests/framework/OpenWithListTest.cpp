@@ -78,12 +78,12 @@ TEST_F(OpenWithList, ListsTheDesktopFilesOfTheType)
     EXPECT_EQ(list.GetExePath(0), CString((L"\"" + Bin("draw two") + L"\" \"%1\"").c_str()));
     EXPECT_EQ(list.GetDescription(0), CString(L"Draw Two"));
     EXPECT_EQ(list.GetClassName(0), CString(L"draw-two.desktop"));
-    EXPECT_EQ(list.GetEntry(0)->m_exe, CString(L"draw two"));
+    EXPECT_EQ(list.GetEntry(0)->m_exe, CString(L"draw-two.desktop")) << "a program is its desktop file";
     EXPECT_EQ(list.GetExeFromEntry(0, FALSE), CString((L"\"" + Bin("draw two") + L"\"").c_str()));
 
     EXPECT_EQ(list.GetExePath(1), CString((Bin("viewer-one") + L" --view \"%1\"").c_str()));
     EXPECT_EQ(list.GetDescription(1), CString(L"Viewer One"));
-    EXPECT_EQ(list.GetClassName(1), CString(L"Applications\\viewer-one"));
+    EXPECT_EQ(list.GetClassName(1), CString(L"Applications\\viewer-one.desktop"));
     EXPECT_TRUE(list.GetEntry(1)->m_DDEExec.IsEmpty());
 
     EXPECT_TRUE(list.GetExePath(2).IsEmpty());
@@ -109,6 +109,43 @@ TEST_F(OpenWithList, SkipSelfLeavesOutTheRunningProgram)
     EXPECT_EQ(COpenWithList(L"png", TRUE).GetCount(), 2);
 }
 
+// Two desktop files that start their programs through one launcher are two programs, each
+// with its own command, also where the user's choice names one of them.
+TEST_F(OpenWithList, ProgramsOfOneLauncherStayApart)
+{
+    fs::copy_file(m_root / "bin/viewer-one", m_root / "bin/launch");
+    std::ofstream(m_root / "data/mime/globs2", std::ios::app) << "50:image/x-test:*.tst\n";
+    for (const char* app : {"a", "b"})
+        std::ofstream(m_root / "data/applications" / (std::string("app-") + app + ".desktop"))
+            << "[Desktop Entry]\nType=Application\nName=App " << app << "\nExec=launch run app." << app
+            << " %f\nMimeType=image/x-test;\n";
+    std::ofstream(m_root / "config/mimeapps.list", std::ios::app)
+        << "\n[Default Applications]\nimage/x-test=app-a.desktop\n"
+           "\n[Added Associations]\nimage/x-test=app-b.desktop;\n";
+    const std::wstring a = Bin("launch") + L" run app.a \"%1\"";
+    const std::wstring b = Bin("launch") + L" run app.b \"%1\"";
+
+    const COpenWithList list(L"tst", FALSE);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetClassName(0), CString(L"app-a.desktop"));
+    EXPECT_EQ(list.GetExePath(0), CString(a.c_str()));
+    EXPECT_EQ(list.GetDescription(0), CString(L"App a"));
+    EXPECT_EQ(list.GetClassName(1), CString(L"Applications\\app-b.desktop"));
+    EXPECT_EQ(list.GetExePath(1), CString(b.c_str()));
+    EXPECT_EQ(list.GetDescription(1), CString(L"App b"));
+
+    // Each program has its own application key, and the user's choice names it.
+    EXPECT_EQ(GetClassCommand(L"Applications\\app-a.desktop"), CString(a.c_str()));
+    EXPECT_EQ(GetClassCommand(L"Applications\\app-b.desktop"), CString(b.c_str()));
+    CRegistry reg;
+    reg.m_hRoot = HKEY_CURRENT_USER;
+    ASSERT_TRUE(
+        reg.Open(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.tst\\OpenWithList"));
+    CString chosen;
+    EXPECT_TRUE(reg.GetStringValue(L"a", chosen));
+    EXPECT_EQ(chosen, CString(L"app-b.desktop"));
+}
+
 // The user's own choices appear under the Explorer file-extension key, read-only.
 TEST_F(OpenWithList, UserChoicesUnderFileExts)
 {
@@ -120,7 +157,7 @@ TEST_F(OpenWithList, UserChoicesUnderFileExts)
     EXPECT_TRUE(reg.GetStringValue(L"MRUList", value));
     EXPECT_EQ(value, CString(L"a"));
     EXPECT_TRUE(reg.GetStringValue(L"a", value));
-    EXPECT_EQ(value, CString(L"viewer-one"));
+    EXPECT_EQ(value, CString(L"viewer-one.desktop"));
     EXPECT_FALSE(reg.SetStringValue(L"b", L"other"));
     ASSERT_TRUE(
         reg.Open(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.png\\OpenWithProgids"));

@@ -3,11 +3,13 @@
 #include "framework/ProgramOptions.h"
 
 #include "platform/win32/DebugOutput.h"
+#include "platform/win32/MessageBox.h"
 #include "platform/win32/TextConv.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 #include <sys/resource.h>
 
@@ -72,12 +74,13 @@ TEST_F(ProgramOptionsTest, RefreshesTheUserCopyByFileTime)
         long long dataTime;
         bool force;
         const wchar_t* action; // what the store then reads
+        bool copied;           // the user's copy is now the shipped file itself
     } cases[] = {
-        {"no user copy", nullptr, 0, false, L"3"},
-        {"user copy older", "data-changed", kOld - 1, false, L"3"},
-        {"user copy newer", "data-changed", kOld + 1, false, L"0"},
-        {"same time, other content", "data-changed", kOld, false, L"0"},
-        {"forced over a newer copy", "data-changed", kNew, true, L"3"},
+        {"no user copy", nullptr, 0, false, L"3", true},
+        {"user copy older: updated, the user's value kept", "data-changed", kOld - 1, false, L"0", false},
+        {"user copy newer", "data-changed", kOld + 1, false, L"0", false},
+        {"same time, other content", "data-changed", kOld, false, L"0", false},
+        {"forced over a newer copy", "data-changed", kNew, true, L"3", true},
     };
     for (const Case& c : cases)
     {
@@ -90,11 +93,58 @@ TEST_F(ProgramOptionsTest, RefreshesTheUserCopyByFileTime)
         TestOptions options(false);
         options.Load();
         EXPECT_EQ(Text(options.GetValue(kAction, false)), c.action);
-        if (Text(options.GetValue(kAction, false)) == L"3")
+        if (c.copied)
         {
             EXPECT_EQ(Read(DataFile()), Read(ProgramFile()));
             EXPECT_EQ(Time(DataFile()), Time(ProgramFile())) << "the copy carries the shipped file's time";
         }
+        else if (c.dataTime >= kOld)
+        {
+            EXPECT_EQ(Read(DataFile()), Read(Fixture(c.data))) << "left as it was";
+        }
+    }
+}
+
+// A newer shipped copy brings its options and drops the ones it no longer has; the user's
+// value of every option it still has (by path and Name) stays. Choice entries and other
+// attributes are the shipped copy's.
+TEST_F(ProgramOptionsTest, AnUpdateKeepsTheUsersValues)
+{
+    Place("update-shipped", ProgramFile(), kNew);
+    Place("update-user", DataFile(), kOld);
+    CProgramOptions::RefreshUserCopy(false);
+    TestOptions updated(false);
+    updated.Load();
+    TestOptions expected(false);
+    ASSERT_NE(expected.Document()->load(_variant_t(Fixture("update-merged").wstring().c_str())),
+              VARIANT_FALSE);
+    EXPECT_EQ(std::wstring(updated.Document()->Getxml()), std::wstring(expected.Document()->Getxml()));
+    EXPECT_GT(Time(DataFile()), Time(ProgramFile())) << "so the next start leaves it alone";
+
+    const std::string once = Read(DataFile());
+    CProgramOptions::RefreshUserCopy(false);
+    EXPECT_EQ(Read(DataFile()), once);
+    CProgramOptions::RefreshUserCopy(true);
+    EXPECT_EQ(Read(DataFile()), Read(ProgramFile())) << "forced, the shipped copy as it is";
+
+    // A shipped copy that does not parse changes nothing; a user's copy that does not parse
+    // is left for Load to find.
+    for (const char* broken : {"program", "data"})
+    {
+        SCOPED_TRACE(broken);
+        if (broken == std::string("program"))
+        {
+            Place("data-malformed", ProgramFile(), kNew);
+            Place("update-user", DataFile(), kOld);
+        }
+        else
+        {
+            Place("update-shipped", ProgramFile(), kNew);
+            Place("data-malformed", DataFile(), kOld);
+        }
+        const std::string before = Read(DataFile());
+        EXPECT_NO_THROW(CProgramOptions::RefreshUserCopy(false));
+        EXPECT_EQ(Read(DataFile()), before);
     }
 }
 
@@ -130,7 +180,8 @@ TEST_F(ProgramOptionsTest, AMalformedCopyFailsWithCode3AndItsLine)
     Place("data-malformed", DataFile(), kNew);
     try
     {
-        TestOptions options(true);
+        TestOptions options(false);
+        options.Load();
         FAIL() << "no exception";
     }
     catch (const CLWUException& e)
@@ -152,6 +203,70 @@ TEST_F(ProgramOptionsTest, AMalformedCopyFailsWithCode3AndItsLine)
         EXPECT_EQ(e.GetErrorCode(), 3);
         EXPECT_EQ(e.GetErrorMessage(), CString(L"Invalid format of options file: "));
     }
+}
+
+// Started with a user's copy that does not parse, the store keeps that file under a name
+// with the time, carries on from the shipped copy and says so once.
+TEST_F(ProgramOptionsTest, AMalformedUserCopyIsSetAsideForTheShippedOne)
+{
+    std::vector<snap::MessageBoxRequest> boxes;
+    snap::SetMessageBoxHandler(
+        [&](const snap::MessageBoxRequest& r)
+        {
+            boxes.push_back(r);
+            return IDOK;
+        });
+    snap::TestClock clock;
+    clock.fileTime = snap::kFileTimeUnixEpoch + 1'700'000'000ULL * 10000000ULL;
+    snap::SetTestClock(&clock);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth, now.wDay,
+                  now.wHour, now.wMinute, now.wSecond);
+    const std::filesystem::path kept =
+        DataFile().parent_path() / ("options.damaged-" + std::string(stamp) + ".xml");
+    const std::filesystem::path second =
+        DataFile().parent_path() / ("options.damaged-" + std::string(stamp) + "-2.xml");
+
+    Place("program", ProgramFile(), kOld);
+    Place("data-malformed", DataFile(), kNew);
+    {
+        std::unique_ptr<TestOptions> options;
+        ASSERT_NO_THROW(options = std::make_unique<TestOptions>(true));
+        EXPECT_EQ(Text(options->GetValue(kAction, false)), L"3");
+    }
+    EXPECT_EQ(Read(DataFile()), Read(ProgramFile()));
+    EXPECT_EQ(Read(kept), Read(Fixture("data-malformed")));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"The options file could not be read, so the default options are used. The "
+                             L"unreadable file was kept as " +
+                                 kept.wstring() + L".");
+    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(boxes[0].caption, L"Snapcrest");
+
+    // Once: the next start finds a sound copy.
+    TestOptions again(true);
+    EXPECT_EQ(boxes.size(), 1u);
+
+    // Damaged again within the same second: a second name, the first file untouched.
+    Place("data-malformed", DataFile(), kNew);
+    TestOptions third(true);
+    EXPECT_EQ(Read(second), Read(Fixture("data-malformed")));
+    EXPECT_EQ(Read(kept), Read(Fixture("data-malformed")));
+    EXPECT_EQ(boxes.size(), 2u);
+
+    // Nothing to start from: the shipped copy is damaged as well. The user's file stays.
+    std::filesystem::remove(second);
+    Place("data-malformed", ProgramFile(), kOld);
+    Write(DataFile(), "<ToolOptions>");
+    EXPECT_EQ(ErrorCodeOfConstruction(), 3);
+    EXPECT_EQ(Read(DataFile()), "<ToolOptions>");
+    EXPECT_FALSE(std::filesystem::exists(second));
+    EXPECT_EQ(boxes.size(), 2u);
+
+    snap::SetTestClock(nullptr);
+    snap::SetMessageBoxHandler(nullptr);
 }
 
 TEST_F(ProgramOptionsTest, APathOfThreeNodesReadsAndWritesTheFirst)

@@ -3,14 +3,16 @@
 //   <desktop id>\shell\open\command   default: the Exec line as a Windows-form command, its
 //                                     file field codes (%f %F %u %U) one quoted "%1"
 //   <desktop id>\shell                "FriendlyCache": the Name of the desktop file
-//   Applications\<program file name>  the same for the program the desktop file runs
+//   Applications\<desktop id>         the same, as the program's own key: each desktop file
+//                                     is a program of its own, also where several start
+//                                     through one launcher (flatpak run, env)
 //   .<ext>                            default: the default application's desktop id;
 //                                     "Content Type": the MIME type
-//   .<ext>\OpenWithList\<program>     programs added for the type in mimeapps.list
+//   .<ext>\OpenWithList\<desktop id>  programs added for the type in mimeapps.list
 //   .<ext>\OpenWithProgids            a value per desktop id that handles the type
 // HKEY_CURRENT_USER "Software\Microsoft\Windows\CurrentVersion\Explorer\FileExts" is the
 // user's own choices, from the mimeapps.list of XDG_CONFIG_HOME:
-//   .<ext>\OpenWithList               "a", "b", … : the programs of the added associations,
+//   .<ext>\OpenWithList               "a", "b", … : the desktop ids of the added associations,
 //                                     "MRUList": their letters in order
 //   .<ext>\OpenWithProgids            a value per desktop id of the user's default
 // Desktop files that are hidden, not applications, or removed for the type are left out.

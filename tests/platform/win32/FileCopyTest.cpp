@@ -1,4 +1,5 @@
 #include "platform/win32/FileCopy.h"
+#include "platform/win32/FileOps.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/Time.h"
 
@@ -52,5 +53,24 @@ TEST(CopyFileTest, CopiesContentAndTimeAndReplaces)
     EXPECT_FALSE(CopyFileW(snap::PathFromNative(dir).c_str(), snap::PathFromNative(to).c_str(), FALSE));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << "a folder is not copied";
     EXPECT_EQ(Read(to), big) << "failed copies leave the target alone";
+}
+TEST(MoveFileTest, RenamesButNeverReplaces)
+{
+    const std::string dir = Folder();
+    const std::wstring from = snap::PathFromNative(dir + "/from"), to = snap::PathFromNative(dir + "/to");
+    std::ofstream(dir + "/from") << "mine";
+    std::ofstream(dir + "/to") << "theirs";
+    EXPECT_FALSE(MoveFileW(from.c_str(), to.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(Read(dir + "/to"), "theirs");
+    EXPECT_EQ(Read(dir + "/from"), "mine");
+
+    unlink((dir + "/to").c_str());
+    EXPECT_TRUE(MoveFileW(from.c_str(), to.c_str()));
+    EXPECT_EQ(Read(dir + "/to"), "mine");
+    EXPECT_NE(access((dir + "/from").c_str(), F_OK), 0);
+    EXPECT_FALSE(MoveFileW(from.c_str(), (to + L"2").c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 } // namespace

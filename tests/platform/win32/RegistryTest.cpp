@@ -515,6 +515,53 @@ TEST_F(Registry, RunValuesAreAutostartEntries)
     RegCloseKey(run);
 }
 
+// Names that differ in more than letter case are values of their own, whatever characters
+// they hold; a file written under the earlier reduced name is still read and replaced.
+TEST_F(Registry, RunValueNamesKeepTheirOwnFiles)
+{
+    HKEY run = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                            KEY_READ | KEY_WRITE, &run),
+              ERROR_SUCCESS);
+    const struct
+    {
+        const wchar_t* name;
+        const wchar_t* command;
+    } values[] = {{L"A B", L"/bin/first"},
+                  {L"a_b", L"/bin/second"},
+                  {L"a/b", L"/bin/third"},
+                  {L"\u00C4 b", L"/bin/fourth"}};
+    for (const auto& v : values)
+        ASSERT_EQ(SetString(run, v.name, v.command), ERROR_SUCCESS) << v.name;
+    for (const auto& v : values)
+        EXPECT_EQ(GetString(run, v.name), v.command) << v.name;
+    EXPECT_EQ(GetString(run, L"a b"), L"/bin/first") << "letter case still does not count";
+    EXPECT_EQ(GetString(run, L"\u00E4 B"), L"/bin/fourth");
+    DWORD count = 0;
+    ASSERT_EQ(RegQueryInfoKeyW(run, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr,
+                               nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(count, 4u);
+    EXPECT_EQ(autostart::FileNameFor(L"A B"), L"snapcrest-run-a_20b.desktop");
+    EXPECT_EQ(autostart::FileNameFor(L"a_b"), L"snapcrest-run-a_5fb.desktop");
+    EXPECT_EQ(RegDeleteValueW(run, L"a_b"), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(run, L"A B"), L"/bin/first");
+
+    // An entry of the earlier form, where every other character became "_".
+    const std::string old = m_dir + "/config/autostart/snapcrest-run-old_name.desktop";
+    std::ofstream(old) << "[Desktop Entry]\nType=Application\nExec=/bin/old\n"
+                          "X-Snapcrest-RunValue=Old Name\nX-Snapcrest-RunCommand=/bin/old\n";
+    EXPECT_EQ(GetString(run, L"Old Name"), L"/bin/old");
+    ASSERT_EQ(SetString(run, L"old name", L"/bin/new"), ERROR_SUCCESS);
+    EXPECT_NE(access(old.c_str(), F_OK), 0) << "replaced by the entry under the new file name";
+    EXPECT_EQ(GetString(run, L"Old Name"), L"/bin/new");
+    std::ofstream(old) << "[Desktop Entry]\nX-Snapcrest-RunValue=Old Name\nX-Snapcrest-RunCommand=/bin/old\n";
+    EXPECT_EQ(RegDeleteValueW(run, L"Old Name"), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(run, L"Old Name"), L"<missing>") << "both files are gone";
+    EXPECT_NE(access(old.c_str(), F_OK), 0);
+    RegCloseKey(run);
+}
+
 TEST(Registry_, ConnectIsLocalOnly)
 {
     HKEY result = nullptr;
