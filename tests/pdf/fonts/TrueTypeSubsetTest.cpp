@@ -42,7 +42,7 @@ std::vector<Entry> Directory(const std::vector<uint8_t>& font)
     }
     return entries;
 }
-const Entry& Table(const std::vector<Entry>& entries, const std::string& tag)
+Entry Table(const std::vector<Entry>& entries, const std::string& tag)
 {
     for (const Entry& e : entries)
         if (e.tag == tag)
