@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 
 namespace snap::registry
 {
@@ -103,9 +104,11 @@ namespace
 {
 const char* kHex = "0123456789ABCDEF";
 
-std::string Field(std::string_view bytes)
+// The field escape without its "=". Escaping is per byte, so the escaped path of a key
+// is its parent's escaped path, "\\" and its own escaped name.
+std::string Escaped(std::string_view bytes)
 {
-    std::string out = "=";
+    std::string out;
     for (unsigned char c : bytes)
     {
         if (c > 0x20 && c < 0x7F && c != '%')
@@ -120,9 +123,14 @@ std::string Field(std::string_view bytes)
     return out;
 }
 
+std::string Escaped(std::wstring_view text)
+{
+    return Escaped(std::string_view(Utf8FromWide(text)));
+}
+
 std::string Field(std::wstring_view text)
 {
-    return Field(std::string_view(Utf8FromWide(text)));
+    return "=" + Escaped(text);
 }
 
 int HexDigit(char c)
@@ -198,9 +206,16 @@ std::vector<std::string_view> Fields(std::string_view line)
 }
 
 // Appends the records of one key; false when they would take out past maxBytes.
-bool SerializeKey(const Node& node, const std::wstring& path, size_t maxBytes, std::string& out)
+bool SerializeKey(const Node& node, const std::string& escapedPath, size_t maxBytes, std::string& out)
 {
-    out += "K " + Field(path) + " =" + std::to_string(node.lastWrite) + " " + Field(node.className) + "\n";
+    // Appended piece by piece: a long path is copied once, never through a temporary.
+    out += "K =";
+    out += escapedPath;
+    out += " =";
+    out += std::to_string(node.lastWrite);
+    out += ' ';
+    out += Field(node.className);
+    out += '\n';
     if (out.size() > maxBytes)
         return false;
     for (const Value& v : node.values)
@@ -225,10 +240,11 @@ bool SerializeKey(const Node& node, const std::wstring& path, size_t maxBytes, s
 bool SerializeHive(const Node& root, size_t maxBytes, std::string& out)
 {
     out = "snapcrest-registry 1\n";
-    std::wstring path;
+    std::string path;
     if (!SerializeKey(root, path, maxBytes, out))
         return false;
-    // Depth first, children in map order; path holds the path of the key being written.
+    // Depth first, children in map order; path holds the escaped path of the key being
+    // written, so that a deep key costs no more than copying its path.
     struct Frame
     {
         const Node* node;
@@ -248,8 +264,8 @@ bool SerializeHive(const Node& root, size_t maxBytes, std::string& out)
         ++top.next;
         path.resize(top.pathLength);
         if (!path.empty())
-            path += L'\\';
-        path += child.name;
+            path += '\\';
+        path += Escaped(child.name);
         if (!SerializeKey(child, path, maxBytes, out))
             return false;
         stack.push_back({&child, child.children.begin(), path.size()});
@@ -271,6 +287,7 @@ std::unique_ptr<Node> ParseHive(std::string_view text)
     size_t pos = 0;
     bool first = true;
     std::string a, b;
+    std::unordered_map<const Node*, std::unordered_map<std::wstring, size_t>> valueIndex;
     while (pos < text.size())
     {
         size_t end = text.find('\n', pos);
@@ -316,10 +333,14 @@ std::unique_ptr<Node> ParseHive(std::string_view text)
                 !ParseNumber(f[2].substr(1), v.type) || f[3][0] != '=' ||
                 !ParseHexData(f[3].substr(1), v.data))
                 continue;
-            if (Value* existing = current->FindValue(v.name))
-                *existing = std::move(v);
-            else
+            // A later record of the same name replaces the earlier one; the index keeps
+            // a key of many values from costing a scan per value.
+            const auto [at, added] =
+                valueIndex[current].try_emplace(FoldCase(v.name), current->values.size());
+            if (added)
                 current->values.push_back(std::move(v));
+            else
+                current->values[at->second] = std::move(v);
         }
     }
     return root;

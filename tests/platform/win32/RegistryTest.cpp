@@ -6,6 +6,8 @@
 #include "platform/win32/detail/RegistryHive.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -300,6 +302,29 @@ TEST(RegistryHive, RecordsBeyondTheLimitsAreSkipped)
         EXPECT_EQ(values, c.kept ? 1u : 0u);
         EXPECT_LE(depth, registry::kMaxKeyDepth);
     }
+}
+
+// A 1.2 MB hive of 50,000 values in one key is read in a moment, not in a scan per value; a
+// later value of the same name (in any case) still replaces the earlier one.
+TEST(RegistryHive, ManyValuesInOneKeyAreReadInLinearTime)
+{
+    std::string text = "snapcrest-registry 1\nK =A =0 =\n";
+    char line[64];
+    for (int i = 0; i < 50000; ++i)
+    {
+        std::snprintf(line, sizeof line, "V =v%06d =4 =01000000\n", i);
+        text += line;
+    }
+    text += "V =V000007 =4 =02000000\n";
+    const auto start = std::chrono::steady_clock::now();
+    const auto root = registry::ParseHive(text);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 5.0);
+    const registry::Node* key = root->Child(L"a");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->values.size(), 50000u);
+    EXPECT_EQ(key->values[7].name, L"V000007");
+    EXPECT_EQ(key->values[7].data, (std::vector<uint8_t>{2, 0, 0, 0}));
 }
 
 // Built in memory a tree may be deeper than any file gives: copying and freeing it must not
