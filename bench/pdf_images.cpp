@@ -1,21 +1,110 @@
-// pdf_images OUT.pdf IMAGE...: writes one A4 page per image file, the image fitted and
-// centred, with the writer's automatic filter choice. Exits 0 when OUT.pdf was written,
-// 1 with a message when an image or the file failed (OUT.pdf is then not written), 2 for
-// a wrong command line.
+// pdf_images [OPTION]... OUT.pdf IMAGE...: writes one A4 page per image file, the image
+// fitted and centred, with the writer's automatic filter choice. Exits 0 when OUT.pdf was
+// written, 1 with a message when an image or the file failed (OUT.pdf is then not
+// written), 2 for a wrong command line.
+// Options (encryption, so that outside readers can check such files):
+//   --encrypt rc4-40|rc4-128|aes-128   --user-password TEXT   --owner-password TEXT
+//   --allow LIST   permissions granted, comma-separated from print, modify, copy,
+//                  annotate (or none, the default)
 #include "bench/ImagesToPdf.h"
+#include "pdf/writer/PdfExportOptions.h"
+#include "pdf/writer/PdfText.h"
+#include "platform/win32/TextConv.h"
 
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <sstream>
+
+namespace
+{
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: pdf_images [--encrypt rc4-40|rc4-128|aes-128] [--user-password TEXT]\n"
+                 "                  [--owner-password TEXT] [--allow print,modify,copy,annotate|none]\n"
+                 "                  OUT.pdf IMAGE...\n");
+    return 2;
+}
+
+bool Password(const char* which, const char* text, std::string& bytes)
+{
+    wchar_t bad = 0;
+    if (PDFExport::MakePdfPassword(snap::WideFromUtf8(text), bytes, &bad))
+        return true;
+    std::fprintf(stderr, "pdf_images: the %s password holds U+%04X, which PDF passwords cannot hold\n", which,
+                 static_cast<unsigned>(bad));
+    return false;
+}
+
+std::optional<int> Permissions(const std::string& list)
+{
+    bool grant[4] = {false, false, false, false};
+    static const char* const kNames[4] = {"print", "modify", "copy", "annotate"};
+    std::istringstream in(list);
+    for (std::string name; std::getline(in, name, ',');)
+    {
+        bool known = name == "none";
+        for (int i = 0; i < 4; ++i)
+            if (name == kNames[i])
+                known = grant[i] = true;
+        if (!known)
+            return std::nullopt;
+    }
+    PDFExport::CPdfExportOptions options;
+    return options.SetPermissionFlags(grant[0], grant[1], grant[2], grant[3]);
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    std::optional<ImagesToPdfEncryption> encryption;
+    std::string user, owner;
+    int permissions = -3904;
+    bool passwords = false;
+    int i = 1;
+    for (; i + 1 < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2)
     {
-        std::fprintf(stderr, "usage: pdf_images OUT.pdf IMAGE...\n");
-        return 2;
+        const std::string option = argv[i], value = argv[i + 1];
+        if (option == "--encrypt")
+        {
+            encryption.emplace();
+            if (value == "rc4-40")
+                encryption->method = 1, encryption->keyLength = 40;
+            else if (value == "rc4-128")
+                encryption->method = 2, encryption->keyLength = 128;
+            else if (value != "aes-128")
+                return Usage();
+        }
+        else if (option == "--user-password" || option == "--owner-password")
+        {
+            passwords = true;
+            const bool isUser = option == "--user-password";
+            if (!Password(isUser ? "user" : "owner", value.c_str(), isUser ? user : owner))
+                return 2;
+        }
+        else if (option == "--allow")
+        {
+            const std::optional<int> p = Permissions(value);
+            if (!p)
+                return Usage();
+            permissions = *p;
+            passwords = true;
+        }
+        else
+            return Usage();
     }
-    std::vector<std::string> images(argv + 2, argv + argc);
+    if (argc - i < 2 || (passwords && !encryption))
+        return Usage();
+    if (encryption)
+    {
+        encryption->userPassword = user;
+        encryption->ownerPassword = owner;
+        encryption->permissions = permissions;
+    }
+    std::vector<std::string> images(argv + i + 1, argv + argc);
     std::string error;
-    if (!WriteImagesToPdf(argv[1], images, error))
+    if (!WriteImagesToPdf(argv[i], images, error, encryption ? &*encryption : nullptr))
     {
         std::fprintf(stderr, "pdf_images: %s\n", error.c_str());
         return 1;
