@@ -1,5 +1,7 @@
 // Images to PDF: 20 pages, each a 3840 x 2160 screenshot read from a PNG file, with the
-// automatic filter choice (what pdf_images does). Run by hand:
+// automatic filter choice (what pdf_images does), saved in the clear and with AES-128
+// encryption in the same run; the ratio of the two times is the cost of encryption.
+// Run by hand:
 //   build/ci/bench/bench_pdf_images
 // With --write-screenshots DIR it only writes the 20 PNG files into DIR (for
 // compare-img2pdf.sh) and exits.
@@ -8,6 +10,7 @@
 #include "platform/win32/TextConv.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +64,10 @@ struct Screenshots
     }
 };
 
-void BM_ImagesToPdf(benchmark::State& state)
+// Seconds of the last run of each benchmark, for the ratio printed at the end.
+double g_seconds[2] = {0, 0};
+
+void ImagesToPdf(benchmark::State& state, const ImagesToPdfEncryption* encryption, double& seconds)
 {
     static Screenshots shots;
     if (shots.files.size() != kPages)
@@ -70,12 +76,15 @@ void BM_ImagesToPdf(benchmark::State& state)
         return;
     }
     const std::string out = shots.folder + "/out.pdf";
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
         std::string error;
-        if (!WriteImagesToPdf(out, shots.files, error))
+        if (!WriteImagesToPdf(out, shots.files, error, encryption))
             state.SkipWithError(error.c_str());
     }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+              static_cast<double>(state.iterations());
     FILE* pdf = std::fopen(out.c_str(), "rb");
     if (pdf)
     {
@@ -84,9 +93,23 @@ void BM_ImagesToPdf(benchmark::State& state)
         std::fclose(pdf);
     }
 }
+
+void BM_ImagesToPdf(benchmark::State& state)
+{
+    ImagesToPdf(state, nullptr, g_seconds[0]);
+}
+
+void BM_ImagesToPdfAes128(benchmark::State& state)
+{
+    ImagesToPdfEncryption aes;
+    aes.userPassword = "user";
+    aes.ownerPassword = "owner";
+    ImagesToPdf(state, &aes, g_seconds[1]);
+}
 } // namespace
 
 BENCHMARK(BM_ImagesToPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImagesToPdfAes128)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
@@ -98,5 +121,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_seconds[0] > 0 && g_seconds[1] > 0)
+        std::printf("AES-128 encryption: %.0f ms against %.0f ms in the clear, ratio %.3f\n",
+                    g_seconds[1] * 1000, g_seconds[0] * 1000, g_seconds[1] / g_seconds[0]);
     return 0;
 }

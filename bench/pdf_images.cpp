@@ -1,27 +1,130 @@
-// pdf_images [--] OUT.pdf IMAGE...: writes one A4 page per image file, the image fitted and
-// centred, with the writer's automatic filter choice. Exits 0 when OUT.pdf was written,
-// 1 with a message when an image or the file failed (OUT.pdf is then not written), 2 for
-// a wrong command line (an argument starting with "-" before "--" is no path).
-#include "bench/PathArguments.h"
+// pdf_images [OPTION]... [--] OUT.pdf IMAGE...: writes one A4 page per image file, the
+// image fitted and centred, with the writer's automatic filter choice. Exits 0 when OUT.pdf
+// was written, 1 with a message when an image or the file failed (OUT.pdf is then not
+// written), 2 for a wrong command line: an argument starting with "-" before "--" is an
+// option, never a path, and an unknown one is refused.
+// Options (encryption, so that outside readers can check such files):
+//   --encrypt rc4-40|rc4-128|aes-128   --user-password TEXT   --owner-password TEXT
+//   --allow LIST   permissions granted, comma-separated from print, modify, copy,
+//                  annotate (or none, the default)
 #include "pdf/writer/ImagesToPdf.h"
+#include "pdf/writer/PdfExportOptions.h"
+#include "pdf/writer/PdfText.h"
+#include "platform/win32/TextConv.h"
 
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <sstream>
+
+namespace
+{
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: pdf_images [--encrypt rc4-40|rc4-128|aes-128] [--user-password TEXT]\n"
+                 "                  [--owner-password TEXT] [--allow print,modify,copy,annotate|none]\n"
+                 "                  [--] OUT.pdf IMAGE...\n");
+    return 2;
+}
+
+bool Password(const char* which, const char* text, std::string& bytes)
+{
+    wchar_t bad = 0;
+    if (PDFExport::MakePdfPassword(snap::WideFromUtf8(text), bytes, &bad))
+        return true;
+    std::fprintf(stderr, "pdf_images: the %s password holds U+%04X, which PDF passwords cannot hold\n", which,
+                 static_cast<unsigned>(bad));
+    return false;
+}
+
+std::optional<int> Permissions(const std::string& list)
+{
+    bool grant[4] = {false, false, false, false};
+    static const char* const kNames[4] = {"print", "modify", "copy", "annotate"};
+    std::istringstream in(list);
+    for (std::string name; std::getline(in, name, ',');)
+    {
+        bool known = name == "none";
+        for (int i = 0; i < 4; ++i)
+            if (name == kNames[i])
+                known = grant[i] = true;
+        if (!known)
+            return std::nullopt;
+    }
+    PDFExport::CPdfExportOptions options;
+    return options.SetPermissionFlags(grant[0], grant[1], grant[2], grant[3]);
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
+    std::optional<ImagesToPdfEncryption> encryption;
+    std::string user, owner;
+    int permissions = -3904;
+    bool passwords = false;
     std::vector<std::string> paths;
-    std::string refused;
-    const bool read = ReadPathArguments(argc, argv, paths, refused);
-    if (!read || paths.size() < 2)
+    bool options = true;
+    for (int i = 1; i < argc; ++i)
     {
-        if (!read)
-            std::fprintf(stderr, "pdf_images: unknown option: %s\n", refused.c_str());
-        std::fprintf(stderr, "usage: pdf_images [--] OUT.pdf IMAGE...\n");
-        return 2;
+        const std::string option = argv[i];
+        if (options && option == "--")
+        {
+            options = false;
+            continue;
+        }
+        if (!options || option.empty() || option[0] != '-')
+        {
+            paths.push_back(option);
+            continue;
+        }
+        const bool takesValue = option == "--encrypt" || option == "--user-password" ||
+                                option == "--owner-password" || option == "--allow";
+        if (!takesValue)
+        {
+            std::fprintf(stderr, "pdf_images: unknown option: %s\n", option.c_str());
+            return Usage();
+        }
+        if (i + 1 >= argc)
+            return Usage();
+        const std::string value = argv[++i];
+        if (option == "--encrypt")
+        {
+            encryption.emplace();
+            if (value == "rc4-40")
+                encryption->method = 1, encryption->keyLength = 40;
+            else if (value == "rc4-128")
+                encryption->method = 2, encryption->keyLength = 128;
+            else if (value != "aes-128")
+                return Usage();
+        }
+        else if (option == "--user-password" || option == "--owner-password")
+        {
+            passwords = true;
+            const bool isUser = option == "--user-password";
+            if (!Password(isUser ? "user" : "owner", value.c_str(), isUser ? user : owner))
+                return 2;
+        }
+        else
+        {
+            const std::optional<int> p = Permissions(value);
+            if (!p)
+                return Usage();
+            permissions = *p;
+            passwords = true;
+        }
+    }
+    if (paths.size() < 2 || (passwords && !encryption))
+        return Usage();
+    if (encryption)
+    {
+        encryption->userPassword = user;
+        encryption->ownerPassword = owner;
+        encryption->permissions = permissions;
     }
     const std::vector<std::string> images(paths.begin() + 1, paths.end());
     std::string error;
-    if (!WriteImagesToPdf(paths[0], images, error))
+    if (!WriteImagesToPdf(paths[0], images, error, encryption ? &*encryption : nullptr))
     {
         std::fprintf(stderr, "pdf_images: %s\n", error.c_str());
         return 1;

@@ -118,11 +118,13 @@ public:
     // P from four permissions; all four false gives -3904, all true -4.
     virtual int SetPermissionFlags(bool print, bool modify, bool copy, bool annotate) = 0;
     virtual int GetPermissions() const = 0;
-    // 40 or 128 bits: stored, 1. Anything else is ignored: 0.
+    // 40 or 128 bits: stored, 1. Anything else, and a length the method cannot have (128
+    // with method 1, 40 with method 4), is ignored: 0.
     virtual int SetKeyLength(int bits) = 0;
     virtual int GetKeyLength() const = 0;
-    // 1 RC4 revision 2, 2 RC4 revision 3, 4 AES revision 4; any value is stored here and
-    // refused when the file is encrypted.
+    // 1 RC4 revision 2 (always 40 bits: the key length becomes 40), 2 RC4 revision 3 (40
+    // or 128 bits), 4 AES revision 4 (always 128 bits: the key length becomes 128); returns
+    // the method. Any other value is stored too and refused when the file is encrypted.
     virtual int SetEncryptionMethod(int method) = 0;
 };
 

@@ -24,6 +24,8 @@ std::string Reason(DWORD code)
         return "permission denied";
     case ERROR_DISK_FULL:
         return "the disk is full";
+    case ERROR_INVALID_PARAMETER:
+        return "the encryption settings do not fit together";
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
         return "not enough memory";
@@ -33,7 +35,8 @@ std::string Reason(DWORD code)
 }
 } // namespace
 
-bool WriteImagesToPdf(const std::string& out, const std::vector<std::string>& images, std::string& error)
+bool WriteImagesToPdf(const std::string& out, const std::vector<std::string>& images, std::string& error,
+                      const ImagesToPdfEncryption* encryption)
 {
     CPdfExport doc;
     CPdfExportOptions options;
@@ -42,6 +45,19 @@ bool WriteImagesToPdf(const std::string& out, const std::vector<std::string>& im
     options.SetMonochromeImageFilter(MakeCCITTFaxFilter(-1, 0, 0).get());
     options.SetStreamFilter(MakeFlateDecodeFilter().get());
     options.SetProducer(L"Snapcrest pdf_images");
+    if (encryption)
+    {
+        options.SetEncryption(1);
+        options.SetEncryptionMethod(encryption->method);
+        if (!options.SetKeyLength(encryption->keyLength))
+        {
+            error = "the encryption method has no " + std::to_string(encryption->keyLength) + "-bit keys";
+            return false;
+        }
+        options.SetUserPassword(encryption->userPassword);
+        options.SetOwnerPassword(encryption->ownerPassword);
+        options.SetPermissions(encryption->permissions);
+    }
     doc.SetOptions(options);
 
     for (const std::string& file : images)

@@ -1,11 +1,15 @@
 #include "pdf/writer/PdfExport.h"
 
 #include "pdf/writer/PdfArray.h"
+#include "pdf/writer/PdfCrypto.h"
+#include "pdf/writer/PdfFilterChain.h"
 #include "pdf/writer/PdfNamedObject.h"
 #include "pdf/writer/PdfNumericObject.h"
 #include "pdf/writer/PdfStringObject.h"
 #include "pdf/writer/PdfText.h"
+#include "pdf/writer/StandardSecurityHandler.h"
 
+#include <algorithm>
 #include <set>
 
 namespace PDFExport
@@ -307,14 +311,141 @@ int CPdfExportBase::MakeInfoDictionary()
     }
 }
 
-int CPdfExportBase::PrepareEncryption(IProgress*)
+namespace
+{
+struct EncryptionFailure
+{
+    DWORD error;
+};
+
+// "V" to "R"; 0 for a method or key length that the method cannot have (RC4 of method 1
+// has 40 bits only, AESV2 128 bits only).
+int RevisionFor(int method, int keyLength)
+{
+    if (method == 1 && keyLength == 40)
+        return 2;
+    if (method == 2 && (keyLength == 40 || keyLength == 128))
+        return 3;
+    if (method == 4 && keyLength == 128)
+        return 4;
+    return 0;
+}
+
+std::string RandomBytes(size_t count)
+{
+    std::string bytes(count, '\0');
+    if (!PdfRandomBytes(reinterpret_cast<uint8_t*>(bytes.data()), count))
+        throw EncryptionFailure{ERROR_INVALID_DATA};
+    return bytes;
+}
+
+CPdfStringObject* HexString(std::string_view bytes)
+{
+    std::string digits;
+    HexEncode(bytes, digits);
+    return new CPdfStringObject(1, digits);
+}
+} // namespace
+
+int CPdfExportBase::Encrypt(IProgress* progress)
 {
     if (m_options.GetEncryption() == 0)
         return 1;
-    // No security handler is built in: writing the document in the clear instead would
-    // pass it off as protected.
-    SetLastError(ERROR_NOT_SUPPORTED);
+    try
+    {
+        const int method = m_options.GetEncryptionMethod(), keyLength = m_options.GetKeyLength();
+        const int revision = RevisionFor(method, keyLength);
+        if (revision == 0)
+            throw EncryptionFailure{ERROR_INVALID_PARAMETER};
+        if (revision == 4)
+            m_version = std::max(m_version, 6);
+        // A fixed identifier would give every file with the same passwords the same keys.
+        const std::string fileId = RandomBytes(16);
+        // Without an owner password anyone could lift the permissions with the user
+        // password (or with none); a random one keeps them.
+        if (m_options.GetOwnerPassword().empty())
+        {
+            std::string owner;
+            HexEncode(RandomBytes(16), owner);
+            m_options.SetOwnerPassword(owner);
+        }
+        const std::string& user = m_options.GetUserPassword();
+        const int32_t permissions = m_options.GetPermissions();
+        uint8_t owner[32], userEntry[32];
+        ComputeOwnerPasswordEntry(m_options.GetOwnerPassword(), user, revision, keyLength / 8, owner);
+        ComputeUserPasswordEntry(reinterpret_cast<const uint8_t*>(user.data()), user.size(), owner,
+                                 permissions, reinterpret_cast<const uint8_t*>(fileId.data()), fileId.size(),
+                                 revision, keyLength / 8, userEntry, true);
+        CStandardSecurityHandler handler(fileId, method, keyLength, permissions, revision, owner, userEntry,
+                                         0, revision == 4, revision == 4, true);
+        handler.ComputeFileKey(user);
+
+        PdfObjectMap& objects = m_table->GetObjects();
+        if (progress && !objects.empty())
+            StartPhase(progress, L"Encryption...", objects.size());
+        for (auto& [id, object] : objects)
+        {
+            if (progress)
+                progress->Step();
+            const PdfObjectId identity{object.GetNumber(), object.GetGeneration()};
+            CPdfItem* item = object.GetItem();
+            if (item && !item->Encrypt(&handler, &identity))
+                throw EncryptionFailure{ERROR_INVALID_DATA};
+        }
+        if (!MakeEncryptDictionary(fileId, method, revision, keyLength, permissions, owner, userEntry))
+            throw EncryptionFailure{ERROR_INVALID_DATA};
+        return 1;
+    }
+    catch (const EncryptionFailure& failure)
+    {
+        SetLastError(failure.error);
+    }
+    catch (const std::bad_alloc&)
+    {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    catch (...)
+    {
+        SetLastError(ERROR_INVALID_DATA);
+    }
     return 0;
+}
+
+int CPdfExportBase::MakeEncryptDictionary(const std::string& fileId, int method, int revision, int keyLength,
+                                          int32_t permissions, const uint8_t owner[32],
+                                          const uint8_t user[32])
+{
+    try
+    {
+        auto id = std::make_unique<CPdfArray>();
+        id->AddPtr(HexString(fileId));
+        id->AddPtr(HexString(fileId));
+        auto filter = std::make_unique<CPdfDictionary>();
+        filter->SetItemPtr("CFM", new CPdfNamedObject(revision == 4 ? "AESV2" : "V2"));
+        filter->SetItemPtr("AuthEvent", new CPdfNamedObject("DocOpen"));
+        filter->SetItemPtr("Length", new CPdfNumericObject(16));
+        auto filters = std::make_unique<CPdfDictionary>();
+        filters->SetItemPtr("StdCF", filter.release());
+        auto dictionary = std::make_unique<CPdfDictionary>();
+        dictionary->SetItemPtr("Filter", new CPdfNamedObject("Standard"));
+        dictionary->SetItemPtr("V", new CPdfNumericObject(method));
+        dictionary->SetItemPtr("Length", new CPdfNumericObject(keyLength));
+        dictionary->SetItemPtr("R", new CPdfNumericObject(revision));
+        dictionary->SetItemPtr("O", HexString({reinterpret_cast<const char*>(owner), 32}));
+        dictionary->SetItemPtr("U", HexString({reinterpret_cast<const char*>(user), 32}));
+        dictionary->SetItemPtr("P", new CPdfNumericObject(permissions));
+        dictionary->SetItemPtr("StrF", new CPdfNamedObject("StdCF"));
+        dictionary->SetItemPtr("StmF", new CPdfNamedObject("StdCF"));
+        dictionary->SetItemPtr("CF", filters.release());
+        CPdfObject* object = m_table->AddObject();
+        object->SetItem(dictionary.release());
+        const CPdfObjectReference reference = m_table->MakeReference(*object);
+        return m_trailer.SetItemPtr("ID", id.release()) && m_trailer.SetItem("Encrypt", &reference) ? 1 : 0;
+    }
+    catch (...)
+    {
+        return 0;
+    }
 }
 
 int CPdfExportBase::Save(const wchar_t* path, IProgress* progress)
@@ -325,7 +456,7 @@ int CPdfExportBase::Save(const wchar_t* path, IProgress* progress)
         if (!PreparePatterns() || !PrepareFonts(progress) || !CompressStreams(progress) ||
             !MakeInfoDictionary())
             throw StepFailure{ERROR_INVALID_DATA};
-        if (!PrepareEncryption(progress))
+        if (!Encrypt(progress))
             throw StepFailure{::GetLastError() ? ::GetLastError() : ERROR_INVALID_DATA};
         return CPdfWriter::Write(path, progress);
     }

@@ -82,7 +82,18 @@ public:
     int PrepareFonts(IProgress* progress);
     int CompressStreams(IProgress* progress);
     int MakeInfoDictionary();
-    int PrepareEncryption(IProgress* progress);
+    // Encrypts every string and stream of the object table with the standard security
+    // handler when the options ask for it (methods 1 and 2: RC4 with 40 or 128 bits as the
+    // method allows, 4: AES-128), under a fresh random file identifier; without an owner
+    // password a random one is made and stored in the options, so the permissions hold.
+    // Then adds the Encrypt dictionary and "ID". 1 when done or not asked for; 0 with the
+    // last error set when a setting is inconsistent or a step failed (objects may then be
+    // partly encrypted: the document cannot be saved any more).
+    int Encrypt(IProgress* progress);
+    // "ID" of the trailer (twice the identifier's hexadecimal digits) and the Encrypt
+    // dictionary as a new indirect object, referred to by the trailer. 1, or 0 on failure.
+    int MakeEncryptDictionary(const std::string& fileId, int method, int revision, int keyLength,
+                              int32_t permissions, const uint8_t owner[32], const uint8_t user[32]);
     // The options' stream filter applied to stream (not yet encoded); 0 when the filter is
     // malformed, with the stream unchanged.
     int ApplyStreamFilter(CPdfStreamObj* stream);

@@ -159,8 +159,20 @@ int CPdfExportOptions::SetKeyLength(int bits)
 {
     if (bits != 40 && bits != 128)
         return 0;
+    // A file with such a pair would declare keys that its method does not use.
+    if ((m_encryptionMethod == 1 && bits != 40) || (m_encryptionMethod == 4 && bits != 128))
+        return 0;
     m_keyLength = bits;
     return 1;
+}
+
+int CPdfExportOptions::SetEncryptionMethod(int method)
+{
+    if (method == 1)
+        m_keyLength = 40;
+    else if (method == 4)
+        m_keyLength = 128;
+    return m_encryptionMethod = method;
 }
 
 std::unique_ptr<CPdfDictionary> MakeCCITTFaxFilter(double k, double columns, double rows)

@@ -1,6 +1,7 @@
 // All settings of one PDF export, with their defaults. Plain data plus four owned filter
-// dictionaries; copies are deep. Only SetKeyLength checks its argument; the encryption
-// settings are checked when the file is encrypted.
+// dictionaries; copies are deep. The key length and encryption method keep each other
+// consistent (see IPdfExportOptions.h); the rest of the encryption settings are checked
+// when the file is encrypted.
 // Threads: a value object, used by one thread at a time.
 #pragma once
 
@@ -111,7 +112,7 @@ public:
     int GetPermissions() const override { return m_permissions; }
     int SetKeyLength(int bits) override;
     int GetKeyLength() const override { return m_keyLength; }
-    int SetEncryptionMethod(int method) override { return m_encryptionMethod = method; }
+    int SetEncryptionMethod(int method) override;
 
 private:
     int m_exportReserved = 0;

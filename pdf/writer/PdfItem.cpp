@@ -10,6 +10,7 @@
 #include "pdf/writer/PdfRectangle.h"
 #include "pdf/writer/PdfStreamObj.h"
 #include "pdf/writer/PdfStringObject.h"
+#include "pdf/writer/SecurityHandler.h"
 
 namespace PDFExport
 {
@@ -53,8 +54,44 @@ SNAP_PDF_CAST(PdfItemAsKind12, CPdfRectangle, kPdfKindRectangle)
 
 #undef SNAP_PDF_CAST
 
-int CPdfStringObject::Encrypt(CSecurityHandler*, const PdfObjectId*)
+int CPdfStringObject::Encrypt(CSecurityHandler* handler, const PdfObjectId* id)
 {
-    return 0;
+    // A hexadecimal string holds its digits; what a reader decrypts are the bytes they stand
+    // for, so those are encrypted and the result is kept as a literal string.
+    std::string bytes = m_hex ? HexDigitsToBytes(m_text) : m_text;
+    if (!EncryptItemBytes(handler, id, kPdfKindString, bytes))
+        return 0;
+    m_text.swap(bytes);
+    m_hex = 0;
+    return 1;
+}
+
+std::string HexDigitsToBytes(std::string_view digits)
+{
+    std::string bytes;
+    int high = -1;
+    for (const char c : digits)
+    {
+        int value;
+        if (c >= '0' && c <= '9')
+            value = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            value = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            value = c - 'a' + 10;
+        else
+            continue;
+        if (high < 0)
+            high = value;
+        else
+        {
+            bytes.push_back(static_cast<char>(high << 4 | value));
+            high = -1;
+        }
+    }
+    // An odd last digit is followed by an implied 0.
+    if (high >= 0)
+        bytes.push_back(static_cast<char>(high << 4));
+    return bytes;
 }
 } // namespace PDFExport

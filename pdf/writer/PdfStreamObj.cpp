@@ -2,6 +2,7 @@
 
 #include "pdf/writer/PdfFilterChain.h"
 #include "pdf/writer/PdfNumericObject.h"
+#include "pdf/writer/SecurityHandler.h"
 
 namespace PDFExport
 {
@@ -34,9 +35,24 @@ CPdfStreamObj::CPdfStreamObj(const CPdfStreamObj& other)
     CopyData(other);
 }
 
-int CPdfStreamObj::Encrypt(CSecurityHandler*, const PdfObjectId*)
+int CPdfStreamObj::Encrypt(CSecurityHandler* handler, const PdfObjectId* id)
 {
-    return 0;
+    if (m_encoded == 2 || !m_dictionary)
+        return 0;
+    try
+    {
+        std::string data = m_data;
+        if (!EncryptItemBytes(handler, id, kPdfKindStream, data))
+            return 0;
+        m_data.swap(data);
+        m_encoded = 2;
+        UpdateLength();
+        return m_dictionary->Encrypt(handler, id);
+    }
+    catch (...)
+    {
+        return 0;
+    }
 }
 
 size_t CPdfStreamObj::GetSize() const

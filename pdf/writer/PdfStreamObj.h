@@ -23,8 +23,10 @@ public:
     CPdfStreamObj& operator=(const CPdfStreamObj&) = delete;
 
     CPdfItem* Clone() const override { return new CPdfStreamObj(*this); }
-    // Streams are encrypted by a security handler; without one the call fails rather than
-    // leave the data in the clear.
+    // Replaces the data by their encrypted form for the object id (state 2, "Length"
+    // updated), then encrypts the dictionary's strings. Fails (0) without a handler, for a
+    // stream already encrypted and when the handler fails, rather than leave data in the
+    // clear.
     int Encrypt(CSecurityHandler* handler, const PdfObjectId* id) override;
     size_t GetSize() const override;
 

@@ -21,8 +21,9 @@ public:
     CPdfStringObject(const CPdfStringObject&) = default;
 
     CPdfItem* Clone() const override { return new CPdfStringObject(*this); }
-    // Strings are encrypted by a security handler; without one nothing can be done, and
-    // the call fails rather than leave the text in the clear.
+    // Replaces the bytes (a hexadecimal string's: the bytes its digits stand for) by their
+    // encrypted form for the object id and makes the string literal. Without a handler the
+    // call fails rather than leave the text in the clear.
     int Encrypt(CSecurityHandler* handler, const PdfObjectId* id) override;
     size_t GetSize() const override { return 48 + m_text.size(); }
 
@@ -35,4 +36,8 @@ private:
     int m_hex = 0;
     std::string m_text;
 };
+
+// The bytes that hexadecimal digits stand for; other characters (white space) are
+// skipped and an odd last digit counts as followed by 0.
+std::string HexDigitsToBytes(std::string_view digits);
 } // namespace PDFExport

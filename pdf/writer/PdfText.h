@@ -16,4 +16,10 @@ std::string FormatPdfNumber(double value);
 
 // A PDF text string: the bytes FE FF, then every UTF-16 code unit of text, high byte first.
 std::string MakePdfTextString(std::wstring_view text);
+
+// The PDFDocEncoding bytes of a password, as the standard security handler takes
+// passwords. false, with bytes empty and bad set to the first character that has no
+// PDFDocEncoding byte (U+0000 among them, which would end the password), when there is
+// one.
+bool MakePdfPassword(std::wstring_view text, std::string& bytes, wchar_t* bad = nullptr);
 } // namespace PDFExport

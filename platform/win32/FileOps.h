@@ -12,7 +12,8 @@ BOOL DeleteFileW(LPCWSTR path);
 // newName is never replaced: ERROR_ALREADY_EXISTS. FALSE with the last error set on failure.
 BOOL MoveFileW(LPCWSTR existingName, LPCWSTR newName);
 
-// The system's colour-profile folder (/usr/share/color/icc) without a trailing "/".
+// The system's colour-profile folder without a trailing "/": $SNAPCREST_COLOR_DIR (the
+// test seam, an absolute path), else /usr/share/color/icc.
 // size: in, the buffer's length in bytes; out, the bytes the folder needs with its
 // terminator. FALSE with ERROR_INSUFFICIENT_BUFFER when it does not fit.
 BOOL GetColorDirectoryW(LPCWSTR machineName, LPWSTR buffer, DWORD* size);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,13 +61,19 @@ BOOL MoveFileW(LPCWSTR existingName, LPCWSTR newName)
 
 BOOL GetColorDirectoryW(LPCWSTR /*machineName*/, LPWSTR buffer, DWORD* size)
 {
-    static const wchar_t folder[] = L"/usr/share/color/icc";
     if (!size)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const DWORD needed = static_cast<DWORD>(sizeof(folder) / sizeof(wchar_t) * sizeof(WCHAR));
+    std::wstring folder = L"/usr/share/color/icc";
+    if (const char* seam = std::getenv("SNAPCREST_COLOR_DIR"); seam && seam[0] == '/')
+    {
+        folder = snap::PathFromNative(seam);
+        while (folder.size() > 1 && folder.back() == L'/')
+            folder.pop_back();
+    }
+    const DWORD needed = static_cast<DWORD>((folder.size() + 1) * sizeof(WCHAR));
     const DWORD given = *size;
     *size = needed;
     if (!buffer || given < needed)
@@ -74,6 +81,6 @@ BOOL GetColorDirectoryW(LPCWSTR /*machineName*/, LPWSTR buffer, DWORD* size)
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
     }
-    std::wmemcpy(buffer, folder, sizeof(folder) / sizeof(wchar_t));
+    std::wmemcpy(buffer, folder.c_str(), folder.size() + 1);
     return TRUE;
 }

@@ -1,6 +1,7 @@
 // The known folders of the program, from the XDG base directories. Test seam: every folder
-// follows its environment variable (SNAPCREST_PROGRAM_DIR, XDG_CONFIG_HOME, XDG_CACHE_HOME,
-// XDG_RUNTIME_DIR, HOME and the XDG user-dirs file), read on every call.
+// follows its environment variable (SNAPCREST_PROGRAM_DIR, SNAPCREST_COMMON_APPDATA,
+// XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR, HOME and the XDG user-dirs file), read
+// on every call.
 // Folders are returned without a trailing "/" and are not created, except the private
 // ones, which are made 0700 on demand and checked on every call.
 #pragma once
@@ -17,6 +18,9 @@ namespace snap
 std::wstring GetProgramFolder();
 // Per-user application data: $XDG_CONFIG_HOME, else ~/.config.
 std::wstring GetUserAppDataFolder();
+// Application data shared by all users, where installed packages put theirs:
+// $SNAPCREST_COMMON_APPDATA, else /usr/share.
+std::wstring GetCommonAppDataFolder();
 // XDG user folders ("user-dirs.dirs"), else ~/Documents, ~/Pictures and ~/Desktop.
 std::wstring GetDocumentsFolder();
 std::wstring GetPicturesFolder();
@@ -37,13 +41,14 @@ BOOL EnsurePrivateFolder(std::wstring_view path);
 } // namespace snap
 
 // The shell's folders by CSIDL, as SHGetSpecialFolderPathW answers for the ones our code
-// asks for: the desktop, the documents and pictures folders (XDG user folders) and the
-// per-user application data. A folder counts when it exists; with create it is made first
+// asks for: the desktop, the documents and pictures folders (XDG user folders), the
+// per-user and the shared application data. A folder counts when it exists; with create it is made first
 // (0700). path takes MAX_PATH characters; the folder comes without a trailing "/". FALSE
 // for another id, a folder that is not there or one whose path does not fit.
 constexpr int CSIDL_DESKTOP = 0x0000;
 constexpr int CSIDL_PERSONAL = 0x0005;
 constexpr int CSIDL_APPDATA = 0x001A;
+constexpr int CSIDL_COMMON_APPDATA = 0x0023;
 constexpr int CSIDL_MYPICTURES = 0x0027;
 BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int folder, BOOL create);
 

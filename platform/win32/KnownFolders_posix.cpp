@@ -93,6 +93,12 @@ std::wstring GetUserAppDataFolder()
     return config.empty() ? JoinPath(GetHomeFolder(), L".config") : config;
 }
 
+std::wstring GetCommonAppDataFolder()
+{
+    std::wstring dir = EnvFolder("SNAPCREST_COMMON_APPDATA");
+    return dir.empty() ? std::wstring(L"/usr/share") : dir;
+}
+
 std::wstring GetDocumentsFolder()
 {
     return UserDir("XDG_DOCUMENTS_DIR", L"Documents");
@@ -189,6 +195,9 @@ BOOL SHGetSpecialFolderPathW(HWND, LPWSTR path, int folder, BOOL create)
         break;
     case CSIDL_MYPICTURES:
         dir = snap::GetPicturesFolder();
+        break;
+    case CSIDL_COMMON_APPDATA:
+        dir = snap::GetCommonAppDataFolder();
         break;
     default:
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -67,6 +67,8 @@ TEST(PdfExportOptions, SettersReturnWhatTheyStore)
 TEST(PdfExportOptions, KeyLengthTakesFortyOrOneHundredTwentyEight)
 {
     CPdfExportOptions options;
+    // The one method that has both lengths.
+    options.SetEncryptionMethod(2);
     EXPECT_EQ(options.SetKeyLength(64), 0);
     EXPECT_EQ(options.GetKeyLength(), 128);
     EXPECT_EQ(options.SetKeyLength(40), 1);
@@ -151,8 +153,8 @@ TEST(PdfExportOptions, CopiesAreDeepAndComplete)
     source.SetOwnerPassword("owner");
     source.SetUserPassword("user");
     source.SetPermissionFlags(true, false, false, true);
-    source.SetKeyLength(40);
     source.SetEncryptionMethod(2);
+    source.SetKeyLength(40);
     source.SetTitle(L"Title");
     source.SetProducer(L"Producer");
     source.SetExportReserved2(5);

@@ -240,15 +240,17 @@ TEST(PdfExport, FailedStepWritesNoFileAndKeepsTheOldOne)
     EXPECT_EQ(doc.Save(Wide(path).c_str(), nullptr), 2);
     EXPECT_EQ(ReadFile(path), "previous");
 
-    // Encryption asked for but not available: nothing is written in the clear.
+    // Encryption asked for but impossible (a method without a handler): nothing is written
+    // in the clear.
     FakeFonts().writeResult = 1;
     CPdfExport secret;
     CPdfExportOptions options;
     options.SetEncryption(1);
+    options.SetEncryptionMethod(3);
     options.SetUserPassword("pw");
     secret.SetOptions(options);
     EXPECT_EQ(secret.Save(Wide(folder / "secret.pdf").c_str(), nullptr), 2);
-    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_FALSE(std::filesystem::exists(folder / "secret.pdf"));
 
     // A stream the writer cannot write ends in 2 as well.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -346,7 +347,10 @@ TEST(PdfImagesProgram, RefusesUnknownOptionsAndTakesDashedNamesAfterTheirMarker)
     TempFolder folder;
     const std::string program = SNAP_PDF_IMAGES;
     const std::string image = kFixtures + "screenshot-colour.png";
-    const std::string usage = "usage: pdf_images [--] OUT.pdf IMAGE...\n";
+    const std::string usage =
+        "usage: pdf_images [--encrypt rc4-40|rc4-128|aes-128] [--user-password TEXT]\n"
+        "                  [--owner-password TEXT] [--allow print,modify,copy,annotate|none]\n"
+        "                  [--] OUT.pdf IMAGE...\n";
     const struct
     {
         std::vector<std::string> arguments;
@@ -394,4 +398,55 @@ TEST(PdfImagesProgram, SaysWhenAFolderIsGivenForAFile)
     EXPECT_EQ(output.status, 1);
     EXPECT_EQ(output.err, "pdf_images: " + folder / "pictures" + ": is a folder\n");
     EXPECT_TRUE(std::filesystem::is_empty(folder / "pictures"));
+}
+
+TEST(PdfImagesProgram, EncryptsAsTheOptionsSay)
+{
+    TempFolder folder;
+    const std::string program = SNAP_PDF_IMAGES, image = kFixtures + "screenshot-colour.png";
+    struct Case
+    {
+        std::vector<std::string> options;
+        const char *shown, *method;
+    };
+    const Case cases[] = {
+        {{"--encrypt", "rc4-40", "--user-password", "u", "--owner-password", "o"}, "R = 2\nP = -3904\n", ""},
+        {{"--encrypt", "rc4-128", "--user-password", "u", "--owner-password", "o", "--allow", "print,copy"},
+         "R = 3\nP = -1324\n",
+         ""},
+        {{"--encrypt", "aes-128", "--user-password", "\u00e9", "--owner-password", "o", "--allow", "none"},
+         "R = 4\nP = -3904\n",
+         "stream encryption method: AESv2"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string out = folder / "secret.pdf";
+        std::vector<std::string> arguments = {program};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {out, image});
+        const ToolResult made = RunTool(arguments, folder.Path());
+        ASSERT_EQ(made.status, 0) << made.err;
+        const ToolResult shown = RunTool({"qpdf", "--show-encryption", "--password=o", out}, folder.Path());
+        EXPECT_EQ(shown.out.rfind(c.shown, 0), 0u) << shown.out;
+        EXPECT_NE(shown.out.find(c.method), std::string::npos) << shown.out;
+        EXPECT_NE(shown.out.find("Supplied password is owner password"), std::string::npos) << shown.out;
+        EXPECT_NE(RunTool({"pdfinfo", out}, folder.Path()).status, 0) << "no file in the clear";
+    }
+
+    // Settings that cannot be honoured write nothing.
+    const std::vector<std::vector<std::string>> refused = {
+        {"--user-password", "u"},
+        {"--encrypt", "des"},
+        {"--encrypt", "aes-128", "--allow", "print,fly"},
+        {"--encrypt", "aes-128", "--user-password", "\u4e2d"},
+    };
+    for (const auto& options : refused)
+    {
+        std::vector<std::string> arguments = {program};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {folder / "refused.pdf", image});
+        const ToolResult r = RunTool(arguments, folder.Path());
+        EXPECT_EQ(r.status, 2) << options[1];
+        EXPECT_FALSE(std::filesystem::exists(folder / "refused.pdf"));
+    }
 }

@@ -1,6 +1,7 @@
 #include "platform/win32/KnownFolders.h"
 #include <optional>
 
+#include "platform/win32/FileOps.h"
 #include "platform/win32/Path.h"
 
 #include <cstdlib>
@@ -22,8 +23,8 @@ protected:
         char templ[] = "/tmp/snapfolders.XXXXXX";
         ASSERT_NE(mkdtemp(templ), nullptr);
         m_root = templ;
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "SNAPCREST_PROGRAM_DIR"})
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR",
+                                 "SNAPCREST_PROGRAM_DIR", "SNAPCREST_COMMON_APPDATA", "SNAPCREST_COLOR_DIR"})
         {
             const char* v = std::getenv(name);
             m_saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
@@ -34,6 +35,8 @@ protected:
         unsetenv("XDG_CACHE_HOME");
         unsetenv("XDG_RUNTIME_DIR");
         unsetenv("SNAPCREST_PROGRAM_DIR");
+        unsetenv("SNAPCREST_COMMON_APPDATA");
+        unsetenv("SNAPCREST_COLOR_DIR");
     }
     void TearDown() override
     {
@@ -66,6 +69,31 @@ TEST_F(KnownFolders, FollowTheXdgVariablesAndHomeDefaults)
     EXPECT_EQ(GetUserAppDataFolder(), W(m_root + "/home/.config"));
     setenv("SNAPCREST_PROGRAM_DIR", (m_root + "/prog").c_str(), 1);
     EXPECT_EQ(GetProgramFolder(), W(m_root + "/prog"));
+}
+
+TEST_F(KnownFolders, SharedDataAndColourFoldersHaveTheirSeams)
+{
+    wchar_t path[MAX_PATH];
+    EXPECT_EQ(GetCommonAppDataFolder(), L"/usr/share");
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_APPDATA, FALSE));
+    EXPECT_STREQ(path, L"/usr/share");
+    setenv("SNAPCREST_COMMON_APPDATA", (m_root + "/shared/").c_str(), 1);
+    EXPECT_EQ(GetCommonAppDataFolder(), W(m_root + "/shared"));
+    EXPECT_FALSE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_COMMON_APPDATA, FALSE)) << "not there";
+
+    wchar_t colour[64];
+    DWORD size = sizeof colour;
+    ASSERT_TRUE(GetColorDirectoryW(nullptr, colour, &size));
+    EXPECT_STREQ(colour, L"/usr/share/color/icc");
+    EXPECT_EQ(size, 21 * sizeof(wchar_t));
+    setenv("SNAPCREST_COLOR_DIR", (m_root + "/icc/").c_str(), 1);
+    size = sizeof colour;
+    ASSERT_TRUE(GetColorDirectoryW(nullptr, colour, &size));
+    EXPECT_EQ(std::wstring(colour), W(m_root + "/icc"));
+    size = 8;
+    EXPECT_FALSE(GetColorDirectoryW(nullptr, colour, &size));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(size, (m_root.size() + 5) * sizeof(wchar_t));
 }
 
 TEST_F(KnownFolders, UserDirsFileNamesDocumentsAndPictures)
