@@ -3,6 +3,7 @@
 #include "platform/win32/KnownFolders.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/TextConv.h"
+#include "platform/win32/detail/LocalSocket.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,11 +17,13 @@
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+using snap::localsocket::Deadline;
+using snap::localsocket::IoResult;
+namespace localsocket = snap::localsocket;
 
 namespace
 {
@@ -29,9 +32,8 @@ constexpr int kConnectTimeoutMs = 5000;
 
 struct Server
 {
-    int listenFd = -1;
+    localsocket::Listening socket;
     int wakeFd[2] = {-1, -1};
-    std::string path;
     std::wstring service;
     std::thread thread;
 };
@@ -113,77 +115,48 @@ std::string SocketPath(const std::wstring& service)
     return snap::NativePath(snap::JoinPath(snap::GetRuntimeFolder(), snap::WideFromUtf8(name + ".sock")));
 }
 
-bool WaitFd(int fd, short events, int timeoutMs)
+// A deadline in milliseconds as the callers give it (INFINITE or a negative poll value: none).
+Deadline After(int timeoutMs)
 {
-    pollfd p{fd, events, 0};
-    for (;;)
-    {
-        const int r = ::poll(&p, 1, timeoutMs);
-        if (r < 0 && errno == EINTR)
-            continue;
-        return r > 0 && (p.revents & events);
-    }
-}
-
-bool SendAll(int fd, const void* data, size_t size)
-{
-    const auto* p = static_cast<const uint8_t*>(data);
-    while (size)
-    {
-        const ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool ReadAll(int fd, void* data, size_t size, int timeoutMs)
-{
-    auto* p = static_cast<uint8_t*>(data);
-    while (size)
-    {
-        if (!WaitFd(fd, POLLIN, timeoutMs))
-            return false;
-        const ssize_t n = ::recv(fd, p, size, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return Deadline::After(timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
 }
 
 bool SendFrame(int fd, const std::vector<uint8_t>& bytes)
 {
     const uint32_t n = static_cast<uint32_t>(bytes.size());
     const uint8_t head[4] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)};
-    return SendAll(fd, head, 4) && SendAll(fd, bytes.data(), bytes.size());
+    const Deadline never = Deadline::After(INFINITE);
+    return localsocket::SendAll(fd, head, 4, never) == IoResult::Ok &&
+           localsocket::SendAll(fd, bytes.data(), bytes.size(), never) == IoResult::Ok;
+}
+
+bool ReadAll(int fd, void* data, size_t size, int timeoutMs)
+{
+    return localsocket::ReadAll(fd, data, size, After(timeoutMs)) == IoResult::Ok;
 }
 
 bool ReadFrame(int fd, std::vector<uint8_t>& bytes, int timeoutMs)
 {
+    const Deadline deadline = After(timeoutMs);
     uint8_t head[4];
-    if (!ReadAll(fd, head, 4, timeoutMs))
+    if (localsocket::ReadAll(fd, head, 4, deadline) != IoResult::Ok)
         return false;
     const uint32_t n = head[0] | (head[1] << 8) | (head[2] << 16) | (uint32_t(head[3]) << 24);
     if (n > kMaxFrame)
         return false;
     bytes.assign(n, 0);
-    return ReadAll(fd, bytes.data(), n, timeoutMs);
+    return localsocket::ReadAll(fd, bytes.data(), n, deadline) == IoResult::Ok;
+}
+
+bool SendByte(int fd, uint8_t value)
+{
+    return localsocket::SendAll(fd, &value, 1, Deadline::After(INFINITE)) == IoResult::Ok;
 }
 
 void ServeConversation(const std::shared_ptr<Instance>& instance, const std::wstring& service, int fd,
                        int wakeFd)
 {
-    ucred peer{};
-    socklen_t len = sizeof(peer);
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::getuid())
+    if (!localsocket::PeerIsSameUser(fd))
         return;
     std::vector<uint8_t> frame;
     if (!ReadFrame(fd, frame, kConnectTimeoutMs))
@@ -199,7 +172,7 @@ void ServeConversation(const std::shared_ptr<Instance>& instance, const std::wst
     const bool accepted = instance->callback && instance->callback(XTYP_CONNECT, 0, nullptr, hszTopic,
                                                                    hszService, nullptr, 0, 0) != nullptr;
     const uint8_t answer = accepted ? 1 : 0;
-    if (SendAll(fd, &answer, 1) && accepted)
+    if (SendByte(fd, answer) && accepted)
     {
         // The conversation lasts until the client disconnects.
         for (;;)
@@ -213,7 +186,7 @@ void ServeConversation(const std::shared_ptr<Instance>& instance, const std::wst
             const HDDEDATA result = instance->callback(XTYP_EXECUTE, 0, conv, hszTopic, nullptr,
                                                        reinterpret_cast<HDDEDATA>(&data), 0, 0);
             const uint8_t ack = reinterpret_cast<ULONG_PTR>(result) == DDE_FACK ? 1 : 0;
-            if (!SendAll(fd, &ack, 1))
+            if (!SendByte(fd, ack))
                 break;
         }
     }
@@ -225,7 +198,7 @@ void Serve(std::shared_ptr<Instance> instance, Server* server)
 {
     for (;;)
     {
-        pollfd p[2] = {{server->listenFd, POLLIN, 0}, {server->wakeFd[0], POLLIN, 0}};
+        pollfd p[2] = {{server->socket.fd, POLLIN, 0}, {server->wakeFd[0], POLLIN, 0}};
         if (::poll(p, 2, -1) < 0)
         {
             if (errno == EINTR)
@@ -234,7 +207,7 @@ void Serve(std::shared_ptr<Instance> instance, Server* server)
         }
         if (p[1].revents)
             return;
-        const int fd = ::accept4(server->listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fd = ::accept4(server->socket.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0)
             continue;
         ServeConversation(instance, server->service, fd, server->wakeFd[0]);
@@ -251,11 +224,10 @@ void StopServer(Server& server)
     }
     if (server.thread.joinable())
         server.thread.join();
-    for (int fd : {server.listenFd, server.wakeFd[0], server.wakeFd[1]})
+    localsocket::CloseListening(server.socket);
+    for (int fd : {server.wakeFd[0], server.wakeFd[1]})
         if (fd >= 0)
             ::close(fd);
-    if (!server.path.empty())
-        ::unlink(server.path.c_str());
 }
 } // namespace
 
@@ -355,16 +327,8 @@ HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, PCONVCONTEXT)
         inst->lastError = DMLERR_INVALIDPARAMETER;
         return nullptr;
     }
-    const std::string path = SocketPath(serviceText);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    bool ok = fd >= 0 && path.size() < sizeof(addr.sun_path);
-    if (ok)
-    {
-        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-        ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
-    }
+    const int fd = localsocket::Connect(SocketPath(serviceText), Deadline::After(kConnectTimeoutMs));
+    bool ok = fd >= 0;
     uint8_t answer = 0;
     if (ok)
     {
@@ -472,31 +436,9 @@ HDDEDATA DdeNameService(DWORD instance, HSZ service, HSZ, UINT command)
         return nullptr;
     auto server = std::make_unique<Server>();
     server->service = name;
-    const std::string path = SocketPath(name);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    server->listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    bool ok =
-        server->listenFd >= 0 && path.size() < sizeof(addr.sun_path) && !snap::GetRuntimeFolder().empty();
-    if (ok)
-    {
-        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-        // A socket left by a server that ended is replaced; one that still answers is kept.
-        const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const bool live =
-            probe >= 0 && ::connect(probe, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
-        if (probe >= 0)
-            ::close(probe);
-        struct stat st
-        {
-        };
-        if (!live && ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
-            ::unlink(path.c_str());
-        ok = !live && ::bind(server->listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
-             ::listen(server->listenFd, 8) == 0 && ::pipe2(server->wakeFd, O_CLOEXEC) == 0;
-        if (ok)
-            server->path = path;
-    }
+    const bool ok = !snap::GetRuntimeFolder().empty() &&
+                    localsocket::Listen(SocketPath(name), 8, server->socket) &&
+                    ::pipe2(server->wakeFd, O_CLOEXEC) == 0;
     if (!ok)
     {
         StopServer(*server);

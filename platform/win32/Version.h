@@ -44,7 +44,6 @@ constexpr DWORD VOS_NT_WINDOWS32 = 0x00040004;
 constexpr DWORD VFT_UNKNOWN = 0;
 constexpr DWORD VFT_APP = 1;
 constexpr DWORD VFT_DLL = 2;
-constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 
 // The size of the data block, 0 (ERROR_RESOURCE_TYPE_NOT_FOUND, or why the file could not
 // be read) when the file has no version record. handle is set to 0.

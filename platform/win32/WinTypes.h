@@ -142,6 +142,19 @@ union LARGE_INTEGER
     LONGLONG QuadPart;
 };
 
+// Window messages that cross process boundaries (values are Windows facts).
+constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_COPYDATA = 0x004A;
+
+// The block of a WM_COPYDATA message: cbData bytes at lpData, tagged with dwData.
+struct COPYDATASTRUCT
+{
+    ULONG_PTR dwData;
+    DWORD cbData;
+    PVOID lpData;
+};
+using PCOPYDATASTRUCT = COPYDATASTRUCT*;
+
 // Word and colour macros, as functions.
 constexpr WORD LOWORD(DWORD_PTR v)
 {
@@ -263,6 +276,13 @@ constexpr DWORD ERROR_HOTKEY_ALREADY_REGISTERED = 1409;
 constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr DWORD ERROR_TIMEOUT = 1460;
 constexpr DWORD ERROR_CANCELLED = 1223;
+constexpr DWORD ERROR_UNHANDLED_EXCEPTION = 574;
+constexpr DWORD ERROR_MESSAGE_SYNC_ONLY = 1159;
+constexpr DWORD ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
+constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
+constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
+constexpr DWORD ERROR_RESOURCE_LANG_NOT_FOUND = 1815;
+constexpr DWORD ERROR_NOT_ENOUGH_QUOTA = 1816;
 constexpr DWORD WAIT_OBJECT_0 = 0;
 constexpr DWORD WAIT_ABANDONED = 0x80;
 constexpr DWORD WAIT_TIMEOUT = 258;

@@ -8,9 +8,16 @@
 //   platform_helper dde <service> <file>  serves DDE for service, writes the text of the first
 //                                      execute (UTF-16LE as sent, up to its zero, as UTF-8)
 //                                      to file and ends
+//   platform_helper listen <title> <dir>  listens for window messages to title, prints
+//                                      "listening" (or "failed <error>"), then one line per
+//                                      message ("<message> <wParam> <lParam> <dwData> <bytes>",
+//                                      decimal) and writes each block to <dir>/block-<n>.bin;
+//                                      answers TRUE to WM_COPYDATA, else wParam * -3; ends
+//                                      when its input closes
 #include "platform/win32/Dde.h"
 #include "platform/win32/Mutex.h"
 #include "platform/win32/TextConv.h"
+#include "platform/win32/WindowTransport.h"
 
 #include <atomic>
 #include <chrono>
@@ -47,6 +54,38 @@ HDDEDATA DdeServer(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data, ULONG_PTR, U
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "listen") == 0)
+    {
+        const std::string dir = argv[3];
+        int blocks = 0;
+        auto listener = CWindowTransportListener::Listen(
+            snap::WideFromUtf8(argv[2]),
+            [&](const TransportMessage& m) -> LRESULT
+            {
+                std::printf("%u %llu %lld %llu %zu\n", m.message, static_cast<unsigned long long>(m.wParam),
+                            static_cast<long long>(m.lParam), static_cast<unsigned long long>(m.dwData),
+                            m.copyData.size());
+                std::fflush(stdout);
+                if (m.message == WM_COPYDATA)
+                {
+                    std::ofstream(dir + "/block-" + std::to_string(blocks++) + ".bin", std::ios::binary)
+                        .write(reinterpret_cast<const char*>(m.copyData.data()),
+                               static_cast<std::streamsize>(m.copyData.size()));
+                    return TRUE;
+                }
+                return static_cast<LRESULT>(m.wParam) * -3;
+            });
+        if (!listener)
+            std::printf("failed %u\n", GetLastError());
+        else
+            std::printf("listening\n");
+        std::fflush(stdout);
+        char c;
+        while (read(0, &c, 1) > 0)
+        {
+        }
+        return 0;
+    }
     if (argc == 4 && std::strcmp(argv[1], "dde") == 0)
     {
         g_ddeFile = argv[3];

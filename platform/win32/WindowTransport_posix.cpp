@@ -1,0 +1,457 @@
+#include "platform/win32/WindowTransport.h"
+
+#include "platform/win32/KnownFolders.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/TextConv.h"
+#include "platform/win32/detail/LocalSocket.h"
+#include "platform/win32/detail/WindowTransportFrame.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using snap::localsocket::Deadline;
+using snap::localsocket::IoResult;
+using snap::transport::FrameKind;
+using snap::transport::TransportStatus;
+
+namespace
+{
+constexpr DWORD kFrameTimeoutMs = 2000;
+constexpr DWORD kPostTimeoutMs = 5000;
+constexpr DWORD kReplyWriteTimeoutMs = 2000;
+constexpr size_t kMaxQueuedMessages = 256;
+constexpr size_t kMaxQueuedBytes = 16u << 20;
+constexpr size_t kMaxDisplayNameChars = 32;
+
+std::string Escaped(const std::string& text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text)
+    {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+            c == '_')
+            out += static_cast<char>(c);
+        else
+        {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+uint64_t Fnv1a(const std::string& bytes)
+{
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes)
+    {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+bool TitleAllowed(const std::wstring& title)
+{
+    if (title.empty() || title.size() > snap::kMaxTransportTitleChars)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> TitleBytes(const std::wstring& title)
+{
+    return snap::Utf16LeBytesFromWide(title);
+}
+
+void CloseFd(int& fd)
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+void Reply(int fd, TransportStatus status, LRESULT result)
+{
+    const auto bytes = snap::transport::EncodeReply(status, result);
+    snap::localsocket::SendAll(fd, bytes.data(), bytes.size(), Deadline::After(kReplyWriteTimeoutMs));
+}
+
+struct Pending
+{
+    TransportMessage message;
+    int fd = -1; // the sender's connection, waiting for the result; -1 for a posted message
+};
+} // namespace
+
+struct CWindowTransportListener::State
+{
+    std::vector<uint8_t> title;
+    std::function<LRESULT(const TransportMessage&)> deliver;
+    snap::localsocket::Listening socket;
+    int wake[2] = {-1, -1};
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Pending> queue;
+    size_t queuedBytes = 0;
+    bool stopping = false;
+    bool inDeliver = false;
+
+    std::thread reader;
+    std::thread deliverer;
+
+    // Reads one request from an accepted connection and queues it, or answers why not.
+    void Receive(int fd)
+    {
+        if (!snap::localsocket::PeerIsSameUser(fd))
+        {
+            Reply(fd, TransportStatus::AccessDenied, 0);
+            ::close(fd);
+            return;
+        }
+        const Deadline deadline = Deadline::After(kFrameTimeoutMs);
+        uint8_t header[snap::transport::kRequestHeaderSize];
+        snap::transport::RequestHeader h;
+        if (snap::localsocket::ReadAll(fd, header, sizeof header, deadline, wake[0]) != IoResult::Ok)
+        {
+            ::close(fd); // a probe of TransportWindowExists, or a frame cut short
+            return;
+        }
+        if (!snap::transport::ParseRequestHeader(header, h))
+        {
+            Reply(fd, TransportStatus::BadFrame, 0);
+            ::close(fd);
+            return;
+        }
+        std::vector<uint8_t> body(size_t(h.titleBytes) + h.copyDataBytes);
+        if (snap::localsocket::ReadAll(fd, body.data(), body.size(), deadline, wake[0]) != IoResult::Ok)
+        {
+            ::close(fd);
+            return;
+        }
+        if (title.size() != h.titleBytes || !std::equal(title.begin(), title.end(), body.begin()))
+        {
+            Reply(fd, TransportStatus::WrongWindow, 0);
+            ::close(fd);
+            return;
+        }
+        Pending p;
+        p.message.message = h.message;
+        p.message.wParam = h.wParam;
+        p.message.lParam = h.lParam;
+        p.message.hasCopyData = h.hasCopyData;
+        p.message.dwData = h.dwData;
+        p.message.copyData.assign(body.begin() + h.titleBytes, body.end());
+        const bool sent = h.kind == FrameKind::Send;
+        bool queued = false;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (queue.size() < kMaxQueuedMessages &&
+                queuedBytes + p.message.copyData.size() <= kMaxQueuedBytes)
+            {
+                queuedBytes += p.message.copyData.size();
+                p.fd = sent ? fd : -1;
+                queue.push_back(std::move(p));
+                queued = true;
+            }
+        }
+        if (queued)
+            changed.notify_one();
+        if (!queued || !sent)
+        {
+            Reply(fd, queued ? TransportStatus::Ok : TransportStatus::Busy, 0);
+            ::close(fd);
+        }
+    }
+
+    void ReadLoop()
+    {
+        for (;;)
+        {
+            pollfd p[2] = {{socket.fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
+            if (::poll(p, 2, -1) < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+                return;
+            }
+            if (p[1].revents)
+                return;
+            const int fd = ::accept4(socket.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd >= 0)
+                Receive(fd);
+        }
+    }
+
+    // Runs on its own thread; holds the state alive through its shared_ptr, so it may outlive
+    // the listener object while a deliver call is running.
+    static void DeliverLoop(std::shared_ptr<State> self)
+    {
+        std::unique_lock<std::mutex> guard(self->lock);
+        for (;;)
+        {
+            self->changed.wait(guard, [&] { return self->stopping || !self->queue.empty(); });
+            if (self->stopping)
+                break;
+            Pending p = std::move(self->queue.front());
+            self->queue.pop_front();
+            self->queuedBytes -= p.message.copyData.size();
+            self->inDeliver = true;
+            guard.unlock();
+            TransportStatus status = TransportStatus::Ok;
+            LRESULT result = 0;
+            try
+            {
+                result = self->deliver(p.message);
+            }
+            catch (...)
+            {
+                status = TransportStatus::Failed;
+            }
+            if (p.fd >= 0)
+            {
+                Reply(p.fd, status, result);
+                CloseFd(p.fd);
+            }
+            guard.lock();
+            self->inDeliver = false;
+        }
+        std::deque<Pending> left;
+        left.swap(self->queue);
+        guard.unlock();
+        for (Pending& p : left)
+            if (p.fd >= 0)
+            {
+                Reply(p.fd, TransportStatus::Closing, 0);
+                CloseFd(p.fd);
+            }
+    }
+};
+
+namespace snap
+{
+std::string NormalisedDisplayName(const char* display)
+{
+    if (!display || !*display)
+        return "nodisplay";
+    std::string d = display;
+    const size_t colon = d.rfind(':');
+    if (colon != std::string::npos)
+    {
+        const size_t dot = d.find('.', colon);
+        if (dot != std::string::npos)
+            d.erase(dot);
+        if (d.compare(0, colon, "unix") == 0)
+            d.erase(0, colon);
+    }
+    return d;
+}
+
+std::string TransportSocketPath(const std::wstring& title)
+{
+    const std::wstring folder = GetRuntimeFolder();
+    if (folder.empty())
+        return std::string();
+    const std::string display = NormalisedDisplayName(std::getenv("DISPLAY"));
+    static const char hex[] = "0123456789abcdef";
+    uint64_t h = Fnv1a(display + '\n' + Utf8FromWide(title));
+    std::string hash(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4)
+        hash[static_cast<size_t>(i)] = hex[h & 15];
+    // The display is shown for whoever lists the folder; the hash alone tells names apart.
+    std::string shown = Escaped(display);
+    if (shown.size() > kMaxDisplayNameChars)
+        shown.resize(kMaxDisplayNameChars);
+    return NativePath(JoinPath(folder, PathFromNative("wnd-" + shown + "-" + hash + ".sock")));
+}
+} // namespace snap
+
+CWindowTransportListener::CWindowTransportListener(std::wstring title, std::shared_ptr<State> state)
+    : m_title(std::move(title)), m_state(std::move(state))
+{
+}
+
+std::unique_ptr<CWindowTransportListener>
+CWindowTransportListener::Listen(const std::wstring& title,
+                                 std::function<LRESULT(const TransportMessage&)> deliver)
+{
+    if (!TitleAllowed(title))
+        return nullptr;
+    if (!deliver)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const std::string path = snap::TransportSocketPath(title);
+    if (path.empty())
+        return nullptr;
+    auto state = std::make_shared<State>();
+    state->title = TitleBytes(title);
+    state->deliver = std::move(deliver);
+    if (::pipe2(state->wake, O_CLOEXEC) != 0)
+    {
+        SetLastError(snap::Win32ErrorFromErrno(errno));
+        return nullptr;
+    }
+    if (!snap::localsocket::Listen(path, 16, state->socket))
+    {
+        const DWORD error = GetLastError();
+        CloseFd(state->wake[0]);
+        CloseFd(state->wake[1]);
+        SetLastError(error);
+        return nullptr;
+    }
+    state->reader = std::thread([s = state.get()] { s->ReadLoop(); });
+    state->deliverer = std::thread(State::DeliverLoop, state);
+    SetLastError(ERROR_SUCCESS);
+    return std::unique_ptr<CWindowTransportListener>(new CWindowTransportListener(title, std::move(state)));
+}
+
+CWindowTransportListener::~CWindowTransportListener()
+{
+    State& s = *m_state;
+    bool busy;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.stopping = true;
+        busy = s.inDeliver;
+    }
+    s.changed.notify_all();
+    const char c = 0;
+    [[maybe_unused]] const ssize_t n = ::write(s.wake[1], &c, 1);
+    s.reader.join();
+    snap::localsocket::CloseListening(s.socket);
+    CloseFd(s.wake[0]);
+    CloseFd(s.wake[1]);
+    // inDeliver only changes under the lock, so a deliverer that was not busy then will see
+    // stopping before it calls deliver again.
+    if (busy)
+        s.deliverer.detach();
+    else
+        s.deliverer.join();
+}
+
+namespace
+{
+// Connects, writes the frame and reads the reply within the deadline. FALSE with the last
+// error set.
+BOOL Exchange(const std::wstring& title, FrameKind kind, const TransportMessage& m, const Deadline& deadline,
+              LRESULT* result)
+{
+    if (result)
+        *result = 0;
+    const std::string path = snap::TransportSocketPath(title);
+    if (path.empty())
+        return FALSE;
+    int fd = snap::localsocket::Connect(path, deadline);
+    if (fd < 0)
+    {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND)
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    const std::vector<uint8_t> frame = snap::transport::EncodeRequest(kind, TitleBytes(title), m);
+    uint8_t reply[snap::transport::kReplySize];
+    IoResult io = snap::localsocket::SendAll(fd, frame.data(), frame.size(), deadline);
+    // A listener that refuses a frame answers before reading it all: its answer still counts.
+    if (io == IoResult::Ok || io == IoResult::Closed)
+        io = snap::localsocket::ReadAll(fd, reply, sizeof reply, deadline);
+    CloseFd(fd);
+    if (io != IoResult::Ok)
+    {
+        SetLastError(io == IoResult::TimedOut ? ERROR_TIMEOUT : ERROR_BROKEN_PIPE);
+        return FALSE;
+    }
+    TransportStatus status;
+    LRESULT value;
+    if (!snap::transport::DecodeReply(reply, status, value))
+    {
+        SetLastError(ERROR_INVALID_DATA);
+        return FALSE;
+    }
+    switch (status)
+    {
+    case TransportStatus::Ok:
+        if (result)
+            *result = value;
+        SetLastError(ERROR_SUCCESS);
+        return TRUE;
+    case TransportStatus::BadFrame:
+        SetLastError(ERROR_INVALID_DATA);
+        break;
+    case TransportStatus::WrongWindow:
+    case TransportStatus::Closing:
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        break;
+    case TransportStatus::Busy:
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        break;
+    case TransportStatus::AccessDenied:
+        SetLastError(ERROR_ACCESS_DENIED);
+        break;
+    case TransportStatus::Failed:
+        SetLastError(ERROR_UNHANDLED_EXCEPTION);
+        break;
+    }
+    return FALSE;
+}
+} // namespace
+
+bool TransportWindowExists(const std::wstring& title)
+{
+    if (!TitleAllowed(title))
+        return false;
+    const std::string path = snap::TransportSocketPath(title);
+    if (path.empty())
+        return false;
+    const int fd = snap::localsocket::Connect(path, Deadline::After(kPostTimeoutMs));
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+BOOL TransportPostMessage(const std::wstring& title, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (!TitleAllowed(title))
+        return FALSE;
+    if (msg == WM_COPYDATA)
+    {
+        SetLastError(ERROR_MESSAGE_SYNC_ONLY);
+        return FALSE;
+    }
+    TransportMessage m;
+    m.message = msg;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    return Exchange(title, FrameKind::Post, m, Deadline::After(kPostTimeoutMs), nullptr);
+}
+
+BOOL TransportSendMessage(const std::wstring& title, const TransportMessage& m, DWORD timeoutMs,
+                          LRESULT* result)
+{
+    if (result)
+        *result = 0;
+    if (!TitleAllowed(title))
+        return FALSE;
+    if (m.hasCopyData != (m.message == WM_COPYDATA) || m.copyData.size() > snap::kMaxCopyDataBytes ||
+        (!m.hasCopyData && !m.copyData.empty()))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return Exchange(title, FrameKind::Send, m, Deadline::After(timeoutMs), result);
+}
