@@ -12,13 +12,15 @@ namespace
 {
 struct LoopRecord
 {
-    wxGUIEventLoop* loop;
-    HWND owner;
-    bool modal;
+    wxGUIEventLoop* loop = nullptr;
+    HWND owner = nullptr;
+    bool modal = false;
     bool ended = false;
     bool endedByQuit = false;
     int result = 0;
     WPARAM quitCode = 0;
+    // What came while the loop was on its way out, for the loop below, in order.
+    std::vector<MSG> deferred;
 };
 
 std::vector<LoopRecord*> g_loops;
@@ -59,7 +61,7 @@ void HandleQuit(const MSG& msg)
         return;
     }
     LoopRecord* top = g_loops.back();
-    if (wxEventLoopBase::GetActive() != top->loop || top->ended)
+    if (wxEventLoopBase::GetActive() != top->loop)
     {
         (new QuitRetry(msg.wParam))->StartOnce(50);
         return;
@@ -92,14 +94,19 @@ int RunLoop(HWND owner, bool modal)
         g_pendingQuit.reset();
         return code;
     }
-    snap::detail::ScheduleBacklog();
     wxGUIEventLoop loop;
-    LoopRecord record{&loop, owner, modal};
+    LoopRecord record;
+    record.loop = &loop;
+    record.owner = owner;
+    record.modal = modal;
     g_loops.push_back(&record);
     loop.Run();
     g_loops.pop_back();
     if (record.endedByQuit)
-        PostQuitMessage(static_cast<int>(record.quitCode));
+        record.deferred.insert(record.deferred.begin(),
+                               MSG{nullptr, WM_QUIT, record.quitCode, 0, 0, POINT{}});
+    for (auto it = record.deferred.rbegin(); it != record.deferred.rend(); ++it)
+        snap::detail::PostMessageFirst(*it);
     ExitEndedInnermost();
     return record.result;
 }
@@ -109,6 +116,11 @@ namespace snap::detail
 {
 void DeliverLoopMessage(MSG msg)
 {
+    if (!g_loops.empty() && g_loops.back()->ended)
+    {
+        g_loops.back()->deferred.push_back(msg);
+        return;
+    }
     if (msg.message == WM_QUIT)
     {
         HandleQuit(msg);

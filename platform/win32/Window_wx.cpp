@@ -11,6 +11,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <glib.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -78,7 +80,6 @@ HWND g_focus = nullptr;
 
 std::mutex g_queueLock;
 std::deque<MSG> g_posted;
-size_t g_unscheduled = 0;
 
 std::wstring ClassKey(const wchar_t* name)
 {
@@ -132,9 +133,25 @@ DWORD MessageTime()
     return GetTickCount();
 }
 
+// Work for the GUI thread, from any thread. Each piece is a GLib idle source of its own, so
+// that it also runs inside a loop nested in another piece (an idle source that is being
+// dispatched does not run again until it returns, which wx's queued events depend on).
+void RunOnGuiThread(std::function<void()> work)
+{
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean
+        {
+            std::unique_ptr<std::function<void()>> piece(static_cast<std::function<void()>*>(data));
+            (*piece)();
+            return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(work)), nullptr);
+}
+
 void ScheduleOne()
 {
-    wxTheApp->CallAfter(
+    RunOnGuiThread(
         []
         {
             MSG msg;
@@ -157,11 +174,6 @@ void Enqueue(const MSG& msg, bool first)
             g_posted.push_front(msg);
         else
             g_posted.push_back(msg);
-        if (!wxTheApp)
-        {
-            ++g_unscheduled;
-            return;
-        }
     }
     ScheduleOne();
 }
@@ -241,7 +253,7 @@ LRESULT SendFromOtherThread(HWND window, UINT message, WPARAM wParam, LPARAM lPa
                             BOOL* ok)
 {
     auto call = std::make_shared<PendingCall>();
-    wxTheApp->CallAfter([=] { call->Finish(SendMessageW(window, message, wParam, lParam)); });
+    RunOnGuiThread([=] { call->Finish(SendMessageW(window, message, wParam, lParam)); });
     std::shared_ptr<Entry> entry = Lookup(window);
     const auto limit =
         timeoutMs == INFINITE ? std::chrono::milliseconds::max() / 2 : std::chrono::milliseconds(timeoutMs);
@@ -266,11 +278,11 @@ LRESULT DeliverFromTransport(HWND window, const std::shared_ptr<std::atomic<bool
         PostMessageW(window, m.message, m.wParam, m.lParam);
         return 0;
     }
-    if (!m.hasCopyData || !wxTheApp)
+    if (!m.hasCopyData)
         return 0;
     auto data = std::make_shared<TransportMessage>(m);
     auto call = std::make_shared<PendingCall>();
-    wxTheApp->CallAfter(
+    RunOnGuiThread(
         [window, data, call]
         {
             COPYDATASTRUCT block{data->dwData, static_cast<DWORD>(data->copyData.size()),
@@ -315,7 +327,7 @@ void RetireTimer(std::unique_ptr<LayerTimer> timer)
 {
     timer->Stop();
     LayerTimer* raw = timer.release();
-    wxTheApp->CallAfter([raw] { delete raw; });
+    RunOnGuiThread([raw] { delete raw; });
 }
 
 void KillTimersOf(HWND window)
@@ -449,18 +461,6 @@ void Forget(HWND window)
 
 namespace snap::detail
 {
-void ScheduleBacklog()
-{
-    size_t count;
-    {
-        std::lock_guard lock(g_queueLock);
-        count = g_unscheduled;
-        g_unscheduled = 0;
-    }
-    while (count--)
-        ScheduleOne();
-}
-
 void PostMessageFirst(const MSG& msg)
 {
     Enqueue(msg, true);

@@ -7,8 +7,6 @@ namespace snap::detail
 {
 // Filter, then dispatch (or end a loop for WM_QUIT). GUI thread.
 void DeliverLoopMessage(MSG msg);
-// Schedules the messages posted before the wx application existed.
-void ScheduleBacklog();
 // Puts a message at the head of the posted queue.
 void PostMessageFirst(const MSG& msg);
 } // namespace snap::detail
