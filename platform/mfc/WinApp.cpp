@@ -1,5 +1,6 @@
 #include "platform/mfc/WinApp.h"
 
+#include "platform/win32/MessageLoop.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Path.h"
 
@@ -29,7 +30,48 @@ BOOL CWinApp::InitInstance()
 
 int CWinApp::ExitInstance()
 {
-    return 0;
+    return m_nQuitCode;
+}
+
+int CWinThread::Run()
+{
+    snap::SetMessageFilter([this](MSG& msg) { return PreTranslateMessage(&msg) != FALSE; });
+    m_nQuitCode = snap::RunMessageLoop();
+    snap::SetMessageFilter({});
+    return ExitInstance();
+}
+
+BOOL CWinThread::PreTranslateMessage(MSG* msg)
+{
+    if (!msg->hwnd && DispatchToMessageMap(msg->message, msg->wParam, msg->lParam, nullptr))
+        return TRUE;
+    const HWND mainWindow = SafeHwnd(m_pMainWnd);
+    bool insideMain = false;
+    for (HWND window = msg->hwnd; window; window = GetParent(window))
+    {
+        if (CWnd* target = CWnd::FromHandlePermanent(window); target && target->PreTranslateMessage(msg))
+            return TRUE;
+        if (window == mainWindow)
+        {
+            insideMain = true;
+            break;
+        }
+    }
+    return m_pMainWnd && !insideMain ? m_pMainWnd->PreTranslateMessage(msg) : FALSE;
+}
+
+int AfxWinMain()
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return -1;
+    if (!app->InitInstance())
+    {
+        if (app->m_pMainWnd)
+            app->m_pMainWnd->DestroyWindow();
+        return app->ExitInstance();
+    }
+    return app->Run();
 }
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& info)

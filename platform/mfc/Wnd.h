@@ -1,14 +1,103 @@
-// CWnd as far as the application object needs it: the window's handle. The window classes
-// themselves come with the window layer.
+// CWnd: an MFC window object over a window of the layer (platform/win32/Window.h).
+//
+// A CWnd made with Create / CreateEx is attached to its window from the window's first
+// message on, and detached after WM_NCDESTROY, when PostNcDestroy runs (the object may delete
+// itself there). Messages go WindowProc -> OnWndMsg (WM_COMMAND to OnCommand, then the
+// message maps) -> DefWindowProc when no entry handled them. The handlers that the ON_WM_
+// macros name have default bodies here that do what DefWindowProc does.
+//
+// FromHandle gives the attached object, or a temporary object (owned by the layer, kept while
+// the process lives) for a window that has none. Destroying a CWnd destroys its window.
+//
+// RunModalLoop runs a nested message loop until EndModalLoop (MessageLoop.h): nested loops
+// return innermost first, and a WM_QUIT ends the loop with -1 and is passed on.
+// GUI thread only.
 #pragma once
 
-#include "platform/mfc/Object.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/mfc/CmdTarget.h"
+#include "platform/win32/CString.h"
+#include "platform/win32/MessageBox.h"
 
-class CWnd : public CObject
+class CWnd : public CCmdTarget
 {
 public:
+    CWnd() = default;
+    ~CWnd() override;
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
     HWND m_hWnd = nullptr;
+
+    // className nullptr: the framework's default window class (AfxRegisterWndClass(0)).
+    virtual BOOL Create(LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                        UINT id, void* context = nullptr);
+    virtual BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, const RECT& rect,
+                          CWnd* parent, UINT id, LPVOID param = nullptr);
+    BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                  int height, HWND parent, HMENU idOrMenu, LPVOID param = nullptr);
+    virtual BOOL DestroyWindow();
+
+    // For a pointer that may be null, SafeHwnd below.
+    HWND GetSafeHwnd() const { return m_hWnd; }
+    static CWnd* FromHandle(HWND window);
+    // The attached object only; nullptr for windows without one.
+    static CWnd* FromHandlePermanent(HWND window);
+    BOOL Attach(HWND window);
+    HWND Detach();
+
+    void SetWindowText(LPCWSTR text);
+    void GetWindowText(CString& text) const;
+    int GetWindowTextLength() const;
+    BOOL ShowWindow(int command);
+    BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
+    void GetWindowRect(LPRECT rect) const;
+    void GetClientRect(LPRECT rect) const;
+    BOOL IsWindowVisible() const;
+    CWnd* GetParent() const;
+    CWnd* SetFocus();
+    static CWnd* GetFocus();
+    BOOL SetForegroundWindow();
+    static CWnd* GetDesktopWindow();
+
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs, TIMERPROC proc);
+    BOOL KillTimer(UINT_PTR id);
+    // Owned by this window; a null caption is the application's name.
+    int MessageBox(LPCWSTR text, LPCWSTR caption = nullptr, UINT type = MB_OK);
+
+    // TRUE when the message was handled and goes no further; the base: FALSE.
+    virtual BOOL PreTranslateMessage(MSG* msg);
+    // The result given to EndModalLoop, or -1.
+    virtual int RunModalLoop(DWORD flags = 0);
+    virtual void EndModalLoop(int result);
+    virtual BOOL ContinueModal();
+
+    // The window procedure of every CWnd's window.
+    static LRESULT AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+protected:
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // TRUE when handled, with the result in *result.
+    virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    // After WM_NCDESTROY, the object already detached.
+    virtual void PostNcDestroy() {}
+    // DefWindowProc of the message being handled.
+    LRESULT Default();
+
+    int OnCreate(CREATESTRUCTW* create);
+    void OnDestroy();
+    void OnClose();
+    void OnTimer(UINT_PTR id);
+    void OnSetFocus(CWnd* previous);
+    void OnKillFocus(CWnd* next);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    MSG m_currentMessage{};
 };
 
 // The handle of a window that may be null, as MFC's GetSafeHwnd answers.
@@ -16,3 +105,9 @@ inline HWND SafeHwnd(const CWnd* window)
 {
     return window ? window->m_hWnd : nullptr;
 }
+
+// A window class with CWnd's procedure and the given class style (cursor, brush and icon are
+// kept in the class for the windows that draw with them); the same arguments give the same
+// name. The name stays valid for the life of the process.
+LPCWSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
+                            HICON icon = nullptr);

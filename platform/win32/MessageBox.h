@@ -2,7 +2,8 @@
 // from another thread is handed to the GUI thread and waits there for the answer. Without a
 // running wxWidgets application the box cannot be shown: the result is 0 with
 // ERROR_NOT_READY, as MessageBoxW returns 0 when it fails.
-// The owner is not used yet: boxes are parented to no window.
+// The box is owned by the top-level window of owner when owner is a wx window (Window.h);
+// other owners leave it without one.
 // Test seam: SetMessageBoxHandler takes every box instead of showing it (nullptr shows
 // them again); the handler's result is MessageBoxW's result.
 #pragma once

@@ -1,10 +1,13 @@
 #include "platform/win32/MessageBox.h"
 
+#include "platform/win32/WxWindowHandle.h"
+
 #include <future>
 #include <mutex>
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
+#include <wx/toplevel.h>
 
 namespace
 {
@@ -53,7 +56,9 @@ int ShowOnGuiThread(const snap::MessageBoxRequest& request)
     if (request.type & (MB_TOPMOST | MB_SYSTEMMODAL))
         style |= wxSTAY_ON_TOP;
 
-    wxMessageDialog dialog(nullptr, wxString(request.text), wxString(request.caption), style);
+    wxWindow* owner = snap::GetWxWindow(request.owner);
+    wxMessageDialog dialog(owner ? wxGetTopLevelParent(owner) : nullptr, wxString(request.text),
+                           wxString(request.caption), style);
     if (buttons == MB_RETRYCANCEL)
         dialog.SetOKCancelLabels(_("&Retry"), _("Cancel"));
     else if (buttons == MB_ABORTRETRYIGNORE)

@@ -49,6 +49,7 @@ using LPCVOID = const void*;
 using PVOID = void*;
 using LPBYTE = BYTE*;
 using LPDWORD = DWORD*;
+using PDWORD_PTR = DWORD_PTR*;
 
 #ifndef TRUE
 #define TRUE 1
@@ -81,6 +82,7 @@ SNAP_DECLARE_HANDLE(HMENU);
 SNAP_DECLARE_HANDLE(HFONT);
 SNAP_DECLARE_HANDLE(HMONITOR);
 SNAP_DECLARE_HANDLE(HCURSOR);
+SNAP_DECLARE_HANDLE(HBRUSH);
 using HMODULE = HINSTANCE;
 using HGLOBAL = HANDLE;
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
@@ -105,6 +107,16 @@ struct RECT
 using LPRECT = RECT*;
 using LPCRECT = const RECT*;
 using LPPOINT = POINT*;
+
+// WM_COPYDATA's block: lpData points to cbData bytes that stay the sender's.
+struct COPYDATASTRUCT
+{
+    ULONG_PTR dwData;
+    DWORD cbData;
+    PVOID lpData;
+};
+using PCOPYDATASTRUCT = COPYDATASTRUCT*;
+constexpr UINT WM_COPYDATA = 0x004A;
 
 struct SECURITY_ATTRIBUTES
 {

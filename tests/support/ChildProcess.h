@@ -50,6 +50,27 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    pid_t Pid() const { return m_pid; }
+
+    // The exit status once the child has ended within milliseconds; -2 while it still runs.
+    int WaitFor(int milliseconds)
+    {
+        for (int waited = 0; m_pid > 0; waited += 20)
+        {
+            int status = 0;
+            const pid_t r = waitpid(m_pid, &status, WNOHANG);
+            if (r == m_pid)
+            {
+                m_pid = -1;
+                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                break;
+            }
+            if (waited >= milliseconds)
+                return -2;
+            usleep(20000);
+        }
+        return m_status;
+    }
 
     // One line of the child's output without its line end; empty at the end of its output.
     std::string ReadLine()

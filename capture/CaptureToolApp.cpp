@@ -1,0 +1,540 @@
+#include "capture/CaptureToolApp.h"
+
+#include "capture/CaptureToolOptions.h"
+#include "capture/CommandLineFiles.h"
+#include "capture/CxImageEx.h"
+#include "capture/DataFolder.h"
+#include "capture/HandOverBlock.h"
+#include "capture/SnapcrestLocaleManager.h"
+
+#include "framework/LWUException.h"
+#include "framework/Registry.h"
+
+#include "platform/win32/Atom.h"
+#include "platform/win32/CommandLineText.h"
+#include "platform/win32/MessageBox.h"
+#include "platform/win32/Mutex.h"
+#include "platform/win32/Process.h"
+#include "platform/win32/SystemMetrics.h"
+#include "platform/win32/TextConv.h"
+#include "platform/win32/Time.h"
+#include "platform/win32/WxEntry.h"
+
+#include <cstdio>
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+namespace
+{
+constexpr UINT ID_HELP = 57670;
+constexpr const wchar_t* kHotKeyNames[7] = {
+    L"CaptureKey",       L"FullScreenCaptureKey", L"WindowCaptureKey", L"TextCaptureKey",
+    L"RegionCaptureKey", L"ResizeApplicationKey", L"ColorCaptureKey"};
+constexpr const wchar_t* kAutostartPath = L"//ToolOptions/ProgramOptions/AddProgrammToStartup";
+// The switches the program knows, and "unknown", under which the arguments before any switch
+// are kept.
+constexpr const wchar_t* kKnownSwitches[] = {L"i", L"Config", L"Info", L"help",
+                                             L"h", L"?",      L"log",  L"Verbose"};
+constexpr const wchar_t* kUsage =
+    L"Usage: snapcrest [-i image files...] [-Config] [-Info] [-log [file]] [-Verbose]";
+
+template <class Step> void Guarded(Step step)
+{
+    try
+    {
+        step();
+    }
+    catch (...)
+    {
+    }
+}
+} // namespace
+
+BEGIN_MESSAGE_MAP(CCaptureToolApp, CLWApp)
+ON_THREAD_MESSAGE(WM_HOTKEY, &CCaptureToolApp::OnHotKey)
+END_MESSAGE_MAP()
+
+CCaptureToolApp* GetCaptureToolApp()
+{
+    return dynamic_cast<CCaptureToolApp*>(AfxGetApp());
+}
+
+BOOL CHelpController::DisplayContents()
+{
+    if (m_file.IsEmpty())
+        return FALSE;
+    std::wstring command = L"xdg-open " + snap::QuoteCommandLineArgument(m_file.str());
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                        &process))
+        return FALSE;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return TRUE;
+}
+
+CCaptureToolApp::CCaptureToolApp(CaptureWindowFactory windows)
+    : CLWApp(L"Snapcrest"), m_windows(std::move(windows)), m_shellIconWnd(*this)
+{
+    for (int i = 0; i < 7; ++i)
+        m_hotKeys[i].id = GlobalAddAtomW(kHotKeyNames[i]);
+}
+
+CCaptureToolApp::~CCaptureToolApp()
+{
+    m_shellIconWnd.DestroyWindow();
+    for (int i = 6; i >= 0; --i)
+        if (m_hotKeys[i].id)
+            GlobalDeleteAtom(m_hotKeys[i].id);
+}
+
+CCaptureToolOptions* CCaptureToolApp::GetOptions() const
+{
+    return static_cast<CCaptureToolOptions*>(m_pOptions);
+}
+
+CString CCaptureToolApp::GetProductName(bool)
+{
+    return L"Snapcrest";
+}
+
+CString CCaptureToolApp::GetCompanyFolderName()
+{
+    return L"VarnelDocuments";
+}
+
+CString CCaptureToolApp::GetMutexName()
+{
+    return GetProductName(true);
+}
+
+CString CCaptureToolApp::GetDefaultProductURL()
+{
+    return L"https://snapcrest.example.org/";
+}
+
+CString CCaptureToolApp::GetDefaultSupportEmail()
+{
+    return L"support@snapcrest.example.org";
+}
+
+bool CCaptureToolApp::CheckDataFiles()
+{
+    return true;
+}
+
+void CCaptureToolApp::ReportStartError(const CString& text)
+{
+    std::fprintf(stderr, "snapcrest: %s\n", snap::Utf8FromWide(text.str()).c_str());
+    MessageBoxW(m_pToolBar ? m_pToolBar->GetHandle() : nullptr, text, GetProductName(false),
+                MB_OK | MB_ICONWARNING);
+}
+
+bool CCaptureToolApp::CheckCommandLine()
+{
+    CString unknown;
+    for (const auto& [name, values] : m_cmdInfo.GetSwitches())
+    {
+        bool known = false;
+        for (const wchar_t* candidate : kKnownSwitches)
+            known = known || name.CompareNoCase(candidate) == 0;
+        if (name == L"unknown")
+        {
+            for (const CString& value : values)
+                unknown += L"\n  " + value;
+        }
+        else if (!known)
+            unknown += L"\n  -" + name;
+    }
+    if (unknown.IsEmpty())
+        return true;
+    ReportStartError(L"Snapcrest does not know these arguments:" + unknown + L"\n" + kUsage);
+    m_startErrorCode = 2;
+    return false;
+}
+
+void CCaptureToolApp::CollectCommandLineFiles()
+{
+    const CSNCommandLineInfo::ValueList* values = m_cmdInfo.FindSwitch(L"i");
+    if (!values)
+        return;
+    std::vector<FileListEntry> files;
+    for (const CString& value : *values)
+        ExpandCommandLineFiles(value, files);
+    std::vector<std::wstring> images;
+    CString rejected;
+    for (const FileListEntry& file : files)
+    {
+        if (GetImageTypeOfFile(file.path) != -1)
+            images.push_back(file.path.str());
+        else
+            rejected += L"\n  " + file.path;
+    }
+    m_handOverText = BuildHandOverText(images);
+    if (!rejected.IsEmpty())
+        ReportStartError(L"These files are not images that Snapcrest can open; they are left out:" +
+                         rejected);
+}
+
+BOOL CCaptureToolApp::InitInstance()
+{
+    // OLE has nothing to set up here: the COM stand-in needs no initialisation.
+    m_bWxStarted = wxEntryStart(m_hInstance, nullptr, nullptr, SW_SHOWNORMAL) && wxTheApp;
+    if (!m_bWxStarted)
+    {
+        std::fprintf(stderr, "snapcrest: cannot start the user interface: no X display could be opened "
+                             "(is DISPLAY set?)\n");
+        m_startErrorCode = 1;
+        return FALSE;
+    }
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxTheApp->OnInit();
+
+    m_pLocaleManager = new SnapcrestLocaleManager;
+    SetGlobalLocaleManager(m_pLocaleManager);
+
+    ParseCommandLine(m_cmdInfo);
+    if (!CheckCommandLine())
+        return FALSE;
+
+    try
+    {
+        m_pOptions = new CCaptureToolOptions(true);
+    }
+    catch (const CLWUException& error)
+    {
+        ReportStartError(error.GetErrorMessage());
+        m_startErrorCode = 1;
+        return FALSE;
+    }
+
+    if (!CLWApp::InitInstance() || !CLWApp::CheckDataFiles())
+        return FALSE;
+
+    CollectCommandLineFiles();
+
+    if (!CheckSingleInstance())
+    {
+        if (m_bRunningInstanceFound && !m_handOverText.empty())
+            HandOverFiles();
+        return FALSE;
+    }
+
+    ReloadImageEditors();
+    CleanTempFolders(false);
+
+    if (!InitLanguage())
+        return FALSE;
+    m_pLocaleManager->SetUILanguageName(wxString(GetUILanguageName(false).GetString()));
+
+    if (ShowSupportSheetOnRequest())
+        return FALSE;
+
+    if (ReadAndResetFirstRunFlag(false) || m_cmdInfo.m_nResetLanguage)
+    {
+        if (!ApplyFirstRunCopy())
+            return FALSE;
+        ReadAndResetFirstRunFlag(true);
+    }
+
+    if (m_windows.createToolBar)
+    {
+        m_pToolBar = m_windows.createToolBar(m_imageCache);
+        if (m_pToolBar)
+            m_pToolBar->Show(false);
+    }
+
+    m_imageCache.Load();
+    m_bImageCacheLoaded = true;
+
+    if (!m_handOverText.empty() && m_pToolBar)
+        m_pToolBar->OpenImageFiles(m_handOverText.c_str());
+
+    const RECT none{};
+    const BOOL created = m_shellIconWnd.CreateEx(0, AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW),
+                                                 GetProductName(true) + L"ShellIconWND", 0, none, nullptr, 0);
+    if (created)
+        m_pMainWnd = &m_shellIconWnd;
+
+    if (m_windows.createOptionsDialog)
+        m_pOptionsDialog = m_windows.createOptionsDialog(m_pToolBar);
+    m_pHelpController = new CHelpController;
+    m_pHelpController->Initialize(GetHelpFileName());
+
+    OpenLogFile();
+    return created;
+}
+
+int CCaptureToolApp::ExitInstance()
+{
+    int code = 0;
+    Guarded([&] { ReleaseResources(); });
+    Guarded([&] { m_shellIconWnd.DestroyWindow(); });
+    Guarded([&] { ResetLogPath(); });
+    Guarded(
+        [&]
+        {
+            delete m_pOptionsDialog;
+            m_pOptionsDialog = nullptr;
+        });
+    Guarded(
+        [&]
+        {
+            delete m_pHelpController;
+            m_pHelpController = nullptr;
+        });
+    Guarded(
+        [&]
+        {
+            if (m_pOptions)
+                m_pOptions->Save();
+        });
+    Guarded(
+        [&]
+        {
+            delete m_pOptions;
+            m_pOptions = nullptr;
+        });
+    Guarded(
+        [&]
+        {
+            if (m_bImageCacheLoaded)
+                m_imageCache.Save();
+        });
+    Guarded(
+        [&]
+        {
+            if (m_pToolBar)
+                m_pToolBar->Destroy();
+        });
+    Guarded(
+        [&]
+        {
+            delete m_pToolBar;
+            m_pToolBar = nullptr;
+        });
+    Guarded(
+        [&]
+        {
+            if (m_pLocaleManager)
+            {
+                SetGlobalLocaleManager(nullptr);
+                delete m_pLocaleManager;
+                m_pLocaleManager = nullptr;
+            }
+        });
+    if (m_bWxStarted)
+    {
+        Guarded([&] { wxTheApp->OnExit(); });
+        Guarded([&] { wxEntryCleanup(); });
+        m_bWxStarted = false;
+    }
+    Guarded([&] { code = CLWApp::ExitInstance(); });
+    Guarded([&] { RestartIfRequested(); });
+    return m_startErrorCode ? m_startErrorCode : code;
+}
+
+bool CCaptureToolApp::ActivateRunningInstance()
+{
+    const CString title = GetProductName(true) + L"ShellIconWND";
+    const auto takeOver = [&]() -> bool
+    {
+        const HWND window = FindWindowW(nullptr, title);
+        if (!window)
+            return false;
+        PostMessageW(window, kTrayCallbackMessage, kTrayIconId, WM_LBUTTONDBLCLK);
+        PostMessageW(window, kTrayCallbackMessage, kTrayIconId, WM_LBUTTONUP);
+        m_bRunningInstanceFound = true;
+        return true;
+    };
+    for (int i = 0; i < kActivationTries; ++i)
+    {
+        if (takeOver())
+            return false;
+        Sleep(kActivationWaitMs);
+    }
+    // Whoever holds the mutex owns the collection: this start never runs a second one beside it.
+    for (int i = 0; i < kHolderWaitSeconds; ++i)
+    {
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, GetMutexName());
+        if (mutex && GetLastError() != ERROR_ALREADY_EXISTS)
+        {
+            m_hInstanceMutex = mutex;
+            return true;
+        }
+        if (mutex)
+            CloseHandle(mutex);
+        if (takeOver())
+            return false;
+        Sleep(kActivationWaitMs);
+    }
+    ReportStartError(
+        L"Snapcrest is already running but does not answer. Close it, then start Snapcrest again.");
+    m_startErrorCode = 1;
+    return false;
+}
+
+bool CCaptureToolApp::HandOverFiles()
+{
+    const HWND window = FindWindowW(nullptr, GetProductName(true) + L"ShellIconWND");
+    if (!window)
+        return false;
+    std::vector<BYTE> block = BuildHandOverBlock(m_handOverText);
+    COPYDATASTRUCT data{0, kHandOverBlockSize, block.data()};
+    DWORD_PTR result = 0;
+    if (SendMessageTimeoutW(window, WM_COPYDATA, kHandOverMarker, reinterpret_cast<LPARAM>(&data),
+                            SMTO_ABORTIFHUNG, kHandOverTimeoutMs, &result))
+        return true;
+    ReportStartError(
+        L"Snapcrest is running but did not take the image files within 10 seconds; they were not "
+        L"added.");
+    m_startErrorCode = 1;
+    return false;
+}
+
+BOOL CCaptureToolApp::ShowToolbar(bool activate)
+{
+    if (!m_pToolBar)
+        return FALSE;
+    const HWND handle = m_pToolBar->GetHandle();
+    try
+    {
+        if (activate && handle)
+        {
+            SetForegroundWindow(handle);
+            m_pToolBar->Refresh();
+            m_pToolBar->Update();
+            SendMessageW(GetDesktopWindow(), WM_SYSCOMMAND, SC_HOTKEY, reinterpret_cast<LPARAM>(handle));
+        }
+        m_pToolBar->Show(activate);
+    }
+    catch (...)
+    {
+        if (CWnd* window = CWnd::FromHandle(handle))
+        {
+            window->SetForegroundWindow();
+            window->SetFocus();
+            window->ShowWindow(SW_SHOWNORMAL);
+        }
+        m_pToolBar->Show(activate);
+    }
+    return TRUE;
+}
+
+void CCaptureToolApp::EnableToolbarToolTips(bool enable)
+{
+    if (m_pToolBar)
+        m_pToolBar->EnableToolTips(enable);
+}
+
+void CCaptureToolApp::ShowNotificationIcon(bool show)
+{
+    m_bIconShown = show;
+}
+
+int CCaptureToolApp::ShowOptionsDialog()
+{
+    int result = kCancelResult;
+    const bool iconWasShown = m_bIconShown;
+    ShowNotificationIcon(false);
+    try
+    {
+        if (!m_pOptionsDialog)
+        {
+            MessageBoxW(m_pToolBar ? m_pToolBar->GetHandle() : nullptr,
+                        L"The options dialog is not available yet.", GetProductName(false),
+                        MB_OK | MB_ICONINFORMATION);
+            result = 0;
+        }
+        else
+        {
+            const CString before =
+                m_pOptions ? OptionText(m_pOptions->GetAttribute(kAutostartPath, L"Value")) : L"";
+            result = m_pOptionsDialog->ShowModal();
+            if (result == kRestartResult)
+            {
+                SetRestartRequested(true);
+                PostQuitMessage(0);
+            }
+            const CString after =
+                m_pOptions ? OptionText(m_pOptions->GetAttribute(kAutostartPath, L"Value")) : L"";
+            if (before.str() != after.str())
+                SetAutoStart();
+        }
+    }
+    catch (...)
+    {
+    }
+    m_pOpenModalWindow = nullptr;
+    if (iconWasShown)
+        ShowNotificationIcon(true);
+    return result;
+}
+
+void CCaptureToolApp::ShowAboutBox()
+{
+    m_pOpenModalWindow = m_pMainWnd;
+    CLWApp::ShowAboutBox();
+    m_pOpenModalWindow = nullptr;
+}
+
+void CCaptureToolApp::ReloadImageEditors()
+{
+    try
+    {
+        if (GetOptions())
+            GetOptions()->ReadImageEditors();
+    }
+    catch (...)
+    {
+    }
+}
+
+bool CCaptureToolApp::InitAppData()
+{
+    const bool result = CLWApp::InitAppData();
+    if (m_pOptions)
+    {
+        if (GetSystemMetrics(SM_CXSCREEN) <= 800 || GetSystemMetrics(SM_CYSCREEN) <= 600)
+        {
+            _variant_t one;
+            one.vt = VT_INT;
+            one.intVal = 1;
+            m_pOptions->SetAttribute(L"//ToolOptions/ProgramOptions/ToolbarButtons", L"Value", one);
+        }
+        m_pOptions->SetAttribute(L"//ToolOptions/HidedSection/RecentPath", L"Value",
+                                 _variant_t(GetPicturesFolder().GetString()));
+        m_pOptions->SetAttribute(L"//ToolOptions/HidedSection/RecentTextPath", L"Value",
+                                 _variant_t(GetDocumentsFolder().GetString()));
+    }
+    SetAutoStart();
+    return result;
+}
+
+bool CCaptureToolApp::ReadAndResetFirstRunFlag(bool reset)
+{
+    CRegistry reg;
+    reg.m_hRoot = HKEY_CURRENT_USER;
+    if (!reg.Open(L"Software\\" + GetCompanyFolderName() + L"\\" + GetProductName(true),
+                  KEY_READ | KEY_WRITE))
+        return false;
+    DWORD value = 0;
+    const bool read = reg.GetDwordValue(L"NeedConfig", value);
+    if (read && value != 0 && reset)
+        reg.SetDwordValue(L"NeedConfig", 0);
+    reg.Close();
+    return read && value != 0;
+}
+
+bool CCaptureToolApp::ApplyFirstRunCopy()
+{
+    // The user's options are never copied into the program folder: it holds the shipped
+    // defaults that every user's copy is refreshed from.
+    CHelpController help;
+    help.Initialize(GetHelpFileName());
+    help.DisplayContents();
+    return true;
+}
+
+void CCaptureToolApp::OnHotKey(WPARAM, LPARAM) {}

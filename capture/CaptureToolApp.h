@@ -1,0 +1,148 @@
+// CCaptureToolApp: the main program's application object. It owns everything that lives for
+// the whole run — the options, the wx-side translation manager, the captured-image
+// collection, the hidden main window, the toolbar, the options dialog and the help — makes
+// them in InitInstance in a fixed order and takes them down in ExitInstance.
+//
+// Start-up (InitInstance), in order: wxWidgets (the X11 backend), the translation manager,
+// the command line (an unknown switch or argument ends the start with a message and exit
+// code 2), the options (a CLWUException ends the start with its text), the framework and its
+// data files, the "-i" files (those that are not images are named in a message and left
+// out), the single-instance test (a second start hands over and ends), the image editors and
+// day-old temporary files, the language (also handed to the translation manager), the
+// support sheet ("Info": then the start ends), the first run ("NeedConfig" or "Config"), the
+// toolbar (hidden), the collection from "ImageCache.bin", the "-i" files, the hidden window
+// "SnapcrestShellIconWND", the options dialog and the help, the log file. The start succeeds
+// when the hidden window was made.
+//
+// Shutdown (ExitInstance): every step runs in a guard of its own, so that one that fails
+// (an options file that cannot be written, say) never keeps the collection from being saved.
+// The collection is saved only when it was loaded at this start, so a start that ended
+// early never overwrites "ImageCache.bin".
+//
+// Second start (ActivateRunningInstance): up to 8 tries a second apart for the hidden window
+// of the running instance; when found, it gets the tray double click (toolbar in front) and,
+// from InitInstance, the "-i" files in the hand-over block (HandOverBlock.h), sent with a
+// 10 s limit. When no window answers the tries and another process still holds the
+// single-instance mutex, the start waits while that process lives (up to kHolderWaitSeconds
+// more) and never runs a second collection beside it; it ends with a message (exit code 1)
+// when the holder neither answers nor ends. When the holder has ended, the start goes on as
+// the first instance. A hand-over that the running instance does not take within the limit
+// ends the start with a message (exit code 1), the collection untouched.
+//
+// One object per process (GetCaptureToolApp); GUI thread only.
+#pragma once
+
+#include "capture/CaptureWindows.h"
+#include "capture/ImageCache.h"
+#include "capture/ShellIconWnd.h"
+
+#include "framework/LWApp.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCaptureToolOptions;
+class CHelpController;
+class SnapcrestLocaleManager;
+
+// A global hot key: its id (a global atom named after the key), virtual key and MOD_ flags;
+// a virtual key of 0 means no hot key.
+struct HotKeyRecord
+{
+    ATOM id = 0;
+    UINT virtualKey = 0;
+    UINT modifiers = 0;
+};
+
+// The help file opened with the desktop's opener (xdg-open): there is no help viewer of our own.
+class CHelpController
+{
+public:
+    void Initialize(const CString& file) { m_file = file; }
+    // FALSE when the opener could not be started.
+    BOOL DisplayContents();
+    const CString& GetFile() const { return m_file; }
+
+private:
+    CString m_file;
+};
+
+class CCaptureToolApp : public CLWApp
+{
+public:
+    static constexpr int kActivationTries = 8;
+    static constexpr DWORD kActivationWaitMs = 1000;
+    static constexpr int kHolderWaitSeconds = 30;
+    static constexpr DWORD kHandOverTimeoutMs = 10000;
+    static constexpr int kRestartResult = 1000;
+    static constexpr int kCancelResult = 5101;
+
+    explicit CCaptureToolApp(CaptureWindowFactory windows);
+    ~CCaptureToolApp() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    CString GetProductName(bool runTogether) override;
+    CString GetCompanyFolderName() override;
+    CString GetMutexName() override;
+    CString GetDefaultProductURL() override;
+    CString GetDefaultSupportEmail() override;
+    // TRUE: the start runs the base's check itself.
+    bool CheckDataFiles() override;
+    void ShowAboutBox() override;
+    // True when the start goes on as the first instance.
+    bool ActivateRunningInstance() override;
+    bool InitAppData() override;
+
+    BOOL ShowToolbar(bool activate);
+    void EnableToolbarToolTips(bool enable);
+    void ShowNotificationIcon(bool show);
+    int ShowOptionsDialog();
+    void ReloadImageEditors();
+    bool ReadAndResetFirstRunFlag(bool reset);
+    bool ApplyFirstRunCopy();
+    // The hot-key commands arrive here; they come with the hot keys.
+    void OnHotKey(WPARAM id, LPARAM keys);
+
+    CImageCache& GetImageCache() { return m_imageCache; }
+    CCaptureToolOptions* GetOptions() const;
+    IToolBarWindow* GetToolBar() const { return m_pToolBar; }
+    CShellIconWND& GetShellIconWnd() { return m_shellIconWnd; }
+
+protected:
+    // Says why the start ends, on standard error and in a box owned by the toolbar.
+    void ReportStartError(const CString& text);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Checks the switches; FALSE (after the message) when one is unknown.
+    bool CheckCommandLine();
+    // Step 7: the "-i" files, each an image.
+    void CollectCommandLineFiles();
+    bool HandOverFiles();
+
+    CaptureWindowFactory m_windows;
+    HotKeyRecord m_hotKeys[7];
+    CWnd* m_pOpenModalWindow = nullptr;
+    IToolBarWindow* m_pToolBar = nullptr;
+    CImageCache m_imageCache;
+    bool m_bImageCacheLoaded = false;
+    IOptionsDialog* m_pOptionsDialog = nullptr;
+    CHelpController* m_pHelpController = nullptr;
+    SnapcrestLocaleManager* m_pLocaleManager = nullptr;
+    CShellIconWND m_shellIconWnd;
+
+    std::wstring m_handOverText;
+    // A running instance's window was found by the single-instance test.
+    bool m_bRunningInstanceFound = false;
+    bool m_bWxStarted = false;
+    bool m_bIconShown = false;
+    // The exit code when the start ended on an error (0: none).
+    int m_startErrorCode = 0;
+};
+
+// The application object, or nullptr when there is none.
+CCaptureToolApp* GetCaptureToolApp();

@@ -1,0 +1,50 @@
+// The windows of the program that live above the capture side (the toolbar of the output side,
+// the options dialog of the controls side), as the application object drives them. The
+// program hands CCaptureToolApp the factory that makes them, so the capture side names no
+// class of the layers above it. GUI thread only.
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+#include "platform/win32/Window.h"
+
+#include <functional>
+
+class CImageCache;
+
+// The main toolbar window (wxSnapcrestToolBar). Deleted by its owner after Destroy.
+class IToolBarWindow
+{
+public:
+    virtual ~IToolBarWindow() = default;
+    virtual bool Show(bool show) = 0;
+    // Erases and repaints the whole window; Update paints what is pending at once.
+    virtual void Refresh() = 0;
+    virtual void Update() = 0;
+    // Stops the file watchers, then destroys the window.
+    virtual bool Destroy() = 0;
+    // Each path of the text is followed by ","; the images among them join the collection.
+    virtual void OpenImageFiles(const wchar_t* text) = 0;
+    virtual void UpdateButtons() = 0;
+    virtual void EnableToolTips(bool enable) = 0;
+    // wxID_OK (5100) with the colour written back, or wxID_CANCEL (5101).
+    virtual int ShowColourDialog(COLORREF& colour) = 0;
+    // Sees every message of the loop; TRUE. Never throws.
+    virtual BOOL MessageHook(MSG* msg) = 0;
+    virtual HWND GetHandle() = 0;
+};
+
+// The options dialog (wxOptionsDlg); 1000 from ShowModal asks for a restart.
+class IOptionsDialog
+{
+public:
+    virtual ~IOptionsDialog() = default;
+    virtual int ShowModal() = 0;
+};
+
+struct CaptureWindowFactory
+{
+    // Made once at start-up, with the collection whose listener it becomes; null: none.
+    std::function<IToolBarWindow*(CImageCache& collection)> createToolBar;
+    // Made once at start-up with the toolbar as parent; null: there is no options dialog.
+    std::function<IOptionsDialog*(IToolBarWindow* parent)> createOptionsDialog;
+};

@@ -1,0 +1,45 @@
+#include "capture/HandOverBlock.h"
+
+#include "platform/win32/TextConv.h"
+
+#include <algorithm>
+#include <cstring>
+
+std::wstring BuildHandOverText(const std::vector<std::wstring>& paths)
+{
+    std::wstring text;
+    for (const std::wstring& path : paths)
+        text += path + L",";
+    return text;
+}
+
+std::vector<BYTE> BuildHandOverBlock(const std::wstring& text)
+{
+    std::vector<BYTE> block(kHandOverBlockSize, 0);
+    std::u16string units = snap::Utf16FromWide(text);
+    const size_t room = kHandOverBlockSize / 2 - 1;
+    if (units.size() > room)
+    {
+        units.resize(room);
+        if (units.back() >= 0xD800 && units.back() <= 0xDBFF)
+            units.pop_back();
+    }
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        block[2 * i] = static_cast<BYTE>(units[i] & 0xFF);
+        block[2 * i + 1] = static_cast<BYTE>(units[i] >> 8);
+    }
+    return block;
+}
+
+std::wstring ReadHandOverBlock(const COPYDATASTRUCT* block)
+{
+    if (!block || !block->lpData || block->cbData == 0)
+        return std::wstring();
+    std::vector<BYTE> copy(kHandOverBlockSize, 0);
+    std::memcpy(copy.data(), block->lpData, std::min<size_t>(block->cbData, copy.size()));
+    size_t units = 0;
+    while (units < copy.size() / 2 && (copy[2 * units] || copy[2 * units + 1]))
+        ++units;
+    return snap::WideFromUtf16LeBytes(copy.data(), 2 * units);
+}

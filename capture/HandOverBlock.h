@@ -1,0 +1,22 @@
+// The block in which a second start hands its image files to the running instance
+// (WM_COPYDATA with wParam kHandOverMarker): exactly kHandOverBlockSize bytes, the text as
+// UTF-16 little-endian, then a zero character, the rest zero. A text that does not fit is cut
+// so that its zero is the block's last character (never inside a surrogate pair).
+// The receiving side trusts neither the size it is told nor the block: it reads at most that
+// many bytes and never more than a block, and the text ends at the first zero character or
+// the end of what it read. Pure functions; any thread.
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+
+#include <string>
+#include <vector>
+
+constexpr DWORD kHandOverBlockSize = 0x20800;
+constexpr WPARAM kHandOverMarker = 0x8002;
+
+// Every path followed by ",", nothing between them.
+std::wstring BuildHandOverText(const std::vector<std::wstring>& paths);
+std::vector<BYTE> BuildHandOverBlock(const std::wstring& text);
+// The text of a received block; empty for a null block or size 0.
+std::wstring ReadHandOverBlock(const COPYDATASTRUCT* block);

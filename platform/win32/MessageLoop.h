@@ -1,0 +1,32 @@
+// The program's one message loop: wx's event loop, in the shape MFC's loops use it.
+//
+// RunMessageLoop runs wx's loop until WM_QUIT is dispatched and returns WM_QUIT's exit code.
+// RunModalMessageLoop runs a nested loop for an owner window until EndModalMessageLoop for
+// that owner; loops nest, and a loop ended while a loop inside it still runs returns when
+// the inner one has returned. A WM_QUIT dispatched inside a modal loop ends that loop with -1
+// and is posted again, so that every loop below it ends too. While a loop of wxWidgets'
+// own (a wx modal dialog) is the innermost one, WM_QUIT waits until it has returned.
+//
+// Every message the loops dispatch (posted messages, WM_TIMER, mouse input of the layer's
+// windows) is first handed to the message filter; a filter that returns true has handled
+// it and the message goes no further. The application installs its PreTranslateMessage
+// there. GUI thread only; needs a wx application (else -1 with ERROR_NOT_READY).
+#pragma once
+
+#include "platform/win32/Window.h"
+
+#include <functional>
+
+namespace snap
+{
+using MessageFilter = std::function<bool(MSG& msg)>;
+// Replaces the filter; an empty one lets every message through.
+void SetMessageFilter(MessageFilter filter);
+
+int RunMessageLoop();
+int RunModalMessageLoop(HWND owner);
+// Ends the innermost modal loop of owner with result; FALSE when owner runs none.
+BOOL EndModalMessageLoop(HWND owner, int result);
+// Whether a modal loop of owner runs and was not ended.
+bool IsModalMessageLoopRunning(HWND owner);
+} // namespace snap

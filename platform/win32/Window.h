@@ -1,0 +1,225 @@
+// Windows and messages in their Win32 shape, over wxWidgets and X11.
+//
+// HWND is a key into the layer's window table; keys are never reused, so a handle of a
+// destroyed window stays invalid (ERROR_INVALID_WINDOW_HANDLE). A table entry is one of:
+// - a hidden message window: CreateWindowExW of a top-level window with no style bits at all
+//   (or the parent HWND_MESSAGE). It is a plain unmapped X window with its title set, never
+//   shown, and it serves its title to our other processes (WindowTransport.h), so FindWindowW
+//   finds it from there. ShowWindow on it changes nothing.
+// - a wx window: made by CreateWindowExW for any other style (WS_CHILD a wxWindow in the
+//   parent's wx window, else a wxFrame), or a wx window of wx code registered with
+//   snap::GetWindowHandle (WxWindowHandle.h). Closing, sizing, focus and mouse input of
+//   windows made here arrive as WM_CLOSE, WM_SIZE, WM_SETFOCUS / WM_KILLFOCUS and mouse
+//   messages.
+// - a window of another of our processes, as FindWindowW hands it out: it carries the title
+//   only; PostMessageW, SendMessageW with WM_COPYDATA and SendMessageTimeoutW go over the
+//   transport. A send waits at most 10 s (SendMessageW) or its timeout, then fails with
+//   ERROR_TIMEOUT and a result of 0. Other messages are not sent across processes
+//   (ERROR_NOT_SUPPORTED).
+// - the desktop window (GetDesktopWindow): the screen; WM_SYSCOMMAND with SC_HOTKEY and a
+//   window handle as lParam asks the window manager to activate that window.
+// Windows of other programs are not in the table yet.
+//
+// One message loop, wx's (MessageLoop.h). PostMessageW queues in order; messages are
+// dispatched one at a time from wx's loop (any loop that runs, nested ones too), each first
+// shown to the loop's message filter. A message posted to a window that is destroyed before
+// its turn is dropped. WM_TIMER is made by a wx timer when it fires and goes the same way.
+//
+// Threads: windows belong to the GUI thread (wx's main thread). PostMessageW and
+// SendMessageW may be called from any thread; a send from another thread is handed to the
+// GUI thread and waits for the result (the caller must not hold up the GUI thread meanwhile).
+// Every other function is for the GUI thread.
+//
+// Focus: the layer keeps its own focus window. SetFocus sends WM_KILLFOCUS to the window
+// that loses it and WM_SETFOCUS to the one that gains it, each with the other's handle.
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+
+constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_CREATE = 0x0001;
+constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_MOVE = 0x0003;
+constexpr UINT WM_SIZE = 0x0005;
+constexpr UINT WM_SETFOCUS = 0x0007;
+constexpr UINT WM_KILLFOCUS = 0x0008;
+constexpr UINT WM_SETTEXT = 0x000C;
+constexpr UINT WM_GETTEXT = 0x000D;
+constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_MOUSEMOVE = 0x0200;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+constexpr UINT WM_RBUTTONDOWN = 0x0204;
+constexpr UINT WM_RBUTTONUP = 0x0205;
+constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+constexpr UINT WM_MOUSEFIRST = WM_MOUSEMOVE;
+constexpr UINT WM_MOUSELAST = 0x020E;
+constexpr UINT WM_HOTKEY = 0x0312;
+constexpr UINT WM_USER = 0x0400;
+constexpr UINT WM_APP = 0x8000;
+
+constexpr WPARAM SC_CLOSE = 0xF060;
+constexpr WPARAM SC_HOTKEY = 0xF150;
+
+constexpr DWORD WS_OVERLAPPED = 0x00000000;
+constexpr DWORD WS_POPUP = 0x80000000;
+constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_DISABLED = 0x08000000;
+constexpr DWORD WS_CAPTION = 0x00C00000;
+constexpr DWORD WS_BORDER = 0x00800000;
+constexpr DWORD WS_SYSMENU = 0x00080000;
+constexpr DWORD WS_THICKFRAME = 0x00040000;
+constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
+constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
+constexpr DWORD WS_OVERLAPPEDWINDOW =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
+
+constexpr UINT CS_VREDRAW = 0x0001;
+constexpr UINT CS_HREDRAW = 0x0002;
+constexpr UINT CS_DBLCLKS = 0x0008;
+
+constexpr int SW_HIDE = 0;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_SHOWNOACTIVATE = 4;
+constexpr int SW_SHOW = 5;
+constexpr int SW_MINIMIZE = 6;
+constexpr int SW_SHOWNA = 8;
+constexpr int SW_RESTORE = 9;
+
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+constexpr UINT SWP_SHOWWINDOW = 0x0040;
+constexpr UINT SWP_HIDEWINDOW = 0x0080;
+
+#define HWND_TOP (reinterpret_cast<HWND>(0))
+#define HWND_TOPMOST (reinterpret_cast<HWND>(-1))
+#define HWND_NOTOPMOST (reinterpret_cast<HWND>(-2))
+#define HWND_MESSAGE (reinterpret_cast<HWND>(-3))
+
+constexpr UINT SMTO_NORMAL = 0x0000;
+constexpr UINT SMTO_BLOCK = 0x0001;
+constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
+
+constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
+
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+
+struct MSG
+{
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+using LPMSG = MSG*;
+
+struct WNDCLASSEXW
+{
+    UINT cbSize;
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCWSTR lpszMenuName;
+    LPCWSTR lpszClassName;
+    HICON hIconSm;
+};
+
+struct CREATESTRUCTW
+{
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCWSTR lpszName;
+    LPCWSTR lpszClass;
+    DWORD dwExStyle;
+};
+
+// The class name is kept without case; a second registration of a name fails with
+// ERROR_CLASS_ALREADY_EXISTS. The atom, or 0.
+ATOM RegisterClassExW(const WNDCLASSEXW* wc);
+BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* wc);
+
+// The class's procedure receives WM_CREATE (a CREATESTRUCTW as lParam) before the call
+// returns; -1 from it destroys the window and the result is nullptr. With WS_VISIBLE the
+// window is shown afterwards.
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+// Children first; each window gets WM_DESTROY, then loses its timers, its title service and
+// its native window, then gets WM_NCDESTROY as its last message.
+BOOL DestroyWindow(HWND window);
+BOOL IsWindow(HWND window);
+BOOL IsWindowVisible(HWND window);
+// Whether the window was visible before.
+BOOL ShowWindow(HWND window, int command);
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+// Screen coordinates.
+BOOL GetWindowRect(HWND window, LPRECT rect);
+BOOL GetClientRect(HWND window, LPRECT rect);
+BOOL SetWindowTextW(HWND window, LPCWSTR text);
+// Copies at most size - 1 characters and a terminator; the length copied.
+int GetWindowTextW(HWND window, LPWSTR buffer, int size);
+int GetWindowTextLengthW(HWND window);
+HWND GetParent(HWND window);
+HWND GetDesktopWindow();
+
+// A top-level window by its exact title (any class when className is null; the title
+// compares without case for our own windows), first among this process's windows, then
+// among our other processes'. nullptr when there is none.
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// 0 when the result did not come within timeoutMs (ERROR_TIMEOUT) or the window is invalid;
+// else non-zero with the result in *result.
+LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
+                            UINT timeoutMs, PDWORD_PTR result);
+// A null window posts to the thread: the message reaches the loop's filter only.
+// WM_QUIT ends the loop that dispatches it (MessageLoop.h).
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+// Calls the window's procedure (or the timer's procedure for a WM_TIMER that names one).
+LRESULT DispatchMessageW(const MSG* msg);
+// WM_CLOSE destroys the window; WM_SETTEXT / WM_GETTEXT / WM_GETTEXTLENGTH work on its
+// title; anything else gives 0.
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// With a window: the id given, replacing a timer of that id. Without one: a new id.
+// 0 when the window is invalid or there is no wx application.
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
+BOOL KillTimer(HWND window, UINT_PTR id);
+
+// Raises a wx top-level window and asks the window manager to activate it
+// (_NET_ACTIVE_WINDOW as a pager would, so that focus-stealing prevention lets it through).
+// FALSE for windows that cannot be shown.
+BOOL SetForegroundWindow(HWND window);
+HWND GetForegroundWindow();
+// The previous focus window, or nullptr.
+HWND SetFocus(HWND window);
+HWND GetFocus();

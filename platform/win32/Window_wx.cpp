@@ -1,0 +1,1055 @@
+#include "platform/win32/Window.h"
+
+#include "platform/win32/CString.h"
+#include "platform/win32/Time.h"
+#include "platform/win32/WindowTransport.h"
+#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/detail/WindowLoop.h"
+#include "platform/win32/detail/X11Windows.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <glib.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/thread.h>
+#include <wx/timer.h>
+#include <wx/window.h>
+
+namespace snap::detail
+{
+// In WxNativeWindow_wx.cpp: the X window of a realised wx window, 0 when it has none.
+unsigned long NativeWindowId(wxWindow* window);
+} // namespace snap::detail
+
+namespace
+{
+// How long a send to another process waits by default, and how long the GUI thread may
+// take over a WM_COPYDATA that another process sent before the transport gives up on it.
+constexpr DWORD kCrossProcessSendTimeoutMs = 10000;
+constexpr auto kDeliverWait = std::chrono::seconds(15);
+
+enum class Kind
+{
+    Hidden,
+    Wx,
+    Remote,
+    Desktop,
+};
+
+struct Entry
+{
+    Kind kind = Kind::Hidden;
+    std::wstring title;
+    std::wstring className;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    WNDPROC proc = nullptr;
+    HWND parent = nullptr;
+    RECT rect{};
+    unsigned long xid = 0;
+    wxWindow* wx = nullptr;
+    bool madeHere = false;
+    bool destroying = false;
+    std::unique_ptr<CWindowTransportListener> listener;
+    // Cleared when the window goes, so that transport threads waiting for it give up.
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
+};
+
+struct ClassEntry
+{
+    std::wstring name;
+    WNDCLASSEXW wc{};
+};
+
+std::recursive_mutex g_lock;
+std::map<uintptr_t, std::shared_ptr<Entry>> g_windows;
+std::map<std::wstring, ClassEntry> g_classes;
+std::map<std::wstring, uintptr_t> g_remoteByTitle;
+// Handles count up in steps of 4 from here and are never reused.
+uintptr_t g_nextHandle = 0x10000;
+uintptr_t g_desktop = 0;
+HWND g_focus = nullptr;
+
+std::mutex g_queueLock;
+std::deque<MSG> g_posted;
+
+std::wstring ClassKey(const wchar_t* name)
+{
+    std::wstring key(name);
+    for (wchar_t& c : key)
+        c = snap::ToLowerChar(c);
+    return key;
+}
+
+HWND ToHandle(uintptr_t id)
+{
+    return reinterpret_cast<HWND>(id);
+}
+
+uintptr_t ToId(HWND window)
+{
+    return reinterpret_cast<uintptr_t>(window);
+}
+
+std::shared_ptr<Entry> Lookup(HWND window)
+{
+    std::lock_guard lock(g_lock);
+    const auto it = g_windows.find(ToId(window));
+    return it == g_windows.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Entry> LookupOrFail(HWND window)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    if (!entry)
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return entry;
+}
+
+HWND AddEntry(std::shared_ptr<Entry> entry)
+{
+    std::lock_guard lock(g_lock);
+    const uintptr_t id = g_nextHandle;
+    g_nextHandle += 4;
+    g_windows[id] = std::move(entry);
+    return ToHandle(id);
+}
+
+bool IsGuiThread()
+{
+    return !wxTheApp || wxThread::IsMain();
+}
+
+DWORD MessageTime()
+{
+    return GetTickCount();
+}
+
+// Work for the GUI thread, from any thread. Each piece is a GLib idle source of its own, so
+// that it also runs inside a loop nested in another piece (an idle source that is being
+// dispatched does not run again until it returns, which wx's queued events depend on).
+void RunOnGuiThread(std::function<void()> work)
+{
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean
+        {
+            std::unique_ptr<std::function<void()>> piece(static_cast<std::function<void()>*>(data));
+            (*piece)();
+            return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(work)), nullptr);
+}
+
+void ScheduleOne()
+{
+    RunOnGuiThread(
+        []
+        {
+            MSG msg;
+            {
+                std::lock_guard lock(g_queueLock);
+                if (g_posted.empty())
+                    return;
+                msg = g_posted.front();
+                g_posted.pop_front();
+            }
+            snap::detail::DeliverLoopMessage(msg);
+        });
+}
+
+void Enqueue(const MSG& msg, bool first)
+{
+    {
+        std::lock_guard lock(g_queueLock);
+        if (first)
+            g_posted.push_front(msg);
+        else
+            g_posted.push_back(msg);
+    }
+    ScheduleOne();
+}
+
+// Waits on another thread for work handed to the GUI thread.
+struct PendingCall
+{
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    LRESULT result = 0;
+
+    void Finish(LRESULT value)
+    {
+        std::lock_guard guard(lock);
+        result = value;
+        finished = true;
+        done.notify_all();
+    }
+    // False when the time ran out or alive was cleared first.
+    bool Wait(std::chrono::milliseconds limit, const std::shared_ptr<std::atomic<bool>>& alive)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        std::unique_lock guard(lock);
+        while (!finished)
+        {
+            if ((alive && !*alive) || std::chrono::steady_clock::now() >= end)
+                return false;
+            done.wait_for(guard, std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+};
+
+LRESULT CallProcedure(const std::shared_ptr<Entry>& entry, HWND window, UINT message, WPARAM wParam,
+                      LPARAM lParam)
+{
+    return entry->proc ? entry->proc(window, message, wParam, lParam)
+                       : DefWindowProcW(window, message, wParam, lParam);
+}
+
+void ActivateWindow(HWND window)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    if (!entry || entry->kind != Kind::Wx || !entry->wx)
+        return;
+    wxWindow* top = wxGetTopLevelParent(entry->wx);
+    if (!top)
+        return;
+    top->Raise();
+    snap::x11::RequestActivation(snap::detail::NativeWindowId(top));
+}
+
+LRESULT SendToRemote(const Entry& entry, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
+                     BOOL* ok)
+{
+    *ok = FALSE;
+    if (message != WM_COPYDATA || !lParam)
+    {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return 0;
+    }
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    TransportMessage m{message, wParam, 0, true, data->dwData, {}};
+    if (data->cbData && data->lpData)
+    {
+        const auto* bytes = static_cast<const BYTE*>(data->lpData);
+        m.copyData.assign(bytes, bytes + data->cbData);
+    }
+    LRESULT result = 0;
+    *ok = TransportSendMessage(entry.title, m, timeoutMs, &result);
+    return *ok ? result : 0;
+}
+
+// A send from another thread, carried out on the GUI thread.
+LRESULT SendFromOtherThread(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
+                            BOOL* ok)
+{
+    auto call = std::make_shared<PendingCall>();
+    RunOnGuiThread([=] { call->Finish(SendMessageW(window, message, wParam, lParam)); });
+    std::shared_ptr<Entry> entry = Lookup(window);
+    const auto limit =
+        timeoutMs == INFINITE ? std::chrono::milliseconds::max() / 2 : std::chrono::milliseconds(timeoutMs);
+    *ok = call->Wait(limit, entry ? entry->alive : nullptr) ? TRUE : FALSE;
+    if (!*ok)
+    {
+        SetLastError(ERROR_TIMEOUT);
+        return 0;
+    }
+    return call->result;
+}
+
+// What our other processes send to a hidden window: WM_COPYDATA is sent (the peer waits for
+// the result), everything else is posted.
+LRESULT DeliverFromTransport(HWND window, const std::shared_ptr<std::atomic<bool>>& alive,
+                             const TransportMessage& m)
+{
+    if (!*alive)
+        return 0;
+    if (m.message != WM_COPYDATA)
+    {
+        PostMessageW(window, m.message, m.wParam, m.lParam);
+        return 0;
+    }
+    if (!m.hasCopyData)
+        return 0;
+    auto data = std::make_shared<TransportMessage>(m);
+    auto call = std::make_shared<PendingCall>();
+    RunOnGuiThread(
+        [window, data, call]
+        {
+            COPYDATASTRUCT block{data->dwData, static_cast<DWORD>(data->copyData.size()),
+                                 data->copyData.empty() ? nullptr : data->copyData.data()};
+            call->Finish(SendMessageW(window, WM_COPYDATA, data->wParam, reinterpret_cast<LPARAM>(&block)));
+        });
+    return call->Wait(kDeliverWait, alive) ? call->result : 0;
+}
+
+void ServeTitle(HWND window, Entry& entry)
+{
+    entry.listener.reset();
+    if (entry.title.empty())
+        return;
+    std::shared_ptr<std::atomic<bool>> alive = entry.alive;
+    entry.listener = CWindowTransportListener::Listen(entry.title, [window, alive](const TransportMessage& m)
+                                                      { return DeliverFromTransport(window, alive, m); });
+}
+
+// Timers: one wx timer per window and id; a timer that is killed while it fires is deleted
+// after its Notify has returned.
+class LayerTimer : public wxTimer
+{
+public:
+    LayerTimer(HWND window, UINT_PTR id, TIMERPROC proc) : m_window(window), m_id(id), m_proc(proc) {}
+    void Notify() override
+    {
+        snap::detail::DeliverLoopMessage(
+            MSG{m_window, WM_TIMER, m_id, reinterpret_cast<LPARAM>(m_proc), MessageTime(), POINT{}});
+    }
+
+private:
+    HWND m_window;
+    UINT_PTR m_id;
+    TIMERPROC m_proc;
+};
+
+std::map<std::pair<uintptr_t, UINT_PTR>, std::unique_ptr<LayerTimer>> g_timers;
+UINT_PTR g_nextThreadTimer = 0x7FF0;
+
+void RetireTimer(std::unique_ptr<LayerTimer> timer)
+{
+    timer->Stop();
+    LayerTimer* raw = timer.release();
+    RunOnGuiThread([raw] { delete raw; });
+}
+
+void KillTimersOf(HWND window)
+{
+    for (auto it = g_timers.begin(); it != g_timers.end();)
+        if (it->first.first == ToId(window))
+        {
+            RetireTimer(std::move(it->second));
+            it = g_timers.erase(it);
+        }
+        else
+            ++it;
+}
+
+void ChangeFocus(HWND next)
+{
+    const HWND previous = g_focus;
+    if (previous == next)
+        return;
+    g_focus = next;
+    if (previous && IsWindow(previous))
+        SendMessageW(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(next), 0);
+    if (next)
+        SendMessageW(next, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+}
+
+WPARAM MouseKeys(const wxMouseEvent& event)
+{
+    WPARAM keys = 0;
+    if (event.LeftIsDown())
+        keys |= 0x0001;
+    if (event.RightIsDown())
+        keys |= 0x0002;
+    if (event.ShiftDown())
+        keys |= 0x0004;
+    if (event.ControlDown())
+        keys |= 0x0008;
+    if (event.MiddleIsDown())
+        keys |= 0x0010;
+    return keys;
+}
+
+void BindEvents(HWND window, wxWindow* wx)
+{
+    wx->Bind(wxEVT_CLOSE_WINDOW,
+             [window](wxCloseEvent& event)
+             {
+                 SendMessageW(window, WM_CLOSE, 0, 0);
+                 if (IsWindow(window) && event.CanVeto())
+                     event.Veto();
+             });
+    wx->Bind(wxEVT_SIZE,
+             [window](wxSizeEvent& event)
+             {
+                 const wxSize size = event.GetSize();
+                 SendMessageW(window, WM_SIZE, 0,
+                              MAKELPARAM(static_cast<WORD>(size.x), static_cast<WORD>(size.y)));
+                 event.Skip();
+             });
+    wx->Bind(wxEVT_SET_FOCUS,
+             [window](wxFocusEvent& event)
+             {
+                 ChangeFocus(window);
+                 event.Skip();
+             });
+    wx->Bind(wxEVT_KILL_FOCUS,
+             [window](wxFocusEvent& event)
+             {
+                 if (g_focus == window && !snap::GetWxWindow(snap::GetWindowHandle(event.GetWindow())))
+                     ChangeFocus(nullptr);
+                 event.Skip();
+             });
+    const std::pair<wxEventTypeTag<wxMouseEvent>, UINT> mouse[] = {
+        {wxEVT_MOTION, WM_MOUSEMOVE},          {wxEVT_LEFT_DOWN, WM_LBUTTONDOWN},
+        {wxEVT_LEFT_UP, WM_LBUTTONUP},         {wxEVT_LEFT_DCLICK, WM_LBUTTONDBLCLK},
+        {wxEVT_RIGHT_DOWN, WM_RBUTTONDOWN},    {wxEVT_RIGHT_UP, WM_RBUTTONUP},
+        {wxEVT_RIGHT_DCLICK, WM_RBUTTONDBLCLK}};
+    for (const auto& [type, message] : mouse)
+    {
+        const UINT m = message;
+        wx->Bind(type,
+                 [window, m](wxMouseEvent& event)
+                 {
+                     const wxPoint at = event.GetPosition();
+                     snap::detail::DeliverLoopMessage(
+                         MSG{window, m, MouseKeys(event),
+                             MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)), MessageTime(),
+                             POINT{at.x, at.y}});
+                     event.Skip();
+                 });
+    }
+}
+
+long FrameStyle(DWORD style, DWORD exStyle)
+{
+    long wxStyle = 0;
+    if ((style & WS_CAPTION) == WS_CAPTION)
+        wxStyle |= wxCAPTION;
+    else if (style & (WS_BORDER | WS_CAPTION))
+        wxStyle |= wxBORDER_SIMPLE;
+    else
+        wxStyle |= wxBORDER_NONE;
+    if (style & WS_SYSMENU)
+        wxStyle |= wxSYSTEM_MENU | wxCLOSE_BOX;
+    if (style & WS_THICKFRAME)
+        wxStyle |= wxRESIZE_BORDER;
+    if (style & WS_MINIMIZEBOX)
+        wxStyle |= wxMINIMIZE_BOX;
+    if (style & WS_MAXIMIZEBOX)
+        wxStyle |= wxMAXIMIZE_BOX;
+    if (exStyle & WS_EX_TOOLWINDOW)
+        wxStyle |= wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR;
+    if (exStyle & WS_EX_TOPMOST)
+        wxStyle |= wxSTAY_ON_TOP;
+    return wxStyle;
+}
+
+// Windows' CW_USEDEFAULT and any negative size mean "let the system choose".
+wxSize RequestedSize(int width, int height)
+{
+    return wxSize(width > 0 && width != static_cast<int>(0x80000000) ? width : -1,
+                  height > 0 && height != static_cast<int>(0x80000000) ? height : -1);
+}
+
+void Forget(HWND window)
+{
+    std::lock_guard lock(g_lock);
+    g_windows.erase(ToId(window));
+}
+} // namespace
+
+namespace snap::detail
+{
+void PostMessageFirst(const MSG& msg)
+{
+    Enqueue(msg, true);
+}
+} // namespace snap::detail
+
+namespace snap
+{
+HWND GetWindowHandle(wxWindow* window)
+{
+    if (!window)
+        return nullptr;
+    {
+        std::lock_guard lock(g_lock);
+        for (const auto& [id, entry] : g_windows)
+            if (entry->wx == window && !entry->destroying)
+                return ToHandle(id);
+    }
+    auto entry = std::make_shared<Entry>();
+    entry->kind = Kind::Wx;
+    entry->wx = window;
+    entry->parent = window->GetParent() ? GetWindowHandle(window->GetParent()) : nullptr;
+    const HWND handle = AddEntry(entry);
+    window->Bind(wxEVT_DESTROY,
+                 [handle, window](wxWindowDestroyEvent& event)
+                 {
+                     if (event.GetWindow() == window)
+                     {
+                         std::shared_ptr<Entry> gone = Lookup(handle);
+                         if (gone && !gone->destroying)
+                         {
+                             *gone->alive = false;
+                             KillTimersOf(handle);
+                             if (g_focus == handle)
+                                 g_focus = nullptr;
+                             Forget(handle);
+                         }
+                     }
+                     event.Skip();
+                 });
+    return handle;
+}
+
+wxWindow* GetWxWindow(HWND window)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    return entry && entry->kind == Kind::Wx ? entry->wx : nullptr;
+}
+} // namespace snap
+
+ATOM RegisterClassExW(const WNDCLASSEXW* wc)
+{
+    if (!wc || !wc->lpszClassName || !*wc->lpszClassName || wc->cbSize != sizeof(WNDCLASSEXW))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::lock_guard lock(g_lock);
+    const std::wstring key = ClassKey(wc->lpszClassName);
+    if (g_classes.count(key))
+    {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    ClassEntry& entry = g_classes[key];
+    entry.name = wc->lpszClassName;
+    entry.wc = *wc;
+    entry.wc.lpszClassName = entry.name.c_str();
+    entry.wc.lpszMenuName = nullptr;
+    return static_cast<ATOM>(0xC000 + g_classes.size());
+}
+
+BOOL GetClassInfoExW(HINSTANCE, LPCWSTR className, WNDCLASSEXW* wc)
+{
+    std::lock_guard lock(g_lock);
+    const auto it = className ? g_classes.find(ClassKey(className)) : g_classes.end();
+    if (it == g_classes.end())
+    {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return FALSE;
+    }
+    if (wc)
+        *wc = it->second.wc;
+    return TRUE;
+}
+
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+{
+    WNDCLASSEXW wc{};
+    if (!GetClassInfoExW(instance, className, &wc))
+        return nullptr;
+    const bool message = parent == HWND_MESSAGE || (!parent && style == 0 && exStyle == 0);
+    std::shared_ptr<Entry> parentEntry;
+    if (!message && parent)
+    {
+        parentEntry = LookupOrFail(parent);
+        if (!parentEntry)
+            return nullptr;
+    }
+    if (!message && !wxTheApp)
+    {
+        SetLastError(ERROR_NOT_READY);
+        return nullptr;
+    }
+    auto entry = std::make_shared<Entry>();
+    entry->title = windowName ? windowName : L"";
+    entry->className = wc.lpszClassName;
+    entry->style = style;
+    entry->exStyle = exStyle;
+    entry->proc = wc.lpfnWndProc;
+    entry->parent = message ? nullptr : parent;
+    entry->madeHere = true;
+    entry->rect = RECT{x, y, x + (width > 0 ? width : 0), y + (height > 0 ? height : 0)};
+    const HWND handle = AddEntry(entry);
+    if (message)
+    {
+        entry->kind = Kind::Hidden;
+        entry->xid = snap::x11::CreateHiddenWindow(entry->title);
+        ServeTitle(handle, *entry);
+    }
+    else
+    {
+        entry->kind = Kind::Wx;
+        wxWindow* parentWx = parentEntry ? parentEntry->wx : nullptr;
+        const wxPoint at(x == static_cast<int>(0x80000000) ? -1 : x,
+                         y == static_cast<int>(0x80000000) ? -1 : y);
+        if ((style & WS_CHILD) && parentWx)
+            entry->wx = new wxWindow(parentWx, wxID_ANY, at, RequestedSize(width, height), wxBORDER_NONE);
+        else
+            entry->wx = new wxFrame(parentWx ? wxGetTopLevelParent(parentWx) : nullptr, wxID_ANY,
+                                    wxString(entry->title), at, RequestedSize(width, height),
+                                    FrameStyle(style, exStyle));
+        BindEvents(handle, entry->wx);
+    }
+    CREATESTRUCTW create{
+        param,      instance,         menu,   parent, height, width, y, x, static_cast<LONG>(style),
+        windowName, wc.lpszClassName, exStyle};
+    if (CallProcedure(entry, handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1)
+    {
+        DestroyWindow(handle);
+        SetLastError(ERROR_CANCELLED);
+        return nullptr;
+    }
+    if ((style & WS_VISIBLE) && IsWindow(handle))
+        ShowWindow(handle, SW_SHOW);
+    return IsWindow(handle) ? handle : nullptr;
+}
+
+BOOL DestroyWindow(HWND window)
+{
+    std::shared_ptr<Entry> entry = LookupOrFail(window);
+    if (!entry || entry->kind == Kind::Desktop)
+        return FALSE;
+    if (entry->destroying)
+        return TRUE;
+    entry->destroying = true;
+    *entry->alive = false;
+    if (entry->kind == Kind::Remote)
+    {
+        std::lock_guard lock(g_lock);
+        g_remoteByTitle.erase(entry->title);
+        g_windows.erase(ToId(window));
+        return TRUE;
+    }
+    CallProcedure(entry, window, WM_DESTROY, 0, 0);
+    std::vector<HWND> children;
+    {
+        std::lock_guard lock(g_lock);
+        for (const auto& [id, child] : g_windows)
+            if (child->parent == window)
+                children.push_back(ToHandle(id));
+    }
+    for (HWND child : children)
+        DestroyWindow(child);
+    KillTimersOf(window);
+    if (g_focus == window)
+        g_focus = nullptr;
+    entry->listener.reset();
+    if (entry->kind == Kind::Hidden)
+        snap::x11::DestroyHiddenWindow(entry->xid);
+    else if (entry->wx)
+    {
+        wxWindow* wx = entry->wx;
+        entry->wx = nullptr;
+        wx->Destroy();
+    }
+    CallProcedure(entry, window, WM_NCDESTROY, 0, 0);
+    Forget(window);
+    return TRUE;
+}
+
+BOOL IsWindow(HWND window)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    if (!entry || entry->destroying)
+        return FALSE;
+    if (entry->kind == Kind::Remote)
+        return TransportWindowExists(entry->title) ? TRUE : FALSE;
+    return TRUE;
+}
+
+BOOL IsWindowVisible(HWND window)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    if (!entry)
+        return FALSE;
+    if (entry->kind == Kind::Desktop)
+        return TRUE;
+    return entry->wx && entry->wx->IsShownOnScreen() ? TRUE : FALSE;
+}
+
+BOOL ShowWindow(HWND window, int command)
+{
+    std::shared_ptr<Entry> entry = LookupOrFail(window);
+    if (!entry || !entry->wx)
+        return FALSE;
+    wxWindow* wx = entry->wx;
+    const BOOL wasVisible = wx->IsShown() ? TRUE : FALSE;
+    auto* top = dynamic_cast<wxTopLevelWindow*>(wx);
+    switch (command)
+    {
+    case SW_HIDE:
+        wx->Hide();
+        break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+        if (top)
+            top->Iconize(true);
+        wx->Show();
+        break;
+    case SW_SHOWMAXIMIZED:
+        if (top)
+            top->Maximize(true);
+        wx->Show();
+        break;
+    case SW_SHOWNA:
+    case SW_SHOWNOACTIVATE:
+        if (top)
+            top->ShowWithoutActivating();
+        else
+            wx->Show();
+        break;
+    case SW_RESTORE:
+        if (top)
+        {
+            top->Iconize(false);
+            top->Maximize(false);
+        }
+        wx->Show();
+        break;
+    default:
+        wx->Show();
+    }
+    return wasVisible;
+}
+
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+{
+    std::shared_ptr<Entry> entry = LookupOrFail(window);
+    if (!entry || entry->kind == Kind::Remote || entry->kind == Kind::Desktop)
+        return FALSE;
+    if (!entry->wx)
+    {
+        if (!(flags & SWP_NOMOVE))
+        {
+            entry->rect.right += x - entry->rect.left;
+            entry->rect.bottom += y - entry->rect.top;
+            entry->rect.left = x;
+            entry->rect.top = y;
+        }
+        if (!(flags & SWP_NOSIZE))
+        {
+            entry->rect.right = entry->rect.left + cx;
+            entry->rect.bottom = entry->rect.top + cy;
+        }
+        return TRUE;
+    }
+    wxWindow* wx = entry->wx;
+    if (!(flags & SWP_NOMOVE))
+        wx->Move(x, y);
+    if (!(flags & SWP_NOSIZE))
+        wx->SetSize(cx, cy);
+    if (!(flags & SWP_NOZORDER) && wx->IsTopLevel())
+    {
+        if (insertAfter == HWND_TOPMOST)
+            wx->SetWindowStyleFlag(wx->GetWindowStyleFlag() | wxSTAY_ON_TOP);
+        else if (insertAfter == HWND_NOTOPMOST)
+            wx->SetWindowStyleFlag(wx->GetWindowStyleFlag() & ~wxSTAY_ON_TOP);
+        if (insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST)
+            wx->Raise();
+    }
+    if (flags & SWP_SHOWWINDOW)
+        ShowWindow(window, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+    else if (flags & SWP_HIDEWINDOW)
+        wx->Hide();
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND window, LPRECT rect)
+{
+    std::shared_ptr<Entry> entry = LookupOrFail(window);
+    if (!entry || !rect || entry->kind == Kind::Remote)
+        return FALSE;
+    if (entry->kind == Kind::Desktop)
+    {
+        const wxRect screen = wxGetClientDisplayRect().Union(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
+        *rect = RECT{screen.x, screen.y, screen.GetRight() + 1, screen.GetBottom() + 1};
+        return TRUE;
+    }
+    if (!entry->wx)
+    {
+        *rect = entry->rect;
+        return TRUE;
+    }
+    const wxRect r = entry->wx->GetScreenRect();
+    *rect = RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND window, LPRECT rect)
+{
+    std::shared_ptr<Entry> entry = LookupOrFail(window);
+    if (!entry || !rect || entry->kind == Kind::Remote)
+        return FALSE;
+    if (entry->kind == Kind::Desktop || !entry->wx)
+    {
+        RECT outer{};
+        GetWindowRect(window, &outer);
+        *rect = RECT{0, 0, outer.right - outer.left, outer.bottom - outer.top};
+        return TRUE;
+    }
+    const wxSize size = entry->wx->GetClientSize();
+    *rect = RECT{0, 0, size.x, size.y};
+    return TRUE;
+}
+
+BOOL SetWindowTextW(HWND window, LPCWSTR text)
+{
+    return SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : L"")) ? TRUE : FALSE;
+}
+
+int GetWindowTextW(HWND window, LPWSTR buffer, int size)
+{
+    return static_cast<int>(
+        SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+}
+
+int GetWindowTextLengthW(HWND window)
+{
+    return static_cast<int>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
+}
+
+HWND GetParent(HWND window)
+{
+    std::shared_ptr<Entry> entry = LookupOrFail(window);
+    return entry ? entry->parent : nullptr;
+}
+
+HWND GetDesktopWindow()
+{
+    std::lock_guard lock(g_lock);
+    if (!g_desktop)
+    {
+        auto entry = std::make_shared<Entry>();
+        entry->kind = Kind::Desktop;
+        g_desktop = ToId(AddEntry(entry));
+    }
+    return ToHandle(g_desktop);
+}
+
+HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
+{
+    const std::wstring title = windowName ? windowName : L"";
+    {
+        std::lock_guard lock(g_lock);
+        for (const auto& [id, entry] : g_windows)
+        {
+            if (entry->destroying || entry->parent ||
+                (entry->kind != Kind::Hidden && entry->kind != Kind::Wx))
+                continue;
+            if (className && snap::CompareNoCase(entry->className, className) != 0)
+                continue;
+            const std::wstring current = entry->wx ? entry->wx->GetLabel().ToStdWstring() : entry->title;
+            if (windowName && snap::CompareNoCase(current, title) != 0)
+                continue;
+            return ToHandle(id);
+        }
+    }
+    if (className || title.empty() || !TransportWindowExists(title))
+        return nullptr;
+    std::lock_guard lock(g_lock);
+    const auto known = g_remoteByTitle.find(title);
+    if (known != g_remoteByTitle.end())
+        return ToHandle(known->second);
+    auto entry = std::make_shared<Entry>();
+    entry->kind = Kind::Remote;
+    entry->title = title;
+    const HWND handle = AddEntry(entry);
+    g_remoteByTitle[title] = ToId(handle);
+    return handle;
+}
+
+LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    std::shared_ptr<Entry> entry = LookupOrFail(window);
+    if (!entry)
+        return 0;
+    BOOL ok = FALSE;
+    if (entry->kind == Kind::Remote)
+        return SendToRemote(*entry, message, wParam, lParam, kCrossProcessSendTimeoutMs, &ok);
+    if (!IsGuiThread())
+        return SendFromOtherThread(window, message, wParam, lParam, INFINITE, &ok);
+    return CallProcedure(entry, window, message, wParam, lParam);
+}
+
+LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT, UINT timeoutMs,
+                            PDWORD_PTR result)
+{
+    std::shared_ptr<Entry> entry = LookupOrFail(window);
+    if (!entry)
+        return 0;
+    BOOL ok = TRUE;
+    LRESULT answer = 0;
+    if (entry->kind == Kind::Remote)
+        answer = SendToRemote(*entry, message, wParam, lParam, timeoutMs, &ok);
+    else if (!IsGuiThread())
+        answer = SendFromOtherThread(window, message, wParam, lParam, timeoutMs, &ok);
+    else
+        answer = CallProcedure(entry, window, message, wParam, lParam);
+    if (!ok)
+        return 0;
+    if (result)
+        *result = static_cast<DWORD_PTR>(answer);
+    return 1;
+}
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (window)
+    {
+        std::shared_ptr<Entry> entry = LookupOrFail(window);
+        if (!entry || entry->destroying)
+            return FALSE;
+        if (entry->kind == Kind::Remote)
+            return TransportPostMessage(entry->title, message, wParam, lParam);
+    }
+    Enqueue(MSG{window, message, wParam, lParam, MessageTime(), POINT{}}, false);
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode)
+{
+    Enqueue(MSG{nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0, MessageTime(), POINT{}}, false);
+}
+
+LRESULT DispatchMessageW(const MSG* msg)
+{
+    if (!msg)
+        return 0;
+    if (msg->message == WM_TIMER && msg->lParam)
+    {
+        reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+        return 0;
+    }
+    std::shared_ptr<Entry> entry = Lookup(msg->hwnd);
+    if (!entry || entry->destroying || entry->kind == Kind::Remote)
+        return 0;
+    return CallProcedure(entry, msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    if (!entry)
+        return 0;
+    switch (message)
+    {
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_SYSCOMMAND:
+        if (entry->kind == Kind::Desktop && (wParam & 0xFFF0) == SC_HOTKEY)
+            ActivateWindow(reinterpret_cast<HWND>(lParam));
+        else if ((wParam & 0xFFF0) == SC_CLOSE)
+            SendMessageW(window, WM_CLOSE, 0, 0);
+        return 0;
+    case WM_SETTEXT:
+    {
+        entry->title = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
+        if (entry->wx)
+            entry->wx->SetLabel(wxString(entry->title));
+        else if (entry->kind == Kind::Hidden)
+        {
+            snap::x11::SetHiddenWindowTitle(entry->xid, entry->title);
+            ServeTitle(window, *entry);
+        }
+        return TRUE;
+    }
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    {
+        const std::wstring text = entry->wx ? entry->wx->GetLabel().ToStdWstring() : entry->title;
+        if (message == WM_GETTEXTLENGTH)
+            return static_cast<LRESULT>(text.size());
+        auto* buffer = reinterpret_cast<LPWSTR>(lParam);
+        const size_t size = static_cast<size_t>(wParam);
+        if (!buffer || size == 0)
+            return 0;
+        const size_t n = std::min(text.size(), size - 1);
+        text.copy(buffer, n);
+        buffer[n] = L'\0';
+        return static_cast<LRESULT>(n);
+    }
+    default:
+        return 0;
+    }
+}
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc)
+{
+    if (!wxTheApp)
+    {
+        SetLastError(ERROR_NOT_READY);
+        return 0;
+    }
+    if (window && !LookupOrFail(window))
+        return 0;
+    if (!window)
+        id = ++g_nextThreadTimer;
+    const auto key = std::make_pair(ToId(window), id);
+    const auto old = g_timers.find(key);
+    if (old != g_timers.end())
+    {
+        RetireTimer(std::move(old->second));
+        g_timers.erase(old);
+    }
+    auto timer = std::make_unique<LayerTimer>(window, id, proc);
+    timer->Start(static_cast<int>(std::max<UINT>(elapseMs, 10)));
+    g_timers[key] = std::move(timer);
+    return id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id)
+{
+    const auto it = g_timers.find(std::make_pair(ToId(window), id));
+    if (it == g_timers.end())
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    RetireTimer(std::move(it->second));
+    g_timers.erase(it);
+    return TRUE;
+}
+
+BOOL SetForegroundWindow(HWND window)
+{
+    std::shared_ptr<Entry> entry = LookupOrFail(window);
+    if (!entry || entry->kind != Kind::Wx || !entry->wx)
+        return FALSE;
+    ActivateWindow(window);
+    return TRUE;
+}
+
+HWND GetForegroundWindow()
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* tlw = dynamic_cast<wxTopLevelWindow*>(top); tlw && tlw->IsActive())
+            return snap::GetWindowHandle(tlw);
+    return nullptr;
+}
+
+HWND SetFocus(HWND window)
+{
+    const HWND previous = g_focus;
+    if (window)
+    {
+        std::shared_ptr<Entry> entry = LookupOrFail(window);
+        if (!entry || entry->kind == Kind::Remote || entry->kind == Kind::Desktop)
+            return nullptr;
+        if (entry->wx)
+            entry->wx->SetFocus();
+    }
+    ChangeFocus(window);
+    return previous;
+}
+
+HWND GetFocus()
+{
+    return g_focus;
+}

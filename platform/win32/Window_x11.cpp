@@ -1,0 +1,83 @@
+#include "platform/win32/detail/X11Display.h"
+#include "platform/win32/detail/X11Windows.h"
+
+#include "platform/win32/TextConv.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace snap::x11
+{
+namespace
+{
+void SetTitle(Display* display, Window window, const std::wstring& title)
+{
+    const std::string utf8 = Utf8FromWide(title);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.c_str());
+    const int length = static_cast<int>(utf8.size());
+    const Atom utf8String = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8String, 8,
+                    PropModeReplace, bytes, length);
+    // WM_NAME as UTF-8 too: tools that read it (xdotool, xprop) show the text as given.
+    XChangeProperty(display, window, XA_WM_NAME, utf8String, 8, PropModeReplace, bytes, length);
+}
+} // namespace
+
+unsigned long CreateHiddenWindow(const std::wstring& title)
+{
+    Display* display = Connection();
+    if (!display)
+        return 0;
+    std::lock_guard lock(ConnectionMutex());
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    const Window window =
+        XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                      CopyFromParent, CWOverrideRedirect, &attributes);
+    SetTitle(display, window, title);
+    XClassHint hint{const_cast<char*>("snapcrest"), const_cast<char*>("Snapcrest")};
+    XSetClassHint(display, window, &hint);
+    XFlush(display);
+    return window;
+}
+
+void SetHiddenWindowTitle(unsigned long window, const std::wstring& title)
+{
+    Display* display = Connection();
+    if (!display || !window)
+        return;
+    std::lock_guard lock(ConnectionMutex());
+    SetTitle(display, window, title);
+    XFlush(display);
+}
+
+void DestroyHiddenWindow(unsigned long window)
+{
+    Display* display = Connection();
+    if (!display || !window)
+        return;
+    std::lock_guard lock(ConnectionMutex());
+    XDestroyWindow(display, window);
+    XFlush(display);
+}
+
+bool RequestActivation(unsigned long window)
+{
+    Display* display = Connection();
+    if (!display || !window)
+        return false;
+    std::lock_guard lock(ConnectionMutex());
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(display, DefaultRootWindow(display), False,
+                                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display);
+    return sent != 0;
+}
+} // namespace snap::x11

@@ -1,0 +1,14 @@
+// The start and end of wxWidgets inside a program whose application object is MFC's, in the
+// shape wxWidgets has for it on Windows. The start forces GTK's X11 backend
+// (GDK_BACKEND=x11): on a Wayland session capture, global hot keys and drawing on the
+// screen would not work. The argument list handed to wxWidgets is the program's name only.
+// Include only from code built with wxWidgets. GUI thread.
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+
+// True when wxWidgets started (an X server was reached and the wx application object, made by
+// the installed application initialiser, exists). The instance, previous instance, command
+// line and show command are what Windows hands the program; here they are not needed.
+bool wxEntryStart(HINSTANCE instance, HINSTANCE previous = nullptr, LPWSTR commandLine = nullptr,
+                  int showCommand = 1);

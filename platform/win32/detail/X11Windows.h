@@ -1,0 +1,18 @@
+// The layer's X windows: hidden message windows on the layer's own connection, and the
+// activation request for a window of the window manager. X11's headers stay in the .cpp.
+#pragma once
+
+#include <string>
+
+namespace snap::x11
+{
+// An unmapped 1x1 child of the root window with WM_NAME and _NET_WM_NAME set; 0 without
+// an X server.
+unsigned long CreateHiddenWindow(const std::wstring& title);
+void SetHiddenWindowTitle(unsigned long window, const std::wstring& title);
+void DestroyHiddenWindow(unsigned long window);
+// _NET_ACTIVE_WINDOW for the client window, with the source indication 2 (a pager or
+// task bar, which window managers let through focus-stealing prevention). False without an
+// X server or window.
+bool RequestActivation(unsigned long window);
+} // namespace snap::x11

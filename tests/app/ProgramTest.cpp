@@ -1,0 +1,231 @@
+// The real program as processes under Xvfb with openbox: first start, second start with
+// files, WM_QUIT from another process, the support start, an instance that does not answer,
+// bad command lines. Each test has its own HOME and runtime folder (cmake/run-test), so the
+// instances of one test never meet another test's.
+#include "capture/DataFolder.h"
+#include "capture/ImageCache.h"
+
+#include "platform/win32/Path.h"
+#include "platform/win32/Window.h"
+
+#include "tests/support/ChildProcess.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <thread>
+
+namespace
+{
+const std::wstring kTitle = L"SnapcrestShellIconWND";
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Program : public ::testing::Test
+{
+protected:
+    // Every test gets folders of its own, so no instance or collection of one test meets
+    // another's; the program inherits them.
+    void SetUp() override
+    {
+        static int counter = 0;
+        static const std::string base = std::getenv("HOME");
+        const std::string root = base + "/test" + std::to_string(++counter);
+        ASSERT_EQ(std::system(("mkdir -p " + root + "/home " + root + "/config " + root + "/cache " + root +
+                               "/data && mkdir -m 700 " + root + "/runtime")
+                                  .c_str()),
+                  0);
+        setenv("HOME", (root + "/home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+        m_folder = root + "/images";
+        ASSERT_EQ(std::system(("mkdir -p " + m_folder + " && convert -size 40x20 xc:red " + m_folder +
+                               "/a.png && convert -size 30x30 xc:blue " + m_folder +
+                               "/b.png && echo text > " + m_folder + "/notes.txt")
+                                  .c_str()),
+                  0);
+    }
+
+    void TearDown() override
+    {
+        if (m_first && m_first->WaitFor(0) == -2)
+        {
+            kill(m_first->Pid(), SIGKILL);
+            m_first->Wait();
+        }
+    }
+
+    static std::vector<std::string> Command(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), SNAPCREST_PROGRAM);
+        return args;
+    }
+
+    // Starts the first instance and waits until its hidden window answers by title.
+    void StartFirst()
+    {
+        m_first = std::make_unique<snaptest::ChildProcess>(Command({}));
+        ASSERT_TRUE(m_first->Started());
+        ASSERT_NE(WaitForWindow(20000), nullptr) << "the first instance made no window";
+    }
+
+    static HWND WaitForWindow(int milliseconds)
+    {
+        for (int waited = 0; waited < milliseconds; waited += 50)
+        {
+            if (HWND window = FindWindowW(nullptr, kTitle.c_str()))
+                return window;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return nullptr;
+    }
+
+    // Saves the screen under build/<preset>/screenshots/.
+    static void Screenshot(const std::string& name)
+    {
+        const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
+        std::system(
+            ("mkdir -p " + folder + " && import -window root " + folder + "/" + name + ".png").c_str());
+    }
+
+    // In the background: once a box of the process shows, saves the screen and presses Return
+    // in it until it is gone.
+    static void AnswerBoxOf(pid_t pid, const std::string& screenshot)
+    {
+        const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
+        const std::string script =
+            "mkdir -p " + folder +
+            "; shot=; for i in $(seq 300); do "
+            "  w=$(xdotool search --onlyvisible --pid " +
+            std::to_string(pid) +
+            " --name '^Snapcrest$' 2>/dev/null | head -n1); "
+            "  if [ -z \"$w\" ]; then [ -n \"$shot\" ] && exit 0; sleep 0.1; continue; fi; "
+            "  if [ -z \"$shot\" ]; then sleep 0.3; import -window root " +
+            folder + "/" + screenshot +
+            ".png; shot=1; fi; "
+            "  xdotool windowactivate \"$w\" 2>/dev/null; sleep 0.2; xdotool key Return; sleep 0.4; "
+            "done";
+        ASSERT_EQ(std::system(("(" + script + ") >/dev/null 2>&1 &").c_str()), 0);
+    }
+
+    std::string CollectionFile() const
+    {
+        return snap::NativePath(GetCaptureDataFolder().str()) + "ImageCache.bin";
+    }
+
+    std::unique_ptr<snaptest::ChildProcess> m_first;
+    std::string m_folder;
+};
+} // namespace
+
+TEST_F(Program, SecondStartHandsItsImagesToTheFirstAndWmQuitEndsIt)
+{
+    StartFirst();
+    snaptest::ChildProcess second(Command({"-i", m_folder + "/a.png", m_folder + "/b.png"}));
+    EXPECT_EQ(second.WaitFor(20000), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Screenshot("program-second-start-toolbar");
+
+    const HWND first = FindWindowW(nullptr, kTitle.c_str());
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(PostMessageW(first, WM_QUIT, 0, 0));
+    EXPECT_EQ(m_first->WaitFor(20000), 0);
+
+    CImageCache collection;
+    collection.Load();
+    ASSERT_EQ(collection.GetItems().size(), 2u);
+    EXPECT_EQ(collection.GetItems()[0]->GetText(), L"a.png");
+    EXPECT_EQ(collection.GetItems()[1]->GetText(), L"b.png");
+    EXPECT_EQ(FindWindowW(nullptr, kTitle.c_str()), nullptr);
+}
+
+TEST_F(Program, SecondStartWithoutFilesOnlyBringsTheToolbarForward)
+{
+    StartFirst();
+    snaptest::ChildProcess second(Command({}));
+    EXPECT_EQ(second.WaitFor(20000), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(std::system("xdotool search --onlyvisible --name '^Snapcrest$' >/dev/null"), 0);
+    PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_QUIT, 0, 0);
+    EXPECT_EQ(m_first->WaitFor(20000), 0);
+    CImageCache collection;
+    collection.Load();
+    EXPECT_TRUE(collection.GetItems().empty());
+}
+
+TEST_F(Program, SupportStartShowsItsSheetAndLeavesTheCollectionFileAlone)
+{
+    // A collection file of one item whose source is gone: any save would rewrite it empty.
+    ASSERT_EQ(std::system(("cp " + std::string(SNAP_TEST_FIXTURES) +
+                           "/capture/collection/one-image-item.bin " + CollectionFile())
+                              .c_str()),
+              0);
+    const std::string before = ReadBytes(CollectionFile());
+    snaptest::ChildProcess info(Command({"-Info"}));
+    AnswerBoxOf(info.Pid(), "program-info-support-sheet");
+    EXPECT_EQ(info.WaitFor(30000), 0);
+    EXPECT_EQ(ReadBytes(CollectionFile()), before);
+}
+
+TEST_F(Program, FirstInstanceThatDoesNotAnswerMakesTheSecondGiveUpInTime)
+{
+    StartFirst();
+    kill(m_first->Pid(), SIGSTOP);
+    const auto start = std::chrono::steady_clock::now();
+    snaptest::ChildProcess second(Command({"-i", m_folder + "/a.png"}));
+    AnswerBoxOf(second.Pid(), "program-second-start-no-answer");
+    EXPECT_EQ(second.WaitFor(40000), 1);
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LT(seconds.count(), 25);
+    // The first instance never got to the files: ended as it stands, it leaves no collection.
+    kill(m_first->Pid(), SIGKILL);
+    m_first->Wait();
+    EXPECT_EQ(ReadBytes(CollectionFile()), "");
+}
+
+TEST_F(Program, BadCommandLinesGetAMessage)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {{"-bogus"}, 2, "program-unknown-switch"},
+        {{"--help"}, 2, "program-help-switch"},
+        {{"stray-argument"}, 2, "program-stray-argument"},
+    };
+    for (const Case& c : cases)
+    {
+        snaptest::ChildProcess start(Command(c.args));
+        AnswerBoxOf(start.Pid(), c.screenshot);
+        EXPECT_EQ(start.WaitFor(30000), c.exitCode) << c.screenshot;
+        EXPECT_EQ(FindWindowW(nullptr, kTitle.c_str()), nullptr) << c.screenshot;
+    }
+}
+
+TEST_F(Program, FilesThatAreNotImagesAreNamedAndLeftOut)
+{
+    StartFirst();
+    snaptest::ChildProcess second(Command({"-i", m_folder + "/notes.txt", m_folder + "/b.png"}));
+    AnswerBoxOf(second.Pid(), "program-not-an-image");
+    EXPECT_EQ(second.WaitFor(30000), 0);
+    PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_QUIT, 0, 0);
+    EXPECT_EQ(m_first->WaitFor(20000), 0);
+    CImageCache collection;
+    collection.Load();
+    ASSERT_EQ(collection.GetItems().size(), 1u);
+    EXPECT_EQ(collection.GetItems()[0]->GetText(), L"b.png");
+}
