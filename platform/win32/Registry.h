@@ -73,7 +73,6 @@ constexpr REGSAM KEY_EXECUTE = KEY_READ;
 constexpr REGSAM KEY_ALL_ACCESS = 0x000F003F;
 
 constexpr DWORD ERROR_BAD_NETPATH = 53;
-constexpr DWORD ERROR_NOT_ENOUGH_QUOTA = 1816;
 
 LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, HKEY* result);
 LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR className, DWORD options, REGSAM access,

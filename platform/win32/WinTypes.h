@@ -108,16 +108,6 @@ using LPRECT = RECT*;
 using LPCRECT = const RECT*;
 using LPPOINT = POINT*;
 
-// WM_COPYDATA's block: lpData points to cbData bytes that stay the sender's.
-struct COPYDATASTRUCT
-{
-    ULONG_PTR dwData;
-    DWORD cbData;
-    PVOID lpData;
-};
-using PCOPYDATASTRUCT = COPYDATASTRUCT*;
-constexpr UINT WM_COPYDATA = 0x004A;
-
 struct SECURITY_ATTRIBUTES
 {
     DWORD nLength;
