@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <cwchar>
 #include <fcntl.h>
@@ -26,6 +27,10 @@ namespace
 {
 constexpr uint32_t kMaxFrame = 1u << 20;
 constexpr int kConnectTimeoutMs = 5000;
+// The server serves one conversation at a time: a client that sends nothing for this long
+// is let go, so that it holds the service for no one else. Well below kConnectTimeoutMs,
+// so a client waiting behind an idle one is still answered.
+constexpr int kIdleTimeoutMs = 2000;
 
 struct Server
 {
@@ -141,12 +146,24 @@ bool SendAll(int fd, const void* data, size_t size)
     return true;
 }
 
+// Milliseconds left until deadline, at least 0.
+int MsUntil(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Reads size bytes within timeoutMs in all (negative: no limit), so that a peer sending
+// a byte at a time gains no time by it.
 bool ReadAll(int fd, void* data, size_t size, int timeoutMs)
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     auto* p = static_cast<uint8_t*>(data);
     while (size)
     {
-        if (!WaitFd(fd, POLLIN, timeoutMs))
+        if (!WaitFd(fd, POLLIN, timeoutMs < 0 ? -1 : MsUntil(deadline)))
             return false;
         const ssize_t n = ::recv(fd, p, size, 0);
         if (n < 0 && errno == EINTR)
@@ -166,8 +183,10 @@ bool SendFrame(int fd, const std::vector<uint8_t>& bytes)
     return SendAll(fd, head, 4) && SendAll(fd, bytes.data(), bytes.size());
 }
 
+// One frame, whole within timeoutMs.
 bool ReadFrame(int fd, std::vector<uint8_t>& bytes, int timeoutMs)
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     uint8_t head[4];
     if (!ReadAll(fd, head, 4, timeoutMs))
         return false;
@@ -175,7 +194,7 @@ bool ReadFrame(int fd, std::vector<uint8_t>& bytes, int timeoutMs)
     if (n > kMaxFrame)
         return false;
     bytes.assign(n, 0);
-    return ReadAll(fd, bytes.data(), n, timeoutMs);
+    return ReadAll(fd, bytes.data(), n, MsUntil(deadline));
 }
 
 void ServeConversation(const std::shared_ptr<Instance>& instance, const std::wstring& service, int fd,
@@ -186,7 +205,7 @@ void ServeConversation(const std::shared_ptr<Instance>& instance, const std::wst
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::getuid())
         return;
     std::vector<uint8_t> frame;
-    if (!ReadFrame(fd, frame, kConnectTimeoutMs))
+    if (!ReadFrame(fd, frame, kIdleTimeoutMs))
         return;
     const std::wstring topic = snap::WideFromUtf16LeBytes(frame.data(), frame.size() & ~size_t(1));
     const HSZ hszTopic = NewString(topic), hszService = NewString(service);
@@ -201,13 +220,17 @@ void ServeConversation(const std::shared_ptr<Instance>& instance, const std::wst
     const uint8_t answer = accepted ? 1 : 0;
     if (SendAll(fd, &answer, 1) && accepted)
     {
-        // The conversation lasts until the client disconnects.
+        // The conversation lasts until the client disconnects, or until it has sent no
+        // whole frame for kIdleTimeoutMs.
         for (;;)
         {
+            const auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(kIdleTimeoutMs);
             pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-            if (::poll(p, 2, -1) < 0 && errno == EINTR)
+            const int ready = ::poll(p, 2, MsUntil(deadline));
+            if (ready < 0 && errno == EINTR)
                 continue;
-            if (p[1].revents || !ReadFrame(fd, frame, kConnectTimeoutMs))
+            if (ready <= 0 || p[1].revents || !ReadFrame(fd, frame, MsUntil(deadline)))
                 break;
             Data data{&frame};
             const HDDEDATA result = instance->callback(XTYP_EXECUTE, 0, conv, hszTopic, nullptr,
