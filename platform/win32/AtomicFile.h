@@ -1,7 +1,19 @@
 // Atomic replacement of a file: the new content goes to a temporary file in the target's
 // folder, is flushed to disk and renamed over the target. Until Commit succeeds the old
 // file is untouched; a failed or abandoned write removes the temporary file and leaves
-// the old one as it was. A target that exists keeps its permission bits.
+// the old one as it was. A target that exists keeps its permission bits; a new one gets
+// the usual ones of a new file (0666 less the umask, applied by the system as the file is
+// made). A target that is a symbolic link stays one: the file it leads to (through any
+// chain of links; a link to nothing names the file to make) is the one replaced, as a
+// careful editor does. A chain of more than 40 links, or a loop, fails at Open with
+// ERROR_BAD_PATHNAME.
+//
+// Temporary files are named ".snapcrest-" + 12 letters or digits + ".tmp" and are locked
+// (flock) by their writer while it lives. When a folder is next written, the temporaries
+// of that pattern left there by writes that were cut off (the process ended before Commit
+// or Abort) are removed: a regular file of this user, unlocked, and last written more than
+// 15 minutes ago. Nothing else in the folder is touched.
+//
 // Errors are Win32 codes (GetLastError after a FALSE, or the error() member).
 // Not thread-safe per object; different objects may write different files at once.
 #pragma once
@@ -23,11 +35,13 @@ public:
     // Abandons an uncommitted write.
     ~CAtomicFile();
 
-    // Creates the temporary file next to target.
+    // Creates the temporary file next to target (next to the file a link leads to).
     BOOL Open(std::wstring_view target);
     // Appends bytes; after a failure every later Write and Commit fail too.
     BOOL Write(const void* data, size_t size);
-    // Flushes, renames over the target and flushes the folder. FALSE keeps the old file.
+    // Flushes, renames over the target and flushes the folder. FALSE before the rename keeps
+    // the old file; FALSE after it (the folder could not be flushed) means the new content
+    // is in place but may not survive a crash of the system.
     BOOL Commit();
     // Removes the temporary file; the target stays as it was.
     void Abort();
@@ -39,15 +53,20 @@ private:
     BOOL Fail(DWORD error);
 
     int m_fd = -1;
-    std::wstring m_target;
+    std::wstring m_target; // the file that is replaced, links followed
     std::wstring m_tempPath;
     DWORD m_error = ERROR_SUCCESS;
 };
 
-// Writes the whole content to path atomically. FALSE (last error set) keeps the old file.
+// Writes the whole content to path atomically. FALSE (last error set) as Commit says.
 BOOL ReplaceFileContent(std::wstring_view path, const void* data, size_t size);
 inline BOOL ReplaceFileContent(std::wstring_view path, std::string_view bytes)
 {
     return ReplaceFileContent(path, bytes.data(), bytes.size());
 }
+
+// Test seam for fault tests: the call that flushes a file or folder descriptor to disk
+// (fsync unless set). Null restores fsync; the previous function is returned.
+using FileSyncFunction = int (*)(int fd);
+FileSyncFunction SetFileSyncForTesting(FileSyncFunction sync);
 } // namespace snap

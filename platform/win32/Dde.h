@@ -11,7 +11,10 @@
 // the callback is valid during the call (DdeGetData). Frames on the socket: a 32-bit
 // little-endian byte count and the bytes; the connect frame holds the topic as UTF-16LE,
 // an execute frame the data as sent, each answered by one byte (1 accepted, 0 refused).
-// Execute data is at most 1 MiB. Thread-safe.
+// Execute data is at most 1 MiB. A conversation whose client sends no whole frame for
+// 2 seconds (after the connection, or after the last answer) is ended by the server, so an
+// idle or slow client does not keep the service from others; a later transaction of that
+// client fails. Thread-safe.
 #pragma once
 
 #include "platform/win32/WinTypes.h"

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <cwchar>
 #include <fcntl.h>
@@ -29,6 +30,10 @@ namespace
 {
 constexpr uint32_t kMaxFrame = 1u << 20;
 constexpr int kConnectTimeoutMs = 5000;
+// The server serves one conversation at a time: a client that sends nothing for this long
+// is let go, so that it holds the service for no one else. Well below kConnectTimeoutMs,
+// so a client waiting behind an idle one is still answered.
+constexpr int kIdleTimeoutMs = 2000;
 
 struct Server
 {
@@ -121,6 +126,15 @@ Deadline After(int timeoutMs)
     return Deadline::After(timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
 }
 
+// Milliseconds left until deadline, at least 0.
+int MsUntil(std::chrono::steady_clock::time_point deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
 bool SendFrame(int fd, const std::vector<uint8_t>& bytes)
 {
     const uint32_t n = static_cast<uint32_t>(bytes.size());
@@ -135,6 +149,7 @@ bool ReadAll(int fd, void* data, size_t size, int timeoutMs)
     return localsocket::ReadAll(fd, data, size, After(timeoutMs)) == IoResult::Ok;
 }
 
+// One frame, whole within timeoutMs.
 bool ReadFrame(int fd, std::vector<uint8_t>& bytes, int timeoutMs)
 {
     const Deadline deadline = After(timeoutMs);
@@ -159,7 +174,7 @@ void ServeConversation(const std::shared_ptr<Instance>& instance, const std::wst
     if (!localsocket::PeerIsSameUser(fd))
         return;
     std::vector<uint8_t> frame;
-    if (!ReadFrame(fd, frame, kConnectTimeoutMs))
+    if (!ReadFrame(fd, frame, kIdleTimeoutMs))
         return;
     const std::wstring topic = snap::WideFromUtf16LeBytes(frame.data(), frame.size() & ~size_t(1));
     const HSZ hszTopic = NewString(topic), hszService = NewString(service);
@@ -174,13 +189,17 @@ void ServeConversation(const std::shared_ptr<Instance>& instance, const std::wst
     const uint8_t answer = accepted ? 1 : 0;
     if (SendByte(fd, answer) && accepted)
     {
-        // The conversation lasts until the client disconnects.
+        // The conversation lasts until the client disconnects, or until it has sent no
+        // whole frame for kIdleTimeoutMs.
         for (;;)
         {
+            const auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(kIdleTimeoutMs);
             pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-            if (::poll(p, 2, -1) < 0 && errno == EINTR)
+            const int ready = ::poll(p, 2, MsUntil(deadline));
+            if (ready < 0 && errno == EINTR)
                 continue;
-            if (p[1].revents || !ReadFrame(fd, frame, kConnectTimeoutMs))
+            if (ready <= 0 || p[1].revents || !ReadFrame(fd, frame, MsUntil(deadline)))
                 break;
             Data data{&frame};
             const HDDEDATA result = instance->callback(XTYP_EXECUTE, 0, conv, hszTopic, nullptr,

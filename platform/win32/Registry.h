@@ -11,12 +11,11 @@
 // Every change is written at once: under an exclusive lock of the hive the file is read
 // again, changed and replaced atomically, so two processes never lose each other's
 // changes and a failed write leaves the previous hive. A damaged hive file loads what is
-// sound. A hive file that cannot be read (an error, not a regular file, over 64 MiB) shows
-// as empty and is never replaced: every change to it fails with the error (the system's, else
-// ERROR_CANTREAD). A change that would take the hive past 64 MiB fails
-// with ERROR_NOT_ENOUGH_QUOTA. Key paths are at most 512 components of at most 255
-// characters, value names at most 16,383 characters: longer ones give
-// ERROR_INVALID_PARAMETER.
+// sound. A hive file that cannot be read (an error, not a regular file, over 64 MiB)
+// shows as empty and is never replaced: every change to it fails with the error (the
+// system's, else ERROR_CANTREAD). A change that would take the hive past 64 MiB fails with
+// ERROR_NOT_ENOUGH_QUOTA. Key paths are at most 512 components of at most 255 characters,
+// value names at most 16,383 characters: longer ones give ERROR_INVALID_PARAMETER.
 //
 // The current user's "Software\Microsoft\Windows\CurrentVersion\Run" key always exists;
 // its values are XDG autostart entries ($XDG_CONFIG_HOME/autostart/snapcrest-run-*.desktop):

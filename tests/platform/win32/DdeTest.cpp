@@ -1,15 +1,24 @@
 #include "platform/win32/Dde.h"
 #include "platform/win32/Handle.h"
+#include "platform/win32/KnownFolders.h"
+#include "platform/win32/Path.h"
 #include "platform/win32/Process.h"
 #include "platform/win32/TextConv.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -73,5 +82,120 @@ TEST(Dde, ExecuteReachesAServerInAnotherProcess)
     DdeFreeStringHandle(instance, topic);
     EXPECT_TRUE(DdeUninitialize(instance));
     std::filesystem::remove(out);
+}
+
+HDDEDATA Server(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR)
+{
+    if (type == XTYP_CONNECT)
+        return reinterpret_cast<HDDEDATA>(uintptr_t(1));
+    return type == XTYP_EXECUTE ? reinterpret_cast<HDDEDATA>(DDE_FACK) : nullptr;
+}
+
+// A server and a client instance of this process, talking through the service's socket.
+class DdeService : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(DdeInitializeW(&m_server, Server, 0, 0), DMLERR_NO_ERROR);
+        ASSERT_EQ(DdeInitializeW(&m_client, Client, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
+        const HSZ name = DdeCreateStringHandleW(m_server, kService, CP_WINUNICODE);
+        ASSERT_NE(DdeNameService(m_server, name, nullptr, DNS_REGISTER), nullptr);
+        DdeFreeStringHandle(m_server, name);
+        m_service = DdeCreateStringHandleW(m_client, kService, CP_WINUNICODE);
+        m_topic = DdeCreateStringHandleW(m_client, L"System", CP_WINUNICODE);
+    }
+    void TearDown() override
+    {
+        DdeUninitialize(m_client);
+        DdeUninitialize(m_server);
+    }
+    HCONV Connect() { return DdeConnect(m_client, m_service, m_topic, nullptr); }
+    static bool Execute(HCONV conversation)
+    {
+        BYTE text[] = {'x', 0, 0, 0};
+        return DdeClientTransaction(text, sizeof text, conversation, nullptr, 0, XTYP_EXECUTE, 5000,
+                                    nullptr) != nullptr;
+    }
+    // The service's socket, reached without the layer, as a misbehaving peer would.
+    static int RawConnect()
+    {
+        std::string name = "dde-";
+        for (unsigned char c : std::string("idle test"))
+        {
+            static const char hex[] = "0123456789abcdef";
+            name += hex[c >> 4];
+            name += hex[c & 15];
+        }
+        const std::string path =
+            snap::NativePath(snap::JoinPath(snap::GetRuntimeFolder(), snap::WideFromUtf8(name + ".sock")));
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << path;
+        return fd;
+    }
+
+    static constexpr const wchar_t* kService = L"Idle Test";
+    DWORD m_server = 0, m_client = 0;
+    HSZ m_service = nullptr, m_topic = nullptr;
+};
+
+// One client that connects and then says nothing must not keep the service from the next:
+// the idle conversation ends and the next client is answered within its connect wait.
+TEST_F(DdeService, AnIdleClientIsLetGo)
+{
+    const HCONV idle = Connect();
+    ASSERT_NE(idle, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const HCONV next = Connect();
+    ASSERT_NE(next, nullptr) << "the idle client kept the service";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_TRUE(Execute(next));
+    EXPECT_FALSE(Execute(idle)) << "the idle conversation should have ended";
+    DdeDisconnect(next);
+    DdeDisconnect(idle);
+}
+
+// A peer that sends its frame a byte at a time gains nothing: the frame must arrive whole
+// within the idle time.
+TEST_F(DdeService, ASlowClientIsLetGo)
+{
+    const int slow = RawConnect();
+    ASSERT_GE(slow, 0);
+    std::atomic<bool> done{false};
+    std::thread drip(
+        [&]
+        {
+            const uint8_t frame[4 + 40] = {40};
+            for (size_t i = 0; i < sizeof frame && !done; ++i)
+            {
+                if (send(slow, frame + i, 1, MSG_NOSIGNAL) != 1)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const HCONV next = Connect();
+    done = true;
+    drip.join();
+    close(slow);
+    ASSERT_NE(next, nullptr) << "the slow client kept the service";
+    EXPECT_TRUE(Execute(next));
+    DdeDisconnect(next);
+}
+
+// A client that pauses shorter than the idle time keeps its conversation.
+TEST_F(DdeService, AConversationSurvivesShortPauses)
+{
+    const HCONV conversation = Connect();
+    ASSERT_NE(conversation, nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        EXPECT_TRUE(Execute(conversation));
+    }
+    DdeDisconnect(conversation);
 }
 } // namespace
