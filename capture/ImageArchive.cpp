@@ -31,7 +31,7 @@ bool PngFitsBox(const BYTE* data, size_t size, DWORD maxWidth, DWORD maxHeight)
 CImageArchive::CImageArchive() : m_storing(true) {}
 
 CImageArchive::CImageArchive(const BYTE* data, size_t size)
-    : m_storing(false), m_data(data), m_size(data ? size : 0)
+    : m_storing(false), m_reader(data, data ? size : 0)
 {
 }
 
@@ -80,14 +80,10 @@ void CImageArchive::WriteString(const CString& text)
 
 bool CImageArchive::Take(size_t size, const BYTE*& at)
 {
-    if (m_failed || m_storing || size > m_size - m_pos)
-    {
-        m_failed = true;
-        return false;
-    }
-    at = m_data + m_pos;
-    m_pos += size;
-    return true;
+    if (m_storing)
+        return m_reader.Fail();
+    at = m_reader.Take(size);
+    return at != nullptr;
 }
 
 bool CImageArchive::ReadInt32(LONG& value)
@@ -124,11 +120,8 @@ bool CImageArchive::ReadLength(size_t& length)
     LONG n = 0;
     if (!ReadInt32(n))
         return false;
-    if (n < 0 || size_t(n) > m_size - m_pos)
-    {
-        m_failed = true;
-        return false;
-    }
+    if (n < 0 || size_t(n) > m_reader.Left())
+        return m_reader.Fail();
     length = size_t(n);
     return true;
 }

@@ -20,6 +20,7 @@
 // archive.
 #pragma once
 
+#include "platform/win32/ByteReader.h"
 #include "platform/win32/CString.h"
 #include "platform/win32/WinTypes.h"
 
@@ -61,8 +62,8 @@ public:
     // n = 0 leaves text as it was; otherwise text becomes the units up to the first zero.
     bool ReadString(CString& text);
 
-    size_t GetRemaining() const { return m_failed ? 0 : m_size - m_pos; }
-    bool HasFailed() const { return m_failed; }
+    size_t GetRemaining() const { return m_reader.Failed() ? 0 : m_reader.Left(); }
+    bool HasFailed() const { return m_reader.Failed(); }
 
 private:
     bool Take(size_t size, const BYTE*& at);
@@ -70,8 +71,5 @@ private:
 
     bool m_storing;
     std::vector<BYTE> m_out;
-    const BYTE* m_data = nullptr;
-    size_t m_size = 0;
-    size_t m_pos = 0;
-    bool m_failed = false;
+    snap::ByteReader m_reader{nullptr, 0};
 };
