@@ -653,8 +653,9 @@ TEST(WindowTransport, ListenerRefusesAPeerOfAnotherUser)
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
             _exit(11);
-        if (write(fd, frame.data(), frame.size()) != ssize_t(frame.size()))
-            _exit(12);
+        // The listener may answer and close before it has read the frame: a failed write
+        // (without SIGPIPE) still leaves its answer to read.
+        (void)!send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
         uint8_t reply[16];
         size_t got = 0;
         while (got < sizeof reply)
