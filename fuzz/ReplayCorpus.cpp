@@ -9,15 +9,17 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// The folder of the target's seeds, defined in the unit the build writes for each target.
+extern const char* const kFuzzCorpus;
 
 TEST(FuzzCorpus, EverySeedRuns)
 {
     std::vector<std::filesystem::path> seeds;
-    for (const auto& entry : std::filesystem::directory_iterator(SNAP_FUZZ_CORPUS))
+    for (const auto& entry : std::filesystem::directory_iterator(kFuzzCorpus))
         if (entry.is_regular_file())
             seeds.push_back(entry.path());
     std::sort(seeds.begin(), seeds.end());
-    ASSERT_FALSE(seeds.empty()) << SNAP_FUZZ_CORPUS;
+    ASSERT_FALSE(seeds.empty()) << kFuzzCorpus;
     for (const auto& seed : seeds)
     {
         SCOPED_TRACE(seed.filename().string());
