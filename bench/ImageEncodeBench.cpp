@@ -1,6 +1,6 @@
 // Encoding time of a 3840 x 2160 capture: PNG at the kit's defaults and at other levels
 // and filters (to choose the defaults), JPEG at its default quality. Run by hand:
-//   build/ci/bench/bench_image_encode
+//   build/release/bench/bench_image_encode
 #include "bench/ScreenshotLike.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // automatic filter choice (what pdf_images does), saved in the clear and with AES-128
 // encryption in the same run; the ratio of the two times is the cost of encryption.
 // Run by hand:
-//   build/ci/bench/bench_pdf_images
+//   build/release/bench/bench_pdf_images
 // With --write-screenshots DIR it only writes the 20 PNG files into DIR (for
 // compare-img2pdf.sh) and exits.
 #include "bench/ScreenshotLike.h"

@@ -4,10 +4,10 @@
 # 1 means ours is faster). Measured in one run, after one untimed warm-up of each program
 # (so both read the files from the page cache). Both run on the same two processors
 # (taskset), the budget of the build machine. Installs img2pdf (Debian) when missing.
-#   bench/compare-img2pdf.sh [build folder, default build/ci]
+#   bench/compare-img2pdf.sh [build folder, default build/release]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/ci}
+build=${1:-$root/build/release}
 
 if ! command -v img2pdf >/dev/null; then
   sudo=""

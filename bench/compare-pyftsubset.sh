@@ -5,10 +5,10 @@
 # fontTools; below 1 means ours is faster). Both run on the same two processors (taskset).
 # fontTools also rewrites cmap, the layout tables and glyph names; ours keeps the twelve
 # tables that a PDF font program needs, so the ratio compares what each does for a PDF.
-#   bench/compare-pyftsubset.sh [build folder, default build/ci] [runs, default 50]
+#   bench/compare-pyftsubset.sh [build folder, default build/release] [runs, default 50]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/ci}
+build=${1:-$root/build/release}
 runs=${2:-50}
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 

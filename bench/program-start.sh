@@ -3,10 +3,10 @@
 # on the X server) and the second start's hand-over time (exec of "snapcrest -i a.png" until
 # it has exited), each beside the bare exec of /bin/true in the same run, printed as ratios.
 # Runs on $DISPLAY, or on a private Xvfb with openbox when there is none.
-# Usage: bench/program-start.sh [build/ci/app/snapcrest]
+# Usage: bench/program-start.sh [build/release/app/snapcrest]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-program=${1:-build/ci/app/snapcrest}
+program=${1:-build/release/app/snapcrest}
 root=$(mktemp -d)
 state=$root/x11
 cleanup() {

@@ -1,11 +1,7 @@
 # Every header compiles on its own: snap_check_headers(<library>) makes one translation unit
 # per header of the calling folder (its subfolders included) that includes nothing but that
 # header, compiled with the library's usage requirements as part of the normal build.
-# The sanitizer build skips it: the ci build has checked the same headers.
 function(snap_check_headers library)
-  if(SNAP_SANITIZE)
-    return()
-  endif()
   file(GLOB_RECURSE headers RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(units)
   foreach(header ${headers})

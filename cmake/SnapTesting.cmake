@@ -16,10 +16,6 @@ function(snap_add_test name)
     set(T_TIMEOUT 300)
   endif()
   add_executable(${name} ${T_SOURCES})
-  # The sanitizer run is of the unit tests only; its build leaves the gui ones out.
-  if(SNAP_SANITIZE AND T_LABEL STREQUAL "gui")
-    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
-  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE SNAP_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
                                              SNAP_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
