@@ -1,14 +1,18 @@
 // Runs under Xorg with the dummy driver (tests/support/xorg-dummy) holding two monitors side by
 // side: LEFT 1024x768 at root (0,256) and the primary RIGHT 1280x1024 at root (1024,0), as
 // CMakeLists.txt sets them. Windows coordinates put RIGHT's top-left at 0,0.
+#include "platform/win32/Cursor.h"
 #include "platform/win32/Monitor.h"
 #include "platform/win32/SystemMetrics.h"
+#include "platform/win32/WindowList.h"
 #include "tests/support/RectPrint.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+#include "tests/support/ForeignWindows.h"
 
 namespace
 {
@@ -144,4 +148,34 @@ TEST_F(TwoMonitors, PointAndRectangleLookups)
     const RECT outside{2000, 0, 2100, 100};
     EXPECT_EQ(MonitorFromRect(&outside, MONITOR_DEFAULTTONULL), nullptr);
     EXPECT_EQ(rectOf(MonitorFromRect(&outside, MONITOR_DEFAULTTONEAREST)), kPrimary);
+}
+
+TEST_F(TwoMonitors, WindowsAndThePointerOnTheLeftMonitorHaveNegativeCoordinates)
+{
+    snaptest::ForeignWindows x;
+    ASSERT_NE(x.Connection(), nullptr);
+    // Root (100,400): on LEFT, 924 pixels left of the primary's edge.
+    x.Make(0, 100, 400, 200, 100, "On the left");
+    HWND found = WindowFromPoint(POINT{-900, 420});
+    ASSERT_NE(found, nullptr);
+    wchar_t title[32] = {};
+    GetWindowTextW(found, title, 32);
+    EXPECT_EQ(std::wstring(title), L"On the left");
+    RECT r{};
+    ASSERT_TRUE(GetWindowRect(found, &r));
+    EXPECT_EQ(r, (RECT{-924, 400, -724, 500}));
+
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(found, MONITOR_DEFAULTTONULL), &info));
+    EXPECT_EQ(info.rcMonitor, kLeft);
+
+    XWarpPointer(x.Connection(), 0, DefaultRootWindow(x.Connection()), 0, 0, 0, 0, 50, 300);
+    XSync(x.Connection(), False);
+    POINT at{};
+    ASSERT_TRUE(GetCursorPos(&at));
+    EXPECT_EQ(at, (POINT{-974, 300}));
+    snap::CursorImage cursor;
+    ASSERT_TRUE(snap::GetCursorImage(&cursor));
+    EXPECT_EQ(cursor.position, (POINT{-974, 300}));
 }
