@@ -1,9 +1,10 @@
 // GetSystemMetrics for the screen: read from the X server of $DISPLAY (the layer's own
-// connection). The primary monitor is XRandR's primary output (else the first active
-// one, else the whole screen); the virtual screen is the root window. The full-screen
-// client area is the window manager's work area (_NET_WORKAREA) on the primary monitor,
-// less the caption height for SM_CYFULLSCREEN. 0 when there is no X server, as Windows
-// returns 0 for what it cannot tell.
+// connection) in Windows coordinates, from the monitor layout of Monitor.h. The primary
+// monitor is XRandR's primary (else the first one, else the whole root window); the virtual
+// screen is the bounding rectangle of all monitors, so SM_XVIRTUALSCREEN is negative when a
+// monitor lies left of the primary. The full-screen client area is the window manager's work
+// area (_NET_WORKAREA) on the primary monitor, less the caption height for SM_CYFULLSCREEN.
+// 0 when there is no X server, as Windows returns 0 for what it cannot tell.
 #pragma once
 
 #include "platform/win32/WinTypes.h"

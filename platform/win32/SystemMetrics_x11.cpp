@@ -1,83 +1,23 @@
 #include "platform/win32/SystemMetrics.h"
 
 #include "platform/win32/detail/X11Display.h"
+#include "platform/win32/detail/X11Monitors.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/Xrandr.h>
-#include <algorithm>
 
 namespace
 {
 // Caption height of our frames and the fallback sizes of the window manager's decorations.
 constexpr int kCaptionHeight = 22;
 
-RECT PrimaryMonitor(Display* d)
+int Width(const RECT& r)
 {
-    const Window root = DefaultRootWindow(d);
-    RECT screen{0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
-    int eventBase, errorBase;
-    if (!XRRQueryExtension(d, &eventBase, &errorBase))
-        return screen;
-    int count = 0;
-    XRRMonitorInfo* monitors = XRRGetMonitors(d, root, True, &count);
-    if (!monitors || count <= 0)
-    {
-        if (monitors)
-            XRRFreeMonitors(monitors);
-        return screen;
-    }
-    int chosen = 0;
-    for (int i = 0; i < count; ++i)
-        if (monitors[i].primary)
-        {
-            chosen = i;
-            break;
-        }
-    const XRRMonitorInfo& m = monitors[chosen];
-    RECT r{m.x, m.y, m.x + m.width, m.y + m.height};
-    XRRFreeMonitors(monitors);
-    return r;
+    return r.right - r.left;
 }
 
-int MonitorCount(Display* d)
+int Height(const RECT& r)
 {
-    int eventBase, errorBase, count = 0;
-    if (!XRRQueryExtension(d, &eventBase, &errorBase))
-        return 1;
-    if (XRRMonitorInfo* monitors = XRRGetMonitors(d, DefaultRootWindow(d), True, &count))
-        XRRFreeMonitors(monitors);
-    return std::max(count, 1);
-}
-
-// _NET_WORKAREA of the current desktop, clipped to the primary monitor.
-RECT WorkArea(Display* d)
-{
-    RECT primary = PrimaryMonitor(d);
-    const Atom workArea = XInternAtom(d, "_NET_WORKAREA", True);
-    if (workArea == 0)
-        return primary;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), workArea, 0, 4, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) != 0 ||
-        !data || format != 32 || count < 4)
-    {
-        if (data)
-            XFree(data);
-        return primary;
-    }
-    const long* v = reinterpret_cast<const long*>(data);
-    RECT area{static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[0] + v[2]),
-              static_cast<LONG>(v[1] + v[3])};
-    XFree(data);
-    RECT r{std::max(area.left, primary.left), std::max(area.top, primary.top),
-           std::min(area.right, primary.right), std::min(area.bottom, primary.bottom)};
-    if (r.right <= r.left || r.bottom <= r.top)
-        return primary;
-    return r;
+    return r.bottom - r.top;
 }
 } // namespace
 
@@ -108,41 +48,31 @@ int GetSystemMetrics(int index)
         break;
     }
 
-    std::lock_guard lock(snap::x11::ConnectionMutex());
-    Display* d = snap::x11::Connection();
-    if (!d)
+    snap::detail::MonitorLayout layout;
+    if (!snap::x11::ReadMonitorLayout(&layout))
         return 0;
+    const snap::detail::ScreenMonitor& primary = layout.Primary();
+    const RECT virtualScreen = layout.VirtualScreen();
     switch (index)
     {
     case SM_CXSCREEN:
-    {
-        const RECT r = PrimaryMonitor(d);
-        return r.right - r.left;
-    }
+        return Width(primary.rect);
     case SM_CYSCREEN:
-    {
-        const RECT r = PrimaryMonitor(d);
-        return r.bottom - r.top;
-    }
+        return Height(primary.rect);
     case SM_CXFULLSCREEN:
-    {
-        const RECT r = WorkArea(d);
-        return r.right - r.left;
-    }
+        return Width(primary.work);
     case SM_CYFULLSCREEN:
-    {
-        const RECT r = WorkArea(d);
-        return r.bottom - r.top - kCaptionHeight;
-    }
+        return Height(primary.work) - kCaptionHeight;
     case SM_XVIRTUALSCREEN:
+        return virtualScreen.left;
     case SM_YVIRTUALSCREEN:
-        return 0;
+        return virtualScreen.top;
     case SM_CXVIRTUALSCREEN:
-        return DisplayWidth(d, DefaultScreen(d));
+        return Width(virtualScreen);
     case SM_CYVIRTUALSCREEN:
-        return DisplayHeight(d, DefaultScreen(d));
+        return Height(virtualScreen);
     case SM_CMONITORS:
-        return MonitorCount(d);
+        return static_cast<int>(layout.monitors.size());
     default:
         return 0;
     }

@@ -18,7 +18,7 @@
 //   (ERROR_NOT_SUPPORTED).
 // - the desktop window (GetDesktopWindow): the screen; WM_SYSCOMMAND with SC_HOTKEY and a
 //   window handle as lParam asks the window manager to activate that window.
-// Windows of other programs are not in the table yet.
+// - another program's X window, as the window lists (WindowList.h) hand it out.
 //
 // One message loop, wx's (MessageLoop.h). PostMessageW queues in order; messages are
 // dispatched one at a time from wx's loop (any loop that runs, nested ones too), each first

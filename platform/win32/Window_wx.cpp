@@ -5,6 +5,9 @@
 #include "platform/win32/WindowTransport.h"
 #include "platform/win32/WxWindowHandle.h"
 #include "platform/win32/detail/WindowLoop.h"
+#include "platform/win32/detail/WindowTable.h"
+#include "platform/win32/detail/X11Monitors.h"
+#include "platform/win32/detail/X11WindowTree.h"
 #include "platform/win32/detail/X11Windows.h"
 
 #include <atomic>
@@ -42,6 +45,8 @@ enum class Kind
     Wx,
     Remote,
     Desktop,
+    // Another program's X window (xid), met through the window lists.
+    Foreign,
 };
 
 struct Entry
@@ -73,6 +78,7 @@ std::recursive_mutex g_lock;
 std::map<uintptr_t, std::shared_ptr<Entry>> g_windows;
 std::map<std::wstring, ClassEntry> g_classes;
 std::map<std::wstring, uintptr_t> g_remoteByTitle;
+std::map<unsigned long, uintptr_t> g_foreignByXid;
 // Handles count up in steps of 4 from here and are never reused.
 uintptr_t g_nextHandle = 0x10000;
 uintptr_t g_desktop = 0;
@@ -457,6 +463,31 @@ void Forget(HWND window)
     std::lock_guard lock(g_lock);
     g_windows.erase(ToId(window));
 }
+
+// Screen positions of wx are X root coordinates; Windows' put the primary monitor at 0,0.
+wxPoint ToRoot(int x, int y)
+{
+    const POINT origin = snap::x11::ScreenOrigin();
+    return wxPoint(x + origin.x, y + origin.y);
+}
+
+RECT FromRoot(const wxRect& r)
+{
+    const POINT origin = snap::x11::ScreenOrigin();
+    return RECT{r.x - origin.x, r.y - origin.y, r.x - origin.x + r.width, r.y - origin.y + r.height};
+}
+
+// What another program's window answers: its title; nothing else is sent to it.
+LRESULT SendToForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam, BOOL* ok)
+{
+    *ok = message == WM_GETTEXT || message == WM_GETTEXTLENGTH;
+    if (!*ok)
+    {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
 } // namespace
 
 namespace snap::detail
@@ -592,8 +623,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
             entry->wx = new wxWindow(parentWx, wxID_ANY, at, RequestedSize(width, height), wxBORDER_NONE);
         else
             entry->wx = new wxFrame(parentWx ? wxGetTopLevelParent(parentWx) : nullptr, wxID_ANY,
-                                    wxString(entry->title), at, RequestedSize(width, height),
-                                    FrameStyle(style, exStyle));
+                                    wxString(entry->title), at == wxDefaultPosition ? at : ToRoot(at.x, at.y),
+                                    RequestedSize(width, height), FrameStyle(style, exStyle));
         BindEvents(handle, entry->wx);
     }
     CREATESTRUCTW create{
@@ -615,6 +646,11 @@ BOOL DestroyWindow(HWND window)
     std::shared_ptr<Entry> entry = LookupOrFail(window);
     if (!entry || entry->kind == Kind::Desktop)
         return FALSE;
+    if (entry->kind == Kind::Foreign)
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     if (entry->destroying)
         return TRUE;
     entry->destroying = true;
@@ -660,6 +696,8 @@ BOOL IsWindow(HWND window)
         return FALSE;
     if (entry->kind == Kind::Remote)
         return TransportWindowExists(entry->title) ? TRUE : FALSE;
+    if (entry->kind == Kind::Foreign)
+        return snap::x11::WindowExists(entry->xid) ? TRUE : FALSE;
     return TRUE;
 }
 
@@ -670,6 +708,8 @@ BOOL IsWindowVisible(HWND window)
         return FALSE;
     if (entry->kind == Kind::Desktop)
         return TRUE;
+    if (entry->kind == Kind::Foreign)
+        return snap::x11::IsWindowViewable(entry->xid) ? TRUE : FALSE;
     return entry->wx && entry->wx->IsShownOnScreen() ? TRUE : FALSE;
 }
 
@@ -721,7 +761,7 @@ BOOL ShowWindow(HWND window, int command)
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
     std::shared_ptr<Entry> entry = LookupOrFail(window);
-    if (!entry || entry->kind == Kind::Remote || entry->kind == Kind::Desktop)
+    if (!entry || entry->kind == Kind::Remote || entry->kind == Kind::Desktop || entry->kind == Kind::Foreign)
         return FALSE;
     if (!entry->wx)
     {
@@ -741,7 +781,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
     }
     wxWindow* wx = entry->wx;
     if (!(flags & SWP_NOMOVE))
-        wx->Move(x, y);
+        wx->Move(wx->IsTopLevel() ? ToRoot(x, y) : wxPoint(x, y));
     if (!(flags & SWP_NOSIZE))
         wx->SetSize(cx, cy);
     if (!(flags & SWP_NOZORDER) && wx->IsTopLevel())
@@ -765,6 +805,8 @@ BOOL GetWindowRect(HWND window, LPRECT rect)
     std::shared_ptr<Entry> entry = LookupOrFail(window);
     if (!entry || !rect || entry->kind == Kind::Remote)
         return FALSE;
+    if (entry->kind == Kind::Foreign)
+        return snap::x11::GetForeignWindowRect(entry->xid, rect) ? TRUE : FALSE;
     if (entry->kind == Kind::Desktop)
     {
         const wxRect screen = wxGetClientDisplayRect().Union(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
@@ -776,8 +818,7 @@ BOOL GetWindowRect(HWND window, LPRECT rect)
         *rect = entry->rect;
         return TRUE;
     }
-    const wxRect r = entry->wx->GetScreenRect();
-    *rect = RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+    *rect = FromRoot(entry->wx->GetScreenRect());
     return TRUE;
 }
 
@@ -786,6 +827,14 @@ BOOL GetClientRect(HWND window, LPRECT rect)
     std::shared_ptr<Entry> entry = LookupOrFail(window);
     if (!entry || !rect || entry->kind == Kind::Remote)
         return FALSE;
+    if (entry->kind == Kind::Foreign)
+    {
+        SIZE size{};
+        if (!snap::x11::GetForeignClientArea(entry->xid, nullptr, &size))
+            return FALSE;
+        *rect = RECT{0, 0, size.cx, size.cy};
+        return TRUE;
+    }
     if (entry->kind == Kind::Desktop || !entry->wx)
     {
         RECT outer{};
@@ -817,6 +866,11 @@ int GetWindowTextLengthW(HWND window)
 HWND GetParent(HWND window)
 {
     std::shared_ptr<Entry> entry = LookupOrFail(window);
+    if (entry && entry->kind == Kind::Foreign)
+    {
+        const unsigned long parent = snap::x11::ParentWindow(entry->xid);
+        return parent ? snap::detail::HandleOfXWindow(parent) : nullptr;
+    }
     return entry ? entry->parent : nullptr;
 }
 
@@ -872,6 +926,8 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     BOOL ok = FALSE;
     if (entry->kind == Kind::Remote)
         return SendToRemote(*entry, message, wParam, lParam, kCrossProcessSendTimeoutMs, &ok);
+    if (entry->kind == Kind::Foreign)
+        return SendToForeign(window, message, wParam, lParam, &ok);
     if (!IsGuiThread())
         return SendFromOtherThread(window, message, wParam, lParam, INFINITE, &ok);
     return CallProcedure(entry, window, message, wParam, lParam);
@@ -887,6 +943,8 @@ LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     LRESULT answer = 0;
     if (entry->kind == Kind::Remote)
         answer = SendToRemote(*entry, message, wParam, lParam, timeoutMs, &ok);
+    else if (entry->kind == Kind::Foreign)
+        answer = SendToForeign(window, message, wParam, lParam, &ok);
     else if (!IsGuiThread())
         answer = SendFromOtherThread(window, message, wParam, lParam, timeoutMs, &ok);
     else
@@ -907,6 +965,11 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE;
         if (entry->kind == Kind::Remote)
             return TransportPostMessage(entry->title, message, wParam, lParam);
+        if (entry->kind == Kind::Foreign)
+        {
+            SetLastError(ERROR_NOT_SUPPORTED);
+            return FALSE;
+        }
     }
     Enqueue(MSG{window, message, wParam, lParam, MessageTime(), POINT{}}, false);
     return TRUE;
@@ -927,7 +990,7 @@ LRESULT DispatchMessageW(const MSG* msg)
         return 0;
     }
     std::shared_ptr<Entry> entry = Lookup(msg->hwnd);
-    if (!entry || entry->destroying || entry->kind == Kind::Remote)
+    if (!entry || entry->destroying || entry->kind == Kind::Remote || entry->kind == Kind::Foreign)
         return 0;
     return CallProcedure(entry, msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
@@ -963,7 +1026,10 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
     {
-        const std::wstring text = entry->wx ? entry->wx->GetLabel().ToStdWstring() : entry->title;
+        const std::wstring text = entry->wx ? entry->wx->GetLabel().ToStdWstring()
+                                  : entry->kind == Kind::Foreign
+                                      ? snap::x11::GetForeignWindowTitle(entry->xid)
+                                      : entry->title;
         if (message == WM_GETTEXTLENGTH)
             return static_cast<LRESULT>(text.size());
         auto* buffer = reinterpret_cast<LPWSTR>(lParam);
@@ -1040,7 +1106,8 @@ HWND SetFocus(HWND window)
     if (window)
     {
         std::shared_ptr<Entry> entry = LookupOrFail(window);
-        if (!entry || entry->kind == Kind::Remote || entry->kind == Kind::Desktop)
+        if (!entry || entry->kind == Kind::Remote || entry->kind == Kind::Desktop ||
+            entry->kind == Kind::Foreign)
             return nullptr;
         if (entry->wx)
             entry->wx->SetFocus();
@@ -1053,3 +1120,100 @@ HWND GetFocus()
 {
     return g_focus;
 }
+
+namespace snap::detail
+{
+HWND HandleOfXWindow(unsigned long xid)
+{
+    if (!xid)
+        return nullptr;
+    std::lock_guard lock(g_lock);
+    for (const auto& [id, entry] : g_windows)
+    {
+        if (entry->destroying)
+            continue;
+        if ((entry->kind == Kind::Hidden && entry->xid == xid) ||
+            (entry->kind == Kind::Wx && entry->wx && entry->wx->IsTopLevel() &&
+             NativeWindowId(entry->wx) == xid))
+            return ToHandle(id);
+    }
+    const auto known = g_foreignByXid.find(xid);
+    if (known != g_foreignByXid.end() && g_windows.count(known->second))
+        return ToHandle(known->second);
+    auto entry = std::make_shared<Entry>();
+    entry->kind = Kind::Foreign;
+    entry->xid = xid;
+    const HWND handle = AddEntry(entry);
+    g_foreignByXid[xid] = ToId(handle);
+    return handle;
+}
+
+unsigned long XWindowOf(HWND window)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    if (!entry || entry->destroying)
+        return 0;
+    if (entry->kind == Kind::Foreign || entry->kind == Kind::Hidden)
+        return entry->xid;
+    if (entry->kind == Kind::Wx && entry->wx && entry->wx->IsTopLevel())
+        return NativeWindowId(entry->wx);
+    return 0;
+}
+
+bool IsForeignWindow(HWND window)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    return entry && entry->kind == Kind::Foreign;
+}
+
+std::vector<HWND> OwnChildWindows(HWND parent)
+{
+    std::vector<HWND> result;
+    std::lock_guard lock(g_lock);
+    for (const auto& [id, entry] : g_windows)
+        if (!entry->destroying && entry->parent == parent &&
+            (entry->kind == Kind::Hidden || entry->kind == Kind::Wx))
+            result.push_back(ToHandle(id));
+    return result;
+}
+
+bool GetClientOrigin(HWND window, POINT* origin)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    if (!entry || !origin)
+        return false;
+    if (entry->kind == Kind::Foreign)
+        return snap::x11::GetForeignClientArea(entry->xid, origin, nullptr);
+    if (entry->wx)
+    {
+        const wxPoint at = entry->wx->ClientToScreen(wxPoint(0, 0));
+        const RECT r = FromRoot(wxRect(at, wxSize(0, 0)));
+        *origin = POINT{r.left, r.top};
+        return true;
+    }
+    RECT r{};
+    if (!GetWindowRect(window, &r))
+        return false;
+    *origin = POINT{r.left, r.top};
+    return true;
+}
+
+std::wstring ClassNameOf(HWND window)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    if (!entry)
+        return L"";
+    if (!entry->className.empty())
+        return entry->className;
+    const unsigned long xid = XWindowOf(window);
+    return xid ? snap::x11::GetForeignWindowClass(xid) : L"";
+}
+
+bool IsWindowEnabledHere(HWND window)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    if (!entry)
+        return false;
+    return !entry->wx || entry->wx->IsEnabled();
+}
+} // namespace snap::detail

@@ -1,0 +1,315 @@
+#include "platform/win32/detail/X11WindowTree.h"
+
+#include "platform/win32/TextConv.h"
+#include "platform/win32/detail/X11Display.h"
+#include "platform/win32/detail/X11Monitors.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <algorithm>
+
+namespace snap::x11
+{
+namespace
+{
+// Another client may destroy its windows at any moment, and Xlib's default answer to the
+// BadWindow that follows is to end the process. While a trap is set, errors of the layer's
+// connection are counted instead; errors of other connections (GTK's) go to their handler.
+// The connection's mutex is held throughout, so one trap is set at a time.
+Display* g_trapped = nullptr;
+int g_trappedErrors = 0;
+int g_trapDepth = 0;
+XErrorHandler g_previous = nullptr;
+
+int TrapError(Display* display, XErrorEvent* event)
+{
+    if (display == g_trapped)
+    {
+        ++g_trappedErrors;
+        return 0;
+    }
+    return g_previous ? g_previous(display, event) : 0;
+}
+
+class ErrorTrap
+{
+public:
+    explicit ErrorTrap(Display* d) : m_display(d)
+    {
+        XSync(d, False);
+        m_errorsBefore = g_trappedErrors;
+        if (g_trapDepth++ == 0)
+        {
+            g_trapped = d;
+            g_previous = XSetErrorHandler(TrapError);
+        }
+    }
+    ~ErrorTrap()
+    {
+        XSync(m_display, False);
+        if (--g_trapDepth == 0)
+        {
+            XSetErrorHandler(g_previous);
+            g_trapped = nullptr;
+        }
+    }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+    // Whether any request since the trap was set failed.
+    bool Failed()
+    {
+        XSync(m_display, False);
+        return g_trappedErrors != m_errorsBefore;
+    }
+
+private:
+    Display* m_display;
+    int m_errorsBefore = 0;
+};
+
+bool HasProperty(Display* d, Window w, Atom property)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(d, w, property, 0, 0, False, AnyPropertyType, &type, &format,
+                                          &count, &after, &data);
+    if (data)
+        XFree(data);
+    return status == 0 && type != 0;
+}
+
+// Children bottom of the stacking order first, as the server lists them; empty for a
+// window that is gone.
+std::vector<Window> Children(Display* d, Window w, Window* parent = nullptr)
+{
+    Window root = 0, up = 0;
+    Window* list = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> result;
+    if (XQueryTree(d, w, &root, &up, &list, &count))
+    {
+        result.assign(list, list + count);
+        if (parent)
+            *parent = up;
+    }
+    if (list)
+        XFree(list);
+    return result;
+}
+
+// The client inside a window manager's frame (breadth first, as the frame's own windows
+// come between them), or 0.
+Window ClientOf(Display* d, Window frame, Atom wmState)
+{
+    std::vector<Window> level{frame};
+    for (int depth = 0; depth < 4 && !level.empty(); ++depth)
+    {
+        std::vector<Window> next;
+        for (Window w : level)
+        {
+            if (HasProperty(d, w, wmState))
+                return w;
+            for (Window child : Children(d, w))
+                next.push_back(child);
+        }
+        level = std::move(next);
+    }
+    return 0;
+}
+
+bool IsTopLevel(Display* d, Window w, Atom wmState)
+{
+    Window parent = 0;
+    Children(d, w, &parent);
+    return parent == DefaultRootWindow(d) || HasProperty(d, w, wmState);
+}
+
+std::wstring TextProperty(Display* d, Window w, Atom property)
+{
+    XTextProperty text{};
+    if (!XGetTextProperty(d, w, &text, property) || !text.value)
+        return L"";
+    std::wstring result;
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    if (text.encoding == utf8 && text.format == 8)
+        result = WideFromUtf8(std::string(reinterpret_cast<const char*>(text.value), text.nitems));
+    else
+    {
+        char** list = nullptr;
+        int count = 0;
+        if (Xutf8TextPropertyToTextList(d, &text, &list, &count) >= 0 && list)
+        {
+            if (count > 0 && list[0])
+                result = WideFromUtf8(list[0]);
+            XFreeStringList(list);
+        }
+    }
+    XFree(text.value);
+    return result;
+}
+
+struct Locked
+{
+    std::lock_guard<std::recursive_mutex> lock{ConnectionMutex()};
+    Display* d = Connection();
+};
+} // namespace
+
+std::vector<unsigned long> TopLevelWindows()
+{
+    Locked x;
+    std::vector<unsigned long> result;
+    if (!x.d)
+        return result;
+    ErrorTrap trap(x.d);
+    const Atom wmState = XInternAtom(x.d, "WM_STATE", False);
+    std::vector<Window> children = Children(x.d, DefaultRootWindow(x.d));
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+    {
+        const Window client = ClientOf(x.d, *it, wmState);
+        const unsigned long w = client ? client : *it;
+        if (std::find(result.begin(), result.end(), w) == result.end())
+            result.push_back(w);
+    }
+    return result;
+}
+
+std::vector<unsigned long> ChildWindows(unsigned long window)
+{
+    Locked x;
+    std::vector<unsigned long> result;
+    if (!x.d || !window)
+        return result;
+    ErrorTrap trap(x.d);
+    std::vector<Window> children = Children(x.d, window);
+    result.assign(children.rbegin(), children.rend());
+    return result;
+}
+
+unsigned long ParentWindow(unsigned long window)
+{
+    Locked x;
+    if (!x.d || !window)
+        return 0;
+    ErrorTrap trap(x.d);
+    if (IsTopLevel(x.d, window, XInternAtom(x.d, "WM_STATE", False)))
+        return 0;
+    Window parent = 0;
+    Children(x.d, window, &parent);
+    return trap.Failed() ? 0 : parent;
+}
+
+bool WindowExists(unsigned long window)
+{
+    Locked x;
+    if (!x.d || !window)
+        return false;
+    ErrorTrap trap(x.d);
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(x.d, window, &attributes) && !trap.Failed();
+}
+
+bool IsWindowViewable(unsigned long window)
+{
+    Locked x;
+    if (!x.d || !window)
+        return false;
+    ErrorTrap trap(x.d);
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(x.d, window, &attributes) && !trap.Failed() &&
+           attributes.map_state == IsViewable;
+}
+
+bool GetForeignClientArea(unsigned long window, POINT* origin, SIZE* size)
+{
+    const POINT screen = ScreenOrigin();
+    Locked x;
+    if (!x.d || !window)
+        return false;
+    ErrorTrap trap(x.d);
+    XWindowAttributes attributes{};
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    if (!XGetWindowAttributes(x.d, window, &attributes) ||
+        !XTranslateCoordinates(x.d, window, DefaultRootWindow(x.d), 0, 0, &rootX, &rootY, &child) ||
+        trap.Failed())
+        return false;
+    if (origin)
+        *origin = POINT{rootX - screen.x, rootY - screen.y};
+    if (size)
+        *size = SIZE{attributes.width, attributes.height};
+    return true;
+}
+
+bool GetForeignWindowRect(unsigned long window, RECT* rect)
+{
+    POINT origin{};
+    SIZE size{};
+    if (!rect || !GetForeignClientArea(window, &origin, &size))
+        return false;
+    Locked x;
+    if (!x.d)
+        return false;
+    ErrorTrap trap(x.d);
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(x.d, window, &attributes) || trap.Failed())
+        return false;
+    const int border = attributes.border_width;
+    RECT r{origin.x - border, origin.y - border, origin.x + size.cx + border, origin.y + size.cy + border};
+    const Atom extentsAtom = XInternAtom(x.d, "_NET_FRAME_EXTENTS", True);
+    if (extentsAtom != 0 && HasProperty(x.d, window, XInternAtom(x.d, "WM_STATE", False)))
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(x.d, window, extentsAtom, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                               &after, &data) == 0 &&
+            data && format == 32 && count == 4)
+        {
+            // left, right, top, bottom
+            const long* e = reinterpret_cast<const long*>(data);
+            r = RECT{r.left - static_cast<LONG>(e[0]), r.top - static_cast<LONG>(e[2]),
+                     r.right + static_cast<LONG>(e[1]), r.bottom + static_cast<LONG>(e[3])};
+        }
+        if (data)
+            XFree(data);
+    }
+    *rect = r;
+    return true;
+}
+
+std::wstring GetForeignWindowTitle(unsigned long window)
+{
+    Locked x;
+    if (!x.d || !window)
+        return L"";
+    ErrorTrap trap(x.d);
+    std::wstring title = TextProperty(x.d, window, XInternAtom(x.d, "_NET_WM_NAME", False));
+    if (title.empty())
+        title = TextProperty(x.d, window, XA_WM_NAME);
+    return title;
+}
+
+std::wstring GetForeignWindowClass(unsigned long window)
+{
+    Locked x;
+    if (!x.d || !window)
+        return L"";
+    ErrorTrap trap(x.d);
+    XClassHint hint{};
+    std::wstring result;
+    if (XGetClassHint(x.d, window, &hint))
+    {
+        if (hint.res_class)
+            result = WideFromUtf8(hint.res_class);
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    return result;
+}
+} // namespace snap::x11
