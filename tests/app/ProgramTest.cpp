@@ -16,8 +16,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -58,6 +60,8 @@ protected:
 
     void TearDown() override
     {
+        for (pid_t pid : m_others)
+            kill(pid, SIGKILL);
         if (m_first && m_first->WaitFor(0) == -2)
         {
             kill(m_first->Pid(), SIGKILL);
@@ -65,16 +69,17 @@ protected:
         }
     }
 
-    static std::vector<std::string> Command(std::vector<std::string> args)
+    static std::vector<std::string> Command(std::vector<std::string> args,
+                                            const char* program = SNAPCREST_PROGRAM)
     {
-        args.insert(args.begin(), SNAPCREST_PROGRAM);
+        args.insert(args.begin(), program);
         return args;
     }
 
     // Starts the first instance and waits until its hidden window answers by title.
-    void StartFirst()
+    void StartFirst(const char* program = SNAPCREST_PROGRAM)
     {
-        m_first = std::make_unique<snaptest::ChildProcess>(Command({}));
+        m_first = std::make_unique<snaptest::ChildProcess>(Command({}, program));
         ASSERT_TRUE(m_first->Started());
         ASSERT_NE(WaitForWindow(20000), nullptr) << "the first instance made no window";
     }
@@ -124,6 +129,8 @@ protected:
     }
 
     std::unique_ptr<snaptest::ChildProcess> m_first;
+    // Instances that are no child of the test (a restarted program), ended at tear-down.
+    std::vector<pid_t> m_others;
     std::string m_folder;
 };
 } // namespace
@@ -228,4 +235,69 @@ TEST_F(Program, FilesThatAreNotImagesAreNamedAndLeftOut)
     collection.Load();
     ASSERT_EQ(collection.GetItems().size(), 1u);
     EXPECT_EQ(collection.GetItems()[0]->GetText(), L"b.png");
+}
+
+TEST_F(Program, OptionsDialogAskingForARestartStartsANewProcess)
+{
+    struct Case
+    {
+        const char* result;
+        bool restarts;
+    } cases[] = {{"1000", true}, {"5101", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.result);
+        SetUp();
+        const std::string log = m_folder + "/starts.log";
+        setenv("SNAPCREST_FIXTURE_LOG", log.c_str(), 1);
+        setenv("SNAPCREST_FIXTURE_OPTIONS_RESULT", c.result, 1);
+        StartFirst(SNAPCREST_OPTIONS_FIXTURE);
+        snaptest::ChildProcess second(
+            Command({"-i", m_folder + "/a.png", m_folder + "/b.png"}, SNAPCREST_OPTIONS_FIXTURE));
+        const pid_t firstPid = m_first->Pid(), secondPid = second.Pid();
+        ASSERT_EQ(second.WaitFor(20000), 0);
+
+        // The tray menu's options command.
+        ASSERT_TRUE(PostMessageW(FindWindowW(nullptr, L"SnapcrestOptionsFixtureWND"), WM_COMMAND, 139, 0));
+        if (!c.restarts)
+        {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            EXPECT_EQ(m_first->WaitFor(0), -2) << "the program ended without a restart";
+            EXPECT_EQ(ReadBytes(log), "started " + std::to_string(firstPid) + "\nstarted " +
+                                          std::to_string(secondPid) + "\n");
+            PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_QUIT, 0, 0);
+            EXPECT_EQ(m_first->WaitFor(20000), 0);
+            continue;
+        }
+
+        // The old instance ends cleanly, its collection saved, and a new process took over.
+        EXPECT_EQ(m_first->WaitFor(30000), 0);
+        CImageCache saved;
+        saved.Load();
+        EXPECT_EQ(saved.GetItems().size(), 2u);
+        const HWND window = WaitForWindow(20000);
+        ASSERT_NE(window, nullptr) << "no new instance";
+        std::istringstream starts(ReadBytes(log));
+        std::vector<pid_t> pids;
+        for (std::string word; starts >> word >> word;)
+            pids.push_back(static_cast<pid_t>(std::stoi(word)));
+        ASSERT_EQ(pids.size(), 3u) << ReadBytes(log);
+        const pid_t restarted = pids[2];
+        m_others.push_back(restarted);
+        EXPECT_NE(restarted, firstPid);
+        EXPECT_NE(restarted, secondPid);
+        EXPECT_EQ(kill(restarted, 0), 0);
+        Screenshot("program-restarted");
+
+        // The new instance has the collection and ends on WM_QUIT like the first.
+        ASSERT_TRUE(PostMessageW(window, WM_QUIT, 0, 0));
+        for (int i = 0; i < 200 && kill(restarted, 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_NE(kill(restarted, 0), 0) << "the restarted instance did not end";
+        CImageCache after;
+        after.Load();
+        EXPECT_EQ(after.GetItems().size(), 2u);
+    }
+    unsetenv("SNAPCREST_FIXTURE_LOG");
+    unsetenv("SNAPCREST_FIXTURE_OPTIONS_RESULT");
 }
