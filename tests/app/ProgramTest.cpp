@@ -5,11 +5,15 @@
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"
 
+#include "framework/Registry.h"
+
 #include "platform/win32/Path.h"
+#include "platform/win32/Registry.h"
 #include "platform/win32/Window.h"
 
 #include "tests/support/ChildProcess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -50,6 +54,8 @@ protected:
         setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+        // This process's registry follows the new folders too.
+        snap::ResetRegistryForTesting();
         m_folder = root + "/images";
         ASSERT_EQ(std::system(("mkdir -p " + m_folder + " && convert -size 40x20 xc:red " + m_folder +
                                "/a.png && convert -size 30x30 xc:blue " + m_folder +
@@ -121,6 +127,17 @@ protected:
             "  xdotool windowactivate \"$w\" 2>/dev/null; sleep 0.2; xdotool key Return; sleep 0.4; "
             "done";
         ASSERT_EQ(std::system(("(" + script + ") >/dev/null 2>&1 &").c_str()), 0);
+    }
+
+    // Starts the program with args as the first instance and ends it with WM_QUIT.
+    void StartAndQuit(std::vector<std::string> args)
+    {
+        m_first = std::make_unique<snaptest::ChildProcess>(Command(std::move(args)));
+        ASSERT_TRUE(m_first->Started());
+        const HWND window = WaitForWindow(20000);
+        ASSERT_NE(window, nullptr) << "the instance made no window";
+        ASSERT_TRUE(PostMessageW(window, WM_QUIT, 0, 0));
+        ASSERT_EQ(m_first->WaitFor(20000), 0);
     }
 
     std::string CollectionFile() const
@@ -300,4 +317,109 @@ TEST_F(Program, OptionsDialogAskingForARestartStartsANewProcess)
     }
     unsetenv("SNAPCREST_FIXTURE_LOG");
     unsetenv("SNAPCREST_FIXTURE_OPTIONS_RESULT");
+}
+
+TEST_F(Program, FirstRunOpensTheHelpOnNeedConfigOrTheConfigSwitch)
+{
+    // The desktop's opener, as a script that notes what it was asked to open.
+    const std::string opened = m_folder + "/opened.txt";
+    ASSERT_EQ(std::system(("mkdir -p " + m_folder + "/bin && printf '#!/bin/sh\\necho \"$1\" >> " + opened +
+                           "\\n' > " + m_folder + "/bin/xdg-open && chmod +x " + m_folder + "/bin/xdg-open")
+                              .c_str()),
+              0);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (m_folder + "/bin:" + path).c_str(), 1);
+    const auto openedCount = [&](size_t atLeast)
+    {
+        size_t lines = 0;
+        for (int i = 0; i < 60; ++i)
+        {
+            const std::string text = ReadBytes(opened);
+            lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+            if (lines >= atLeast)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return lines;
+    };
+    const wchar_t* key = L"Software\\VarnelDocuments\\Snapcrest";
+    const auto setFlag = [&](int value)
+    {
+        CRegistry reg;
+        reg.m_hRoot = HKEY_CURRENT_USER;
+        ASSERT_TRUE(reg.CreateKey(key));
+        if (value < 0)
+            reg.DeleteValue(L"NeedConfig");
+        else
+            ASSERT_TRUE(reg.SetDwordValue(L"NeedConfig", static_cast<DWORD>(value)));
+    };
+    const auto flag = [&]() -> int
+    {
+        CRegistry reg;
+        reg.m_hRoot = HKEY_CURRENT_USER;
+        DWORD value = 0;
+        return reg.Open(key) && reg.GetDwordValue(L"NeedConfig", value) ? static_cast<int>(value) : -1;
+    };
+
+    struct Case
+    {
+        const char* name;
+        int flagBefore; // -1: no value; -2: as the start before left it
+        std::vector<std::string> args;
+        size_t openedAfter;
+        int flagAfter;
+    } cases[] = {
+        {"NeedConfig 1", 1, {}, 1, 0},
+        {"the start after it", -2, {}, 1, 0},
+        {"Config with NeedConfig 0", 0, {"-Config"}, 2, 0},
+        {"Config without NeedConfig", -1, {"-Config"}, 3, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.flagBefore != -2)
+            setFlag(c.flagBefore);
+        StartAndQuit(c.args);
+        EXPECT_EQ(openedCount(c.openedAfter), c.openedAfter);
+        EXPECT_EQ(flag(), c.flagAfter);
+    }
+    setenv("PATH", path.c_str(), 1);
+}
+
+TEST_F(Program, SmallScreensGiveANewUserTheSmallToolbarButtons)
+{
+    struct Case
+    {
+        const char* size;
+        const char* toolbarButtons;
+    } cases[] = {
+        {"800x600", "1"}, {"800x768", "1"}, {"1024x600", "1"}, {"1024x768", "0"}, {"801x601", "0"},
+    };
+    const std::string fixture = std::string(SNAP_TEST_FIXTURES) + "/../../cmake/x11-fixture";
+    const std::string display = std::getenv("DISPLAY");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        SetUp();
+        const std::string state = m_folder + "/x11";
+        ASSERT_EQ(std::system(("SNAP_TEST_SCREEN_SIZE=" + std::string(c.size) + " " + fixture + " start " +
+                               state + " >/dev/null")
+                                  .c_str()),
+                  0);
+        const std::string lines = ReadBytes(state);
+        const size_t at = lines.find("DISPLAY=");
+        ASSERT_NE(at, std::string::npos) << lines;
+        setenv("DISPLAY", lines.substr(at + 8, lines.find('\n', at) - at - 8).c_str(), 1);
+        StartAndQuit({});
+        setenv("DISPLAY", display.c_str(), 1);
+        std::system((fixture + " stop " + state).c_str());
+
+        const std::string options =
+            ReadBytes(std::string(std::getenv("XDG_CONFIG_HOME")) + "/VarnelDocuments/Snapcrest/options.xml");
+        const size_t entry = options.find("<ToolbarButtons ");
+        ASSERT_NE(entry, std::string::npos);
+        const std::string element = options.substr(entry, options.find('>', entry) - entry);
+        EXPECT_NE(element.find("Value=\"" + std::string(c.toolbarButtons) + "\""), std::string::npos)
+            << element;
+    }
 }
