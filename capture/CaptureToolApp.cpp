@@ -519,8 +519,10 @@ bool CCaptureToolApp::ReadAndResetFirstRunFlag(bool reset)
     if (!reg.Open(L"Software\\" + GetCompanyFolderName() + L"\\" + GetProductName(true),
                   KEY_READ | KEY_WRITE))
         return false;
-    DWORD value = 0;
-    const bool read = reg.GetDwordValue(L"NeedConfig", value);
+    // Only a REG_DWORD counts: a string or binary value of four bytes is not the flag.
+    DWORD type = REG_NONE, size = 0, value = 0;
+    const bool read = reg.QueryValue(L"NeedConfig", type, nullptr, size) && type == REG_DWORD && size == 4 &&
+                      reg.GetDwordValue(L"NeedConfig", value);
     if (read && value != 0 && reset)
         reg.SetDwordValue(L"NeedConfig", 0);
     reg.Close();

@@ -9,8 +9,11 @@
 //
 // Every message the loops dispatch (posted messages, WM_TIMER, mouse input of the layer's
 // windows) is first handed to the message filter; a filter that returns true has handled
-// it and the message goes no further. The application installs its PreTranslateMessage
-// there. GUI thread only; needs a wx application (else -1 with ERROR_NOT_READY).
+// it and the message goes no further. While a filter is set, the key and mouse events of wx
+// windows made by wx code (a wx dialog and its controls) reach it too, as their messages
+// (WM_KEYDOWN, WM_MOUSEMOVE, …, for the window's handle) and before wx handles them: one
+// that the filter handled never reaches the window's wx handlers. The application installs
+// its PreTranslateMessage there. GUI thread only; needs a wx application (else -1 with ERROR_NOT_READY).
 #pragma once
 
 #include "platform/win32/Window.h"

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 #include <wx/app.h>
+#include <wx/eventfilter.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
@@ -23,10 +24,29 @@ struct LoopRecord
     std::vector<MSG> deferred;
 };
 
+// The key and mouse events of wx windows pass the message filter as their messages before
+// wx handles them; a message the filter handled is an event wx never sees.
+class InputFilter : public wxEventFilter
+{
+public:
+    int FilterEvent(wxEvent& event) override;
+};
+
 std::vector<LoopRecord*> g_loops;
 // A WM_QUIT dispatched while no loop ran: the next loop ends at once.
 std::optional<WPARAM> g_pendingQuit;
 snap::MessageFilter g_filter;
+InputFilter g_inputFilter;
+bool g_inputFilterAdded = false;
+
+int InputFilter::FilterEvent(wxEvent& event)
+{
+    MSG msg{};
+    if (!g_filter || !snap::detail::InputMessageOf(event, msg))
+        return Event_Skip;
+    const snap::MessageFilter filter = g_filter;
+    return filter(msg) ? Event_Processed : Event_Skip;
+}
 
 // While a loop of wx's own runs innermost, WM_QUIT is tried again shortly.
 class QuitRetry : public wxTimer
@@ -138,6 +158,16 @@ namespace snap
 void SetMessageFilter(MessageFilter filter)
 {
     g_filter = std::move(filter);
+    if (g_filter && !g_inputFilterAdded)
+    {
+        wxEvtHandler::AddFilter(&g_inputFilter);
+        g_inputFilterAdded = true;
+    }
+    else if (!g_filter && g_inputFilterAdded)
+    {
+        wxEvtHandler::RemoveFilter(&g_inputFilter);
+        g_inputFilterAdded = false;
+    }
 }
 
 int RunMessageLoop()

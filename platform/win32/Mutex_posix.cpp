@@ -26,26 +26,6 @@ private:
     int m_fd;
 };
 
-std::string EscapedName(const std::wstring& name)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : snap::Utf8FromWide(name))
-    {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '.' || c == '-' || c == '_';
-        if (plain)
-            out += static_cast<char>(c);
-        else
-        {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 int OpenLockFile(const std::string& path)
 {
     return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -74,7 +54,7 @@ HANDLE CreateMutexW(const SECURITY_ATTRIBUTES*, BOOL initialOwner, LPCWSTR name)
         SetLastError(ERROR_SUCCESS);
         return h;
     }
-    const std::string escaped = EscapedName(name);
+    const std::string escaped = snap::EscapedFileName(snap::Utf8FromWide(name));
     if (escaped.size() > 200)
     {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);

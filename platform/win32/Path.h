@@ -24,6 +24,11 @@ std::wstring PathWithTrailingSlash(std::wstring_view path);
 // Whether name is one plain file name: not empty, not "." or "..", no "/" and no NUL.
 bool IsPlainFileName(std::wstring_view name);
 
+// The bytes as one file name: letters, digits, ".", "-" and "_" stay as they are, every
+// other byte becomes "%" and two upper-case hex digits, so two texts never give one name and
+// no "/" is left. The caller adds a prefix, so that "." and ".." never stand alone.
+std::string EscapedFileName(std::string_view bytes);
+
 std::string NativePath(std::wstring_view path);
 std::wstring PathFromNative(std::string_view path);
 

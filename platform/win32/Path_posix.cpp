@@ -75,6 +75,25 @@ bool IsPlainFileName(std::wstring_view name)
            name.find(L'\0') == std::wstring_view::npos;
 }
 
+std::string EscapedFileName(std::string_view bytes)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes)
+    {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+            c == '-' || c == '_')
+            out += static_cast<char>(c);
+        else
+        {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 std::string NativePath(std::wstring_view path)
 {
     return Utf8FromWide(path);

@@ -31,25 +31,6 @@ constexpr size_t kMaxQueuedMessages = 256;
 constexpr size_t kMaxQueuedBytes = 16u << 20;
 constexpr size_t kMaxDisplayNameChars = 32;
 
-std::string Escaped(const std::string& text)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text)
-    {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-            c == '_')
-            out += static_cast<char>(c);
-        else
-        {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 uint64_t Fnv1a(const std::string& bytes)
 {
     uint64_t h = 14695981039346656037ull;
@@ -272,7 +253,7 @@ std::string TransportSocketPath(const std::wstring& title)
     for (int i = 15; i >= 0; --i, h >>= 4)
         hash[static_cast<size_t>(i)] = hex[h & 15];
     // The display is shown for whoever lists the folder; the hash alone tells names apart.
-    std::string shown = Escaped(display);
+    std::string shown = EscapedFileName(display);
     if (shown.size() > kMaxDisplayNameChars)
         shown.resize(kMaxDisplayNameChars);
     return NativePath(JoinPath(folder, PathFromNative("wnd-" + shown + "-" + hash + ".sock")));

@@ -1,6 +1,7 @@
 #include "platform/win32/Window.h"
 
 #include "platform/win32/CString.h"
+#include "platform/win32/Keyboard.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/WindowTransport.h"
 #include "platform/win32/WxWindowHandle.h"
@@ -376,6 +377,23 @@ WPARAM MouseKeys(const wxMouseEvent& event)
     return keys;
 }
 
+const std::pair<wxEventTypeTag<wxMouseEvent>, UINT> kMouseMessages[] = {
+    {wxEVT_MOTION, WM_MOUSEMOVE},          {wxEVT_LEFT_DOWN, WM_LBUTTONDOWN},  {wxEVT_LEFT_UP, WM_LBUTTONUP},
+    {wxEVT_LEFT_DCLICK, WM_LBUTTONDBLCLK}, {wxEVT_RIGHT_DOWN, WM_RBUTTONDOWN}, {wxEVT_RIGHT_UP, WM_RBUTTONUP},
+    {wxEVT_RIGHT_DCLICK, WM_RBUTTONDBLCLK}};
+
+// lParam in client coordinates, pt on the screen, as Windows gives them.
+MSG MouseMessage(HWND window, UINT message, const wxMouseEvent& event)
+{
+    const wxPoint at = event.GetPosition();
+    wxPoint screen = at;
+    if (auto* source = wxDynamicCast(event.GetEventObject(), wxWindow))
+        screen = source->ClientToScreen(at);
+    return MSG{window,           message,
+               MouseKeys(event), MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)),
+               MessageTime(),    POINT{screen.x, screen.y}};
+}
+
 void BindEvents(HWND window, wxWindow* wx)
 {
     wx->Bind(wxEVT_CLOSE_WINDOW,
@@ -406,25 +424,67 @@ void BindEvents(HWND window, wxWindow* wx)
                      ChangeFocus(nullptr);
                  event.Skip();
              });
-    const std::pair<wxEventTypeTag<wxMouseEvent>, UINT> mouse[] = {
-        {wxEVT_MOTION, WM_MOUSEMOVE},          {wxEVT_LEFT_DOWN, WM_LBUTTONDOWN},
-        {wxEVT_LEFT_UP, WM_LBUTTONUP},         {wxEVT_LEFT_DCLICK, WM_LBUTTONDBLCLK},
-        {wxEVT_RIGHT_DOWN, WM_RBUTTONDOWN},    {wxEVT_RIGHT_UP, WM_RBUTTONUP},
-        {wxEVT_RIGHT_DCLICK, WM_RBUTTONDBLCLK}};
-    for (const auto& [type, message] : mouse)
+    for (const auto& [type, message] : kMouseMessages)
     {
         const UINT m = message;
         wx->Bind(type,
                  [window, m](wxMouseEvent& event)
                  {
-                     const wxPoint at = event.GetPosition();
-                     snap::detail::DeliverLoopMessage(
-                         MSG{window, m, MouseKeys(event),
-                             MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)), MessageTime(),
-                             POINT{at.x, at.y}});
+                     snap::detail::DeliverLoopMessage(MouseMessage(window, m, event));
                      event.Skip();
                  });
     }
+}
+
+// The virtual key of a wx key code; 0 for keys that have none here.
+UINT VirtualKeyOf(int code)
+{
+    if ((code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9'))
+        return static_cast<UINT>(code);
+    if (code >= 'a' && code <= 'z')
+        return static_cast<UINT>(code - 'a' + 'A');
+    if (code >= WXK_F1 && code <= WXK_F24)
+        return VK_F1 + static_cast<UINT>(code - WXK_F1);
+    if (code >= WXK_NUMPAD0 && code <= WXK_NUMPAD9)
+        return VK_NUMPAD0 + static_cast<UINT>(code - WXK_NUMPAD0);
+    static const std::pair<int, UINT> keys[] = {
+        {WXK_BACK, VK_BACK},
+        {WXK_TAB, VK_TAB},
+        {WXK_RETURN, VK_RETURN},
+        {WXK_NUMPAD_ENTER, VK_RETURN},
+        {WXK_ESCAPE, VK_ESCAPE},
+        {WXK_SPACE, VK_SPACE},
+        {WXK_DELETE, VK_DELETE},
+        {WXK_INSERT, VK_INSERT},
+        {WXK_SHIFT, VK_SHIFT},
+        {WXK_CONTROL, VK_CONTROL},
+        {WXK_ALT, VK_MENU},
+        {WXK_PAUSE, VK_PAUSE},
+        {WXK_CAPITAL, VK_CAPITAL},
+        {WXK_PAGEUP, VK_PRIOR},
+        {WXK_PAGEDOWN, VK_NEXT},
+        {WXK_END, VK_END},
+        {WXK_HOME, VK_HOME},
+        {WXK_LEFT, VK_LEFT},
+        {WXK_UP, VK_UP},
+        {WXK_RIGHT, VK_RIGHT},
+        {WXK_DOWN, VK_DOWN},
+        {WXK_PRINT, VK_SNAPSHOT},
+        {WXK_WINDOWS_LEFT, VK_LWIN},
+        {WXK_WINDOWS_RIGHT, VK_RWIN},
+        {WXK_WINDOWS_MENU, VK_APPS},
+        {WXK_NUMLOCK, VK_NUMLOCK},
+        {WXK_SCROLL, VK_SCROLL},
+        {WXK_MULTIPLY, VK_MULTIPLY},
+        {WXK_ADD, VK_ADD},
+        {WXK_SUBTRACT, VK_SUBTRACT},
+        {WXK_DECIMAL, VK_DECIMAL},
+        {WXK_DIVIDE, VK_DIVIDE},
+    };
+    for (const auto& [wxCode, virtualKey] : keys)
+        if (code == wxCode)
+            return virtualKey;
+    return 0;
 }
 
 long FrameStyle(DWORD style, DWORD exStyle)
@@ -495,6 +555,48 @@ namespace snap::detail
 void PostMessageFirst(const MSG& msg)
 {
     Enqueue(msg, true);
+}
+
+bool InputMessageOf(const wxEvent& event, MSG& msg)
+{
+    auto* source = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (!source)
+        return false;
+    const wxEventType type = event.GetEventType();
+    UINT message = 0;
+    for (const auto& [mouseType, mouseMessage] : kMouseMessages)
+        if (type == mouseType)
+            message = mouseMessage;
+    const bool key = type == wxEVT_KEY_DOWN || type == wxEVT_KEY_UP;
+    if (!message && !key)
+        return false;
+    {
+        // The layer's own windows deliver their mouse messages themselves (BindEvents).
+        std::lock_guard lock(g_lock);
+        for (const auto& [id, entry] : g_windows)
+            if (entry->wx == source && entry->madeHere && message)
+                return false;
+    }
+    const HWND window = snap::GetWindowHandle(source);
+    if (message)
+    {
+        msg = MouseMessage(window, message, static_cast<const wxMouseEvent&>(event));
+        return true;
+    }
+    const auto& keyEvent = static_cast<const wxKeyEvent&>(event);
+    const UINT virtualKey = VirtualKeyOf(keyEvent.GetKeyCode());
+    if (!virtualKey)
+        return false;
+    const bool up = type == wxEVT_KEY_UP;
+    const bool system = keyEvent.AltDown() && virtualKey != VK_MENU && !keyEvent.ControlDown();
+    // lParam: a repeat count of 1; released keys were down before and are in transition.
+    msg = MSG{window,
+              static_cast<UINT>((up ? WM_KEYUP : WM_KEYDOWN) + (system ? WM_SYSKEYDOWN - WM_KEYDOWN : 0)),
+              virtualKey,
+              static_cast<LPARAM>(up ? 0xC0000001u : 1u) | (keyEvent.AltDown() ? 0x20000000 : 0),
+              MessageTime(),
+              POINT{wxGetMousePosition().x, wxGetMousePosition().y}};
+    return true;
 }
 } // namespace snap::detail
 

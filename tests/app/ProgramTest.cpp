@@ -5,19 +5,25 @@
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"
 
+#include "framework/Registry.h"
+
 #include "platform/win32/Path.h"
+#include "platform/win32/Registry.h"
 #include "platform/win32/Window.h"
 
 #include "tests/support/ChildProcess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -48,6 +54,8 @@ protected:
         setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+        // This process's registry follows the new folders too.
+        snap::ResetRegistryForTesting();
         m_folder = root + "/images";
         ASSERT_EQ(std::system(("mkdir -p " + m_folder + " && convert -size 40x20 xc:red " + m_folder +
                                "/a.png && convert -size 30x30 xc:blue " + m_folder +
@@ -58,6 +66,8 @@ protected:
 
     void TearDown() override
     {
+        for (pid_t pid : m_others)
+            kill(pid, SIGKILL);
         if (m_first && m_first->WaitFor(0) == -2)
         {
             kill(m_first->Pid(), SIGKILL);
@@ -65,16 +75,17 @@ protected:
         }
     }
 
-    static std::vector<std::string> Command(std::vector<std::string> args)
+    static std::vector<std::string> Command(std::vector<std::string> args,
+                                            const char* program = SNAPCREST_PROGRAM)
     {
-        args.insert(args.begin(), SNAPCREST_PROGRAM);
+        args.insert(args.begin(), program);
         return args;
     }
 
     // Starts the first instance and waits until its hidden window answers by title.
-    void StartFirst()
+    void StartFirst(const char* program = SNAPCREST_PROGRAM)
     {
-        m_first = std::make_unique<snaptest::ChildProcess>(Command({}));
+        m_first = std::make_unique<snaptest::ChildProcess>(Command({}, program));
         ASSERT_TRUE(m_first->Started());
         ASSERT_NE(WaitForWindow(20000), nullptr) << "the first instance made no window";
     }
@@ -118,12 +129,25 @@ protected:
         ASSERT_EQ(std::system(("(" + script + ") >/dev/null 2>&1 &").c_str()), 0);
     }
 
+    // Starts the program with args as the first instance and ends it with WM_QUIT.
+    void StartAndQuit(std::vector<std::string> args)
+    {
+        m_first = std::make_unique<snaptest::ChildProcess>(Command(std::move(args)));
+        ASSERT_TRUE(m_first->Started());
+        const HWND window = WaitForWindow(20000);
+        ASSERT_NE(window, nullptr) << "the instance made no window";
+        ASSERT_TRUE(PostMessageW(window, WM_QUIT, 0, 0));
+        ASSERT_EQ(m_first->WaitFor(20000), 0);
+    }
+
     std::string CollectionFile() const
     {
         return snap::NativePath(GetCaptureDataFolder().str()) + "ImageCache.bin";
     }
 
     std::unique_ptr<snaptest::ChildProcess> m_first;
+    // Instances that are no child of the test (a restarted program), ended at tear-down.
+    std::vector<pid_t> m_others;
     std::string m_folder;
 };
 } // namespace
@@ -228,4 +252,174 @@ TEST_F(Program, FilesThatAreNotImagesAreNamedAndLeftOut)
     collection.Load();
     ASSERT_EQ(collection.GetItems().size(), 1u);
     EXPECT_EQ(collection.GetItems()[0]->GetText(), L"b.png");
+}
+
+TEST_F(Program, OptionsDialogAskingForARestartStartsANewProcess)
+{
+    struct Case
+    {
+        const char* result;
+        bool restarts;
+    } cases[] = {{"1000", true}, {"5101", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.result);
+        SetUp();
+        const std::string log = m_folder + "/starts.log";
+        setenv("SNAPCREST_FIXTURE_LOG", log.c_str(), 1);
+        setenv("SNAPCREST_FIXTURE_OPTIONS_RESULT", c.result, 1);
+        StartFirst(SNAPCREST_OPTIONS_FIXTURE);
+        snaptest::ChildProcess second(
+            Command({"-i", m_folder + "/a.png", m_folder + "/b.png"}, SNAPCREST_OPTIONS_FIXTURE));
+        const pid_t firstPid = m_first->Pid(), secondPid = second.Pid();
+        ASSERT_EQ(second.WaitFor(20000), 0);
+
+        // The tray menu's options command.
+        ASSERT_TRUE(PostMessageW(FindWindowW(nullptr, L"SnapcrestOptionsFixtureWND"), WM_COMMAND, 139, 0));
+        if (!c.restarts)
+        {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            EXPECT_EQ(m_first->WaitFor(0), -2) << "the program ended without a restart";
+            EXPECT_EQ(ReadBytes(log), "started " + std::to_string(firstPid) + "\nstarted " +
+                                          std::to_string(secondPid) + "\n");
+            PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_QUIT, 0, 0);
+            EXPECT_EQ(m_first->WaitFor(20000), 0);
+            continue;
+        }
+
+        // The old instance ends cleanly, its collection saved, and a new process took over.
+        EXPECT_EQ(m_first->WaitFor(30000), 0);
+        CImageCache saved;
+        saved.Load();
+        EXPECT_EQ(saved.GetItems().size(), 2u);
+        const HWND window = WaitForWindow(20000);
+        ASSERT_NE(window, nullptr) << "no new instance";
+        std::istringstream starts(ReadBytes(log));
+        std::vector<pid_t> pids;
+        for (std::string word; starts >> word >> word;)
+            pids.push_back(static_cast<pid_t>(std::stoi(word)));
+        ASSERT_EQ(pids.size(), 3u) << ReadBytes(log);
+        const pid_t restarted = pids[2];
+        m_others.push_back(restarted);
+        EXPECT_NE(restarted, firstPid);
+        EXPECT_NE(restarted, secondPid);
+        EXPECT_EQ(kill(restarted, 0), 0);
+        Screenshot("program-restarted");
+
+        // The new instance has the collection and ends on WM_QUIT like the first.
+        ASSERT_TRUE(PostMessageW(window, WM_QUIT, 0, 0));
+        for (int i = 0; i < 200 && kill(restarted, 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_NE(kill(restarted, 0), 0) << "the restarted instance did not end";
+        CImageCache after;
+        after.Load();
+        EXPECT_EQ(after.GetItems().size(), 2u);
+    }
+    unsetenv("SNAPCREST_FIXTURE_LOG");
+    unsetenv("SNAPCREST_FIXTURE_OPTIONS_RESULT");
+}
+
+TEST_F(Program, FirstRunOpensTheHelpOnNeedConfigOrTheConfigSwitch)
+{
+    // The desktop's opener, as a script that notes what it was asked to open.
+    const std::string opened = m_folder + "/opened.txt";
+    ASSERT_EQ(std::system(("mkdir -p " + m_folder + "/bin && printf '#!/bin/sh\\necho \"$1\" >> " + opened +
+                           "\\n' > " + m_folder + "/bin/xdg-open && chmod +x " + m_folder + "/bin/xdg-open")
+                              .c_str()),
+              0);
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", (m_folder + "/bin:" + path).c_str(), 1);
+    const auto openedCount = [&](size_t atLeast)
+    {
+        size_t lines = 0;
+        for (int i = 0; i < 60; ++i)
+        {
+            const std::string text = ReadBytes(opened);
+            lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+            if (lines >= atLeast)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return lines;
+    };
+    const wchar_t* key = L"Software\\VarnelDocuments\\Snapcrest";
+    const auto setFlag = [&](int value)
+    {
+        CRegistry reg;
+        reg.m_hRoot = HKEY_CURRENT_USER;
+        ASSERT_TRUE(reg.CreateKey(key));
+        if (value < 0)
+            reg.DeleteValue(L"NeedConfig");
+        else
+            ASSERT_TRUE(reg.SetDwordValue(L"NeedConfig", static_cast<DWORD>(value)));
+    };
+    const auto flag = [&]() -> int
+    {
+        CRegistry reg;
+        reg.m_hRoot = HKEY_CURRENT_USER;
+        DWORD value = 0;
+        return reg.Open(key) && reg.GetDwordValue(L"NeedConfig", value) ? static_cast<int>(value) : -1;
+    };
+
+    struct Case
+    {
+        const char* name;
+        int flagBefore; // -1: no value; -2: as the start before left it
+        std::vector<std::string> args;
+        size_t openedAfter;
+        int flagAfter;
+    } cases[] = {
+        {"NeedConfig 1", 1, {}, 1, 0},
+        {"the start after it", -2, {}, 1, 0},
+        {"Config with NeedConfig 0", 0, {"-Config"}, 2, 0},
+        {"Config without NeedConfig", -1, {"-Config"}, 3, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.flagBefore != -2)
+            setFlag(c.flagBefore);
+        StartAndQuit(c.args);
+        EXPECT_EQ(openedCount(c.openedAfter), c.openedAfter);
+        EXPECT_EQ(flag(), c.flagAfter);
+    }
+    setenv("PATH", path.c_str(), 1);
+}
+
+TEST_F(Program, SmallScreensGiveANewUserTheSmallToolbarButtons)
+{
+    struct Case
+    {
+        const char* size;
+        const char* toolbarButtons;
+    } cases[] = {
+        {"800x600", "1"}, {"800x768", "1"}, {"1024x600", "1"}, {"1024x768", "0"}, {"801x601", "0"},
+    };
+    const std::string fixture = std::string(SNAP_TEST_FIXTURES) + "/../../cmake/x11-fixture";
+    const std::string display = std::getenv("DISPLAY");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        SetUp();
+        const std::string state = m_folder + "/x11";
+        ASSERT_EQ(std::system(("SNAP_TEST_SCREEN_SIZE=" + std::string(c.size) + " " + fixture + " start " +
+                               state + " >/dev/null")
+                                  .c_str()),
+                  0);
+        const std::string lines = ReadBytes(state);
+        const size_t at = lines.find("DISPLAY=");
+        ASSERT_NE(at, std::string::npos) << lines;
+        setenv("DISPLAY", lines.substr(at + 8, lines.find('\n', at) - at - 8).c_str(), 1);
+        StartAndQuit({});
+        setenv("DISPLAY", display.c_str(), 1);
+        std::system((fixture + " stop " + state).c_str());
+
+        const std::string options =
+            ReadBytes(std::string(std::getenv("XDG_CONFIG_HOME")) + "/VarnelDocuments/Snapcrest/options.xml");
+        const size_t entry = options.find("<ToolbarButtons ");
+        ASSERT_NE(entry, std::string::npos);
+        const std::string element = options.substr(entry, options.find('>', entry) - entry);
+        EXPECT_NE(element.find("Value=\"" + std::string(c.toolbarButtons) + "\""), std::string::npos)
+            << element;
+    }
 }

@@ -3,10 +3,17 @@
 
 #include "platform/win32/Window.h"
 
+class wxEvent;
+
 namespace snap::detail
 {
 // Filter, then dispatch (or end a loop for WM_QUIT). GUI thread.
 void DeliverLoopMessage(MSG msg);
 // Puts a message at the head of the posted queue.
 void PostMessageFirst(const MSG& msg);
+// The message of a wx key or mouse event (WM_KEYDOWN / WM_KEYUP, WM_SYSKEY… with Alt, the
+// mouse messages) on a wx window, whose handle it makes when the window has none yet. False
+// for other events, keys without a virtual key, and the mouse input of the layer's own
+// windows, which they deliver themselves. GUI thread.
+bool InputMessageOf(const wxEvent& event, MSG& msg);
 } // namespace snap::detail

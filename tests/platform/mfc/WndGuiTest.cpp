@@ -5,11 +5,19 @@
 #include "platform/win32/Atom.h"
 #include "platform/win32/MessageLoop.h"
 
+#include "tests/support/WxTestSuite.h"
+
+#include "platform/win32/WxWindowHandle.h"
+
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include <wx/app.h>
-#include <wx/init.h>
+#include <wx/dialog.h>
+#include <wx/panel.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 namespace
 {
@@ -84,23 +92,9 @@ ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
-class WndGui : public ::testing::Test
+class WndGui : public snaptest::WxTestSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static char name[] = "test_platform_mfc_gui";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-    }
-    static void TearDownTestSuite()
-    {
-        wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
     void SetUp() override
     {
         ASSERT_TRUE(window.CreateEx(0, nullptr, L"WndGuiTestWindow", 0, RECT{}, nullptr, 0));
@@ -188,6 +182,132 @@ TEST_F(WndGui, DestroyedHandlesStayInvalidAndPostsToThemAreDropped)
     PostQuitMessage(0);
     EXPECT_EQ(snap::RunMessageLoop(), 0);
     EXPECT_TRUE(gone.log.empty());
+}
+
+namespace
+{
+// The input messages an application's pre-translation saw, and those it kept from the
+// windows.
+class CInputApp : public CWinApp
+{
+public:
+    std::vector<MSG> seen;
+    bool swallow = false;
+
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        const bool input = (msg->message >= WM_KEYDOWN && msg->message <= WM_SYSKEYUP) ||
+                           (msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST);
+        if (!input)
+            return CWinApp::PreTranslateMessage(msg);
+        seen.push_back(*msg);
+        return (swallow && msg->message != WM_MOUSEMOVE) || CWinApp::PreTranslateMessage(msg);
+    }
+};
+
+// A main window whose pre-translation notes what reaches it, as the toolbar's message hook
+// sees it through the hidden main window.
+class CHookWnd : public CWnd
+{
+public:
+    std::vector<UINT> hooked;
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        hooked.push_back(msg->message);
+        return CWnd::PreTranslateMessage(msg);
+    }
+};
+
+// Runs one step after another, a pause apart, on the loop.
+class Steps : public wxTimer
+{
+public:
+    explicit Steps(std::vector<std::function<void()>> steps) : m_steps(std::move(steps)) {}
+    void Notify() override
+    {
+        if (m_next < m_steps.size())
+            m_steps[m_next++]();
+    }
+
+private:
+    std::vector<std::function<void()>> m_steps;
+    size_t m_next = 0;
+};
+
+bool Has(const std::vector<MSG>& messages, HWND window, UINT message, WPARAM wParam)
+{
+    for (const MSG& m : messages)
+        if (m.hwnd == window && m.message == message && (message == WM_MOUSEMOVE || m.wParam == wParam))
+            return true;
+    return false;
+}
+} // namespace
+
+TEST_F(WndGui, InputOfWxWindowsPassesPreTranslateMessageBeforeWx)
+{
+    CInputApp app;
+    CHookWnd hook;
+    ASSERT_TRUE(hook.CreateEx(0, nullptr, L"InputHookWindow", 0, RECT{}, nullptr, 0));
+    app.m_pMainWnd = &hook;
+
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, "Input test", wxPoint(100, 100), wxSize(240, 160));
+    auto* panel = new wxPanel(dialog, wxID_ANY, wxPoint(0, 0), wxSize(240, 160));
+    std::vector<std::string> wxSaw;
+    panel->Bind(wxEVT_LEFT_DOWN,
+                [&](wxMouseEvent& e)
+                {
+                    wxSaw.push_back("left");
+                    e.Skip();
+                });
+    panel->Bind(wxEVT_KEY_DOWN,
+                [&](wxKeyEvent& e)
+                {
+                    wxSaw.push_back("key " + std::to_string(e.GetKeyCode()));
+                    e.Skip();
+                });
+    dialog->Show();
+    dialog->Raise();
+    panel->SetFocus();
+    const HWND panelWindow = snap::GetWindowHandle(panel);
+
+    wxUIActionSimulator input;
+    Steps steps({
+        [] {},
+        [&]
+        {
+            panel->SetFocus();
+            input.MouseMove(panel->ClientToScreen(wxPoint(30, 20)));
+        },
+        [&] { input.MouseClick(); },
+        [&] { input.Char('a'); },
+        [&] { app.swallow = true; },
+        [&] { input.MouseClick(); },
+        [&] { input.Char('b'); },
+        [] { PostQuitMessage(0); },
+    });
+    steps.Start(250);
+    EXPECT_EQ(app.Run(), 0);
+    steps.Stop();
+    dialog->Destroy();
+
+    EXPECT_TRUE(Has(app.seen, panelWindow, WM_MOUSEMOVE, 0));
+    EXPECT_TRUE(Has(app.seen, panelWindow, WM_LBUTTONDOWN, 0x0001));
+    EXPECT_TRUE(Has(app.seen, panelWindow, WM_KEYDOWN, 'A'));
+    EXPECT_TRUE(Has(app.seen, panelWindow, WM_KEYDOWN, 'B'));
+    for (const MSG& m : app.seen)
+        if (m.message == WM_LBUTTONDOWN)
+        {
+            EXPECT_EQ(m.lParam, MAKELPARAM(30, 20));
+            const wxPoint screen = panel->ClientToScreen(wxPoint(30, 20));
+            EXPECT_EQ(m.pt.x, screen.x);
+            EXPECT_EQ(m.pt.y, screen.y);
+        }
+    // Outside the main window, so the main window's pre-translation saw them too.
+    EXPECT_NE(std::find(hook.hooked.begin(), hook.hooked.end(), WM_LBUTTONDOWN), hook.hooked.end());
+    EXPECT_NE(std::find(hook.hooked.begin(), hook.hooked.end(), WM_KEYDOWN), hook.hooked.end());
+    // What the application handled never reached the panel.
+    EXPECT_EQ(wxSaw, (std::vector<std::string>{"left", "key 65"}));
+    hook.DestroyWindow();
 }
 
 TEST(Atoms, NamesWithoutCaseGiveOneNumberAndAtomsAreCounted)

@@ -1,5 +1,7 @@
 #include "platform/win32/MessageBox.h"
 
+#include "tests/support/WxTestSuite.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -7,28 +9,12 @@
 #include <thread>
 #include <wx/app.h>
 #include <wx/evtloop.h>
-#include <wx/init.h>
 
 namespace
 {
-class MessageBoxGui : public ::testing::Test
+class MessageBoxGui : public snaptest::WxTestSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static char name[] = "test_platform_win32_gui";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-    }
-    static void TearDownTestSuite()
-    {
-        wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
-
     // Presses keys in the box titled caption, from another process, once it is shown and has
     // the focus, and again while it stays open (a key can get lost while the box is still
     // being mapped). Nothing here waits without a limit.

@@ -1,6 +1,7 @@
 #include "platform/win32/Path.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace snap;
 
@@ -35,6 +36,25 @@ TEST(Path, PartsOfAPath)
     EXPECT_EQ(PathFolder(L"c"), L"");
     EXPECT_EQ(PathWithTrailingSlash(L"/a"), L"/a/");
     EXPECT_EQ(PathWithTrailingSlash(L"/a/"), L"/a/");
+}
+
+TEST(Path, EscapedFileNamesKeepOnlyUnreservedBytes)
+{
+    struct Case
+    {
+        std::string bytes, name;
+    } cases[] = {
+        {"Snapcrest", "Snapcrest"},
+        {"a-b_c.d09", "a-b_c.d09"},
+        {":0", "%3A0"},
+        {"a/../b", "a%2F..%2Fb"},
+        {"100% sure", "100%25%20sure"},
+        {"\xC3\xA9~", "%C3%A9%7E"},
+        {std::string("a\0b", 3), "a%00b"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EscapedFileName(c.bytes), c.name) << c.bytes;
 }
 
 TEST(Path, PlainFileNames)
