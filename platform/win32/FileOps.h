@@ -3,6 +3,8 @@
 
 #include "platform/win32/WinTypes.h"
 
+#include <string_view>
+
 // Removes the file (a symbolic link itself, never what it points to). A folder gives
 // ERROR_ACCESS_DENIED, a missing file ERROR_FILE_NOT_FOUND. FALSE with the last error set
 // on failure.
@@ -17,3 +19,10 @@ BOOL MoveFileW(LPCWSTR existingName, LPCWSTR newName);
 // size: in, the buffer's length in bytes; out, the bytes the folder needs with its
 // terminator. FALSE with ERROR_INSUFFICIENT_BUFFER when it does not fit.
 BOOL GetColorDirectoryW(LPCWSTR machineName, LPWSTR buffer, DWORD* size);
+
+namespace snap
+{
+// Lets everyone who may read the file run it too (a script handed to a file manager); the
+// other permission bits stay. FALSE with the last error set on failure.
+BOOL MakeFileExecutable(std::wstring_view path);
+} // namespace snap

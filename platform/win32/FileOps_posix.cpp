@@ -84,3 +84,30 @@ BOOL GetColorDirectoryW(LPCWSTR /*machineName*/, LPWSTR buffer, DWORD* size)
     std::wmemcpy(buffer, folder.c_str(), folder.size() + 1);
     return TRUE;
 }
+
+namespace snap
+{
+BOOL MakeFileExecutable(std::wstring_view path)
+{
+    const std::string native = NativePath(path);
+    struct stat st;
+    if (stat(native.c_str(), &st) != 0)
+    {
+        SetLastError(Win32ErrorFromErrno(errno));
+        return FALSE;
+    }
+    if (!S_ISREG(st.st_mode))
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    // Execute bits follow the read bits: who may read the script may run it.
+    const mode_t mode = st.st_mode | ((st.st_mode & 0444) >> 2);
+    if (chmod(native.c_str(), mode & 07777) != 0)
+    {
+        SetLastError(Win32ErrorFromErrno(errno));
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace snap

@@ -16,6 +16,10 @@ namespace snap
 std::wstring GetExecutablePath();
 // argv of this process, argv[0] included; arguments are UTF-8 on the command line.
 std::vector<std::wstring> GetProcessArguments();
+// The file of the loaded module (the program or a shared library) that holds address,
+// with symbolic links resolved; empty when the loader does not know it. A library finds
+// its own file through the address of one of its functions.
+std::wstring GetModulePathOf(const void* address);
 } // namespace snap
 
 // Only nullptr (the program itself) is known.

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cwchar>
+#include <dlfcn.h>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
@@ -31,6 +33,25 @@ std::wstring GetExecutablePath()
             return PathFromNative(std::string_view(buf.data(), static_cast<size_t>(n)));
         buf.resize(buf.size() * 2);
     }
+}
+
+std::wstring GetModulePathOf(const void* address)
+{
+    Dl_info info{};
+    if (!address || dladdr(address, &info) == 0 || !info.dli_fname || !info.dli_fname[0])
+    {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return std::wstring();
+    }
+    char* real = realpath(info.dli_fname, nullptr);
+    if (!real)
+    {
+        SetLastError(Win32ErrorFromErrno(errno));
+        return std::wstring();
+    }
+    std::wstring path = PathFromNative(real);
+    std::free(real);
+    return path;
 }
 
 std::vector<std::wstring> GetProcessArguments()

@@ -4,7 +4,13 @@
 //   HKEY_CURRENT_USER   $SNAPCREST_USER_REGISTRY, else $XDG_CONFIG_HOME/snapcrest/registry/user.reg
 //   HKEY_LOCAL_MACHINE  $SNAPCREST_MACHINE_REGISTRY, else /etc/snapcrest/registry/machine.reg;
 //                       read-only unless the process may write its folder
-//   HKEY_CLASSES_ROOT   read-only view of the XDG MIME database (detail/XdgClasses.h)
+//   HKEY_CLASSES_ROOT   the XDG MIME database (detail/XdgClasses.h) with the machine's
+//                       "Software\Classes" laid over it and the user's over both, as Windows
+//                       merges them: a key or value of the user's hides the same one below.
+//                       Changes go to the machine's "Software\Classes" when its hive may be
+//                       written, else to the user's; a value set on a key seen only through
+//                       a lower layer creates that key where the change goes. The XDG view
+//                       itself is never changed.
 //   HKEY_USERS, HKEY_CURRENT_CONFIG, HKEY_DYN_DATA: empty, read-only
 // Key names compare without case and keep the case they were created with; subkeys
 // enumerate in case-blind alphabetical order, values in the order they were created.

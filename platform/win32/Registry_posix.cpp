@@ -68,6 +68,10 @@ Hive g_hives[static_cast<int>(Root::Count)];
 bool g_hivesReady = false;
 std::unordered_map<uintptr_t, Handle> g_handles;
 uintptr_t g_nextHandle = 0x1000;
+// Counts every replacement of a hive's tree, so that the merged classes root knows when it
+// must be made again.
+uint64_t g_treeGeneration = 0;
+const std::vector<std::wstring> kClassesPath{L"Software", L"Classes"};
 
 std::wstring EnvPath(const char* name)
 {
@@ -129,7 +133,7 @@ void AddFixedKeys(Root root, Node& tree)
 
 bool Writable(Root root)
 {
-    if (root == Root::CurrentUser)
+    if (root == Root::CurrentUser || root == Root::ClassesRoot)
         return true;
     if (root != Root::LocalMachine)
         return false;
@@ -193,6 +197,7 @@ LONG ReadTree(Root root, const std::wstring& file, std::unique_ptr<Node>& tree, 
     if (identity)
         *identity = st;
     AddFixedKeys(root, *tree);
+    ++g_treeGeneration;
     return result;
 }
 
@@ -202,20 +207,79 @@ bool SameIdentity(const struct stat& a, const struct stat& b)
            a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+// from laid over into: its values replace those of the same name, its keys join or merge.
+void Overlay(Node& into, const Node& from)
+{
+    std::vector<std::pair<Node*, const Node*>> pending{{&into, &from}};
+    while (!pending.empty())
+    {
+        const auto [to, source] = pending.back();
+        pending.pop_back();
+        if (!source->className.empty())
+            to->className = source->className;
+        to->lastWrite = std::max(to->lastWrite, source->lastWrite);
+        for (const Value& v : source->values)
+        {
+            if (Value* existing = to->FindValue(v.name))
+                *existing = v;
+            else
+                to->values.push_back(v);
+        }
+        for (const auto& [key, child] : source->children)
+            pending.emplace_back(to->ChildOrCreate(child->name), child.get());
+    }
+}
+
+const Node& TreeForRead(Root root);
+
+// The classes root as Windows shows it: the XDG view, with the machine's
+// "Software\Classes" over it and the user's over both.
+const Node& MergedClassesTree()
+{
+    Hive& hive = g_hives[static_cast<int>(Root::ClassesRoot)];
+    static std::unique_ptr<Node> xdg;
+    static std::string stamp;
+    static uint64_t mergedAt = 0;
+    std::string now = snap::registry::XdgClassesStamp();
+    if (!xdg || now != stamp)
+    {
+        xdg = snap::registry::BuildXdgClassesTree();
+        stamp = std::move(now);
+        ++g_treeGeneration;
+    }
+    const Node& machine = TreeForRead(Root::LocalMachine);
+    const Node& user = TreeForRead(Root::CurrentUser);
+    if (!hive.tree || mergedAt != g_treeGeneration)
+    {
+        auto merged = xdg->Clone();
+        for (const Node* layer : {&machine, &user})
+        {
+            const Node* classes = layer;
+            for (const auto& part : kClassesPath)
+                classes = classes ? classes->Child(part) : nullptr;
+            if (classes)
+                Overlay(*merged, *classes);
+        }
+        hive.tree = std::move(merged);
+        mergedAt = g_treeGeneration;
+    }
+    return *hive.tree;
+}
+
 // The hive as it is on disk now (re-read only when the file changed).
 const Node& TreeForRead(Root root)
 {
     Hive& hive = g_hives[static_cast<int>(root)];
-    if (root == Root::ClassesRoot || root == Root::FileExts)
+    if (root == Root::ClassesRoot)
+        return MergedClassesTree();
+    if (root == Root::FileExts)
     {
-        // Rebuilt only when the XDG folders they are made from changed.
-        static std::string stamps[2];
-        std::string& stamp = stamps[root == Root::FileExts ? 1 : 0];
+        // Rebuilt only when the XDG folders it is made from changed.
+        static std::string stamp;
         std::string now = snap::registry::XdgClassesStamp();
         if (!hive.tree || now != stamp)
         {
-            hive.tree = root == Root::FileExts ? snap::registry::BuildXdgFileExtsTree()
-                                               : snap::registry::BuildXdgClassesTree();
+            hive.tree = snap::registry::BuildXdgFileExtsTree();
             stamp = std::move(now);
         }
         return *hive.tree;
@@ -248,7 +312,7 @@ uint64_t Now()
 
 // Runs change on the hive as it is on disk, under the hive's lock, and writes the result.
 // change returns a Win32 code and sets changed when the tree must be written.
-template <typename F> LONG MutateTree(Root root, F change)
+template <typename F> LONG MutateHive(Root root, F change)
 {
     if (!Writable(root))
         return ERROR_ACCESS_DENIED;
@@ -279,11 +343,30 @@ template <typename F> LONG MutateTree(Root root, F change)
             result = static_cast<LONG>(GetLastError());
     }
     hive.tree = std::move(tree);
+    ++g_treeGeneration;
     hive.cached = stat(snap::NativePath(hive.file).c_str(), &hive.identity) == 0;
     if (result != ERROR_SUCCESS && changed)
         hive.cached = false; // the tree in memory was not written
     close(lock);
     return result;
+}
+
+// As MutateHive, with the classes root sent to the hive that takes its changes.
+template <typename F> LONG MutateTree(Root root, F change)
+{
+    if (root != Root::ClassesRoot)
+        return MutateHive(root, change);
+    // Changes to the classes root go to the machine's classes where this process may write
+    // them (an installation), else to the user's.
+    const Root hiveRoot = Writable(Root::LocalMachine) ? Root::LocalMachine : Root::CurrentUser;
+    return MutateHive(hiveRoot,
+                      [&](Node& tree, bool& changed) -> LONG
+                      {
+                          Node* classes = &tree;
+                          for (const auto& part : kClassesPath)
+                              classes = classes->ChildOrCreate(part);
+                          return change(*classes, changed);
+                      });
 }
 
 Node* FindNode(const Node& tree, const std::vector<std::wstring>& path)
@@ -296,6 +379,19 @@ Node* FindNode(const Node& tree, const std::vector<std::wstring>& path)
             return nullptr;
     }
     return const_cast<Node*>(node);
+}
+
+Node* CreatePath(Node& tree, const std::vector<std::wstring>& path)
+{
+    Node* node = &tree;
+    for (const auto& part : path)
+    {
+        bool created = false;
+        node = node->ChildOrCreate(part, &created);
+        if (created)
+            node->lastWrite = Now();
+    }
+    return node;
 }
 
 struct Target
@@ -542,7 +638,10 @@ LONG RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYTE* 
     return MutateTree(target.root,
                       [&](Node& tree, bool& changed) -> LONG
                       {
-                          Node* n = FindNode(tree, target.path);
+                          // A class key seen through the merged view may live in another
+                          // layer: the value is written to a key of the same path here.
+                          Node* n = target.root == Root::ClassesRoot ? CreatePath(tree, target.path)
+                                                                     : FindNode(tree, target.path);
                           if (!n)
                               return ERROR_KEY_DELETED;
                           Value v{name, type, std::vector<uint8_t>(data, data + dataSize)};

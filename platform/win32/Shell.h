@@ -10,6 +10,8 @@
 #include "platform/win32/WinTypes.h"
 
 constexpr ULONG SEE_MASK_NOCLOSEPROCESS = 0x00000040;
+// Accepted for the callers that pass it; there is no DDE conversation to wait for.
+constexpr ULONG SEE_MASK_FLAG_DDEWAIT = 0x00000100;
 constexpr DWORD ERROR_NO_ASSOCIATION = 1155;
 
 struct SHELLEXECUTEINFOW
@@ -33,6 +35,29 @@ struct SHELLEXECUTEINFOW
 using LPSHELLEXECUTEINFOW = SHELLEXECUTEINFOW*;
 
 BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info);
+
+// The narrow form: every text is UTF-8 (the ANSI code page here), otherwise as above.
+struct SHELLEXECUTEINFOA
+{
+    DWORD cbSize;
+    ULONG fMask;
+    HWND hwnd;
+    LPCSTR lpVerb;
+    LPCSTR lpFile;
+    LPCSTR lpParameters;
+    LPCSTR lpDirectory;
+    int nShow;
+    HINSTANCE hInstApp;
+    void* lpIDList; // not used
+    LPCSTR lpClass; // not used
+    HKEY hkeyClass; // not used
+    DWORD dwHotKey; // not used
+    HANDLE hIcon;   // not used
+    HANDLE hProcess;
+};
+using LPSHELLEXECUTEINFOA = SHELLEXECUTEINFOA*;
+
+BOOL ShellExecuteExA(LPSHELLEXECUTEINFOA info);
 
 // AssocQueryStringW over the classes root: assoc is an extension (".png") or a class, extra
 // the verb (null: "open"). ASSOCSTR_COMMAND gives the verb's command, ASSOCSTR_EXECUTABLE its

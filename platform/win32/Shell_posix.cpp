@@ -101,6 +101,36 @@ BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info)
     return TRUE;
 }
 
+BOOL ShellExecuteExA(LPSHELLEXECUTEINFOA info)
+{
+    if (!info)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const auto wide = [](LPCSTR text, std::wstring& out) -> LPCWSTR
+    {
+        if (!text)
+            return nullptr;
+        out = snap::WideFromUtf8(text);
+        return out.c_str();
+    };
+    std::wstring verb, file, parameters, directory;
+    SHELLEXECUTEINFOW w{};
+    w.cbSize = sizeof w;
+    w.fMask = info->fMask;
+    w.hwnd = info->hwnd;
+    w.lpVerb = wide(info->lpVerb, verb);
+    w.lpFile = wide(info->lpFile, file);
+    w.lpParameters = wide(info->lpParameters, parameters);
+    w.lpDirectory = wide(info->lpDirectory, directory);
+    w.nShow = info->nShow;
+    const BOOL started = ShellExecuteExW(&w);
+    info->hInstApp = w.hInstApp;
+    info->hProcess = w.hProcess;
+    return started;
+}
+
 HRESULT AssocQueryStringW(DWORD, ASSOCSTR str, LPCWSTR assoc, LPCWSTR extra, LPWSTR out, DWORD* outLength)
 {
     if (!assoc || !assoc[0] || !outLength ||

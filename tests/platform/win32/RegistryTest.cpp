@@ -206,11 +206,6 @@ TEST_F(Registry, MachineHiveIsReadOnlyUnlessItsFolderIsWritable)
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"", 0, KEY_ALL_ACCESS, &key), ERROR_ACCESS_DENIED);
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"", 0, KEY_READ, &key), ERROR_SUCCESS);
     RegCloseKey(key);
-    // The classes root is an empty view here.
-    EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, L".png", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(
-        RegCreateKeyExW(HKEY_CLASSES_ROOT, L".png", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-        ERROR_ACCESS_DENIED);
 
     mkdir((m_dir + "/machine").c_str(), 0755);
     HKEY created = Create(HKEY_LOCAL_MACHINE, L"SYSTEM\\X");

@@ -1,0 +1,95 @@
+#include "platform/com/GlobalMemory.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace
+{
+// The handle is the block's header itself, not an entry of a table: a library that carries
+// its own copy of the layer (a shell extension in our host) reads the host's blocks.
+constexpr uint64_t kLive = 0x534E41504D454D31ull; // "SNAPMEM1"
+constexpr uint64_t kFreed = 0x534E41504652454Dull;
+
+struct Header
+{
+    uint64_t magic;
+    size_t size;
+    std::atomic<UINT> locks;
+};
+
+Header* Live(HGLOBAL memory)
+{
+    auto* header = static_cast<Header*>(memory);
+    if (!header || header->magic != kLive)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return header;
+}
+} // namespace
+
+HGLOBAL GlobalAlloc(UINT, SIZE_T bytes)
+{
+    if (bytes > SIZE_MAX - sizeof(Header))
+    {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    void* raw = std::calloc(1, sizeof(Header) + bytes);
+    if (!raw)
+    {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    auto* header = new (raw) Header{kLive, bytes, {0}};
+    return header;
+}
+
+LPVOID GlobalLock(HGLOBAL memory)
+{
+    Header* header = Live(memory);
+    if (!header)
+        return nullptr;
+    ++header->locks;
+    return header->size ? reinterpret_cast<BYTE*>(header) + sizeof(Header) : nullptr;
+}
+
+BOOL GlobalUnlock(HGLOBAL memory)
+{
+    Header* header = Live(memory);
+    if (!header)
+        return FALSE;
+    UINT locks = header->locks.load();
+    do
+    {
+        if (locks == 0)
+        {
+            SetLastError(ERROR_NOT_LOCKED);
+            return FALSE;
+        }
+    } while (!header->locks.compare_exchange_weak(locks, locks - 1));
+    if (locks > 1)
+        return TRUE;
+    SetLastError(ERROR_SUCCESS);
+    return FALSE;
+}
+
+SIZE_T GlobalSize(HGLOBAL memory)
+{
+    const Header* header = Live(memory);
+    return header ? header->size : 0;
+}
+
+HGLOBAL GlobalFree(HGLOBAL memory)
+{
+    Header* header = Live(memory);
+    if (!header)
+        return memory;
+    header->magic = kFreed;
+    header->~Header();
+    std::free(header);
+    return nullptr;
+}

@@ -1,0 +1,148 @@
+// HKEY_CLASSES_ROOT as Windows shows it: the XDG view, the machine's Software\Classes over
+// it and the user's over both; changes go to the machine's hive when it may be written.
+#include "platform/win32/Registry.h"
+
+#include "platform/win32/TextConv.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace snap;
+
+namespace
+{
+class ClassesRoot : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char templ[] = "/tmp/snapcls.XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        m_dir = templ;
+        setenv("SNAPCREST_USER_REGISTRY", (m_dir + "/user/user.reg").c_str(), 1);
+        setenv("SNAPCREST_MACHINE_REGISTRY", (m_dir + "/machine/machine.reg").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_dir + "/config").c_str(), 1);
+        // An XDG view with one type, so that the layers can be told apart.
+        setenv("XDG_DATA_HOME", (m_dir + "/data").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (m_dir + "/nodata").c_str(), 1);
+        setenv("XDG_CONFIG_DIRS", (m_dir + "/noconfig").c_str(), 1);
+        mkdir((m_dir + "/data").c_str(), 0700);
+        mkdir((m_dir + "/data/applications").c_str(), 0700);
+        std::ofstream(m_dir + "/data/applications/viewer.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %f\nMimeType=image/png;\n";
+        std::ofstream(m_dir + "/data/applications/mimeapps.list")
+            << "[Default Applications]\nimage/png=viewer.desktop\n";
+        mkdir((m_dir + "/data/mime").c_str(), 0700);
+        std::ofstream(m_dir + "/data/mime/globs2") << "50:image/png:*.png\n";
+        ResetRegistryForTesting();
+    }
+    void TearDown() override
+    {
+        ResetRegistryForTesting();
+        std::system(("rm -rf '" + m_dir + "'").c_str());
+    }
+
+    static LONG Set(HKEY root, const wchar_t* path, const wchar_t* name, const std::wstring& text)
+    {
+        HKEY key = nullptr;
+        LONG r = RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        if (r != ERROR_SUCCESS)
+            return r;
+        auto bytes = Utf16LeBytesFromWide(text);
+        bytes.push_back(0);
+        bytes.push_back(0);
+        r = RegSetValueExW(key, name, 0, REG_SZ, bytes.data(), static_cast<DWORD>(bytes.size()));
+        RegCloseKey(key);
+        return r;
+    }
+    // The value, or "<none>" when the key or value is missing.
+    static std::wstring Get(HKEY root, const wchar_t* path, const wchar_t* name = nullptr)
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return L"<none>";
+        BYTE buf[1024];
+        DWORD size = sizeof buf, type = 0;
+        const LONG r = RegQueryValueExW(key, name, nullptr, &type, buf, &size);
+        RegCloseKey(key);
+        if (r != ERROR_SUCCESS)
+            return L"<none>";
+        std::wstring text = WideFromUtf16LeBytes(buf, size);
+        text.resize(std::wcslen(text.c_str()));
+        return text;
+    }
+
+    std::string m_dir;
+};
+
+TEST_F(ClassesRoot, WritesGoToTheUsersClassesWhenTheMachineHiveIsReadOnly)
+{
+    // No machine folder: its hive may not be written.
+    ASSERT_EQ(Set(HKEY_CLASSES_ROOT, L"Snap.Test\\CLSID", nullptr, L"user"), ERROR_SUCCESS);
+    EXPECT_EQ(Get(HKEY_CURRENT_USER, L"Software\\Classes\\Snap.Test\\CLSID"), L"user");
+    EXPECT_EQ(Get(HKEY_CLASSES_ROOT, L"Snap.Test\\CLSID"), L"user");
+    EXPECT_EQ(Get(HKEY_LOCAL_MACHINE, L"Software\\Classes\\Snap.Test\\CLSID"), L"<none>");
+}
+
+TEST_F(ClassesRoot, WritesGoToTheMachineWhenItsHiveMayBeWritten)
+{
+    mkdir((m_dir + "/machine").c_str(), 0755);
+    ASSERT_EQ(Set(HKEY_CLASSES_ROOT, L"Snap.Test", nullptr, L"machine"), ERROR_SUCCESS);
+    EXPECT_EQ(Get(HKEY_LOCAL_MACHINE, L"Software\\Classes\\Snap.Test"), L"machine");
+    EXPECT_EQ(Get(HKEY_CURRENT_USER, L"Software\\Classes\\Snap.Test"), L"<none>");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, L"Snap.Test", 0, KEY_READ, &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(RegDeleteKeyW(HKEY_CLASSES_ROOT, L"Snap.Test"), ERROR_SUCCESS);
+    EXPECT_EQ(Get(HKEY_CLASSES_ROOT, L"Snap.Test"), L"<none>");
+}
+
+TEST_F(ClassesRoot, ReadsLayTheUserOverTheMachineOverTheXdgView)
+{
+    // The XDG view alone names the default application of .png.
+    EXPECT_EQ(Get(HKEY_CLASSES_ROOT, L".png"), L"viewer.desktop");
+    EXPECT_EQ(Get(HKEY_CLASSES_ROOT, L".png", L"Content Type"), L"image/png");
+
+    mkdir((m_dir + "/machine").c_str(), 0755);
+    ASSERT_EQ(Set(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.png", nullptr, L"machine.png"), ERROR_SUCCESS);
+    ASSERT_EQ(Set(HKEY_LOCAL_MACHINE, L"Software\\Classes\\Snap.Both", nullptr, L"machine"), ERROR_SUCCESS);
+    ASSERT_EQ(Set(HKEY_LOCAL_MACHINE, L"Software\\Classes\\Snap.Both", L"Only", L"machine"), ERROR_SUCCESS);
+    ASSERT_EQ(Set(HKEY_CURRENT_USER, L"Software\\Classes\\Snap.Both", nullptr, L"user"), ERROR_SUCCESS);
+
+    EXPECT_EQ(Get(HKEY_CLASSES_ROOT, L".png"), L"machine.png");
+    // A value the machine's layer does not have still comes from below.
+    EXPECT_EQ(Get(HKEY_CLASSES_ROOT, L".png", L"Content Type"), L"image/png");
+    EXPECT_EQ(Get(HKEY_CLASSES_ROOT, L"Snap.Both"), L"user");
+    EXPECT_EQ(Get(HKEY_CLASSES_ROOT, L"Snap.Both", L"Only"), L"machine");
+
+    // A change made under the user's root shows at once through the classes root.
+    ASSERT_EQ(Set(HKEY_CURRENT_USER, L"Software\\Classes\\Snap.Both", nullptr, L"user again"), ERROR_SUCCESS);
+    EXPECT_EQ(Get(HKEY_CLASSES_ROOT, L"Snap.Both"), L"user again");
+}
+
+TEST_F(ClassesRoot, AValueOnAKeySeenFromBelowCreatesItWhereChangesGo)
+{
+    // ".png" exists only in the XDG view; setting a value makes the key in the user's classes.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, L".png", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    const auto bytes = Utf16LeBytesFromWide(L"x");
+    EXPECT_EQ(RegSetValueExW(key, L"Mine", 0, REG_SZ, bytes.data(), static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_NE(Get(HKEY_CURRENT_USER, L"Software\\Classes\\.png", L"Mine"), L"<none>");
+    EXPECT_EQ(Get(HKEY_CLASSES_ROOT, L".png"), L"viewer.desktop");
+}
+
+TEST_F(ClassesRoot, AHiveThatCannotBeWrittenFailsTheChange)
+{
+    // A folder in the hive file's place is refused even to root.
+    mkdir((m_dir + "/machine").c_str(), 0755);
+    mkdir((m_dir + "/machine/machine.reg").c_str(), 0755);
+    EXPECT_NE(Set(HKEY_CLASSES_ROOT, L"Snap.Test", nullptr, L"x"), ERROR_SUCCESS);
+    EXPECT_EQ(Get(HKEY_CLASSES_ROOT, L"Snap.Test"), L"<none>");
+}
+} // namespace
