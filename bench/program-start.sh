@@ -11,7 +11,10 @@ cd "$(dirname "$0")/.."
 runs=${1:-5}
 program=${2:-build/release/app/snapcrest}
 bench=build/release/bench/bench_program_start
-[ -x "$bench" ] || cmake --preset release >/dev/null && cmake --build build/release --target bench_program_start snapcrest >/dev/null
+if [ ! -x "$bench" ]; then
+  cmake --preset release >/dev/null
+  cmake --build build/release --target bench_program_start snapcrest >/dev/null
+fi
 root=$(mktemp -d)
 state=$root/x11
 cleanup() {
