@@ -11,6 +11,12 @@
 // windows) is first handed to the message filter; a filter that returns true has handled
 // it and the message goes no further. The application installs its PreTranslateMessage
 // there. GUI thread only; needs a wx application (else -1 with ERROR_NOT_READY).
+//
+// The end of the session: from the first RunMessageLoop on, SIGTERM and SIGHUP (what a
+// desktop's log-out and a terminal's hang-up send) reach the loop, where every top-level
+// window made by CreateWindowExW gets WM_QUERYENDSESSION (sent) and then WM_ENDSESSION with
+// wParam TRUE when every one answered non-zero, FALSE otherwise; after TRUE the loop ends
+// as for PostQuitMessage(0). A signal while the windows are being asked changes nothing.
 #pragma once
 
 #include "platform/win32/Window.h"
