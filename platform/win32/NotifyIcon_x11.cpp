@@ -203,7 +203,7 @@ void OnEvent(const XEvent& event)
 
 // Makes the icon's window and asks the manager to dock it; false when the manager went away
 // meanwhile.
-bool Dock(Display* display, TrayIcon& tray, Window manager)
+bool Dock(TrayIcon& tray, Window manager)
 {
     bool docked = false;
     const int error = snap::x11::TrapErrors(
@@ -244,12 +244,11 @@ bool Dock(Display* display, TrayIcon& tray, Window manager)
         tray.xid = 0;
         return false;
     }
-    (void)display;
     tray.manager = manager;
     return true;
 }
 
-void WatchRoot(Display* display)
+void WatchRoot()
 {
     static bool watching = false;
     if (watching)
@@ -261,7 +260,6 @@ void WatchRoot(Display* display)
             XGetWindowAttributes(d, DefaultRootWindow(d), &attributes);
             XSelectInput(d, DefaultRootWindow(d), attributes.your_event_mask | StructureNotifyMask);
         });
-    (void)display;
     g_handler = snap::x11::AddEventHandler(OnEvent);
     watching = true;
 }
@@ -303,7 +301,7 @@ BOOL Add(Display* display, const NOTIFYICONDATAW& data)
     const Window manager = CurrentManager(display);
     TrayIcon tray;
     Apply(data, tray);
-    if (!manager || !Dock(display, tray, manager))
+    if (!manager || !Dock(tray, manager))
     {
         SetLastError(ERROR_NOT_READY);
         return FALSE;
@@ -326,7 +324,7 @@ BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data)
         SetLastError(ERROR_NOT_READY);
         return FALSE;
     }
-    WatchRoot(display);
+    WatchRoot();
     const auto key = std::make_pair(data->hWnd, data->uID);
     const auto it = g_icons.find(key);
     switch (message)
