@@ -293,12 +293,19 @@ BOOL Add(Display* display, const NOTIFYICONDATAW& data)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (g_icons.count(key))
-    {
-        SetLastError(ERROR_ALREADY_EXISTS);
-        return FALSE;
-    }
     const Window manager = CurrentManager(display);
+    if (const auto existing = g_icons.find(key); existing != g_icons.end())
+    {
+        // An icon whose tray has gone no longer exists, as on Windows after Explorer restarted.
+        if (existing->second.xid && existing->second.manager && existing->second.manager == manager)
+        {
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return FALSE;
+        }
+        if (const Window xid = existing->second.xid)
+            snap::x11::TrapErrors([&](Display* d) { XDestroyWindow(d, xid); });
+        g_icons.erase(existing);
+    }
     TrayIcon tray;
     Apply(data, tray);
     if (!manager || !Dock(tray, manager))
