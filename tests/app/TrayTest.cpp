@@ -1,7 +1,8 @@
 // The program's tray icon, menu, hot keys and session end, as a person meets them: the real
 // program under Xvfb with openbox, our XEmbed tray host and, where a key must be taken, a
 // second X client that holds it. Boxes go to a log file (SNAPCREST_MESSAGE_BOX_LOG) where a
-// test reads what the program said; the capture commands say so in a box.
+// test reads what the program said; the capture commands say so in a box. The hot keys are
+// the shipped options' (the tests' openbox binds no keys of its own).
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"
 
@@ -68,18 +69,6 @@ protected:
                 child->Wait();
             }
         unsetenv("SNAPCREST_MESSAGE_BOX_LOG");
-    }
-
-    // The user's options with hot keys that openbox leaves free (it takes Print and Alt+Print).
-    void UseFreeHotKeys()
-    {
-        const std::string folder = m_root + "/config/VarnelDocuments/Snapcrest";
-        ASSERT_TRUE(Shell("mkdir -p " + folder +
-                          " && sed -e 's/\"FullScreenCaptureKey\" Value=\"44\"/"
-                          "\"FullScreenCaptureKey\" Value=\"Ctrl + Shift + 70\"/' "
-                          "-e 's/\"WindowCaptureKey\" Value=\"Alt + 44\"/"
-                          "\"WindowCaptureKey\" Value=\"Ctrl + Shift + 87\"/' " SNAP_SHIPPED_OPTIONS " > " +
-                          folder + "/options.xml"));
     }
 
     void StartTray()
@@ -216,7 +205,6 @@ TEST_F(Tray, WithoutATrayTheProgramRunsAndSigtermSavesTheCollection)
 
 TEST_F(Tray, EachHotKeyReachesItsCommand)
 {
-    UseFreeHotKeys();
     StartProgram();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(Lines(m_boxes).empty()) << "every key registered";
@@ -232,8 +220,8 @@ TEST_F(Tray, EachHotKeyReachesItsCommand)
         const char* box;
     };
     const Key keys[] = {
-        {"ctrl+shift+f", "Full-screen capture is not available"},
-        {"ctrl+shift+w", "Window capture is not available"},
+        {"Print", "Full-screen capture is not available"},
+        {"alt+Print", "Window capture is not available"},
         {"ctrl+shift+x", "Text capture is not available"},
         {"ctrl+Print", "Region capture is not available"},
         {"ctrl+shift+r", "Resizing an application is not available"},
@@ -266,7 +254,6 @@ TEST_F(Tray, EachHotKeyReachesItsCommand)
 
 TEST_F(Tray, AKeyHeldByAnotherClientIsNamedAtStartAndTheOthersStillWork)
 {
-    UseFreeHotKeys();
     // Ctrl+Shift+C: ControlMask 4 | ShiftMask 1.
     snaptest::ChildProcess holder({SNAP_KEY_HOLDER, "c", "5"});
     ASSERT_EQ(holder.ReadLine(), "held");
@@ -283,7 +270,6 @@ TEST_F(Tray, AKeyHeldByAnotherClientIsNamedAtStartAndTheOthersStillWork)
 
 TEST_F(Tray, KeysAreGivenBackWhileTheOptionsDialogRuns)
 {
-    UseFreeHotKeys();
     // This test answers the box itself.
     unsetenv("SNAPCREST_MESSAGE_BOX_LOG");
     StartProgram();
