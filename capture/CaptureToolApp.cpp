@@ -12,6 +12,7 @@
 
 #include "platform/win32/Atom.h"
 #include "platform/win32/CommandLineText.h"
+#include "platform/win32/HotKey.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Mutex.h"
 #include "platform/win32/Process.h"
@@ -28,9 +29,6 @@
 namespace
 {
 constexpr UINT ID_HELP = 57670;
-constexpr const wchar_t* kHotKeyNames[7] = {
-    L"CaptureKey",       L"FullScreenCaptureKey", L"WindowCaptureKey", L"TextCaptureKey",
-    L"RegionCaptureKey", L"ResizeApplicationKey", L"ColorCaptureKey"};
 constexpr const wchar_t* kAutostartPath = L"//ToolOptions/ProgramOptions/AddProgrammToStartup";
 // The switches the program knows, and "unknown", under which the arguments before any switch
 // are kept.
@@ -85,8 +83,12 @@ CCaptureToolApp::~CCaptureToolApp()
 {
     m_shellIconWnd.DestroyWindow();
     for (int i = 6; i >= 0; --i)
+    {
+        if (m_hotKeys[i].virtualKey)
+            UnregisterHotKey(SafeHwnd(m_pMainWnd), m_hotKeys[i].id);
         if (m_hotKeys[i].id)
             GlobalDeleteAtom(m_hotKeys[i].id);
+    }
 }
 
 CCaptureToolOptions* CCaptureToolApp::GetOptions() const
@@ -263,6 +265,8 @@ BOOL CCaptureToolApp::InitInstance()
     m_pHelpController->Initialize(GetHelpFileName());
 
     OpenLogFile();
+    if (created)
+        RegisterHotKeys(true);
     return created;
 }
 
@@ -270,6 +274,7 @@ int CCaptureToolApp::ExitInstance()
 {
     int code = 0;
     Guarded([&] { ReleaseResources(); });
+    Guarded([&] { UnregisterHotKeys(); });
     Guarded([&] { m_shellIconWnd.DestroyWindow(); });
     Guarded([&] { ResetLogPath(); });
     Guarded(
@@ -430,14 +435,18 @@ void CCaptureToolApp::EnableToolbarToolTips(bool enable)
 
 void CCaptureToolApp::ShowNotificationIcon(bool show)
 {
-    m_bIconShown = show;
+    if (show)
+        m_shellIconWnd.AddIcon();
+    else
+        m_shellIconWnd.RemoveIcon();
 }
 
 int CCaptureToolApp::ShowOptionsDialog()
 {
     int result = kCancelResult;
-    const bool iconWasShown = m_bIconShown;
+    const bool iconWasShown = m_shellIconWnd.IsIconShown();
     ShowNotificationIcon(false);
+    UnregisterHotKeys();
     try
     {
         if (!m_pOptionsDialog)
@@ -467,6 +476,7 @@ int CCaptureToolApp::ShowOptionsDialog()
     {
     }
     m_pOpenModalWindow = nullptr;
+    RegisterHotKeys(false);
     if (iconWasShown)
         ShowNotificationIcon(true);
     return result;
@@ -538,5 +548,3 @@ bool CCaptureToolApp::ApplyFirstRunCopy()
     help.DisplayContents();
     return true;
 }
-
-void CCaptureToolApp::OnHotKey(WPARAM, LPARAM) {}

@@ -53,6 +53,27 @@ struct HotKeyRecord
     ATOM id = 0;
     UINT virtualKey = 0;
     UINT modifiers = 0;
+
+    // Keeps both; with virtual key 0 TRUE and nothing registered, else RegisterHotKey for
+    // window (null: the thread).
+    BOOL Register(HWND window, UINT newModifiers, UINT newVirtualKey);
+};
+
+// The names of the seven hot keys (their atoms and options), in the order of the records.
+inline constexpr const wchar_t* kHotKeyNames[7] = {
+    L"CaptureKey",       L"FullScreenCaptureKey", L"WindowCaptureKey", L"TextCaptureKey",
+    L"RegionCaptureKey", L"ResizeApplicationKey", L"ColorCaptureKey"};
+
+// The capture commands that the hot keys start, in the order of the records after the
+// toolbar's key.
+enum class CaptureCommand
+{
+    FullScreen,
+    Window,
+    Text,
+    Rectangle,
+    ResizeApplication,
+    Color,
 };
 
 // The help file opened with the desktop's opener (xdg-open): there is no help viewer of our own.
@@ -103,8 +124,26 @@ public:
     void ReloadImageEditors();
     bool ReadAndResetFirstRunFlag(bool reset);
     bool ApplyFirstRunCopy();
-    // The hot-key commands arrive here; they come with the hot keys.
+    // The seven hot keys ("CaptureKey", "FullScreenCaptureKey", "ColorCaptureKey",
+    // "WindowCaptureKey", "TextCaptureKey" only with the OCR library, "RegionCaptureKey",
+    // "ResizeApplicationKey", in this order) from the options' "HotKeys" list, registered for
+    // the hidden window. A text that does not parse leaves its record as it was; a key that
+    // cannot be registered is named in a box (its failure text item) when showMessages.
+    // Callers that run a modal dialog unregister before it and register again after it
+    // without messages. Both TRUE.
+    BOOL RegisterHotKeys(bool showMessages);
+    BOOL UnregisterHotKeys();
+    // WM_HOTKEY: with the about box open, brings it to the front; else runs the command of
+    // the key's record (the toolbar, or a capture command), or beeps for an id of none. The
+    // notification-area icon is taken away meanwhile.
     void OnHotKey(WPARAM id, LPARAM keys);
+    // The "Value" of the first entry of the one "HotKeys" element whose "Name" is name; empty
+    // when there is none (or no such element, or several).
+    CString ReadHotKey(LPCWSTR name);
+    // Sets that entry's "Value"; nothing when it is missing. TRUE.
+    BOOL WriteHotKey(LPCWSTR name, LPCWSTR text);
+    // The capture engine is not part of the program yet: a command says so in a box.
+    virtual void RunCaptureCommand(CaptureCommand command);
 
     CImageCache& GetImageCache() { return m_imageCache; }
     CCaptureToolOptions* GetOptions() const;
@@ -139,7 +178,6 @@ private:
     // A running instance's window was found by the single-instance test.
     bool m_bRunningInstanceFound = false;
     bool m_bWxStarted = false;
-    bool m_bIconShown = false;
     // The exit code when the start ended on an error (0: none).
     int m_startErrorCode = 0;
 };

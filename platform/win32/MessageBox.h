@@ -5,7 +5,10 @@
 // The box is owned by the top-level window of owner when owner is a wx window (Window.h);
 // other owners leave it without one.
 // Test seam: SetMessageBoxHandler takes every box instead of showing it (nullptr shows
-// them again); the handler's result is MessageBoxW's result.
+// them again); the handler's result is MessageBoxW's result. For tests that run the program
+// as a process: with SNAPCREST_MESSAGE_BOX_LOG naming a file, every box that no handler takes
+// is appended there as one line (its text, line ends as blanks) and answered with its
+// default button instead of being shown.
 #pragma once
 
 #include "platform/win32/WinTypes.h"

@@ -1,6 +1,10 @@
 #include "platform/win32/MessageBox.h"
 
+#include "platform/win32/TextConv.h"
 #include "platform/win32/WxWindowHandle.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <future>
 #include <mutex>
@@ -79,6 +83,43 @@ int ShowOnGuiThread(const snap::MessageBoxRequest& request)
         return buttons == MB_OK ? IDOK : (buttons == MB_YESNO ? IDNO : IDCANCEL);
     }
 }
+// The answer of the default button, for boxes that the log takes.
+int DefaultAnswer(UINT type)
+{
+    const bool second = (type & MB_DEFMASK) == MB_DEFBUTTON2;
+    switch (type & MB_TYPEMASK)
+    {
+    case MB_OKCANCEL:
+        return second ? IDCANCEL : IDOK;
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+        return second ? IDNO : IDYES;
+    case MB_RETRYCANCEL:
+        return second ? IDCANCEL : IDRETRY;
+    case MB_ABORTRETRYIGNORE:
+        return second ? IDRETRY : IDABORT;
+    default:
+        return IDOK;
+    }
+}
+
+// SNAPCREST_MESSAGE_BOX_LOG: the box's text as one line of that file; false when unset.
+bool LogInstead(const snap::MessageBoxRequest& request)
+{
+    const char* path = std::getenv("SNAPCREST_MESSAGE_BOX_LOG");
+    if (!path || !*path)
+        return false;
+    std::string line = snap::Utf8FromWide(request.text);
+    for (char& c : line)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    if (FILE* log = std::fopen(path, "a"))
+    {
+        std::fprintf(log, "%s\n", line.c_str());
+        std::fclose(log);
+    }
+    return true;
+}
 } // namespace
 
 namespace snap
@@ -100,6 +141,8 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     }
     if (handler)
         return handler(request);
+    if (LogInstead(request))
+        return DefaultAnswer(type);
     if (!wxTheApp)
     {
         SetLastError(ERROR_NOT_READY);

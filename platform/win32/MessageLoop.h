@@ -14,6 +14,12 @@
 // (WM_KEYDOWN, WM_MOUSEMOVE, …, for the window's handle) and before wx handles them: one
 // that the filter handled never reaches the window's wx handlers. The application installs
 // its PreTranslateMessage there. GUI thread only; needs a wx application (else -1 with ERROR_NOT_READY).
+//
+// The end of the session: from the first RunMessageLoop on, SIGTERM and SIGHUP (what a
+// desktop's log-out and a terminal's hang-up send) reach the loop, where every top-level
+// window made by CreateWindowExW gets WM_QUERYENDSESSION (sent) and then WM_ENDSESSION with
+// wParam TRUE when every one answered non-zero, FALSE otherwise; after TRUE the loop ends
+// as for PostQuitMessage(0). A signal while the windows are being asked changes nothing.
 #pragma once
 
 #include "platform/win32/Window.h"

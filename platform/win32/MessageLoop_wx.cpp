@@ -1,7 +1,11 @@
 #include "platform/win32/MessageLoop.h"
 
 #include "platform/win32/detail/WindowLoop.h"
+#include "platform/win32/detail/X11Display.h"
 
+#include <csignal>
+#include <glib-unix.h>
+#include <glib.h>
 #include <optional>
 #include <vector>
 #include <wx/app.h>
@@ -132,8 +136,95 @@ int RunLoop(HWND owner, bool modal)
 }
 } // namespace
 
+namespace
+{
+// The layer's X connection as a source of GLib's default context, the one wx's loops run:
+// ready when the socket can be read or when Xlib has queued events already (read while a
+// request waited for its reply), which a plain watch on the socket would leave waiting.
+struct ConnectionSource
+{
+    GSource base;
+    GPollFD poll;
+};
+
+gboolean ConnectionPrepare(GSource*, gint* timeout)
+{
+    *timeout = -1;
+    return snap::x11::EventsQueued();
+}
+
+gboolean ConnectionCheck(GSource* source)
+{
+    auto* s = reinterpret_cast<ConnectionSource*>(source);
+    return (s->poll.revents & G_IO_IN) || snap::x11::EventsQueued();
+}
+
+gboolean ConnectionDispatch(GSource*, GSourceFunc, gpointer)
+{
+    snap::x11::DispatchEvents();
+    return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs g_connectionFuncs = {ConnectionPrepare, ConnectionCheck, ConnectionDispatch,
+                                  nullptr,           nullptr,         nullptr};
+
+// The end of the session: SIGTERM or SIGHUP, taken by GLib through its self-pipe into the
+// loop. Every top-level window is asked (WM_QUERYENDSESSION), then told the answer
+// (WM_ENDSESSION); when all agreed, the program ends through WM_QUIT.
+bool g_sessionEnding = false;
+
+gboolean OnSessionEnd(gpointer)
+{
+    if (g_sessionEnding)
+        return G_SOURCE_CONTINUE;
+    g_sessionEnding = true;
+    const std::vector<HWND> windows = snap::detail::TopLevelWindows();
+    bool agreed = true;
+    for (HWND window : windows)
+        if (IsWindow(window) && !SendMessageW(window, WM_QUERYENDSESSION, 0, 0))
+            agreed = false;
+    for (HWND window : windows)
+        if (IsWindow(window))
+            SendMessageW(window, WM_ENDSESSION, agreed ? TRUE : FALSE, 0);
+    g_sessionEnding = false;
+    if (agreed)
+        PostQuitMessage(0);
+    return G_SOURCE_CONTINUE;
+}
+
+void WatchSessionEnd()
+{
+    static bool watching = false;
+    if (watching)
+        return;
+    g_unix_signal_add(SIGTERM, OnSessionEnd, nullptr);
+    g_unix_signal_add(SIGHUP, OnSessionEnd, nullptr);
+    watching = true;
+}
+} // namespace
+
 namespace snap::detail
 {
+bool WatchConnection()
+{
+    static bool watching = false;
+    if (watching)
+        return true;
+    const int fd = snap::x11::ConnectionFd();
+    if (fd < 0 || !wxTheApp)
+        return false;
+    GSource* source = g_source_new(&g_connectionFuncs, sizeof(ConnectionSource));
+    auto* s = reinterpret_cast<ConnectionSource*>(source);
+    s->poll.fd = fd;
+    s->poll.events = G_IO_IN | G_IO_HUP | G_IO_ERR;
+    g_source_add_poll(source, &s->poll);
+    g_source_set_can_recurse(source, TRUE);
+    g_source_attach(source, nullptr);
+    g_source_unref(source);
+    watching = true;
+    return true;
+}
+
 void DeliverLoopMessage(MSG msg)
 {
     if (!g_loops.empty() && g_loops.back()->ended)
@@ -172,6 +263,8 @@ void SetMessageFilter(MessageFilter filter)
 
 int RunMessageLoop()
 {
+    if (wxTheApp)
+        WatchSessionEnd();
     return RunLoop(nullptr, false);
 }
 

@@ -598,6 +598,17 @@ bool InputMessageOf(const wxEvent& event, MSG& msg)
               POINT{wxGetMousePosition().x, wxGetMousePosition().y}};
     return true;
 }
+
+std::vector<HWND> TopLevelWindows()
+{
+    std::lock_guard lock(g_lock);
+    std::vector<HWND> windows;
+    for (const auto& [id, entry] : g_windows)
+        if (!entry->destroying && !entry->parent && entry->madeHere &&
+            (entry->kind == Kind::Hidden || entry->kind == Kind::Wx))
+            windows.push_back(ToHandle(id));
+    return windows;
+}
 } // namespace snap::detail
 
 namespace snap

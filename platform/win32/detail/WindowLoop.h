@@ -4,6 +4,7 @@
 #include "platform/win32/Window.h"
 
 class wxEvent;
+#include <vector>
 
 namespace snap::detail
 {
@@ -16,4 +17,6 @@ void PostMessageFirst(const MSG& msg);
 // for other events, keys without a virtual key, and the mouse input of the layer's own
 // windows, which they deliver themselves. GUI thread.
 bool InputMessageOf(const wxEvent& event, MSG& msg);
+// The live top-level windows made by CreateWindowExW, hidden ones included, oldest first.
+std::vector<HWND> TopLevelWindows();
 } // namespace snap::detail

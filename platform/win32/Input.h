@@ -1,0 +1,24 @@
+// Pointer, double-click time, the bell and input attachment in their Win32 shape, over the
+// layer's X connection and GTK's settings.
+//
+// - GetCursorPos: the pointer on the screen, from the X server; FALSE without one.
+// - GetDoubleClickTime: the desktop's double-click time in milliseconds (XSETTINGS'
+//   Net/DoubleClickTime as GTK reads it) while an XSETTINGS manager runs, else 500.
+// - MessageBeep: the X bell, for every sound type; FALSE without an X server.
+// - Threads: every window of the program belongs to its GUI thread. GetCurrentThreadId is
+//   the calling thread's id; GetWindowThreadProcessId gives the GUI thread's id (and this
+//   process's id) for a window of the layer's table made here, else 0. AttachThreadInput has
+//   no counterpart, since activation goes through the window manager (SetForegroundWindow)
+//   and needs no shared input state: FALSE, with ERROR_INVALID_PARAMETER for a thread and
+//   itself (as Windows answers) and ERROR_NOT_SUPPORTED otherwise.
+// GUI thread, except GetCurrentThreadId.
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+
+BOOL GetCursorPos(LPPOINT point);
+UINT GetDoubleClickTime();
+BOOL MessageBeep(UINT type);
+DWORD GetCurrentThreadId();
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
+BOOL AttachThreadInput(DWORD attach, DWORD attachTo, BOOL doAttach);

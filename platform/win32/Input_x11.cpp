@@ -1,0 +1,55 @@
+#include "platform/win32/Input.h"
+
+#include "platform/win32/Window.h"
+#include "platform/win32/detail/X11Display.h"
+
+#include <X11/Xlib.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+BOOL GetCursorPos(LPPOINT point)
+{
+    Display* display = snap::x11::Connection();
+    if (!display || !point)
+        return FALSE;
+    std::lock_guard lock(snap::x11::ConnectionMutex());
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask))
+        return FALSE;
+    *point = POINT{rootX, rootY};
+    return TRUE;
+}
+
+BOOL MessageBeep(UINT)
+{
+    Display* display = snap::x11::Connection();
+    if (!display)
+        return FALSE;
+    std::lock_guard lock(snap::x11::ConnectionMutex());
+    XBell(display, 0);
+    XFlush(display);
+    return TRUE;
+}
+
+DWORD GetCurrentThreadId()
+{
+    return static_cast<DWORD>(syscall(SYS_gettid));
+}
+
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId)
+{
+    // The window table's windows belong to the GUI thread, which is the process's first.
+    if (!IsWindow(window))
+        return 0;
+    if (processId)
+        *processId = static_cast<DWORD>(getpid());
+    return static_cast<DWORD>(getpid());
+}
+
+BOOL AttachThreadInput(DWORD attach, DWORD attachTo, BOOL)
+{
+    SetLastError(attach == attachTo ? ERROR_INVALID_PARAMETER : ERROR_NOT_SUPPORTED);
+    return FALSE;
+}

@@ -1,0 +1,290 @@
+// The program's tray icon, menu, hot keys and session end, as a person meets them: the real
+// program under Xvfb with openbox, our XEmbed tray host and, where a key must be taken, a
+// second X client that holds it. Boxes go to a log file (SNAPCREST_MESSAGE_BOX_LOG) where a
+// test reads what the program said; the capture commands say so in a box. The hot keys are
+// the shipped options' (the tests' openbox binds no keys of its own).
+#include "capture/DataFolder.h"
+#include "capture/ImageCache.h"
+
+#include "framework/ProgramInfo.h"
+
+#include "platform/win32/Path.h"
+#include "platform/win32/Window.h"
+
+#include "tests/support/ChildProcess.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+const std::wstring kTitle = L"SnapcrestShellIconWND";
+
+std::vector<std::string> Lines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool Shell(const std::string& command)
+{
+    return std::system(command.c_str()) == 0;
+}
+
+class Tray : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        static const std::string base = std::getenv("HOME");
+        m_root = base + "/tray" + std::to_string(++counter);
+        ASSERT_TRUE(Shell("mkdir -p " + m_root + "/home " + m_root + "/config " + m_root + "/cache " +
+                          m_root + "/data && mkdir -m 700 " + m_root + "/runtime"));
+        setenv("HOME", (m_root + "/home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_root + "/config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (m_root + "/cache").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (m_root + "/runtime").c_str(), 1);
+        m_boxes = m_root + "/boxes.log";
+        setenv("SNAPCREST_MESSAGE_BOX_LOG", m_boxes.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        for (auto* child : {m_program.get(), m_tray.get()})
+            if (child && child->WaitFor(0) == -2)
+            {
+                kill(child->Pid(), SIGKILL);
+                child->Wait();
+            }
+        unsetenv("SNAPCREST_MESSAGE_BOX_LOG");
+    }
+
+    void StartTray()
+    {
+        m_trayLog = m_root + "/tray" + std::to_string(++m_trays) + ".log";
+        m_tray =
+            std::make_unique<snaptest::ChildProcess>(std::vector<std::string>{SNAP_TRAY_HOST, m_trayLog});
+        ASSERT_TRUE(WaitForLine(m_trayLog, "ready", 10000));
+    }
+
+    void StartProgram()
+    {
+        m_program = std::make_unique<snaptest::ChildProcess>(std::vector<std::string>{SNAPCREST_PROGRAM});
+        for (int waited = 0; waited < 20000 && !FindWindowW(nullptr, kTitle.c_str()); waited += 50)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_NE(FindWindowW(nullptr, kTitle.c_str()), nullptr) << "the program made no window";
+    }
+
+    // Whether a line starting with prefix shows in the file within milliseconds.
+    static bool WaitForLine(const std::string& path, const std::string& prefix, int milliseconds)
+    {
+        for (int waited = 0; waited <= milliseconds; waited += 50)
+        {
+            for (const std::string& line : Lines(path))
+                if (line.rfind(prefix, 0) == 0)
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    bool WaitForBoxCount(size_t count, int milliseconds) const
+    {
+        for (int waited = 0; waited <= milliseconds; waited += 50)
+        {
+            if (Lines(m_boxes).size() >= count)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    static bool ToolbarVisible(pid_t pid)
+    {
+        // The tray icon's window has the product's name too, but no window type.
+        return Shell(
+            "for w in $(xdotool search --onlyvisible --pid " + std::to_string(pid) +
+            " --name '^Snapcrest$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = && exit 0; done; "
+            "exit 1");
+    }
+
+    static bool WaitForToolbar(pid_t pid, int milliseconds)
+    {
+        for (int waited = 0; waited <= milliseconds; waited += 100)
+        {
+            if (ToolbarVisible(pid))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    static void Screenshot(const std::string& name, const std::string& crop = "")
+    {
+        const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
+        Shell("mkdir -p " + folder + " && import -window root " +
+              (crop.empty() ? "" : "-crop " + crop + " ") + folder + "/" + name + ".png");
+    }
+
+    std::string CollectionFile() const
+    {
+        return snap::NativePath(GetCaptureDataFolder().str()) + "ImageCache.bin";
+    }
+
+    std::string m_root, m_boxes, m_trayLog;
+    int m_trays = 0;
+    std::unique_ptr<snaptest::ChildProcess> m_tray, m_program;
+};
+} // namespace
+
+TEST_F(Tray, TheIconDocksAClickShowsTheToolbarAndExitFromTheMenuSavesTheCollection)
+{
+    StartTray();
+    StartProgram();
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000)) << "the icon did not dock";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Screenshot("tray-icon-docked", "96x24+0+0");
+    // The product's icon, not the tray's grey, in the middle of the first place.
+    EXPECT_FALSE(Shell("[ \"$(convert x:root -crop 1x1+12+12 -format '%[hex:p{0,0}]' info:)\" = 808080 ]"));
+    EXPECT_FALSE(ToolbarVisible(m_program->Pid()));
+
+    Shell("xdotool mousemove 12 12 click 1 sleep 0.1 click 1");
+    EXPECT_TRUE(WaitForToolbar(m_program->Pid(), 5000)) << "a click on the icon shows the toolbar";
+    Screenshot("tray-click-toolbar");
+
+    Shell("xdotool mousemove 12 12 click 3 sleep 1");
+    Screenshot("tray-menu", "320x160+0+0");
+    // The last item of the menu is Exit.
+    Shell("xdotool key Up sleep 0.3 key Return");
+    EXPECT_EQ(m_program->WaitFor(20000), 0) << "Exit ends the program";
+    EXPECT_TRUE(WaitForLine(m_trayLog, "gone", 5000)) << "the icon leaves the tray";
+    std::ifstream collection(CollectionFile(), std::ios::binary);
+    EXPECT_TRUE(collection.good()) << "ImageCache.bin saved at exit";
+}
+
+TEST_F(Tray, ANewTrayGetsTheIconAgain)
+{
+    StartTray();
+    StartProgram();
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000));
+    kill(m_tray->Pid(), SIGTERM);
+    m_tray->Wait();
+    StartTray();
+    EXPECT_TRUE(WaitForLine(m_trayLog, "docked", 10000)) << "TaskbarCreated adds the icon again";
+    kill(m_program->Pid(), SIGTERM);
+    EXPECT_EQ(m_program->WaitFor(20000), 0);
+}
+
+TEST_F(Tray, WithoutATrayTheProgramRunsAndSigtermSavesTheCollection)
+{
+    StartProgram();
+    const std::string image = m_root + "/a.png";
+    ASSERT_TRUE(Shell("convert -size 40x20 xc:red " + image));
+    snaptest::ChildProcess second({SNAPCREST_PROGRAM, "-i", image});
+    EXPECT_EQ(second.WaitFor(20000), 0) << "the second start reaches the program without a tray";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(m_program->Pid(), SIGTERM);
+    EXPECT_EQ(m_program->WaitFor(20000), 0);
+    CImageCache collection;
+    collection.Load();
+    ASSERT_EQ(collection.GetItems().size(), 1u);
+    EXPECT_EQ(collection.GetItems()[0]->GetText(), L"a.png");
+}
+
+TEST_F(Tray, EachHotKeyReachesItsCommand)
+{
+    StartProgram();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(Lines(m_boxes).empty()) << "every key registered";
+
+    Shell("xdotool key ctrl+shift+t");
+    EXPECT_TRUE(WaitForToolbar(m_program->Pid(), 5000)) << "CaptureKey shows the toolbar";
+    Screenshot("hotkey-toolbar");
+
+    const bool ocr = IsModiInstalled() != FALSE;
+    struct Key
+    {
+        const char* keys;
+        const char* box;
+    };
+    const Key keys[] = {
+        {"Print", "Full-screen capture is not available"},
+        {"alt+Print", "Window capture is not available"},
+        {"ctrl+shift+x", "Text capture is not available"},
+        {"ctrl+Print", "Region capture is not available"},
+        {"ctrl+shift+r", "Resizing an application is not available"},
+        {"ctrl+shift+c", "Colour capture is not available"},
+    };
+    std::vector<std::string> expected;
+    for (const Key& key : keys)
+    {
+        const bool text = std::string(key.keys) == "ctrl+shift+x";
+        Shell(std::string("xdotool key ") + key.keys);
+        if (text && !ocr)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            continue;
+        }
+        expected.push_back(key.box);
+        ASSERT_TRUE(WaitForBoxCount(expected.size(), 5000)) << key.keys;
+    }
+    const std::vector<std::string> boxes = Lines(m_boxes);
+    ASSERT_EQ(boxes.size(), expected.size());
+    for (size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_EQ(boxes[i].rfind(expected[i], 0), 0u) << boxes[i];
+
+    // A key held down gives one command.
+    Shell("xdotool keydown ctrl+shift+c sleep 1.5 keyup ctrl+shift+c");
+    ASSERT_TRUE(WaitForBoxCount(expected.size() + 1, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(Lines(m_boxes).size(), expected.size() + 1);
+}
+
+TEST_F(Tray, AKeyHeldByAnotherClientIsNamedAtStartAndTheOthersStillWork)
+{
+    // Ctrl+Shift+C: ControlMask 4 | ShiftMask 1.
+    snaptest::ChildProcess holder({SNAP_KEY_HOLDER, "c", "5"});
+    ASSERT_EQ(holder.ReadLine(), "held");
+    StartProgram();
+    ASSERT_TRUE(WaitForBoxCount(1, 10000));
+    EXPECT_EQ(Lines(m_boxes)[0],
+              "The hot key for colour capture is used by another program. Choose another one "
+              "in the options.");
+    Shell("xdotool key ctrl+shift+r");
+    ASSERT_TRUE(WaitForBoxCount(2, 5000));
+    EXPECT_EQ(Lines(m_boxes)[1].rfind("Resizing an application", 0), 0u);
+    kill(holder.Pid(), SIGTERM);
+}
+
+TEST_F(Tray, KeysAreGivenBackWhileTheOptionsDialogRuns)
+{
+    // This test answers the box itself.
+    unsetenv("SNAPCREST_MESSAGE_BOX_LOG");
+    StartProgram();
+    const std::string holdR = std::string(SNAP_KEY_HOLDER) + " r 5 1 >/dev/null";
+    EXPECT_FALSE(Shell(holdR)) << "the program holds Ctrl+Shift+R";
+
+    ASSERT_TRUE(PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_COMMAND, 139, 0));
+    ASSERT_TRUE(WaitForToolbar(m_program->Pid(), 5000)) << "the options command shows its box";
+    Screenshot("tray-options-box");
+    EXPECT_TRUE(Shell(holdR)) << "released while the box runs";
+
+    Shell("w=$(xdotool search --onlyvisible --pid " + std::to_string(m_program->Pid()) +
+          " --name '^Snapcrest$' | head -n1); xdotool windowactivate \"$w\"; sleep 0.3; xdotool key Return");
+    for (int i = 0; i < 50 && ToolbarVisible(m_program->Pid()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(Shell(holdR)) << "registered again afterwards";
+}
