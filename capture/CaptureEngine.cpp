@@ -169,10 +169,6 @@ BOOL CCaptureEngine::CopyToClipboard(CxImage& image)
     }
     const UINT htmlFormat = RegisterClipboardFormatW(L"HTML Format");
     const CString path = MakeTempPathOfKind(extension);
-    // The picture is a convenience of the HTML form: a file that cannot be written leaves
-    // a fragment that shows no picture, and the bitmap is on the clipboard all the same.
-    if (!path.IsEmpty())
-        image.Save(path, static_cast<DWORD>(GetImageTypeFromName(path)));
 
     const std::string text = snap::BuildHtmlClipboardText(path, static_cast<long>(image.GetWidth()),
                                                           static_cast<long>(image.GetHeight()));
@@ -190,6 +186,12 @@ BOOL CCaptureEngine::CopyToClipboard(CxImage& image)
     }
     if (!CloseClipboard())
         result = FALSE;
+    // The picture of the HTML form is written once the clipboard is out, so that a paste of
+    // the bitmap is served while it is being encoded. Its name exists from the start (empty)
+    // and the save replaces it whole. A file that cannot be written leaves a fragment that
+    // shows no picture; the bitmap is on the clipboard all the same.
+    if (!path.IsEmpty())
+        image.Save(path, static_cast<DWORD>(GetImageTypeFromName(path)));
     return result;
 }
 
