@@ -196,6 +196,10 @@ public:
     // From a packed DIB (BITMAPINFOHEADER or a later header, or BITMAPCOREHEADER; palette,
     // masks and rows as CF_DIB carries them; BI_RGB, BI_RLE4, BI_RLE8, BI_BITFIELDS).
     bool CreateFromDIB(const void* dib, size_t size);
+    // The packed DIB (GetDIB, GetSize) in a new moveable global memory block for the
+    // clipboard, which the caller owns; null when the image is invalid or no block could be
+    // made. The alpha plane is not carried.
+    HANDLE CopyToHandle() const;
     // From pixels with 24 (B, G, R) or 32 (B, G, R, unused) bits per pixel, top row first,
     // stride bytes from one row to the next; the image gets dstBpp (24 or 32).
     bool CreateFromArray(const BYTE* pixels, DWORD width, DWORD height, DWORD srcBpp, long stride,

@@ -1,6 +1,7 @@
 #include "platform/cximage/CxImageBMP.h"
 
 #include "platform/cximage/detail/Codec.h"
+#include "platform/win32/GlobalMemory.h"
 
 #include <cmath>
 #include <cstring>
@@ -111,6 +112,18 @@ bool DecodeRle(const BYTE* src, size_t n, DWORD bpp, DWORD width, DWORD height, 
     return y >= height || (y + 1 == height && x >= width);
 }
 } // namespace
+
+HANDLE CxImage::CopyToHandle() const
+{
+    if (!IsValid())
+        return nullptr;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, m_dib.size());
+    if (!block)
+        return nullptr;
+    std::memcpy(GlobalLock(block), m_dib.data(), m_dib.size());
+    GlobalUnlock(block);
+    return block;
+}
 
 bool CxImage::CreateFromDIB(const void* dib, size_t size)
 {

@@ -1,0 +1,93 @@
+// Copy-to-paste time of a 3840 x 2160 capture: from CCaptureEngine::CopyToClipboard until
+// another program (xclip) has the whole "image/png", beside the reference of xclip handing
+// the same picture, already encoded, to another xclip. Needs $DISPLAY (see
+// clipboard-paste.sh). Prints the medians of a few runs and their ratio.
+// Usage: clipboard_paste [runs]
+#include "bench/ScreenshotLike.h"
+#include "capture/CaptureEngine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// The bytes of one paste of image/png.
+size_t Paste()
+{
+    FILE* pipe = popen("xclip -selection clipboard -o -t image/png 2>/dev/null", "r");
+    if (!pipe)
+        return 0;
+    size_t total = 0;
+    char buf[1 << 16];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;)
+        total += n;
+    return pclose(pipe) == 0 ? total : 0;
+}
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    // The program's own process must not leave a keeper behind.
+    setenv("SNAPCREST_CLIPBOARD_KEEPER", "", 1);
+    CxImage capture = MakeScreenshotLike(3840, 2160);
+    std::vector<BYTE> png;
+    if (!capture.Encode(png, CXIMAGE_FORMAT_PNG))
+        return 1;
+    const std::string file =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/bench-clip.png";
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+
+    std::vector<double> copy, ours, reference;
+    CCaptureEngine engine;
+    for (int i = 0; i < runs; ++i)
+    {
+        const Clock::time_point t0 = Clock::now();
+        if (!engine.CopyToClipboard(capture))
+            return 1;
+        const Clock::time_point t1 = Clock::now();
+        const size_t pasted = Paste();
+        const Clock::time_point t2 = Clock::now();
+        if (pasted == 0)
+            return 1;
+        copy.push_back(Ms(t1 - t0));
+        ours.push_back(Ms(t2 - t0));
+
+        const Clock::time_point r0 = Clock::now();
+        const std::string command =
+            "xclip -selection clipboard -t image/png -i " + file + " </dev/null >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0)
+            return 1;
+        // xclip's first process returns before the one it leaves holds the clipboard.
+        size_t got = 0;
+        while ((got = Paste()) != png.size())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        reference.push_back(Ms(Clock::now() - r0));
+    }
+    std::printf("3840x2160 capture, PNG of %zu bytes, median of %d runs\n", png.size(), runs);
+    std::printf("  CopyToClipboard returns        %8.1f ms\n", Median(copy));
+    std::printf("  copy to complete image/png     %8.1f ms\n", Median(ours));
+    std::printf("  reference: xclip serving PNG   %8.1f ms\n", Median(reference));
+    std::printf("  ratio copy-to-paste/reference  %8.2f\n", Median(ours) / Median(reference));
+    std::remove(file.c_str());
+    return 0;
+}

@@ -1,0 +1,285 @@
+// The clipboard over the X CLIPBOARD selection, seen from other programs through xclip.
+#include "platform/cximage/CxImage.h"
+#include "platform/win32/Clipboard.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Xclip.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using snaptest::PasteTarget;
+using snaptest::PasteTargets;
+
+namespace
+{
+HGLOBAL Block(const std::string& bytes)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    return block;
+}
+
+std::string BlockBytes(HANDLE block)
+{
+    const char* bytes = static_cast<const char*>(GlobalLock(block));
+    std::string out(bytes, GlobalSize(block));
+    GlobalUnlock(block);
+    return out;
+}
+
+// The pixels the copier fixture makes too: blue x, green y, red x + y.
+CxImage Pattern(DWORD width, DWORD height)
+{
+    CxImage image;
+    image.Create(width, height, 24);
+    for (DWORD y = 0; y < height; ++y)
+    {
+        BYTE* row = image.GetBits(y);
+        for (DWORD x = 0; x < width; ++x)
+        {
+            row[3 * x] = static_cast<BYTE>(x);
+            row[3 * x + 1] = static_cast<BYTE>(y);
+            row[3 * x + 2] = static_cast<BYTE>(x + y);
+        }
+    }
+    return image;
+}
+
+bool SamePixels(const CxImage& a, const CxImage& b)
+{
+    if (!a.IsValid() || !b.IsValid() || a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+        return false;
+    for (DWORD y = 0; y < a.GetHeight(); ++y)
+        if (std::memcmp(a.GetBits(y), b.GetBits(y), a.GetWidth() * 3) != 0)
+            return false;
+    return true;
+}
+
+bool Put(UINT format, const std::string& bytes, bool empty = true)
+{
+    if (!OpenClipboard(nullptr))
+        return false;
+    const bool ok = (!empty || EmptyClipboard()) && SetClipboardData(format, Block(bytes));
+    return CloseClipboard() && ok;
+}
+
+std::string Dib(const CxImage& image)
+{
+    return std::string(static_cast<const char*>(image.GetDIB()), image.GetSize());
+}
+
+std::string TempFile(const std::string& name, const std::string& bytes)
+{
+    const fs::path path = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+}
+
+bool Lists(const std::vector<std::string>& targets, const std::string& name)
+{
+    return std::find(targets.begin(), targets.end(), name) != targets.end();
+}
+
+class ClipboardGuiTest : public ::testing::Test
+{
+protected:
+    // What this test process owns at its exit is nobody's concern: only the copier fixture
+    // hands over to the keeper.
+    void SetUp() override { setenv("SNAPCREST_CLIPBOARD_KEEPER", "", 1); }
+};
+} // namespace
+
+TEST_F(ClipboardGuiTest, TextReachesEveryTextTarget)
+{
+    const std::string text = "Gr\xc3\xbc\xc3\x9f"
+                             "e \xe2\x80\x94 \xe6\x97\xa5\xe6\x9c\xac \xe2\x9c\x93";
+    ASSERT_TRUE(Put(CF_TEXT, text + '\0'));
+
+    const std::vector<std::string> targets = PasteTargets();
+    for (const char* name :
+         {"TARGETS", "TIMESTAMP", "UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "TEXT", "STRING"})
+        EXPECT_TRUE(Lists(targets, name)) << name;
+    EXPECT_FALSE(Lists(targets, "image/png"));
+    EXPECT_EQ(PasteTarget("UTF8_STRING"), text) << "the zero byte stays behind";
+    EXPECT_EQ(PasteTarget("text/plain;charset=utf-8"), text);
+    // Latin-1 keeps what it can hold.
+    EXPECT_EQ(PasteTarget("STRING"), std::string("Gr\xfc\xdf"
+                                                 "e ? ?? ?"));
+    EXPECT_FALSE(PasteTarget("image/bmp").has_value());
+}
+
+TEST_F(ClipboardGuiTest, ImageIsOfferedAsPngAndBmp)
+{
+    const CxImage image = Pattern(300, 200);
+    ASSERT_TRUE(Put(CF_DIB, Dib(image)));
+    const std::vector<std::string> targets = PasteTargets();
+    EXPECT_TRUE(Lists(targets, "image/png"));
+    EXPECT_TRUE(Lists(targets, "image/bmp"));
+
+    const std::optional<std::string> png = PasteTarget("image/png");
+    ASSERT_TRUE(png.has_value());
+    ASSERT_GE(png->size(), 8u);
+    EXPECT_EQ(png->substr(1, 3), "PNG");
+    CxImage fromPng;
+    ASSERT_TRUE(fromPng.Decode(reinterpret_cast<const BYTE*>(png->data()), static_cast<DWORD>(png->size()),
+                               CXIMAGE_FORMAT_PNG));
+    EXPECT_TRUE(SamePixels(fromPng, image));
+
+    // 180,054 bytes: larger than one piece, so it arrives as INCR.
+    const std::optional<std::string> bmp = PasteTarget("image/bmp");
+    ASSERT_TRUE(bmp.has_value());
+    EXPECT_EQ(bmp->substr(0, 2), "BM");
+    CxImage fromBmp;
+    ASSERT_TRUE(fromBmp.Decode(reinterpret_cast<const BYTE*>(bmp->data()), static_cast<DWORD>(bmp->size()),
+                               CXIMAGE_FORMAT_BMP));
+    EXPECT_TRUE(SamePixels(fromBmp, image));
+}
+
+TEST_F(ClipboardGuiTest, LargeImageArrivesWholeInPieces)
+{
+    const CxImage image = Pattern(1200, 900); // 3.2 MB of pixels
+    ASSERT_TRUE(Put(CF_DIB, Dib(image)));
+    const std::optional<std::string> bmp = PasteTarget("image/bmp");
+    ASSERT_TRUE(bmp.has_value());
+    ASSERT_EQ(bmp->size(), 14 + image.GetSize());
+    EXPECT_EQ(bmp->substr(14), Dib(image)) << "the file header, then the DIB as it was put";
+}
+
+TEST_F(ClipboardGuiTest, RegisteredFormatKeepsItsNameAndBytes)
+{
+    const UINT format = RegisterClipboardFormatW(L"Snap Test Format");
+    EXPECT_GE(format, 0xC000u);
+    EXPECT_EQ(RegisterClipboardFormatW(L"snap test FORMAT"), format) << "names compare without case";
+    EXPECT_EQ(RegisterClipboardFormatW(L""), 0u);
+    const std::string bytes("\x01\x00\x02\xff", 4);
+    ASSERT_TRUE(Put(format, bytes));
+    EXPECT_EQ(PasteTarget("Snap Test Format"), bytes);
+}
+
+TEST_F(ClipboardGuiTest, AddingWithoutEmptyingKeepsWhatWasPut)
+{
+    ASSERT_TRUE(Put(CF_TEXT, std::string("kept") + '\0'));
+    ASSERT_TRUE(Put(CF_DIB, Dib(Pattern(8, 8)), false));
+    const std::vector<std::string> targets = PasteTargets();
+    EXPECT_TRUE(Lists(targets, "UTF8_STRING"));
+    EXPECT_TRUE(Lists(targets, "image/png"));
+    EXPECT_EQ(PasteTarget("UTF8_STRING"), "kept");
+
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+    HANDLE text = GetClipboardData(CF_TEXT);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(BlockBytes(text), std::string("kept") + '\0');
+    EXPECT_TRUE(CloseClipboard());
+}
+
+TEST_F(ClipboardGuiTest, OneCallerAtATime)
+{
+    EXPECT_EQ(SetClipboardData(CF_TEXT, Block("x")), nullptr) << "not open";
+    EXPECT_FALSE(EmptyClipboard());
+    EXPECT_FALSE(CloseClipboard());
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_FALSE(OpenClipboard(nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    HGLOBAL unknown = Block("x");
+    EXPECT_EQ(SetClipboardData(0x7777, unknown), nullptr) << "a format nobody registered";
+    EXPECT_EQ(GlobalSize(unknown), 1u) << "a refused block stays the caller's";
+    GlobalFree(unknown);
+    EXPECT_TRUE(CloseClipboard());
+}
+
+TEST_F(ClipboardGuiTest, ReadsWhatOtherProgramsPut)
+{
+    const std::string text = "from xclip \xe2\x9c\x93";
+    ASSERT_TRUE(snaptest::CopyAsOtherProgram(TempFile("clip.txt", text), "UTF8_STRING"));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_DIB));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE block = GetClipboardData(CF_TEXT);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(BlockBytes(block), text + '\0');
+    EXPECT_EQ(GetClipboardData(CF_DIB), nullptr);
+    EXPECT_TRUE(CloseClipboard());
+
+    const CxImage image = Pattern(64, 40);
+    std::vector<BYTE> png;
+    ASSERT_TRUE(const_cast<CxImage&>(image).Encode(png, CXIMAGE_FORMAT_PNG));
+    ASSERT_TRUE(
+        snaptest::CopyAsOtherProgram(TempFile("clip.png", std::string(png.begin(), png.end())), "image/png"));
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE dib = GetClipboardData(CF_DIB);
+    ASSERT_NE(dib, nullptr);
+    CxImage pasted;
+    const std::string bytes = BlockBytes(dib);
+    ASSERT_TRUE(pasted.CreateFromDIB(bytes.data(), bytes.size()));
+    EXPECT_TRUE(SamePixels(pasted, image));
+    EXPECT_TRUE(CloseClipboard());
+}
+
+// The copier puts and exits; the keeper serves what it put.
+TEST_F(ClipboardGuiTest, CopyOutlivesTheProgram)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string target;
+    };
+    for (const Case& c :
+         {Case{{"text", "after exit \xe2\x9c\x93"}, "UTF8_STRING"}, Case{{"dib", "320", "240"}, "image/png"}})
+    {
+        SCOPED_TRACE(c.args[0]);
+        setenv("SNAPCREST_CLIPBOARD_KEEPER", SNAP_CLIPBOARD_KEEPER, 1);
+        std::vector<std::string> argv{SNAP_CLIPBOARD_COPIER};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        snaptest::ChildProcess copier(argv);
+        ASSERT_TRUE(copier.Started());
+        EXPECT_EQ(copier.WaitFor(15000), 0);
+        setenv("SNAPCREST_CLIPBOARD_KEEPER", "", 1);
+
+        const std::optional<std::string> pasted = PasteTarget(c.target);
+        ASSERT_TRUE(pasted.has_value()) << "nobody serves the copy";
+        if (c.args[0] == "text")
+            EXPECT_EQ(*pasted, c.args[1]);
+        else
+        {
+            CxImage image;
+            ASSERT_TRUE(image.Decode(reinterpret_cast<const BYTE*>(pasted->data()),
+                                     static_cast<DWORD>(pasted->size()), CXIMAGE_FORMAT_PNG));
+            EXPECT_TRUE(SamePixels(image, Pattern(320, 240)));
+        }
+    }
+}
+
+// With a clipboard manager running, the copy goes to it (SAVE_TARGETS) and no keeper is
+// needed: the copier is given none.
+TEST_F(ClipboardGuiTest, CopyGoesToARunningClipboardManager)
+{
+    snaptest::ChildProcess manager({SNAP_CLIPBOARD_MANAGER});
+    ASSERT_TRUE(manager.Started());
+    ASSERT_EQ(manager.ReadLine(), "ready");
+
+    snaptest::ChildProcess copier({SNAP_CLIPBOARD_COPIER, "dib", "320", "240"});
+    ASSERT_TRUE(copier.Started());
+    EXPECT_EQ(copier.WaitFor(15000), 0);
+
+    const std::optional<std::string> png = PasteTarget("image/png");
+    ASSERT_TRUE(png.has_value()) << "the manager did not keep the copy";
+    CxImage image;
+    ASSERT_TRUE(image.Decode(reinterpret_cast<const BYTE*>(png->data()), static_cast<DWORD>(png->size()),
+                             CXIMAGE_FORMAT_PNG));
+    EXPECT_TRUE(SamePixels(image, Pattern(320, 240)));
+    const std::optional<std::string> bmp = PasteTarget("image/bmp");
+    ASSERT_TRUE(bmp.has_value()) << "every target was saved, also those sent in pieces";
+    EXPECT_EQ(bmp->size(), 14u + 40u + 320u * 240u * 3u);
+    manager.CloseInput();
+    EXPECT_EQ(manager.WaitFor(5000), 0);
+}
