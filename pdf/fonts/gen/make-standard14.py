@@ -17,6 +17,7 @@ four Courier faces share one table (every glyph 600).
 """
 import os
 import re
+import subprocess
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT = os.path.join(ROOT, 'tables')
@@ -100,5 +101,8 @@ for ident, entries in tables:
         out.append('    {"%s", %d},\n' % (name, width))
     out.append('};\nconst size_t %sSize = sizeof(%s) / sizeof(%s[0]);\n\n' % (ident, ident, ident))
 out.append('} // namespace PDFExport::FontTables\n')
-with open(os.path.join(OUT, 'Standard14Data.cpp'), 'w') as f:
+path = os.path.join(OUT, 'Standard14Data.cpp')
+with open(path, 'w') as f:
     f.write(''.join(out))
+# The tree is clang-format clean; short rows of the Dingbats table get packed.
+subprocess.run(['clang-format', '-i', path], check=True)
