@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -407,10 +408,22 @@ TEST(PdfImagesProgram, DrawsHeaderAndFooterWithThePageNumber)
 {
     TempFolder folder;
     const std::string image = kFixtures + "screenshot-colour.png";
+    // Fontconfig pinned to DejaVu Sans, the face asked for, whatever else is installed (the
+    // system's own configuration also leaks a little inside fontconfig).
+    std::ofstream(folder / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><dir>"
+                                            "/usr/share/fonts/truetype/dejavu</dir><cachedir>"
+                                         << folder.Path() << "</cachedir></fontconfig>\n";
+    const char* saved = std::getenv("FONTCONFIG_FILE");
+    const std::string keep = saved ? saved : "";
+    setenv("FONTCONFIG_FILE", (folder / "fonts.conf").c_str(), 1);
     const ToolResult made =
         RunTool({SNAP_PDF_IMAGES, "--header", "Seite [PAGE_NUMBER] \u00E9\u0416", "--footer",
                  "[PAGE_NUMBER]/[PAGE_NUMBER]", folder / "out.pdf", image, image},
                 folder.Path());
+    if (saved)
+        setenv("FONTCONFIG_FILE", keep.c_str(), 1);
+    else
+        unsetenv("FONTCONFIG_FILE");
     ASSERT_EQ(made.status, 0) << made.err;
     for (const char* page : {"1", "2"})
     {
