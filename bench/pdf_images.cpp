@@ -7,9 +7,15 @@
 //   --encrypt rc4-40|rc4-128|aes-128   --user-password TEXT   --owner-password TEXT
 //   --allow LIST   permissions granted, comma-separated from print, modify, copy,
 //                  annotate (or none, the default)
+// Header and footer text on every page ("[PAGE_NUMBER]" becomes the page number), in an
+// embedded subset of the system font FACE (default DejaVu Sans) chosen as the
+// images-to-PDF command chooses its fonts:
+//   --header TEXT   --footer TEXT   --font FACE
+#include "pdf/fonts/PdfFontCreator.h"
 #include "pdf/writer/ImagesToPdf.h"
 #include "pdf/writer/PdfExportOptions.h"
 #include "pdf/writer/PdfText.h"
+#include "platform/win32/GdiFont.h"
 #include "platform/win32/TextConv.h"
 
 #include <cstdio>
@@ -24,6 +30,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: pdf_images [--encrypt rc4-40|rc4-128|aes-128] [--user-password TEXT]\n"
                  "                  [--owner-password TEXT] [--allow print,modify,copy,annotate|none]\n"
+                 "                  [--header TEXT] [--footer TEXT] [--font FACE]\n"
                  "                  [--] OUT.pdf IMAGE...\n");
     return 2;
 }
@@ -55,6 +62,32 @@ std::optional<int> Permissions(const std::string& list)
     PDFExport::CPdfExportOptions options;
     return options.SetPermissionFlags(grant[0], grant[1], grant[2], grant[3]);
 }
+
+// The images-to-PDF command's font creator: always the embedded font.
+class HeaderFontCreator : public PDFExport::CPdfFontCreator
+{
+public:
+    explicit HeaderFontCreator(PDFExport::IPdfFontExport& fonts) : m_fonts(fonts) {}
+    PDFExport::IPdfFontExport* GetFontExport() override { return &m_fonts; }
+    void OnFontChosen(const LOGFONTW&, int) override {}
+    int PreferEmbeddedFont(const LOGFONTW&) override { return 0; }
+
+private:
+    PDFExport::IPdfFontExport& m_fonts;
+};
+
+// The request the command makes for header and footer text: the face, the Cyrillic
+// character set, regular style.
+LOGFONTW HeaderFontRequest(const std::string& face, double size)
+{
+    LOGFONTW request{};
+    request.lfHeight = static_cast<LONG>(size);
+    request.lfCharSet = 204;
+    const std::wstring wide = snap::WideFromUtf8(face);
+    for (size_t i = 0; i < wide.size() && i + 1 < static_cast<size_t>(LF_FACESIZE); ++i)
+        request.lfFaceName[i] = wide[i];
+    return request;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -64,6 +97,8 @@ int main(int argc, char** argv)
     int permissions = -3904;
     bool passwords = false;
     std::vector<std::string> paths;
+    ImagesToPdfText text;
+    std::string face = "DejaVu Sans";
     bool options = true;
     for (int i = 1; i < argc; ++i)
     {
@@ -79,7 +114,8 @@ int main(int argc, char** argv)
             continue;
         }
         const bool takesValue = option == "--encrypt" || option == "--user-password" ||
-                                option == "--owner-password" || option == "--allow";
+                                option == "--owner-password" || option == "--allow" || option == "--header" ||
+                                option == "--footer" || option == "--font";
         if (!takesValue)
         {
             std::fprintf(stderr, "pdf_images: unknown option: %s\n", option.c_str());
@@ -88,7 +124,9 @@ int main(int argc, char** argv)
         if (i + 1 >= argc)
             return Usage();
         const std::string value = argv[++i];
-        if (option == "--encrypt")
+        if (option == "--header" || option == "--footer" || option == "--font")
+            (option == "--header" ? text.header : option == "--footer" ? text.footer : face) = value;
+        else if (option == "--encrypt")
         {
             encryption.emplace();
             if (value == "rc4-40")
@@ -124,7 +162,12 @@ int main(int argc, char** argv)
     }
     const std::vector<std::string> images(paths.begin() + 1, paths.end());
     std::string error;
-    if (!WriteImagesToPdf(paths[0], images, error, encryption ? &*encryption : nullptr))
+    text.chooseFont = [&](PDFExport::IPdfFontExport& fonts)
+    {
+        HeaderFontCreator creator(fonts);
+        return creator.GetFontInfo(HeaderFontRequest(face, text.size), 1).name;
+    };
+    if (!WriteImagesToPdf(paths[0], images, error, encryption ? &*encryption : nullptr, &text))
     {
         std::fprintf(stderr, "pdf_images: %s\n", error.c_str());
         return 1;

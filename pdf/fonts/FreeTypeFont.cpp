@@ -200,6 +200,25 @@ uint32_t CFreeTypeFontCtr::GetGlyphIndex(uint16_t code)
     return m_face ? FT_Get_Char_Index(m_face, code) : 0;
 }
 
+uint32_t CFreeTypeFontCtr::GetCodePointGlyph(uint32_t codePoint)
+{
+    if (!m_face || !m_face->charmap || m_face->charmap->encoding != FT_ENCODING_UNICODE)
+        return 0;
+    return FT_Get_Char_Index(m_face, codePoint);
+}
+
+bool CFreeTypeFontCtr::GetCodePointWidth(uint32_t codePoint, double& width)
+{
+    width = 0.0;
+    const uint32_t glyph = GetCodePointGlyph(codePoint);
+    if (glyph == 0 || !MeasureByEm(glyph, width))
+    {
+        width = 0.0;
+        return false;
+    }
+    return true;
+}
+
 bool CFreeTypeFontCtr::SelectCharmap(uint32_t encoding)
 {
     if (!m_face || FT_Select_Charmap(m_face, static_cast<FT_Encoding>(encoding)) != 0)

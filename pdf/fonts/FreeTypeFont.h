@@ -82,6 +82,14 @@ public:
     virtual size_t GetMappedCodeCount() { return 0; }
     // Glyph index to the first UTF-16 units of its Unicode texts; the caller owns it.
     virtual std::unique_ptr<GlyphUnicodeMap> BuildGlyphUnicodeMap() = 0;
+    // A Unicode code point (any plane) through the face's Unicode charmap: its glyph, 0
+    // without one or when the current charmap is not Unicode; its advance by the em.
+    virtual uint32_t GetCodePointGlyph(uint32_t) { return 0; }
+    virtual bool GetCodePointWidth(uint32_t, double& width)
+    {
+        width = 0.0;
+        return false;
+    }
 };
 
 class CFreeTypeFontCtr : public CFreeTypeFont
@@ -119,6 +127,8 @@ public:
     size_t GetMappedGlyphCount() override { return m_glyphCodes.size(); }
     size_t GetMappedCodeCount() override { return m_codeGlyphs.size(); }
     std::unique_ptr<GlyphUnicodeMap> BuildGlyphUnicodeMap() override;
+    uint32_t GetCodePointGlyph(uint32_t codePoint) override;
+    bool GetCodePointWidth(uint32_t codePoint, double& width) override;
 
     // Fills the code maps: from the Unicode charmap when the face has one, else from the
     // font's own format-4 (3,0)/(3,1) 'cmap' read through GDI for request (the font whose

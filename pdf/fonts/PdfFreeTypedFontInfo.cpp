@@ -138,6 +138,27 @@ long CPdfFreeTypedFontInfo::IsItalic()
     return m_face ? m_face->IsItalic() : 0;
 }
 
+size_t CPdfFreeTypedFontInfo::GetMappedGlyphCount() const
+{
+    return m_face ? m_face->GetMappedGlyphCount() : 0;
+}
+
+size_t CPdfFreeTypedFontInfo::GetMappedCodeCount() const
+{
+    return m_face ? m_face->GetMappedCodeCount() : 0;
+}
+
+uint32_t CPdfFreeTypedFontInfo::GetCodePointGlyph(uint32_t codePoint)
+{
+    return m_face ? m_face->GetCodePointGlyph(codePoint) : 0;
+}
+
+bool CPdfFreeTypedFontInfo::GetCodePointWidth(uint32_t codePoint, double& width)
+{
+    width = 0.0;
+    return m_face && m_face->GetCodePointWidth(codePoint, width);
+}
+
 void CPdfFreeTypedFontInfo::LoadFont(const LOGFONTW* request)
 {
     try

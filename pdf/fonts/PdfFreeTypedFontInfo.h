@@ -56,6 +56,13 @@ public:
     // every failure.
     void LoadFont(const LOGFONTW* request);
     bool HasFace() const { return m_face != nullptr; }
+    // The face's character-code maps (LoadFont): glyphs and codes they hold; 0 without a face.
+    size_t GetMappedGlyphCount() const;
+    size_t GetMappedCodeCount() const;
+    // Any Unicode code point, also outside the Basic Multilingual Plane: its glyph (0 when
+    // none) and its width in 1/1000 em (false when none).
+    uint32_t GetCodePointGlyph(uint32_t codePoint);
+    bool GetCodePointWidth(uint32_t codePoint, double& width);
 
 protected:
     bool Load();

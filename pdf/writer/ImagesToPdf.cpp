@@ -33,10 +33,33 @@ std::string Reason(DWORD code)
         return "error " + std::to_string(code);
     }
 }
+
+constexpr double kTextMargin = 36.0;
+constexpr const char* kPageNumberToken = "[PAGE_NUMBER]";
+
+std::string WithPageNumber(std::string line, int page)
+{
+    const std::string number = std::to_string(page);
+    for (size_t at = line.find(kPageNumberToken); at != std::string::npos; at = line.find(kPageNumberToken))
+        line.replace(at, std::strlen(kPageNumberToken), number);
+    return line;
+}
+
+// One line of text at (x, y) in the page's current font; false when the font cannot show it.
+bool DrawLine(CPdfDocPageExp& page, const std::string& line, double x, double y)
+{
+    const std::u16string units = snap::Utf16FromWide(snap::WideFromUtf8(line));
+    CPdfColor black;
+    black.SetRGB(0, 0, 0);
+    if (!page.SaveGraphicsState() || !page.SetColor(black))
+        return false;
+    const int shown = page.ShowText(&x, &y, units.c_str(), 0, 100, 0, 0, 0, 0, 0);
+    return page.RestoreGraphicsState() && shown;
+}
 } // namespace
 
 bool WriteImagesToPdf(const std::string& out, const std::vector<std::string>& images, std::string& error,
-                      const ImagesToPdfEncryption* encryption)
+                      const ImagesToPdfEncryption* encryption, const ImagesToPdfText* text)
 {
     CPdfExport doc;
     CPdfExportOptions options;
@@ -60,8 +83,22 @@ bool WriteImagesToPdf(const std::string& out, const std::vector<std::string>& im
     }
     doc.SetOptions(options);
 
+    const bool lines = text && (!text->header.empty() || !text->footer.empty());
+    std::string fontName;
+    if (lines)
+    {
+        fontName = text->chooseFont ? text->chooseFont(doc) : std::string();
+        if (fontName.empty())
+        {
+            error = "no font can be made for the header and footer text";
+            return false;
+        }
+    }
+
+    int pageNumber = 0;
     for (const std::string& file : images)
     {
+        ++pageNumber;
         // One picture in memory at a time: the document keeps only its encoded stream.
         auto picture = std::make_unique<CxImage>();
         const std::wstring path = snap::WideFromUtf8(file);
@@ -86,6 +123,24 @@ bool WriteImagesToPdf(const std::string& out, const std::vector<std::string>& im
         }
         double left = 0, bottom = 0, right = 0, top = 0;
         page->GetMediaBox(&left, &bottom, &right, &top);
+        if (lines)
+        {
+            const double size = text->size;
+            bool drawn = page->SetFont(fontName.c_str()) && page->SetFontSize(&size);
+            if (drawn && !text->header.empty())
+                drawn = DrawLine(*page, WithPageNumber(text->header, pageNumber), left + kTextMargin,
+                                 top - kTextMargin * 0.5 - size);
+            if (drawn && !text->footer.empty())
+                drawn = DrawLine(*page, WithPageNumber(text->footer, pageNumber), left + kTextMargin,
+                                 bottom + kTextMargin * 0.5);
+            if (!drawn)
+            {
+                error = file + ": the header or footer text cannot be drawn in its font";
+                return false;
+            }
+            top -= kTextMargin;
+            bottom += kTextMargin;
+        }
         const double scale = std::min((right - left) / width, (top - bottom) / height);
         const double x = left + (right - left - width * scale) / 2,
                      y = bottom + (top - bottom - height * scale) / 2;

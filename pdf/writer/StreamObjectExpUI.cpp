@@ -130,6 +130,22 @@ int CStreamObjectExpUI::ShowText(const double* x, const double* y, const char16_
                                  uint32_t horizontalScaling, int mapGlyphIndices, double skewA, double skewB,
                                  int bold, int italic)
 {
+    // A font's failure inside (an integer thrown, memory) is this call's failure.
+    try
+    {
+        return ShowTextChecked(x, y, text, angle, horizontalScaling, mapGlyphIndices, skewA, skewB, bold,
+                               italic);
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+int CStreamObjectExpUI::ShowTextChecked(const double* x, const double* y, const char16_t* text, double angle,
+                                        uint32_t horizontalScaling, int mapGlyphIndices, double skewA,
+                                        double skewB, int bold, int italic)
+{
     if (!m_state)
         return 0;
     CPdfTextState& textState = m_state->m_textState;
@@ -158,11 +174,12 @@ int CStreamObjectExpUI::ShowText(const double* x, const double* y, const char16_
 
     const bool simple = font->IsStandardFont() || font->IsSimpleTrueType();
     std::string codes;
-    for (char16_t unit : units)
+    for (size_t i = 0; i < units.size(); ++i)
     {
+        const char16_t unit = units[i];
+        int32_t code = 0;
         if (simple)
         {
-            int32_t code = 0;
             // Nothing of the call reaches the page: a text cut at the character would
             // show something the caller never asked for.
             if (!font->AddUsedChar(unit, &code, 0))
@@ -172,8 +189,15 @@ int CStreamObjectExpUI::ShowText(const double* x, const double* y, const char16_
         }
         else
         {
-            font->AddUsedChar(unit, nullptr, 0);
-            const uint8_t pair[2] = {static_cast<uint8_t>(unit >> 8), static_cast<uint8_t>(unit & 0xFF)};
+            // A composite font takes whole characters: a surrogate pair is one character
+            // with one two-byte code of the font's choice.
+            uint32_t ch = unit;
+            if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+                units[i + 1] <= 0xDFFF)
+                ch = 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) + (units[++i] - 0xDC00u);
+            if (!font->AddUsedChar(ch, &code, 0) || code < 0 || code > 0xFFFF)
+                return 0;
+            const uint8_t pair[2] = {static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code & 0xFF)};
             WriteLiteralBytes(codes, pair, 2);
         }
     }

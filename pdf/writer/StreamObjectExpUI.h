@@ -41,14 +41,20 @@ public:
     // text matrix for the position, rotation and skew angles, synthetic italic (the size
     // moved into the matrix) and bold (fill and stroke in the fill colour, a line width of
     // 2% of the size). Trailing blanks are dropped. With mapGlyphIndices the units are
-    // glyph indices of the font. 0 without a font or text, when no glyph maps, or when a
-    // simple font cannot encode one of the characters (then nothing of the call is
-    // written); 1 for a blank text (nothing written), else the result of WriteContent.
+    // glyph indices of the font. A composite font gets whole characters (a surrogate pair
+    // is one) and answers each one's two-byte code. 0 without a font or text, when no
+    // glyph maps, when the font cannot encode one of the characters or fails inside (then
+    // nothing of the call is written); 1 for a blank text (nothing written), else the
+    // result of WriteContent.
     int ShowText(const double* x, const double* y, const char16_t* text, double angle,
                  uint32_t horizontalScaling, int mapGlyphIndices, double skewA, double skewB, int bold,
                  int italic);
 
 private:
+    int ShowTextChecked(const double* x, const double* y, const char16_t* text, double angle,
+                        uint32_t horizontalScaling, int mapGlyphIndices, double skewA, double skewB, int bold,
+                        int italic);
+
     CPdfGraphicsState* m_state = nullptr;
 };
 

@@ -34,8 +34,9 @@ public:
     virtual int IsSimpleTrueType() const = 0;
     // The value under key in the font dictionary, or null.
     virtual CPdfItem* GetDictItem(std::string_view key) = 0;
-    // Records ch as used. With code given, the one-byte (simple fonts) code of ch is stored
-    // there; 0 when the font cannot encode ch.
+    // Records ch as used (a UTF-16 unit for simple fonts, a code point for composite
+    // ones). With code given, ch's code (one byte for simple fonts, two for composite
+    // ones) is stored there; 0 when the font cannot encode ch.
     virtual int AddUsedChar(uint32_t ch, int32_t* code, int flag) = 0;
     // The character code that the font's information object gives for glyph; false
     // without an information object or a code.

@@ -78,7 +78,8 @@ inline std::vector<std::string> Phase(const std::string& text, int count)
 }
 
 // A font with one-byte codes (simple) or two-byte codes (composite). Codes of a simple
-// font are the character itself up to 255; anything above cannot be encoded.
+// font are the character itself up to 255; anything above cannot be encoded. A composite
+// font's code is the character itself.
 class FakeFont : public PDFExport::ITextFont
 {
 public:
@@ -97,7 +98,7 @@ public:
     }
     int AddUsedChar(uint32_t ch, int32_t* code, int) override
     {
-        if (code && ch > 255)
+        if (code && simple && ch > 255)
             return 0;
         used.insert(ch);
         if (code)

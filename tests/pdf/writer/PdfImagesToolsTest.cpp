@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -350,13 +351,16 @@ TEST(PdfImagesProgram, RefusesUnknownOptionsAndTakesDashedNamesAfterTheirMarker)
     const std::string usage =
         "usage: pdf_images [--encrypt rc4-40|rc4-128|aes-128] [--user-password TEXT]\n"
         "                  [--owner-password TEXT] [--allow print,modify,copy,annotate|none]\n"
+        "                  [--header TEXT] [--footer TEXT] [--font FACE]\n"
         "                  [--] OUT.pdf IMAGE...\n";
     const struct
     {
         std::vector<std::string> arguments;
         std::string err;
     } refused[] = {
-        {{"--header", "out.pdf", image}, "pdf_images: unknown option: --header\n" + usage},
+        {{"--heading", "out.pdf", image}, "pdf_images: unknown option: --heading\n" + usage},
+        {{"--header", "out.pdf", image}, usage},
+        {{"out.pdf", image, "--footer"}, usage},
         {{"out.pdf", "-v", image}, "pdf_images: unknown option: -v\n" + usage},
         {{"out.pdf", image, "-"}, "pdf_images: unknown option: -\n" + usage},
         {{"out.pdf", "--"}, usage},
@@ -398,6 +402,41 @@ TEST(PdfImagesProgram, SaysWhenAFolderIsGivenForAFile)
     EXPECT_EQ(output.status, 1);
     EXPECT_EQ(output.err, "pdf_images: " + folder / "pictures" + ": is a folder\n");
     EXPECT_TRUE(std::filesystem::is_empty(folder / "pictures"));
+}
+
+TEST(PdfImagesProgram, DrawsHeaderAndFooterWithThePageNumber)
+{
+    TempFolder folder;
+    const std::string image = kFixtures + "screenshot-colour.png";
+    // Fontconfig pinned to DejaVu Sans, the face asked for, whatever else is installed (the
+    // system's own configuration also leaks a little inside fontconfig).
+    std::ofstream(folder / "fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><dir>"
+                                            "/usr/share/fonts/truetype/dejavu</dir><cachedir>"
+                                         << folder.Path() << "</cachedir></fontconfig>\n";
+    const char* saved = std::getenv("FONTCONFIG_FILE");
+    const std::string keep = saved ? saved : "";
+    setenv("FONTCONFIG_FILE", (folder / "fonts.conf").c_str(), 1);
+    const ToolResult made =
+        RunTool({SNAP_PDF_IMAGES, "--header", "Seite [PAGE_NUMBER] \u00E9\u0416", "--footer",
+                 "[PAGE_NUMBER]/[PAGE_NUMBER]", folder / "out.pdf", image, image},
+                folder.Path());
+    if (saved)
+        setenv("FONTCONFIG_FILE", keep.c_str(), 1);
+    else
+        unsetenv("FONTCONFIG_FILE");
+    ASSERT_EQ(made.status, 0) << made.err;
+    for (const char* page : {"1", "2"})
+    {
+        const ToolResult text =
+            RunTool({"pdftotext", "-f", page, "-l", page, "-layout", folder / "out.pdf", "-"}, folder.Path());
+        EXPECT_NE(text.out.find(std::string("Seite ") + page + " \u00E9\u0416"), std::string::npos)
+            << text.out;
+        EXPECT_NE(text.out.find(std::string(page) + "/" + page), std::string::npos) << text.out;
+    }
+    const ToolResult fonts = RunTool({"pdffonts", folder / "out.pdf"}, folder.Path());
+    EXPECT_NE(fonts.out.find("CID TrueType      Identity-H       yes yes yes"), std::string::npos)
+        << fonts.out;
+    EXPECT_EQ(RunTool({"qpdf", "--check", folder / "out.pdf"}, folder.Path()).status, 0);
 }
 
 TEST(PdfImagesProgram, EncryptsAsTheOptionsSay)

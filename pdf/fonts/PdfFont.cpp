@@ -1,0 +1,1473 @@
+#include "pdf/fonts/PdfFont.h"
+
+#include "pdf/fonts/FontEmbedding.h"
+#include "pdf/fonts/PdfBuiltInFontInfo.h"
+#include "pdf/fonts/PdfFreeTypedFontInfo.h"
+#include "pdf/fonts/PdfGlyphList.h"
+#include "pdf/writer/IPdfExportOptions.h"
+#include "pdf/writer/PdfArray.h"
+#include "pdf/writer/PdfNamedObject.h"
+#include "pdf/writer/PdfNumericObject.h"
+#include "pdf/writer/PdfObject.h"
+#include "pdf/writer/PdfPageResource.h"
+#include "pdf/writer/PdfRectangle.h"
+#include "pdf/writer/PdfStreamObj.h"
+#include "pdf/writer/PdfStringObject.h"
+#include "platform/win32/GdiFont.h"
+#include "platform/win32/TextConv.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace PDFExport
+{
+namespace
+{
+constexpr uint32_t kFirstSupplementaryCid = 0xD800;
+constexpr uint32_t kLastSupplementaryCid = 0xDFFF;
+
+bool IsSurrogate(uint32_t ch)
+{
+    return ch >= 0xD800 && ch <= 0xDFFF;
+}
+
+std::set<std::string> GlyphNamesOf(uint32_t ch)
+{
+    const char16_t text[2] = {static_cast<char16_t>(ch), 0};
+    return GetGlyphList().GetGlyphNames(text);
+}
+
+std::string UniName(uint32_t ch)
+{
+    char name[8];
+    std::snprintf(name, sizeof name, "uni%04X", static_cast<unsigned>(ch & 0xFFFF));
+    return name;
+}
+
+// The code point of a "uniXXXX" name (four upper-case hex digits), or 0.
+uint32_t UniNameValue(const std::string& name)
+{
+    if (name.size() != 7 || name.compare(0, 3, "uni") != 0)
+        return 0;
+    uint32_t value = 0;
+    for (size_t i = 3; i < 7; ++i)
+    {
+        const char c = name[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0)
+            return 0;
+        value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    return value;
+}
+
+// A new indirect object of table holding item (owned from the call on).
+CPdfObject* AddIndirect(IPdfObjectDataBase* table, CPdfItem* item)
+{
+    std::unique_ptr<CPdfItem> owned(item);
+    CPdfObject* object = table ? table->AddObject() : nullptr;
+    if (!object)
+        throw 0;
+    object->SetItem(owned.release());
+    return object;
+}
+
+CPdfItem* MakeReference(IPdfObjectDataBase* table, const CPdfObject* object)
+{
+    return table->MakeReference(*object).Clone();
+}
+
+CPdfStreamObj* NewStream(std::string_view data)
+{
+    auto stream = std::make_unique<CPdfStreamObj>();
+    stream->GetDictionary()->SetItemPtr("Length", new CPdfNumericObject(0));
+    if (!data.empty() && !stream->AppendData(data))
+        throw 0;
+    return stream.release();
+}
+
+CPdfDictionary* ResolveDictionary(IPdfObjectDataBase* table, CPdfItem* item)
+{
+    if (CPdfDictionary* direct = PdfItemAsDictionary(item))
+        return direct;
+    if (CPdfObjectReference* reference = PdfItemAsReference(item))
+        if (CPdfObject* object = table->GetObject(reference->m_number, reference->m_generation))
+            return PdfItemAsDictionary(object->GetItem());
+    return nullptr;
+}
+
+const char* NameText(const CPdfItem* item)
+{
+    const CPdfNamedObject* name = PdfItemAsName(item);
+    return name ? name->Name().c_str() : nullptr;
+}
+
+void PutName(CPdfDictionary* dictionary, std::string_view key, std::string_view name)
+{
+    if (!dictionary->SetItemPtr(key, new CPdfNamedObject(name)))
+        throw 0;
+}
+
+std::string RemoveBlanks(std::string text)
+{
+    std::erase(text, ' ');
+    return text;
+}
+
+std::wstring RemoveBlanks(std::wstring text)
+{
+    std::erase(text, L' ');
+    return text;
+}
+
+bool EqualsIgnoringAsciiCase(const std::wstring& a, const std::wstring& b)
+{
+    auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](wchar_t x, wchar_t y) { return lower(x) == lower(y); });
+}
+
+// Whether base matches one of names, itself or with a style suffix, blanks removed.
+bool MatchesFontList(const std::wstring& base, const PdfFontNameSet& names)
+{
+    const std::wstring b = RemoveBlanks(base);
+    for (const std::wstring& name : names)
+        for (const wchar_t* suffix : {L"", L",Bold", L",Italic", L",BoldItalic"})
+            if (EqualsIgnoringAsciiCase(b, RemoveBlanks(name + suffix)))
+                return true;
+    return false;
+}
+
+// Six capital letters from the font's name and the characters in it, so that two
+// different subsets of one font get different tags.
+std::string MakeSubsetTag(const std::string& baseFont, const std::set<uint32_t>& used)
+{
+    uint64_t hash = 1469598103934665603ull;
+    auto mix = [&](uint8_t byte)
+    {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    };
+    for (char c : baseFont)
+        mix(static_cast<uint8_t>(c));
+    for (uint32_t cid : used)
+        for (int shift = 0; shift < 32; shift += 8)
+            mix(static_cast<uint8_t>(cid >> shift));
+    std::string tag;
+    for (int i = 0; i < 6; ++i)
+    {
+        tag += static_cast<char>('A' + hash % 26);
+        hash /= 26;
+    }
+    return tag + "+";
+}
+
+int PredefinedIndexOfName(const char* name)
+{
+    if (!name)
+        return -1;
+    static const std::pair<const char*, int> kNames[] = {
+        {"WinAnsiEncoding", 2}, {"ZapfDingbatsSet", 6},  {"SymbolSetEncoding", 5}, {"MacExpertEncoding", 4},
+        {"PDFDocEncoding", 3},  {"MacRomanEncoding", 1}, {"StandardEncoding", 0}};
+    for (const auto& [text, index] : kNames)
+        if (std::string_view(name) == text)
+            return index;
+    return -1;
+}
+
+const char* const kBaseEncodingNames[7] = {"StandardEncoding", "MacRomanEncoding",  "WinAnsiEncoding",
+                                           "PDFDocEncoding",   "MacExpertEncoding", "SymbolSetEncoding",
+                                           "ZapfDingbatsSet"};
+
+// Symbol and ZapfDingbats have only their built-in encodings; the Latin faces take the two
+// encodings a PDF names for them and otherwise their built-in StandardEncoding.
+int StandardFontEncoding(int faceIndex, const char* encodingName)
+{
+    if (faceIndex == 12)
+        return SymbolSetEncoding;
+    if (faceIndex == 13)
+        return ZapfDingbatsSet;
+    const int named = PredefinedIndexOfName(encodingName);
+    return named == WinAnsiEncoding || named == MacRomanEncoding ? named : StandardEncoding;
+}
+
+// The highest code with an own glyph entry, plus one.
+int OwnEntryCount(const CPdfFontEncoding& encoding)
+{
+    for (size_t i = encoding.m_entries.size(); i-- > 0;)
+        if (!encoding.m_entries[i].m_glyphName.empty())
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+} // namespace
+
+// ---- CPdfFont ----
+
+CPdfFont::CPdfFont(CPdfDictionary* dictionary, uint32_t number) : m_number(number), m_dictionary(dictionary)
+{
+}
+
+CPdfFont::~CPdfFont()
+{
+    if (m_fontInfo)
+        m_fontInfo->Release();
+}
+
+void CPdfFont::GetCharWidth(uint32_t code, double& width)
+{
+    double w = 0.0;
+    if (!GetCodeWidth(code, w))
+    {
+        auto it = m_usedWidths.find(code);
+        w = it != m_usedWidths.end() ? it->second : 1000.0;
+    }
+    width = m_matrix[0] * w;
+}
+
+const uint8_t* CPdfFont::NextCode(const uint8_t* text, uint32_t* code)
+{
+    if (!text)
+        return nullptr;
+    if (code)
+        *code = *text;
+    return text + 1;
+}
+
+const uint8_t* CPdfFont::PrevCode(const uint8_t* start, const uint8_t* position, uint32_t* code)
+{
+    if (!start || !position || position <= start)
+        return nullptr;
+    if (code)
+        *code = position[-1];
+    return position - 1;
+}
+
+bool CPdfFont::GetFontBBox(double box[4])
+{
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    CPdfFontInfo* info = GetFontInfo();
+    if (!info || !info->GetFontBBox(l, t, r, b))
+        return false;
+    box[0] = l / 1000.0;
+    box[1] = t / 1000.0;
+    box[2] = r / 1000.0;
+    box[3] = b / 1000.0;
+    return true;
+}
+
+double CPdfFont::GetUnderlinePosition()
+{
+    CPdfFontInfo* info = GetFontInfo();
+    return info ? info->GetUnderlinePosition() : 0.0;
+}
+
+double CPdfFont::GetUnderlineThickness()
+{
+    CPdfFontInfo* info = GetFontInfo();
+    return info ? info->GetUnderlineThickness() : 0.0;
+}
+
+double CPdfFont::GetAscent()
+{
+    CPdfFontInfo* info = GetFontInfo();
+    return info ? info->GetAscent() : 1.0;
+}
+
+double CPdfFont::GetDescent()
+{
+    CPdfFontInfo* info = GetFontInfo();
+    return info ? info->GetDescent() : 0.0;
+}
+
+double CPdfFont::GetLineHeight(double fontSize, int)
+{
+    CPdfFontInfo* info = GetFontInfo();
+    return info ? info->GetLineHeight(fontSize, 0) : 0.0;
+}
+
+int CPdfFont::CanEncodeText(const char16_t*, size_t, int& reason)
+{
+    reason = 2;
+    return 0;
+}
+
+int CPdfFont::IsStandardFont() const
+{
+    CPdfFontInfo* info = GetFontInfo();
+    return info && (info->GetFontKind() & 8) ? 1 : 0;
+}
+
+int CPdfFont::IsSimpleTrueType() const
+{
+    CPdfFontInfo* info = GetFontInfo();
+    return info && (info->GetFontKind() & 16) ? 1 : 0;
+}
+
+const char* CPdfFont::GetBaseFont() const
+{
+    return m_dictionary ? NameText(m_dictionary->GetItem("BaseFont")) : nullptr;
+}
+
+int CPdfFont::GetSubtypeKind() const
+{
+    const char* subtype = m_dictionary ? NameText(m_dictionary->GetItem("Subtype")) : nullptr;
+    if (!subtype)
+        return 0;
+    static const std::pair<const char*, int> kKinds[] = {
+        {"Type0", 1},     {"Type1", 2},         {"MMType1", 4},      {"Type3", 8},
+        {"TrueType", 16}, {"CIDFontType0", 32}, {"CIDFontType2", 64}};
+    for (const auto& [name, kind] : kKinds)
+        if (std::string_view(subtype) == name)
+            return kind;
+    return 0;
+}
+
+int CPdfFont::SetName(const std::string& name)
+{
+    if (!m_dictionary)
+        return 0;
+    if (CPdfItem* existing = m_dictionary->GetItem("Name"))
+    {
+        CPdfNamedObject* named = PdfItemAsName(existing);
+        if (!named)
+            return 0;
+        named->SetName(name);
+        return 1;
+    }
+    return m_dictionary->SetItemPtr("Name", new CPdfNamedObject(name));
+}
+
+CPdfItem* CPdfFont::GetDictItem(std::string_view key)
+{
+    return m_dictionary ? m_dictionary->GetItem(key) : nullptr;
+}
+
+uint8_t CPdfFont::GetCharset()
+{
+    if (m_encoding)
+        switch (m_encoding->m_baseIndex)
+        {
+        case 0:
+        case 1:
+        case 2:
+        case 4:
+            return 0;
+        case 5:
+        case 6:
+            return 2;
+        default:
+            break;
+        }
+    if (m_toUnicode)
+        return m_toUnicode->GetUsedCharset();
+    return 1;
+}
+
+void CPdfFont::SetFontInfo(CPdfFontInfo* info)
+{
+    if (info == m_fontInfo)
+        return;
+    if (m_fontInfo)
+        m_fontInfo->Release();
+    m_fontInfo = info;
+    if (info)
+        info->AddRef();
+}
+
+int CPdfFont::AddUsedChar(uint32_t, int32_t* code, int)
+{
+    if (code)
+        *code = -1;
+    return 0;
+}
+
+bool CPdfFont::GetCodeOfGlyph(uint32_t glyph, uint32_t& code)
+{
+    CPdfFontInfo* info = GetFontInfo();
+    uint16_t found = 0;
+    if (!info || !info->GetCodeOfGlyph(glyph, found))
+        return false;
+    code = found;
+    return true;
+}
+
+bool CPdfFont::GetUnicodeCharWidth(uint32_t, double& width)
+{
+    width = 0.0;
+    return false;
+}
+
+bool CPdfFont::GetCodeWidth(uint32_t, double& width)
+{
+    width = 0.0;
+    return false;
+}
+
+// ---- CPdfType1Font ----
+
+CPdfType1Font::CPdfType1Font(CPdfDictionary* dictionary, uint32_t number, CPdfBuiltInFontInfo* face)
+    : CPdfFont(dictionary, number), m_face(face)
+{
+    m_encodingIndex = StandardFontEncoding(face->GetStandardIndex(), face->GetEncodingName());
+    SetFontInfo(face);
+}
+
+CPdfType1Font::~CPdfType1Font()
+{
+    SetFontInfo(nullptr);
+}
+
+int CPdfType1Font::CodeOf(uint32_t ch)
+{
+    if (ch > 0xFFFF || IsSurrogate(ch))
+        return -1;
+    if (m_codes.empty())
+        for (int code = 255; code >= 0; --code)
+            if (const char* name = GetPredefinedGlyphName(m_encodingIndex, code); name && *name)
+                m_codes[name] = code;
+    std::set<std::string> names = GlyphNamesOf(ch);
+    if (m_encodingIndex == ZapfDingbatsSet)
+    {
+        const char16_t text[2] = {static_cast<char16_t>(ch), 0};
+        names.merge(GetDingbatsGlyphList().GetGlyphNames(text));
+    }
+    int best = -1;
+    for (const std::string& name : names)
+        if (auto it = m_codes.find(name); it != m_codes.end() && (best < 0 || it->second < best))
+            best = it->second;
+    return best;
+}
+
+void CPdfType1Font::GetCharWidth(uint32_t code, double& width)
+{
+    double w = 0.0;
+    bool found = false;
+    if (const char* name = GetPredefinedGlyphName(m_encodingIndex, static_cast<int>(code)); name && *name)
+        found = m_face->GetGlyphWidth(name, w);
+    else
+        found = m_face->GetCodeWidth(static_cast<uint16_t>(code), w);
+    if (!found)
+    {
+        auto it = m_usedWidths.find(code);
+        w = it != m_usedWidths.end() ? it->second : 1000.0;
+    }
+    width = m_matrix[0] * w;
+}
+
+int CPdfType1Font::CanEncodeText(const char16_t* text, size_t length, int& reason)
+{
+    reason = 0;
+    try
+    {
+        for (size_t i = 0; i < length; ++i)
+            if (CodeOf(text[i]) < 0)
+            {
+                reason = 2;
+                return 0;
+            }
+        return 1;
+    }
+    catch (...)
+    {
+        reason = 2;
+        return 0;
+    }
+}
+
+int CPdfType1Font::AddUsedChar(uint32_t ch, int32_t* code, int)
+{
+    if (code)
+        *code = -1;
+    try
+    {
+        const int found = CodeOf(ch);
+        if (found < 0)
+            return 0;
+        if (code)
+            *code = found;
+        return 1;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+bool CPdfType1Font::GetUnicodeCharWidth(uint32_t ch, double& width)
+{
+    width = 0.0;
+    return ch <= 0xFFFF && m_face->GetCharWidth(static_cast<uint16_t>(ch), width);
+}
+
+// ---- CPdfTrueTypeFont ----
+
+CPdfTrueTypeFont::CPdfTrueTypeFont(CPdfDictionary* dictionary, uint32_t number) : CPdfFont(dictionary, number)
+{
+    m_encoding = std::make_unique<CPdfFontEncoding>(WinAnsiEncoding);
+    m_toUnicode = std::make_unique<CPdfToUnicodeCMap>();
+    m_toUnicode->AddCodespaceRange({{0x00, 0xFF}});
+}
+
+namespace
+{
+// The glyph names a simple TrueType font gives ch; "uniXXXX" when the glyph list has none.
+std::set<std::string> SimpleFontNamesOf(uint32_t ch)
+{
+    std::set<std::string> names = GlyphNamesOf(ch);
+    if (names.empty() && ch >= 0x80)
+        names.insert(UniName(ch));
+    return names;
+}
+} // namespace
+
+int CPdfTrueTypeFont::FindCode(uint32_t ch) const
+{
+    const std::set<std::string> names = SimpleFontNamesOf(ch);
+    const std::vector<GlyphEntry>& entries = m_encoding->m_entries;
+    for (size_t code = 0; code < entries.size(); ++code)
+        if (!entries[code].m_glyphName.empty() && names.count(entries[code].m_glyphName))
+            return static_cast<int>(code);
+    return -1;
+}
+
+int CPdfTrueTypeFont::AddUsedChar(uint32_t ch, int32_t* code, int)
+{
+    if (code)
+        *code = -1;
+    try
+    {
+        // One code unit per code; a surrogate half names no character.
+        if (ch > 0xFFFF || IsSurrogate(ch))
+            return 0;
+        int found = -1;
+        if (!m_usedWidths.count(ch))
+        {
+            if (ch < 0x80)
+                found = static_cast<int>(ch);
+            else
+            {
+                const int n = OwnEntryCount(*m_encoding);
+                found = n < 0x80 ? 0x80 : n;
+                if (found > 255)
+                    return 0;
+            }
+            double width = 0.0;
+            GetUnicodeCharWidth(ch, width);
+            m_usedWidths[ch] = static_cast<int>(width);
+            m_toUnicode->AddMapping(static_cast<uint32_t>(found), static_cast<uint32_t>(found),
+                                    std::u16string(1, static_cast<char16_t>(ch)), false);
+            const std::set<std::string> names = SimpleFontNamesOf(ch);
+            if (!names.empty())
+            {
+                m_encoding->m_nextCode = found;
+                m_encoding->AddGlyph(names.begin()->c_str());
+            }
+        }
+        else
+        {
+            found = ch < 0x80 ? static_cast<int>(ch) : FindCode(ch);
+            if (found < 0)
+                return 0;
+        }
+        if (code)
+            *code = found;
+        return 1;
+    }
+    catch (...)
+    {
+        if (code)
+            *code = -1;
+        return 0;
+    }
+}
+
+int CPdfTrueTypeFont::CanEncodeText(const char16_t* text, size_t length, int& reason)
+{
+    reason = 2;
+    try
+    {
+        // Distinct new characters: a repeated one takes one code, not two.
+        std::set<char16_t> fresh;
+        for (size_t i = 0; i < length; ++i)
+        {
+            const char16_t unit = text[i];
+            if (unit < 0x80)
+                continue;
+            if (IsSurrogate(unit))
+                return 0;
+            if (!m_usedWidths.count(unit) && FindCode(unit) < 0)
+                fresh.insert(unit);
+        }
+        const size_t first = static_cast<size_t>(std::max(OwnEntryCount(*m_encoding), 0x80));
+        if (first + fresh.size() > 256)
+        {
+            reason = 1;
+            return 0;
+        }
+        return 1;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+void CPdfTrueTypeFont::GetCharWidth(uint32_t code, double& width)
+{
+    double w = 0.0;
+    bool found = false;
+    CPdfFontInfo* info = GetFontInfo();
+    const char* name =
+        m_encoding->m_baseIndex == -1 ? nullptr : m_encoding->GetGlyphName(static_cast<int>(code));
+    if (info)
+        found =
+            name && *name ? info->GetGlyphWidth(name, w) : info->GetCodeWidth(static_cast<uint16_t>(code), w);
+    if (!found)
+    {
+        auto it = m_usedWidths.find(code);
+        w = it != m_usedWidths.end() ? it->second : 1000.0;
+    }
+    width = m_matrix[0] * w;
+}
+
+bool CPdfTrueTypeFont::GetUnicodeCharWidth(uint32_t ch, double& width)
+{
+    width = 0.0;
+    CPdfFontInfo* info = GetFontInfo();
+    return info && ch <= 0xFFFF && info->GetCharWidth(static_cast<uint16_t>(ch), width);
+}
+
+std::set<std::u16string> CPdfTrueTypeFont::TextsOfCode(int code) const
+{
+    std::set<std::u16string> texts = m_encoding->GetUnicodes(code);
+    if (texts.empty())
+        if (const char* name = m_encoding->GetGlyphName(code))
+            if (const uint32_t value = UniNameValue(name))
+                texts.insert(std::u16string(1, static_cast<char16_t>(value)));
+    return texts;
+}
+
+int CPdfTrueTypeFont::WriteFontResources(IPdfObjectDataBase* table, const IPdfExportOptions*)
+{
+    try
+    {
+        if (m_usedWidths.size() > 256)
+            return 0;
+        WriteSimpleFontWidths(table);
+        WriteSimpleFontEncoding(table);
+        WriteToUnicode(table);
+        return 1;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+int CPdfTrueTypeFont::WriteSimpleFontWidths(IPdfObjectDataBase* table)
+{
+    try
+    {
+        int widths[256];
+        int first = -1, last = -1;
+        for (int code = 0; code < 256; ++code)
+        {
+            widths[code] = -1;
+            for (const std::u16string& text : TextsOfCode(code))
+                if (text.size() == 1)
+                    if (auto it = m_usedWidths.find(text[0]); it != m_usedWidths.end())
+                    {
+                        widths[code] = it->second;
+                        break;
+                    }
+        }
+        for (int code = 0; code < 256; ++code)
+            if (widths[code] != -1)
+            {
+                if (first < 0)
+                    first = code;
+                last = code;
+            }
+        if (first < 0)
+            first = 0, last = 255;
+        m_dictionary->SetItemPtr("FirstChar", new CPdfNumericObject(first));
+        m_dictionary->SetItemPtr("LastChar", new CPdfNumericObject(last));
+        auto array = std::make_unique<CPdfArray>();
+        for (int code = first; code <= last; ++code)
+            array->AddPtr(new CPdfNumericObject(widths[code] == -1 ? 0 : widths[code]));
+        CPdfObject* object = AddIndirect(table, array.release());
+        m_dictionary->SetItemPtr("Widths", MakeReference(table, object));
+        return 1;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+int CPdfTrueTypeFont::WriteSimpleFontEncoding(IPdfObjectDataBase* table)
+{
+    try
+    {
+        CPdfObject* fontObject = table->GetObject(m_number, 0);
+        CPdfDictionary* dictionary = fontObject ? PdfItemAsDictionary(fontObject->GetItem()) : nullptr;
+        if (!dictionary)
+            return 0;
+        if (OwnEntryCount(*m_encoding) == 0)
+        {
+            const int index = m_encoding->m_baseIndex;
+            if (index < 0 || index > 6)
+                return 0;
+            PutName(dictionary, "Encoding", kBaseEncodingNames[index]);
+            return 1;
+        }
+        auto encoding = std::make_unique<CPdfDictionary>();
+        PutName(encoding.get(), "Type", "Encoding");
+        auto differences = std::make_unique<CPdfArray>();
+        const std::vector<GlyphEntry>& entries = m_encoding->m_entries;
+        for (size_t code = 0; code < entries.size(); ++code)
+            if (!entries[code].m_glyphName.empty())
+            {
+                differences->AddPtr(new CPdfNumericObject(static_cast<double>(code)));
+                differences->AddPtr(new CPdfNamedObject(entries[code].m_glyphName));
+            }
+        encoding->SetItemPtr("Differences", differences.release());
+        CPdfObject* object = AddIndirect(table, encoding.release());
+        dictionary->SetItemPtr("Encoding", MakeReference(table, object));
+        return 1;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+int CPdfTrueTypeFont::WriteToUnicode(IPdfObjectDataBase* table)
+{
+    try
+    {
+        std::string text;
+        if (!m_toUnicode->WriteCMapText(text))
+            return 1;
+        CPdfObject* object = AddIndirect(table, NewStream(text));
+        m_dictionary->SetItemPtr("ToUnicode", MakeReference(table, object));
+        return 1;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+// ---- CPdfCIDType2Font ----
+
+CPdfCIDType2Font::CPdfCIDType2Font(CPdfDictionary* dictionary, uint32_t number) : CPdfFont(dictionary, number)
+{
+}
+
+namespace
+{
+CPdfFreeTypedFontInfo* FreeTyped(CPdfFontInfo* info)
+{
+    return dynamic_cast<CPdfFreeTypedFontInfo*>(info);
+}
+
+std::u16string Utf16Of(uint32_t ch)
+{
+    if (ch <= 0xFFFF)
+        return std::u16string(1, static_cast<char16_t>(ch));
+    const uint32_t v = ch - 0x10000;
+    return {static_cast<char16_t>(0xD800 + (v >> 10)), static_cast<char16_t>(0xDC00 + (v & 0x3FF))};
+}
+} // namespace
+
+int CPdfCIDType2Font::AddUsedChar(uint32_t ch, int32_t* code, int)
+{
+    if (code)
+        *code = -1;
+    try
+    {
+        if (IsSurrogate(ch) || ch > 0x10FFFF)
+            return 0;
+        uint32_t cid = ch;
+        if (ch > 0xFFFF)
+        {
+            if (auto it = m_supplementaryCids.find(ch); it != m_supplementaryCids.end())
+                cid = it->second;
+            else
+            {
+                cid = kFirstSupplementaryCid + static_cast<uint32_t>(m_supplementary.size());
+                if (cid > kLastSupplementaryCid)
+                    return 0;
+                m_supplementary[cid] = ch;
+                m_supplementaryCids[ch] = cid;
+            }
+        }
+        if (!m_usedWidths.count(cid))
+        {
+            double width = 0.0;
+            GetUnicodeCharWidth(ch, width);
+            m_usedWidths[cid] = static_cast<int>(width);
+        }
+        if (m_fontInfo && !m_cidGlyphs.count(cid))
+        {
+            CPdfFreeTypedFontInfo* ft = FreeTyped(m_fontInfo);
+            m_cidGlyphs[cid] = ch <= 0xFFFF ? m_fontInfo->GetGlyphIndex(static_cast<uint16_t>(ch))
+                               : ft         ? ft->GetCodePointGlyph(ch)
+                                            : 0;
+        }
+        if (code)
+            *code = static_cast<int32_t>(cid);
+        return 1;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+int CPdfCIDType2Font::CanEncodeText(const char16_t* text, size_t length, int& reason)
+{
+    try
+    {
+        CPdfFreeTypedFontInfo* ft = FreeTyped(m_fontInfo);
+        for (size_t i = 0; i < length; ++i)
+        {
+            const char16_t unit = text[i];
+            if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
+                text[i + 1] <= 0xDFFF)
+            {
+                const uint32_t ch =
+                    0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+                if (!ft || !ft->GetCodePointGlyph(ch))
+                    return 0;
+                ++i;
+                continue;
+            }
+            if (IsSurrogate(unit) || !m_fontInfo || !m_fontInfo->GetFontMapGlyphIndex(unit))
+                return 0;
+        }
+        return 1;
+    }
+    catch (...)
+    {
+        reason = 2;
+        return 0;
+    }
+}
+
+bool CPdfCIDType2Font::GetUnicodeCharWidth(uint32_t ch, double& width)
+{
+    width = 0.0;
+    if (!m_fontInfo)
+        return false;
+    if (ch <= 0xFFFF)
+        return m_fontInfo->GetCharWidth(static_cast<uint16_t>(ch), width);
+    CPdfFreeTypedFontInfo* ft = FreeTyped(m_fontInfo);
+    return ft && ft->GetCodePointWidth(ch, width);
+}
+
+bool CPdfCIDType2Font::GetCodeWidth(uint32_t cid, double& width)
+{
+    width = 0.0;
+    return m_fontInfo && cid <= 0xFFFF && m_fontInfo->GetCodeWidth(static_cast<uint16_t>(cid), width);
+}
+
+void CPdfCIDType2Font::GetCharWidth(uint32_t cid, double& width)
+{
+    double w = 1000.0;
+    if (auto it = m_usedWidths.find(cid); it != m_usedWidths.end())
+        w = it->second;
+    else if (double code = 0.0; GetCodeWidth(cid, code))
+        w = code;
+    width = 0.001 * w;
+}
+
+uint32_t CPdfCIDType2Font::GetGlyphIndexOfCID(uint32_t cid) const
+{
+    try
+    {
+        if (m_cidGlyphs.empty())
+            return cid;
+        auto it = m_cidGlyphs.find(cid);
+        return it == m_cidGlyphs.end() ? 0 : it->second;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+std::map<uint32_t, std::u16string> CPdfCIDType2Font::GetCIDTexts() const
+{
+    std::map<uint32_t, std::u16string> texts;
+    for (const auto& [cid, width] : m_usedWidths)
+    {
+        auto it = m_supplementary.find(cid);
+        texts[cid] = Utf16Of(it != m_supplementary.end() ? it->second : cid);
+    }
+    return texts;
+}
+
+int CPdfCIDType2Font::WriteWidths(IPdfObjectDataBase* table)
+{
+    try
+    {
+        auto array = std::make_unique<CPdfArray>();
+        if (m_usedWidths.size() == 65536)
+        {
+            array->AddPtr(new CPdfNumericObject(0));
+            auto all = std::make_unique<CPdfArray>();
+            for (const auto& [cid, width] : m_usedWidths)
+                all->AddPtr(new CPdfNumericObject(width));
+            array->AddPtr(all.release());
+        }
+        else
+            for (const auto& [cid, width] : m_usedWidths)
+            {
+                array->AddPtr(new CPdfNumericObject(cid));
+                array->AddPtr(new CPdfNumericObject(cid));
+                array->AddPtr(new CPdfNumericObject(width));
+            }
+        CPdfObject* object = AddIndirect(table, array.release());
+        m_dictionary->SetItemPtr("W", MakeReference(table, object));
+        return 1;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+int CPdfCIDType2Font::WriteFontFile(IPdfObjectDataBase* table, const IPdfExportOptions* options,
+                                    std::map<uint32_t, uint32_t>& map)
+{
+    try
+    {
+        m_subsetTag.clear();
+        if (!m_fontInfo || !options)
+            return 0;
+        CPdfFreeTypedFontInfo* ft = FreeTyped(m_fontInfo);
+        UsedCodes used;
+        for (const auto& [cid, width] : m_usedWidths)
+            used.insert(cid);
+        const uint32_t highest = used.empty() ? 0 : *used.rbegin();
+        map.clear();
+        for (uint32_t code = 0; code <= highest; ++code)
+        {
+            auto supplementary = m_supplementary.find(code);
+            map[code] = supplementary != m_supplementary.end()
+                            ? (ft ? ft->GetCodePointGlyph(supplementary->second) : 0)
+                            : m_fontInfo->GetGlyphIndex(static_cast<uint16_t>(code));
+        }
+
+        int subset = options->GetSubsetMode();
+        if (subset == 1)
+        {
+            const unsigned codes = ft ? static_cast<unsigned>(ft->GetMappedCodeCount()) : 0u;
+            subset = codes && static_cast<unsigned>(used.size()) * 100u / codes <
+                                  static_cast<unsigned>(options->GetSubsetThreshold())
+                         ? 1
+                         : 0;
+        }
+        const char* baseFont = GetBaseFont();
+        if (subset == 0)
+        {
+            std::wstring base;
+            MultiByteToWString(base, baseFont, 0);
+            if (options->GetSubsetListMode() == 2)
+                subset = MatchesFontList(base, options->GetSubsetFonts()) ? 1 : 0;
+            else
+                subset = MatchesFontList(base, options->GetNoSubsetFonts()) ? 0 : 1;
+        }
+
+        const uint8_t* data = m_fontInfo->GetFontData();
+        const size_t length = m_fontInfo->GetFontDataSize();
+        std::vector<uint8_t> program;
+        bool isSubset = false;
+        if (subset && used.size() < 65535 && GetEmbeddingPermission(data, length) == EmbedSubset &&
+            CanEmbedAsSubset(data, length))
+        {
+            CodeToGlyph trial = map;
+            if (BuildSubsetFontData(data, length, used, trial, program) && !program.empty())
+            {
+                map.swap(trial);
+                isSubset = true;
+            }
+        }
+        if (!isSubset)
+            PrepareEmbeddedFontData(data, length, 0, used, map, program);
+        // An empty font file would make a broken document; the caller fails instead.
+        if (program.empty())
+            return 0;
+
+        CPdfDictionary* descriptor = ResolveDictionary(table, m_dictionary->GetItem("FontDescriptor"));
+        if (!descriptor)
+            return 0;
+        std::unique_ptr<CPdfStreamObj> stream(
+            NewStream(std::string_view(reinterpret_cast<const char*>(program.data()), program.size())));
+        stream->GetDictionary()->SetItemPtr("Length1",
+                                            new CPdfNumericObject(static_cast<double>(program.size())));
+        CPdfObject* object = AddIndirect(table, stream.release());
+        descriptor->SetItemPtr("FontFile2", MakeReference(table, object));
+        if (isSubset && baseFont)
+        {
+            m_subsetTag = MakeSubsetTag(baseFont, used);
+            const std::string tagged = m_subsetTag + baseFont;
+            PutName(m_dictionary, "BaseFont", tagged);
+            PutName(descriptor, "FontName", tagged);
+        }
+        return 1;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+int CPdfCIDType2Font::WriteCIDToGIDMap(IPdfObjectDataBase* table, const std::map<uint32_t, uint32_t>& map)
+{
+    try
+    {
+        if (map.empty())
+            return 0;
+        const uint32_t highest = map.rbegin()->first;
+        std::string data(2 * (static_cast<size_t>(highest) + 1), '\0');
+        for (const auto& [cid, glyph] : map)
+        {
+            data[2 * cid] = static_cast<char>((glyph >> 8) & 0xFF);
+            data[2 * cid + 1] = static_cast<char>(glyph & 0xFF);
+        }
+        CPdfObject* object = AddIndirect(table, NewStream(data));
+        m_dictionary->SetItemPtr("CIDToGIDMap", MakeReference(table, object));
+        return 1;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+// ---- CPdfType0Font ----
+
+CPdfType0Font::CPdfType0Font(CPdfDictionary* dictionary, uint32_t number, CPdfCIDType2Font* descendant)
+    : CPdfFont(dictionary, number), m_descendant(descendant)
+{
+}
+
+CPdfType0Font::~CPdfType0Font()
+{
+    m_descendant.reset();
+}
+
+void CPdfType0Font::GetCharWidth(uint32_t code, double& width)
+{
+    if (m_descendant)
+        m_descendant->GetCharWidth(code, width);
+    else
+        CPdfFont::GetCharWidth(code, width);
+}
+
+const uint8_t* CPdfType0Font::PrevCode(const uint8_t* start, const uint8_t* position, uint32_t* code)
+{
+    return CPdfFont::PrevCode(start, position, code);
+}
+
+int CPdfType0Font::CanEncodeText(const char16_t* text, size_t length, int& reason)
+{
+    return m_descendant ? m_descendant->CanEncodeText(text, length, reason)
+                        : CPdfFont::CanEncodeText(text, length, reason);
+}
+
+CPdfFontInfo* CPdfType0Font::GetFontInfo() const
+{
+    if (m_fontInfo)
+        return m_fontInfo;
+    return m_descendant ? m_descendant->GetFontInfo() : nullptr;
+}
+
+void CPdfType0Font::SetFontInfo(CPdfFontInfo* info)
+{
+    if (m_descendant)
+        m_descendant->SetFontInfo(info);
+    CPdfFont::SetFontInfo(info);
+}
+
+int CPdfType0Font::AddUsedChar(uint32_t ch, int32_t* code, int flag)
+{
+    if (!m_descendant)
+        return CPdfFont::AddUsedChar(ch, code, flag);
+    return m_descendant->AddUsedChar(ch, code, flag);
+}
+
+bool CPdfType0Font::GetUnicodeCharWidth(uint32_t ch, double& width)
+{
+    if (!m_descendant)
+        return CPdfFont::GetUnicodeCharWidth(ch, width);
+    return m_descendant->GetUnicodeCharWidth(ch, width);
+}
+
+bool CPdfType0Font::GetCodeWidth(uint32_t code, double& width)
+{
+    if (!m_descendant)
+        return CPdfFont::GetCodeWidth(code, width);
+    return m_descendant->GetCodeWidth(code, width);
+}
+
+int CPdfType0Font::WriteFontResources(IPdfObjectDataBase* table, const IPdfExportOptions* options)
+{
+    try
+    {
+        if (!m_descendant)
+            return 0;
+        std::map<uint32_t, uint32_t> map;
+        m_descendant->WriteWidths(table);
+        if (!m_descendant->WriteFontFile(table, options, map))
+            return 0;
+        m_descendant->WriteCIDToGIDMap(table, map);
+        if (const char* baseFont = GetBaseFont(); baseFont && !m_descendant->GetSubsetTag().empty())
+            PutName(m_dictionary, "BaseFont", m_descendant->GetSubsetTag() + baseFont);
+
+        // The codes are CIDs, not Unicode: readers need the map to search and copy text.
+        CPdfToUnicodeCMap cmap;
+        cmap.AddCodespaceRange({{0x00, 0xFF}, {0x00, 0xFF}});
+        for (const auto& [cid, text] : m_descendant->GetCIDTexts())
+            cmap.AddMapping(cid, cid, text, false);
+        std::string text;
+        if (cmap.WriteCMapText(text))
+        {
+            CPdfObject* object = AddIndirect(table, NewStream(text));
+            m_dictionary->SetItemPtr("ToUnicode", MakeReference(table, object));
+        }
+        return 1;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+// ---- creation ----
+
+std::string MakeBaseFontName(const char* family, const LOGFONTW* request)
+{
+    std::string name = family ? family : "";
+    if (request)
+    {
+        const bool bold = request->lfWeight == 700 || request->lfWeight == 800 || request->lfWeight == 900;
+        if (bold)
+            name += request->lfItalic ? ",BoldItalic" : ",Bold";
+        else if (request->lfItalic)
+            name += ",Italic";
+    }
+    return RemoveBlanks(name);
+}
+
+CPdfObject* WriteFontDescriptor(CPdfFontInfo* info, const std::string& fontName, IPdfObjectDataBase* table)
+{
+    try
+    {
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
+        if (info)
+            info->GetFontBBox(left, top, right, bottom);
+        auto descriptor = std::make_unique<CPdfDictionary>();
+        PutName(descriptor.get(), "Type", "FontDescriptor");
+        PutName(descriptor.get(), "FontName", fontName);
+        descriptor->SetItemPtr("Flags", new CPdfNumericObject(32));
+        descriptor->SetItemPtr("FontBBox", new CPdfRectangle(left, bottom, right, top));
+        descriptor->SetItemPtr("ItalicAngle", new CPdfNumericObject(0));
+        descriptor->SetItemPtr("Ascent", new CPdfNumericObject(top));
+        descriptor->SetItemPtr("Descent", new CPdfNumericObject(bottom));
+        descriptor->SetItemPtr("CapHeight", new CPdfNumericObject(0));
+        descriptor->SetItemPtr("StemV", new CPdfNumericObject(0));
+        return AddIndirect(table, descriptor.release());
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+CPdfType1Font* CreatePdfStandardFont(CPdfFontInfo* info, IPdfObjectDataBase* table)
+{
+    CPdfDictionary* raw = nullptr;
+    try
+    {
+        auto* builtIn = dynamic_cast<CPdfBuiltInFontInfo*>(info);
+        if (!builtIn || !table)
+            return nullptr;
+        const int index = builtIn->GetStandardIndex();
+        std::unique_ptr<CPdfBuiltInFontInfo> face(CreateStandardFontInfo(index));
+        if (!face)
+            return nullptr;
+        face->SetEncodingName(builtIn->GetEncodingName());
+        auto dictionary = std::make_unique<CPdfDictionary>();
+        PutName(dictionary.get(), "Type", "Font");
+        PutName(dictionary.get(), "Subtype", "Type1");
+        PutName(dictionary.get(), "BaseFont", kStandard14Names[index]);
+        const int encoding = StandardFontEncoding(index, face->GetEncodingName());
+        if (encoding == WinAnsiEncoding || encoding == MacRomanEncoding)
+            PutName(dictionary.get(), "Encoding", kBaseEncodingNames[encoding]);
+        raw = dictionary.get();
+        CPdfObject* object = AddIndirect(table, dictionary.release());
+        return new CPdfType1Font(raw, object->GetNumber(), face.release());
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+CPdfTrueTypeFont* CreatePdfTrueTypeFont(CPdfFontInfo* info, IPdfObjectDataBase* table,
+                                        const LOGFONTW* request)
+{
+    CPdfTrueTypeFontInfo* own = nullptr;
+    try
+    {
+        if (!info || !table)
+            return nullptr;
+        own = new CPdfTrueTypeFontInfo(info->GetFontData(), info->GetFontDataSize());
+        own->LoadFont(request);
+        if (!own->HasFace() || own->GetMappedGlyphCount() == 0)
+            throw 0;
+        const std::string baseFont = MakeBaseFontName(info->GetFamilyName(), request);
+        auto dictionary = std::make_unique<CPdfDictionary>();
+        PutName(dictionary.get(), "Type", "Font");
+        PutName(dictionary.get(), "Subtype", "TrueType");
+        PutName(dictionary.get(), "BaseFont", baseFont);
+        CPdfObject* descriptor = WriteFontDescriptor(info, baseFont, table);
+        if (!descriptor)
+            throw 0;
+        dictionary->SetItemPtr("FontDescriptor", MakeReference(table, descriptor));
+        CPdfDictionary* raw = dictionary.get();
+        CPdfObject* object = AddIndirect(table, dictionary.release());
+        auto* font = new CPdfTrueTypeFont(raw, object->GetNumber());
+        font->SetFontInfo(own);
+        own->Release();
+        return font;
+    }
+    catch (...)
+    {
+        if (own)
+            own->Release();
+        return nullptr;
+    }
+}
+
+CPdfCIDType2Font* CreatePdfCIDFontType2(CPdfFontInfo* info, const std::string& baseFont,
+                                        IPdfObjectDataBase* table, const LOGFONTW* request)
+{
+    CPdfFreeTypedFontInfo* own = nullptr;
+    try
+    {
+        if (!info || !table)
+            return nullptr;
+        own = new CPdfFreeTypedFontInfo(info->GetFontData(), info->GetFontDataSize());
+        own->LoadFont(request);
+        if (!own->HasFace() || own->GetMappedGlyphCount() == 0)
+            throw 0;
+        auto dictionary = std::make_unique<CPdfDictionary>();
+        PutName(dictionary.get(), "Type", "Font");
+        PutName(dictionary.get(), "Subtype", "CIDFontType2");
+        PutName(dictionary.get(), "BaseFont", baseFont);
+        auto system = std::make_unique<CPdfDictionary>();
+        system->SetItemPtr("Registry", new CPdfStringObject(0, "Adobe"));
+        system->SetItemPtr("Ordering", new CPdfStringObject(0, "Identity"));
+        system->SetItemPtr("Supplement", new CPdfNumericObject(1));
+        dictionary->SetItemPtr("CIDSystemInfo", system.release());
+        CPdfObject* descriptor = WriteFontDescriptor(info, baseFont, table);
+        if (!descriptor)
+            throw 0;
+        dictionary->SetItemPtr("FontDescriptor", MakeReference(table, descriptor));
+        CPdfDictionary* raw = dictionary.get();
+        CPdfObject* object = AddIndirect(table, dictionary.release());
+        auto* font = new CPdfCIDType2Font(raw, object->GetNumber());
+        font->SetFontInfo(own);
+        own->Release();
+        return font;
+    }
+    catch (...)
+    {
+        if (own)
+            own->Release();
+        return nullptr;
+    }
+}
+
+CPdfType0Font* CreatePdfType0Font(CPdfFontInfo* info, IPdfObjectDataBase* table, const LOGFONTW* request)
+{
+    try
+    {
+        if (!info || !table)
+            return nullptr;
+        const std::string baseFont = MakeBaseFontName(info->GetFamilyName(), request);
+        std::unique_ptr<CPdfCIDType2Font> descendant(CreatePdfCIDFontType2(info, baseFont, table, request));
+        if (!descendant)
+            return nullptr;
+        CPdfObject* descendantObject = table->GetObject(descendant->GetObjectNumber(), 0);
+        if (!descendantObject)
+            return nullptr;
+        auto dictionary = std::make_unique<CPdfDictionary>();
+        PutName(dictionary.get(), "Type", "Font");
+        PutName(dictionary.get(), "Subtype", "Type0");
+        PutName(dictionary.get(), "BaseFont", baseFont);
+        PutName(dictionary.get(), "Encoding", "Identity-H");
+        auto descendants = std::make_unique<CPdfArray>();
+        descendants->AddPtr(MakeReference(table, descendantObject));
+        dictionary->SetItemPtr("DescendantFonts", descendants.release());
+        CPdfDictionary* raw = dictionary.get();
+        CPdfObject* object = AddIndirect(table, dictionary.release());
+        CPdfFontInfo* shared = descendant->GetFontInfo();
+        auto* font = new CPdfType0Font(raw, object->GetNumber(), descendant.release());
+        font->SetFontInfo(shared);
+        return font;
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+std::string CreatePdfFontForFontInfo(CPdfPageResource& resources, ITextFont*& font, CPdfFontInfo* info,
+                                     const LOGFONTW* request)
+{
+    font = nullptr;
+    try
+    {
+        IPdfObjectDataBase* table = resources.GetTable();
+        if (!info || !table)
+            return {};
+        const int kind = info->GetFontKind();
+        std::unique_ptr<CPdfFont> made;
+        if (kind & 8)
+            made.reset(CreatePdfStandardFont(info, table));
+        else if (kind & 16)
+            made.reset(CreatePdfTrueTypeFont(info, table, request));
+        else if (CanEmbedAsSubset(info->GetFontData(), info->GetFontDataSize()) == 1)
+            made.reset(CreatePdfType0Font(info, table, request));
+        if (!made)
+            return {};
+        CPdfObject* object = table->GetObject(made->GetObjectNumber(), 0);
+        if (!object)
+            return {};
+        std::string name = resources.AddDocumentFont(table->MakeReference(*object));
+        if (name.empty() || !made->SetName(name))
+            return {};
+        font = made.release();
+        return name;
+    }
+    catch (...)
+    {
+        font = nullptr;
+        return {};
+    }
+}
+
+void InstallPdfFontFactory()
+{
+    SetPdfFontFactory(&CreatePdfFontForFontInfo);
+}
+
+bool IsPredefinedEncoding(CPdfFont* font)
+{
+    try
+    {
+        if (!font)
+            return false;
+        CPdfItem* item = font->GetDictItem("Encoding");
+        const char* name = NameText(item);
+        if (!name)
+            if (CPdfDictionary* dictionary = PdfItemAsDictionary(item))
+                name = NameText(dictionary->GetItem("BaseEncoding"));
+        if (!name)
+            return false;
+        for (const std::string& known : PredefinedEncodingNames)
+        {
+            if (known == PredefinedEncodingsEndTag)
+                break;
+            if (known == name)
+                return true;
+        }
+        return false;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+namespace
+{
+// Strict UTF-8; false for malformed input.
+bool DecodeUtf8(std::string_view bytes, std::wstring& out)
+{
+    out.clear();
+    for (size_t i = 0; i < bytes.size();)
+    {
+        const uint8_t lead = static_cast<uint8_t>(bytes[i]);
+        size_t count = lead < 0x80         ? 1
+                       : (lead >> 5) == 6  ? 2
+                       : (lead >> 4) == 14 ? 3
+                       : (lead >> 3) == 30 ? 4
+                                           : 0;
+        if (count == 0 || i + count > bytes.size())
+            return false;
+        uint32_t value = count == 1 ? lead : lead & (0x7F >> count);
+        for (size_t k = 1; k < count; ++k)
+        {
+            const uint8_t next = static_cast<uint8_t>(bytes[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            value = (value << 6) | (next & 0x3F);
+        }
+        static const uint32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (value < kMinimum[count] || value > 0x10FFFF || IsSurrogate(value))
+            return false;
+        out.push_back(static_cast<wchar_t>(value));
+        i += count;
+    }
+    return true;
+}
+
+// Windows-1252's characters of 0x80..0x9F (0 where the code page has none).
+constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+} // namespace
+
+std::wstring& MultiByteToWString(std::wstring& out, const char* text, uint32_t codePage)
+{
+    out.clear();
+    if (!text)
+        return out;
+    const std::string_view bytes(text);
+    bool converted = false;
+    if (codePage == 0 || codePage == 65001)
+        converted = DecodeUtf8(bytes, out);
+    else if (codePage == 1252)
+    {
+        converted = true;
+        for (char c : bytes)
+        {
+            const uint8_t byte = static_cast<uint8_t>(c);
+            const char16_t unit = byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte;
+            if (byte >= 0x80 && byte < 0xA0 && !unit)
+            {
+                converted = false;
+                break;
+            }
+            out.push_back(static_cast<wchar_t>(unit));
+        }
+    }
+    if (!converted || out.empty())
+    {
+        out.clear();
+        for (char c : bytes)
+            out.push_back(static_cast<wchar_t>(
+                static_cast<uint16_t>(static_cast<int16_t>(static_cast<signed char>(c)))));
+    }
+    return out;
+}
+} // namespace PDFExport
