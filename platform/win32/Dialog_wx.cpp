@@ -258,6 +258,9 @@ public:
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, &StaticText::OnPaint, this);
     }
+    // Statics never take the focus, as on Windows.
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
 
 private:
     void OnPaint(wxPaintEvent&)
@@ -566,7 +569,9 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (auto* box = dynamic_cast<wxCheckBox*>(wx))
             return box->GetValue() ? BST_CHECKED : BST_UNCHECKED;
         if (auto* radio = dynamic_cast<wxRadioButton*>(wx))
+        {
             return radio->GetValue() ? BST_CHECKED : BST_UNCHECKED;
+        }
         return BST_UNCHECKED;
     case BM_SETCHECK:
         if (auto* box = dynamic_cast<wxCheckBox*>(wx))
@@ -881,7 +886,9 @@ HWND CreateDialogIndirectParamW(HINSTANCE, const void* dialogTemplate, HWND pare
     if (d.style & WS_VISIBLE)
         ShowWindow(dialog, SW_SHOW);
     if (focusIt && first)
+    {
         SetFocus(first);
+    }
     frame->Bind(wxEVT_DESTROY,
                 [dialog, frame](wxWindowDestroyEvent& event)
                 {
