@@ -1,6 +1,7 @@
 #include "platform/mfc/Wnd.h"
 
 #include "platform/mfc/WinApp.h"
+#include "platform/win32/Dialog.h"
 #include "platform/win32/MessageLoop.h"
 #include "platform/win32/WinFormat.h"
 
@@ -129,6 +130,7 @@ HWND CWnd::Detach()
         g_permanent.erase(window);
         m_hWnd = nullptr;
     }
+    m_pfnSuper = nullptr;
     return window;
 }
 
@@ -289,7 +291,39 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (m_pfnSuper)
+        return CallWindowProcW(m_pfnSuper, m_hWnd, message, wParam, lParam);
     return DefWindowProcW(m_hWnd, message, wParam, lParam);
+}
+
+BOOL CWnd::SubclassWindow(HWND window)
+{
+    if (!IsWindow(window) || !Attach(window))
+        return FALSE;
+    m_pfnSuper = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::AfxWndProc)));
+    if (m_pfnSuper == &CWnd::AfxWndProc)
+        m_pfnSuper = nullptr;
+    return TRUE;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent)
+{
+    const HWND item = parent ? ::GetDlgItem(parent->m_hWnd, static_cast<int>(id)) : nullptr;
+    return item ? SubclassWindow(item) : FALSE;
+}
+
+HWND CWnd::UnsubclassWindow()
+{
+    if (m_hWnd && m_pfnSuper)
+        SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
+    m_pfnSuper = nullptr;
+    return Detach();
+}
+
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    return DispatchToMessageMap(WM_REFLECT_BASE + message, wParam, lParam, result);
 }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM)

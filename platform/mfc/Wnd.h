@@ -18,6 +18,9 @@
 #include "platform/win32/CString.h"
 #include "platform/win32/MessageBox.h"
 
+// Messages a control's object gets back from its parent (MFC's reflection).
+constexpr UINT WM_REFLECT_BASE = 0xBC00;
+
 class CWnd : public CCmdTarget
 {
 public:
@@ -44,6 +47,14 @@ public:
     static CWnd* FromHandlePermanent(HWND window);
     BOOL Attach(HWND window);
     HWND Detach();
+    // Attaches the object to an existing window and routes the window's messages through
+    // it; Default() and DefWindowProc pass on to the window's previous procedure. FALSE when
+    // the window is invalid or has an object already.
+    BOOL SubclassWindow(HWND window);
+    // SubclassWindow on the parent's child of that id.
+    BOOL SubclassDlgItem(UINT id, CWnd* parent);
+    // Gives the window its previous procedure back and detaches.
+    HWND UnsubclassWindow();
 
     void SetWindowText(LPCWSTR text);
     void GetWindowText(CString& text) const;
@@ -82,6 +93,9 @@ protected:
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    // A WM_COMMAND or WM_NOTIFY of this window (a control) to its parent, shown to this
+    // object first as WM_REFLECT_BASE + the message: TRUE when its maps took it.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     // After WM_NCDESTROY, the object already detached.
     virtual void PostNcDestroy() {}
     // DefWindowProc of the message being handled.
@@ -95,6 +109,11 @@ protected:
     void OnKillFocus(CWnd* next);
 
     DECLARE_MESSAGE_MAP()
+
+    // The window's procedure before SubclassWindow, or null.
+    WNDPROC m_pfnSuper = nullptr;
+
+    friend class CDialog;
 
 private:
     MSG m_currentMessage{};

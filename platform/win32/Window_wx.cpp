@@ -2,9 +2,11 @@
 
 #include "platform/win32/CString.h"
 #include "platform/win32/Keyboard.h"
+#include "platform/win32/Dialog.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/WindowTransport.h"
 #include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/detail/DialogControls.h"
 #include "platform/win32/detail/WindowLoop.h"
 #include "platform/win32/detail/WindowTable.h"
 #include "platform/win32/detail/X11Monitors.h"
@@ -64,6 +66,9 @@ struct Entry
     wxWindow* wx = nullptr;
     bool madeHere = false;
     bool destroying = false;
+    // A child's id (GWLP_ID) and the value of GWLP_USERDATA.
+    int id = 0;
+    LONG_PTR userData = 0;
     std::unique_ptr<CWindowTransportListener> listener;
     // Cleared when the window goes, so that transport threads waiting for it give up.
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
@@ -694,6 +699,16 @@ BOOL GetClassInfoExW(HINSTANCE, LPCWSTR className, WNDCLASSEXW* wc)
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
+    if ((style & WS_CHILD) && parent && parent != HWND_MESSAGE && className &&
+        (reinterpret_cast<ULONG_PTR>(className) >> 16) != 0)
+    {
+        bool handled = false;
+        const HWND control = snap::detail::CreatePredefinedControl(
+            exStyle, className, 0, windowName, style, x, y, width, height, parent,
+            static_cast<int>(reinterpret_cast<UINT_PTR>(menu)), &handled);
+        if (handled)
+            return control;
+    }
     WNDCLASSEXW wc{};
     if (!GetClassInfoExW(instance, className, &wc))
         return nullptr;
@@ -718,6 +733,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     entry->proc = wc.lpfnWndProc;
     entry->parent = message ? nullptr : parent;
     entry->madeHere = true;
+    if (style & WS_CHILD)
+        entry->id = static_cast<int>(reinterpret_cast<UINT_PTR>(menu));
     entry->rect = RECT{x, y, x + (width > 0 ? width : 0), y + (height > 0 ? height : 0)};
     const HWND handle = AddEntry(entry);
     if (message)
@@ -1329,4 +1346,150 @@ bool IsWindowEnabledHere(HWND window)
         return false;
     return !entry->wx || entry->wx->IsEnabled();
 }
+HWND RegisterControlWindow(wxWindow* window, HWND parent, LPCWSTR className, DWORD style, DWORD exStyle,
+                           int id, WNDPROC proc, LPCWSTR title)
+{
+    auto entry = std::make_shared<Entry>();
+    entry->kind = Kind::Wx;
+    entry->wx = window;
+    entry->parent = parent;
+    entry->className = className ? className : L"";
+    entry->style = style;
+    entry->exStyle = exStyle;
+    entry->proc = proc;
+    entry->id = id;
+    entry->madeHere = true;
+    entry->title = title ? title : L"";
+    const HWND handle = AddEntry(entry);
+    BindEvents(handle, window);
+    return handle;
+}
 } // namespace snap::detail
+
+LONG_PTR GetWindowLongPtrW(HWND window, int index)
+{
+    std::shared_ptr<Entry> entry = LookupOrFail(window);
+    if (!entry)
+        return 0;
+    switch (index)
+    {
+    case GWLP_WNDPROC:
+        return reinterpret_cast<LONG_PTR>(entry->proc);
+    case GWLP_ID:
+        return entry->id;
+    case GWL_STYLE:
+        return static_cast<LONG_PTR>(entry->style);
+    case GWL_EXSTYLE:
+        return static_cast<LONG_PTR>(entry->exStyle);
+    case GWLP_USERDATA:
+        return entry->userData;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+}
+
+LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
+{
+    std::shared_ptr<Entry> entry = LookupOrFail(window);
+    if (!entry || entry->kind == Kind::Remote || entry->kind == Kind::Desktop)
+        return 0;
+    LONG_PTR old = 0;
+    switch (index)
+    {
+    case GWLP_WNDPROC:
+        old = reinterpret_cast<LONG_PTR>(entry->proc);
+        entry->proc = reinterpret_cast<WNDPROC>(value);
+        return old;
+    case GWLP_ID:
+        old = entry->id;
+        entry->id = static_cast<int>(value);
+        return old;
+    case GWLP_USERDATA:
+        old = entry->userData;
+        entry->userData = value;
+        return old;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+}
+
+LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return proc ? proc(window, message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND GetWindow(HWND window, UINT relation)
+{
+    std::lock_guard lock(g_lock);
+    const auto self = g_windows.find(ToId(window));
+    if (self == g_windows.end())
+        return nullptr;
+    // Handles grow with creation, so the table's order is creation order.
+    if (relation == GW_CHILD)
+    {
+        for (const auto& [id, entry] : g_windows)
+            if (entry->parent == window && !entry->destroying)
+                return ToHandle(id);
+        return nullptr;
+    }
+    if (relation == GW_HWNDNEXT)
+    {
+        const HWND parent = self->second->parent;
+        for (auto it = std::next(self); it != g_windows.end(); ++it)
+            if (it->second->parent == parent && !it->second->destroying)
+                return ToHandle(it->first);
+        return nullptr;
+    }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+}
+
+HWND GetDlgItem(HWND dialog, int id)
+{
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetWindowLongPtrW(child, GWLP_ID) == id)
+            return child;
+    return nullptr;
+}
+
+int GetDlgCtrlID(HWND control)
+{
+    return static_cast<int>(GetWindowLongPtrW(control, GWLP_ID));
+}
+
+BOOL EnableWindow(HWND window, BOOL enable)
+{
+    std::shared_ptr<Entry> entry = LookupOrFail(window);
+    if (!entry || !entry->wx)
+        return FALSE;
+    const BOOL wasDisabled = entry->wx->IsEnabled() ? FALSE : TRUE;
+    entry->wx->Enable(enable != FALSE);
+    if (enable)
+        entry->style &= ~WS_DISABLED;
+    else
+        entry->style |= WS_DISABLED;
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND window)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    return entry && entry->wx && entry->wx->IsEnabled() ? TRUE : FALSE;
+}
+
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase)
+{
+    std::shared_ptr<Entry> entry = LookupOrFail(window);
+    if (!entry || !entry->wx)
+        return FALSE;
+    if (rect)
+    {
+        const wxRect area(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
+        entry->wx->RefreshRect(area, erase != FALSE);
+    }
+    else
+        entry->wx->Refresh(erase != FALSE);
+    return TRUE;
+}

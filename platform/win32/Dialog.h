@@ -1,0 +1,133 @@
+// Dialogs from templates in memory (DialogTemplate.h), in their Win32 shape, over wx.
+//
+// CreateDialogIndirectParamW reads the template with ParseDialogTemplate and makes the
+// dialog: a top-level window of the layer (caption, system menu and border from its style),
+// with one native wx control per entry, made in template order, which is also the Tab order
+// over the WS_TABSTOP entries. The dialog procedure gets WM_INITDIALOG (wParam the control
+// that takes the focus, lParam the caller's) before the call returns; TRUE from it puts the
+// focus on the first tab stop. A template that cannot be read, or an entry of a class that
+// the layer does not know, fails the creation: nullptr with ERROR_INVALID_DATA or
+// ERROR_CANNOT_FIND_WND_CLASS, the cause in the debug output.
+//
+// Classes: by atom 0x80 button (the BS_ type picks a push button, a default push button, a
+// check box, a radio button or a group box), 0x81 text field (ES_MULTILINE, ES_PASSWORD,
+// ES_READONLY, ES_WANTRETURN), 0x82 static (SS_LEFT/CENTER/RIGHT text drawn by the layer,
+// SS_NOPREFIX, the frames and rectangles, SS_BITMAP), 0x83 list box, 0x85 drop-down list;
+// by name "Button", "Edit", "Static", "ListBox", "ComboBox" (any case) the same, and the
+// names RegisterDialogControlClass adds. A subclass of a control cannot change its native
+// kind, so the style bits choose the kind.
+//
+// Units: a dialog unit is a quarter of the font's average character width across and an
+// eighth of its height down, as Windows computes them for a dialog with its own font: the
+// average width of the 52 letters A-Z a-z, rounded, and the font's height; never zero.
+// The template font's point size is taken at the screen's resolution (96 under the tests'
+// Xvfb -dpi 96). Without DS_SETFONT the dialog uses the default GUI font.
+//
+// Keys: Tab and Shift+Tab move among the tab stops; arrow keys move inside a group of
+// auto radio buttons (up to the next WS_GROUP); Return presses the default button
+// (WM_COMMAND IDOK when there is none); Esc and the close box send WM_COMMAND IDCANCEL;
+// "&" marks a mnemonic in button and static texts.
+//
+// Messages the controls send their dialog: WM_COMMAND (id, notification code, control)
+// for clicks (BN_CLICKED) and edits (EN_CHANGE). The dialog asks WM_CTLCOLORSTATIC /
+// WM_CTLCOLORBTN / WM_CTLCOLOREDIT / WM_CTLCOLORDLG with the control's handle when a
+// control is made and when it is invalidated: a brush answered gives the background, the
+// text colour set on the device context the foreground, TRANSPARENT the parent's
+// background.
+//
+// DialogBoxIndirectParamW runs the dialog modally on the nested loop (MessageLoop.h), its
+// owner disabled meanwhile, and returns what EndDialog gave (-1 when the dialog could not
+// be made). EndDialog hides the dialog and ends its modal loop; the dialog is destroyed when
+// the loop has returned. GUI thread only.
+#pragma once
+
+#include "platform/win32/DialogTemplate.h"
+#include "platform/win32/GdiFont.h"
+#include "platform/win32/Window.h"
+
+#include <functional>
+
+using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+
+constexpr UINT WM_INITDIALOG = 0x0110;
+constexpr UINT WM_NEXTDLGCTL = 0x0028;
+constexpr UINT DM_GETDEFID = WM_USER + 0;
+constexpr UINT DM_SETDEFID = WM_USER + 1;
+constexpr UINT DC_HASDEFID = 0x534B;
+
+constexpr UINT BM_GETCHECK = 0x00F0;
+constexpr UINT BM_SETCHECK = 0x00F1;
+constexpr UINT BM_GETSTATE = 0x00F2;
+constexpr UINT BM_SETSTYLE = 0x00F4;
+constexpr UINT BM_CLICK = 0x00F5;
+constexpr WPARAM BST_UNCHECKED = 0;
+constexpr WPARAM BST_CHECKED = 1;
+constexpr WPARAM BST_INDETERMINATE = 2;
+constexpr WORD BN_CLICKED = 0;
+constexpr WORD EN_CHANGE = 0x0300;
+
+constexpr int GWLP_WNDPROC = -4;
+constexpr int GWLP_ID = -12;
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
+constexpr int GWLP_USERDATA = -21;
+constexpr int DWLP_MSGRESULT = 0;
+
+HWND CreateDialogIndirectParamW(HINSTANCE instance, const void* dialogTemplate, HWND parent, DLGPROC proc,
+                                LPARAM param);
+// The template's size is not given, as on Windows; the reader bounds itself by
+// kMaxDialogTemplateSize.
+constexpr size_t kMaxDialogTemplateSize = 1u << 20;
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const void* dialogTemplate, HWND parent, DLGPROC proc,
+                                LPARAM param);
+BOOL EndDialog(HWND dialog, INT_PTR result);
+// The first child of that id in creation order.
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND control);
+// Dialog units to pixels with the dialog's base units.
+BOOL MapDialogRect(HWND dialog, LPRECT rect);
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int size);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+
+LONG_PTR GetWindowLongPtrW(HWND window, int index);
+// GWLP_WNDPROC replaces the procedure that messages sent to the window reach (the old one
+// is returned, for CallWindowProcW); GWLP_ID, GWLP_USERDATA; styles are read only.
+LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
+LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Children of a window in creation order (GW_CHILD: the first; GW_HWNDNEXT: the next one of
+// the same parent).
+constexpr UINT GW_HWNDNEXT = 2;
+constexpr UINT GW_CHILD = 5;
+HWND GetWindow(HWND window, UINT relation);
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+
+namespace snap
+{
+// Base units of a font in pixels (the average width of the 52 letters, rounded; the
+// height), as the dialog stand-in computes them; never zero.
+SIZE DialogBaseUnits(const LOGFONTW& font);
+// The desktop's GUI font (what DEFAULT_GUI_FONT stands for): the font that the setting
+// SNAP_GUI_FONT names as "<face>:<points>" (the tests pin it so), else the desktop
+// toolkit's default GUI font; its height in pixels at the screen's resolution. False
+// without a display and without the setting.
+bool GetDesktopGuiFont(LOGFONTW& font);
+// LOGPIXELSY of the screen: the X server's resolution, rounded; 96 without a display.
+int GetScreenLogPixelsY();
+
+// Until the layer's device contexts and brushes serve the dialogs, the WM_CTLCOLOR*
+// messages carry, as their HDC, a colour record of the control being coloured: the
+// handler sets the text colour and the transparent background mode on it with these, and
+// answers a brush made here (a solid colour; DeleteSolidBrush frees it).
+void SetControlColorText(HDC record, COLORREF color);
+void SetControlColorTransparent(HDC record);
+HBRUSH CreateSolidBrushOf(COLORREF color);
+void DeleteSolidBrush(HBRUSH brush);
+// WM_SETFONT for the layer's controls: the font's description is what the control is drawn
+// and measured with (the handle is kept by the caller, as WM_SETFONT's is).
+void SetControlFont(HWND control, HFONT font, const LOGFONTW& description);
+} // namespace snap

@@ -1,0 +1,1102 @@
+#include "platform/win32/Dialog.h"
+
+#include "platform/win32/CString.h"
+#include "platform/win32/DebugOutput.h"
+#include "platform/win32/MessageBox.h"
+#include "platform/win32/MessageLoop.h"
+#include "platform/win32/TextExtent.h"
+#include "platform/win32/WinFormat.h"
+#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/detail/DialogControls.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <gtk/gtk.h>
+#include <map>
+#include <memory>
+#include <set>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/dcclient.h>
+#include <wx/display.h>
+#include <wx/frame.h>
+#include <wx/listbox.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/rawbmp.h>
+#include <wx/settings.h>
+#include <wx/statbox.h>
+#include <wx/textctrl.h>
+
+namespace
+{
+enum class ControlKind
+{
+    PushButton,
+    CheckBox,
+    RadioButton,
+    GroupBox,
+    Edit,
+    Static,
+    ListBox,
+    ComboBox,
+};
+
+struct ColorRecord
+{
+    COLORREF text = 0;
+    bool textSet = false;
+    bool transparent = false;
+};
+
+struct Brush
+{
+    COLORREF color = 0;
+};
+
+struct ControlState
+{
+    HWND dialog = nullptr;
+    ControlKind kind = ControlKind::Static;
+    DWORD style = 0;
+    wxWindow* wx = nullptr;
+    LOGFONTW font{};
+    bool hasFont = false;
+    std::wstring text;
+    // The answer of the last WM_CTLCOLOR*: the text colour and the background to show.
+    COLORREF textColor = 0;
+    bool hasBackground = false;
+    COLORREF background = 0;
+};
+
+struct DialogState
+{
+    DLGPROC proc = nullptr;
+    LPARAM param = 0;
+    LOGFONTW font{};
+    SIZE base{8, 16};
+    wxPanel* panel = nullptr;
+    std::vector<HWND> items;
+    bool modal = false;
+    bool ended = false;
+    INT_PTR result = 0;
+    bool hasBackground = false;
+    COLORREF background = 0;
+};
+
+std::map<HWND, ControlState> g_controls;
+std::map<HWND, DialogState> g_dialogs;
+std::set<ColorRecord*> g_records;
+std::set<Brush*> g_brushes;
+// The dialog being made: its controls are made before CreateWindowExW of the dialog has
+// returned to CreateDialogIndirectParamW.
+const wchar_t kDialogClass[] = L"#32770";
+
+void Trace(const std::wstring& text)
+{
+    OutputDebugStringW((L"dialog: " + text + L"\n").c_str());
+}
+
+wxString Wx(const std::wstring& text)
+{
+    return wxString(text);
+}
+
+// wx reads "&" as the mnemonic mark and "&&" as one "&", as Windows does; without prefixes
+// every "&" is doubled.
+wxString Mnemonic(const std::wstring& text, bool noPrefix)
+{
+    if (!noPrefix)
+        return Wx(text);
+    std::wstring out;
+    for (wchar_t c : text)
+    {
+        out.push_back(c);
+        if (c == L'&')
+            out.push_back(c);
+    }
+    return Wx(out);
+}
+
+wxFont WxFontOf(const LOGFONTW& font)
+{
+    const int pixels = font.lfHeight < 0 ? -font.lfHeight : (font.lfHeight > 0 ? font.lfHeight : 13);
+    wxFontInfo info{wxSize(0, pixels)};
+    info.FaceName(wxString(font.lfFaceName));
+    if (font.lfWeight >= FW_BOLD)
+        info.Bold();
+    if (font.lfItalic)
+        info.Italic();
+    if (font.lfUnderline)
+        info.Underlined();
+    return wxFont(info);
+}
+
+wxColour WxColour(COLORREF c)
+{
+    return wxColour(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+LOGFONTW TemplateFont(const snap::DialogTemplateDescription& d)
+{
+    LOGFONTW font{};
+    if (!d.hasFont || !snap::GetDesktopGuiFont(font))
+    {
+        if (!d.hasFont && snap::GetDesktopGuiFont(font))
+            return font;
+    }
+    if (d.hasFont)
+    {
+        font = LOGFONTW{};
+        const int dpi = snap::GetScreenLogPixelsY();
+        font.lfHeight = -static_cast<LONG>((d.pointSize * dpi + 36) / 72);
+        font.lfWeight = d.weight ? d.weight : FW_NORMAL;
+        font.lfItalic = d.italic;
+        font.lfCharSet = d.charSet;
+        std::wcsncpy(font.lfFaceName, d.faceName.c_str(), LF_FACESIZE - 1);
+    }
+    return font;
+}
+
+// GTK's own paddings and minimum heights exceed the small rectangles of dialog templates;
+// the dialog's controls take a compact style so that they fit them.
+void MakeCompact(wxWindow* window)
+{
+    static GtkCssProvider* provider = []
+    {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(
+            css,
+            "button, entry, combobox button, spinbutton { min-height: 0; "
+            "min-width: 0; padding: 0px 2px; }"
+            " checkbutton, radiobutton { min-height: 0; padding: 0; }"
+            " check, radio { min-height: 12px; min-width: 12px; margin: 0 2px 0 0; }",
+            -1, nullptr);
+        return css;
+    }();
+    GtkWidget* widget = window->GetHandle();
+    if (!widget)
+        return;
+    std::vector<GtkWidget*> pending{widget};
+    while (!pending.empty())
+    {
+        GtkWidget* w = pending.back();
+        pending.pop_back();
+        gtk_style_context_add_provider(gtk_widget_get_style_context(w), GTK_STYLE_PROVIDER(provider),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        if (GTK_IS_CONTAINER(w))
+        {
+            GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+            for (GList* c = children; c; c = c->next)
+                pending.push_back(GTK_WIDGET(c->data));
+            g_list_free(children);
+        }
+    }
+}
+
+// Asks the dialog for the control's colours (WM_CTLCOLOR*), as Windows does before drawing.
+void AskColours(HWND control)
+{
+    auto it = g_controls.find(control);
+    if (it == g_controls.end())
+        return;
+    ControlState& state = it->second;
+    UINT message = WM_CTLCOLORSTATIC;
+    switch (state.kind)
+    {
+    case ControlKind::PushButton:
+        message = WM_CTLCOLORBTN;
+        break;
+    case ControlKind::Edit:
+        message = (state.style & ES_READONLY) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+        break;
+    case ControlKind::ListBox:
+    case ControlKind::ComboBox:
+        message = WM_CTLCOLORLISTBOX;
+        break;
+    default:
+        message = WM_CTLCOLORSTATIC;
+    }
+    ColorRecord record;
+    g_records.insert(&record);
+    const LRESULT answer = SendMessageW(state.dialog, message, reinterpret_cast<WPARAM>(&record),
+                                        reinterpret_cast<LPARAM>(control));
+    g_records.erase(&record);
+    auto* brush = reinterpret_cast<Brush*>(answer);
+    const auto dialog = g_dialogs.find(state.dialog);
+    state.hasBackground = false;
+    if (brush && g_brushes.count(brush))
+    {
+        state.hasBackground = true;
+        state.background = brush->color;
+    }
+    if (record.transparent && dialog != g_dialogs.end() && dialog->second.hasBackground)
+    {
+        state.hasBackground = true;
+        state.background = dialog->second.background;
+    }
+    state.textColor = record.textSet ? record.text : RGB(0, 0, 0);
+    if (state.kind != ControlKind::Static && state.kind != ControlKind::Edit && state.wx)
+    {
+        if (state.hasBackground)
+            state.wx->SetBackgroundColour(WxColour(state.background));
+        if (record.textSet)
+            state.wx->SetForegroundColour(WxColour(state.textColor));
+    }
+}
+
+// A static drawn by the layer with the text measure of the dialogs.
+class StaticText : public wxWindow
+{
+public:
+    StaticText(wxWindow* parent, HWND* handle, const wxPoint& at, const wxSize& size)
+        : wxWindow(parent, wxID_ANY, at, size, wxBORDER_NONE), m_handle(handle)
+    {
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        Bind(wxEVT_PAINT, &StaticText::OnPaint, this);
+    }
+    // Statics never take the focus, as on Windows.
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+
+private:
+    void OnPaint(wxPaintEvent&)
+    {
+        wxPaintDC dc(this);
+        const wxSize size = GetClientSize();
+        if (size.x <= 0 || size.y <= 0)
+            return;
+        AskColours(*m_handle);
+        const auto it = g_controls.find(*m_handle);
+        if (it == g_controls.end())
+            return;
+        const ControlState& state = it->second;
+        COLORREF back =
+            RGB(GetParent()->GetBackgroundColour().Red(), GetParent()->GetBackgroundColour().Green(),
+                GetParent()->GetBackgroundColour().Blue());
+        if (state.hasBackground)
+            back = state.background;
+        std::vector<uint8_t> pixels(static_cast<size_t>(size.x) * size.y * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4)
+        {
+            pixels[i] = GetBValue(back);
+            pixels[i + 1] = GetGValue(back);
+            pixels[i + 2] = GetRValue(back);
+            pixels[i + 3] = 255;
+        }
+        const DWORD type = state.style & SS_TYPEMASK;
+        if (type <= SS_RIGHT)
+        {
+            UINT format = kTextWordBreak;
+            if (type == SS_CENTER)
+                format |= kTextCenter;
+            else if (type == SS_RIGHT)
+                format |= kTextRight;
+            if (state.style & SS_NOPREFIX)
+                format |= kTextNoPrefix;
+            snap::DrawTextLines(state.font, state.text, format, state.textColor, pixels.data(), size.x * 4,
+                                size.x, size.y);
+        }
+        wxImage image(size.x, size.y, false);
+        unsigned char* rgb = image.GetData();
+        for (int i = 0; i < size.x * size.y; ++i)
+        {
+            rgb[3 * i] = pixels[4 * i + 2];
+            rgb[3 * i + 1] = pixels[4 * i + 1];
+            rgb[3 * i + 2] = pixels[4 * i];
+        }
+        dc.DrawBitmap(wxBitmap(image), 0, 0);
+        if (type == SS_BLACKFRAME || type == SS_GRAYFRAME || type == SS_WHITEFRAME || type == SS_ETCHEDFRAME)
+        {
+            dc.SetPen(
+                wxPen(type == SS_BLACKFRAME ? *wxBLACK : (type == SS_WHITEFRAME ? *wxWHITE : *wxLIGHT_GREY)));
+            dc.SetBrush(*wxTRANSPARENT_BRUSH);
+            dc.DrawRectangle(0, 0, size.x, size.y);
+        }
+    }
+
+    HWND* m_handle;
+};
+
+LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The HWND of a control is known only after the table has it; the static's paint reads it
+// through this cell.
+std::map<wxWindow*, std::unique_ptr<HWND>> g_handleCells;
+
+HWND MakeControl(ControlKind kind, DWORD style, DWORD exStyle, const std::wstring& className,
+                 const std::wstring& text, int x, int y, int width, int height, HWND dialog, int id)
+{
+    wxWindow* parentWx = nullptr;
+    const auto owner = g_dialogs.find(dialog);
+    if (owner != g_dialogs.end() && owner->second.panel)
+        parentWx = owner->second.panel;
+    else
+        parentWx = snap::GetWxWindow(dialog);
+    if (!parentWx)
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    const wxPoint at(x, y);
+    const wxSize size(std::max(width, 0), std::max(height, 0));
+    auto cell = std::make_unique<HWND>(nullptr);
+    wxWindow* wx = nullptr;
+    switch (kind)
+    {
+    case ControlKind::PushButton:
+        wx = new wxButton(parentWx, wxID_ANY, Mnemonic(text, false), at, size, wxBU_EXACTFIT);
+        break;
+    case ControlKind::CheckBox:
+        wx = new wxCheckBox(parentWx, wxID_ANY, Mnemonic(text, false), at, size,
+                            (style & BS_LEFTTEXT) ? wxALIGN_RIGHT : 0);
+        break;
+    case ControlKind::RadioButton:
+        wx = new wxRadioButton(parentWx, wxID_ANY, Mnemonic(text, false), at, size,
+                               (style & WS_GROUP) ? wxRB_GROUP : 0);
+        break;
+    case ControlKind::GroupBox:
+        wx = new wxStaticBox(parentWx, wxID_ANY, Mnemonic(text, false), at, size);
+        break;
+    case ControlKind::Edit:
+    {
+        long wxStyle = 0;
+        if (style & ES_MULTILINE)
+            wxStyle |= wxTE_MULTILINE | ((style & WS_HSCROLL) ? wxHSCROLL : 0);
+        if (style & ES_PASSWORD)
+            wxStyle |= wxTE_PASSWORD;
+        if (style & ES_READONLY)
+            wxStyle |= wxTE_READONLY;
+        if (!(style & WS_BORDER))
+            wxStyle |= wxBORDER_NONE;
+        wx = new wxTextCtrl(parentWx, wxID_ANY, Wx(text), at, size, wxStyle);
+        break;
+    }
+    case ControlKind::Static:
+        wx = new StaticText(parentWx, cell.get(), at, size);
+        break;
+    case ControlKind::ListBox:
+        wx = new wxListBox(parentWx, wxID_ANY, at, size);
+        break;
+    case ControlKind::ComboBox:
+        wx = new wxChoice(parentWx, wxID_ANY, at, size);
+        break;
+    }
+    MakeCompact(wx);
+    wx->SetSize(at.x, at.y, size.x, size.y);
+    const HWND handle = snap::detail::RegisterControlWindow(wx, dialog, className.c_str(), style, exStyle, id,
+                                                            &ControlProc, text.c_str());
+    *cell = handle;
+    g_handleCells[wx] = std::move(cell);
+    ControlState& state = g_controls[handle];
+    state.dialog = dialog;
+    state.kind = kind;
+    state.style = style;
+    state.wx = wx;
+    state.text = text;
+    if (owner != g_dialogs.end())
+    {
+        state.font = owner->second.font;
+        state.hasFont = true;
+        wx->SetFont(WxFontOf(state.font));
+        owner->second.items.push_back(handle);
+    }
+    wx->Bind(wxEVT_DESTROY,
+             [wx](wxWindowDestroyEvent& event)
+             {
+                 if (event.GetWindow() == wx)
+                     g_handleCells.erase(wx);
+                 event.Skip();
+             });
+    auto notify = [handle, id](WORD code)
+    {
+        const auto it = g_controls.find(handle);
+        if (it != g_controls.end())
+            SendMessageW(it->second.dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), code),
+                         reinterpret_cast<LPARAM>(handle));
+    };
+    switch (kind)
+    {
+    case ControlKind::PushButton:
+        wx->Bind(wxEVT_BUTTON, [notify](wxCommandEvent&) { notify(BN_CLICKED); });
+        break;
+    case ControlKind::CheckBox:
+        wx->Bind(wxEVT_CHECKBOX, [notify](wxCommandEvent&) { notify(BN_CLICKED); });
+        break;
+    case ControlKind::RadioButton:
+        wx->Bind(wxEVT_RADIOBUTTON, [notify](wxCommandEvent&) { notify(BN_CLICKED); });
+        break;
+    case ControlKind::Edit:
+        wx->Bind(wxEVT_TEXT, [notify](wxCommandEvent&) { notify(EN_CHANGE); });
+        break;
+    default:
+        break;
+    }
+    if (!(style & WS_VISIBLE))
+        wx->Hide();
+    if (style & WS_DISABLED)
+        wx->Enable(false);
+    AskColours(handle);
+    return handle;
+}
+
+bool KindOf(WORD atom, const std::wstring& name, DWORD style, ControlKind& kind)
+{
+    WORD cls = atom;
+    if (!cls)
+    {
+        static const std::pair<const wchar_t*, WORD> names[] = {{L"button", kDialogClassButton},
+                                                                {L"edit", kDialogClassEdit},
+                                                                {L"static", kDialogClassStatic},
+                                                                {L"listbox", kDialogClassListBox},
+                                                                {L"combobox", kDialogClassComboBox}};
+        for (const auto& [n, a] : names)
+            if (snap::CompareNoCase(name, n) == 0)
+                cls = a;
+    }
+    switch (cls)
+    {
+    case kDialogClassButton:
+        switch (style & BS_TYPEMASK)
+        {
+        case BS_PUSHBUTTON:
+        case BS_DEFPUSHBUTTON:
+            kind = ControlKind::PushButton;
+            return true;
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+            kind = ControlKind::CheckBox;
+            return true;
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+            kind = ControlKind::RadioButton;
+            return true;
+        case BS_GROUPBOX:
+            kind = ControlKind::GroupBox;
+            return true;
+        default:
+            return false;
+        }
+    case kDialogClassEdit:
+        kind = ControlKind::Edit;
+        return true;
+    case kDialogClassStatic:
+        kind = ControlKind::Static;
+        return true;
+    case kDialogClassListBox:
+        kind = ControlKind::ListBox;
+        return true;
+    case kDialogClassComboBox:
+        kind = ControlKind::ComboBox;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsPredefinedClass(WORD atom, const std::wstring& name)
+{
+    ControlKind kind{};
+    // Any button type answers for the class itself.
+    for (DWORD type : {BS_PUSHBUTTON})
+        if (KindOf(atom, name, type, kind))
+            return true;
+    return false;
+}
+
+std::wstring ClassNameOf(WORD atom, const std::wstring& name)
+{
+    switch (atom)
+    {
+    case kDialogClassButton:
+        return L"Button";
+    case kDialogClassEdit:
+        return L"Edit";
+    case kDialogClassStatic:
+        return L"Static";
+    case kDialogClassListBox:
+        return L"ListBox";
+    case kDialogClassComboBox:
+        return L"ComboBox";
+    default:
+        return name;
+    }
+}
+
+LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto it = g_controls.find(window);
+    if (it == g_controls.end())
+        return DefWindowProcW(window, message, wParam, lParam);
+    ControlState& state = it->second;
+    wxWindow* wx = state.wx;
+    switch (message)
+    {
+    case WM_SETTEXT:
+    {
+        state.text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
+        if (auto* text = dynamic_cast<wxTextCtrl*>(wx))
+            text->ChangeValue(Wx(state.text));
+        else if (state.kind == ControlKind::Static)
+            wx->Refresh();
+        else
+            wx->SetLabel(Mnemonic(state.text, false));
+        return TRUE;
+    }
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    {
+        std::wstring text = state.text;
+        if (auto* field = dynamic_cast<wxTextCtrl*>(wx))
+            text = field->GetValue().ToStdWstring();
+        if (message == WM_GETTEXTLENGTH)
+            return static_cast<LRESULT>(text.size());
+        auto* buffer = reinterpret_cast<LPWSTR>(lParam);
+        const size_t size = static_cast<size_t>(wParam);
+        if (!buffer || size == 0)
+            return 0;
+        const size_t n = std::min(text.size(), size - 1);
+        text.copy(buffer, n);
+        buffer[n] = L'\0';
+        return static_cast<LRESULT>(n);
+    }
+    case BM_GETCHECK:
+        if (auto* box = dynamic_cast<wxCheckBox*>(wx))
+            return box->GetValue() ? BST_CHECKED : BST_UNCHECKED;
+        if (auto* radio = dynamic_cast<wxRadioButton*>(wx))
+        {
+            return radio->GetValue() ? BST_CHECKED : BST_UNCHECKED;
+        }
+        return BST_UNCHECKED;
+    case BM_SETCHECK:
+        if (auto* box = dynamic_cast<wxCheckBox*>(wx))
+            box->SetValue(wParam == BST_CHECKED);
+        else if (auto* radio = dynamic_cast<wxRadioButton*>(wx); radio && wParam == BST_CHECKED)
+            radio->SetValue(true);
+        return 0;
+    case BM_CLICK:
+        if (state.kind == ControlKind::CheckBox)
+        {
+            auto* box = static_cast<wxCheckBox*>(wx);
+            box->SetValue(!box->GetValue());
+        }
+        else if (state.kind == ControlKind::RadioButton)
+            static_cast<wxRadioButton*>(wx)->SetValue(true);
+        SendMessageW(state.dialog, WM_COMMAND,
+                     MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(window)), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(window));
+        return 0;
+    case WM_SETFONT:
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+bool IsTabStop(HWND control)
+{
+    const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
+    return (style & WS_TABSTOP) && IsWindowVisible(control) && IsWindowEnabled(control);
+}
+
+bool IsAutoRadio(HWND control)
+{
+    const auto it = g_controls.find(control);
+    return it != g_controls.end() && it->second.kind == ControlKind::RadioButton;
+}
+
+void Press(HWND dialog, HWND control, int id)
+{
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(control));
+}
+
+HWND DefaultButton(HWND dialog)
+{
+    const auto it = g_dialogs.find(dialog);
+    if (it == g_dialogs.end())
+        return nullptr;
+    for (HWND item : it->second.items)
+    {
+        const auto c = g_controls.find(item);
+        if (c != g_controls.end() && c->second.kind == ControlKind::PushButton &&
+            (c->second.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            return item;
+    }
+    return nullptr;
+}
+
+// Keys of the dialog: Tab order, radio groups, Return and Esc.
+void OnDialogKey(HWND dialog, wxKeyEvent& event)
+{
+    const auto it = g_dialogs.find(dialog);
+    if (it == g_dialogs.end())
+    {
+        event.Skip();
+        return;
+    }
+    const std::vector<HWND>& items = it->second.items;
+    HWND focus = nullptr;
+    wxWindow* focused = wxWindow::FindFocus();
+    for (HWND item : items)
+    {
+        const auto c = g_controls.find(item);
+        if (c != g_controls.end() && focused &&
+            (c->second.wx == focused || c->second.wx->IsDescendant(focused)))
+            focus = item;
+    }
+    const int key = event.GetKeyCode();
+    if (key == WXK_TAB && !event.ControlDown() && !event.AltDown())
+    {
+        std::vector<HWND> stops;
+        for (HWND item : items)
+            if (IsTabStop(item))
+                stops.push_back(item);
+        if (stops.empty())
+            return;
+        auto at = std::find(stops.begin(), stops.end(), focus);
+        size_t next = 0;
+        if (at != stops.end())
+        {
+            const size_t index = static_cast<size_t>(at - stops.begin());
+            next = event.ShiftDown() ? (index + stops.size() - 1) % stops.size() : (index + 1) % stops.size();
+        }
+        else if (event.ShiftDown())
+            next = stops.size() - 1;
+        SetFocus(stops[next]);
+        return;
+    }
+    if (key == WXK_ESCAPE)
+    {
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+        return;
+    }
+    if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
+    {
+        if (focus)
+        {
+            const auto c = g_controls.find(focus);
+            if (c != g_controls.end() && c->second.kind == ControlKind::Edit &&
+                (c->second.style & ES_WANTRETURN))
+            {
+                event.Skip();
+                return;
+            }
+            if (c != g_controls.end() && c->second.kind == ControlKind::PushButton)
+            {
+                Press(dialog, focus, GetDlgCtrlID(focus));
+                return;
+            }
+        }
+        const HWND button = DefaultButton(dialog);
+        if (button && IsWindowEnabled(button))
+            Press(dialog, button, GetDlgCtrlID(button));
+        else if (!button)
+            Press(dialog, GetDlgItem(dialog, IDOK), IDOK);
+        return;
+    }
+    const bool forward = key == WXK_DOWN || key == WXK_RIGHT;
+    const bool backward = key == WXK_UP || key == WXK_LEFT;
+    if ((forward || backward) && focus && IsAutoRadio(focus))
+    {
+        // The group: from its WS_GROUP start up to the next one.
+        const auto self = std::find(items.begin(), items.end(), focus);
+        auto first = self;
+        while (first != items.begin() && !(GetWindowLongPtrW(*first, GWL_STYLE) & WS_GROUP) &&
+               IsAutoRadio(*std::prev(first)))
+            --first;
+        auto last = self + 1;
+        while (last != items.end() && IsAutoRadio(*last) && !(GetWindowLongPtrW(*last, GWL_STYLE) & WS_GROUP))
+            ++last;
+        const size_t count = static_cast<size_t>(last - first);
+        const size_t index = static_cast<size_t>(self - first);
+        const HWND target =
+            *(first + static_cast<long>(forward ? (index + 1) % count : (index + count - 1) % count));
+        SetFocus(target);
+        SendMessageW(target, BM_CLICK, 0, 0);
+        return;
+    }
+    event.Skip();
+}
+
+LRESULT DialogWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto it = g_dialogs.find(window);
+    if (it == g_dialogs.end() || !it->second.proc)
+        return DefWindowProcW(window, message, wParam, lParam);
+    const INT_PTR handled = it->second.proc(window, message, wParam, lParam);
+    if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
+        return handled;
+    if (message == WM_INITDIALOG)
+        return handled;
+    if (handled)
+        return GetWindowLongPtrW(window, GWLP_USERDATA);
+    switch (message)
+    {
+    case WM_CLOSE:
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+        return 0;
+    case WM_COMMAND:
+    case WM_PAINT:
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+void RegisterDialogClass()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &DialogWndProc;
+    wc.lpszClassName = kDialogClass;
+    registered = RegisterClassExW(&wc) != 0;
+}
+
+int Scale(int value, int base, int divisor)
+{
+    const long long product = static_cast<long long>(value) * base;
+    return static_cast<int>(product >= 0 ? (product + divisor / 2) / divisor
+                                         : -((-product + divisor / 2) / divisor));
+}
+} // namespace
+
+namespace snap::detail
+{
+HWND CreatePredefinedControl(DWORD exStyle, LPCWSTR className, WORD atom, LPCWSTR text, DWORD style, int x,
+                             int y, int width, int height, HWND parent, int id, bool* handled)
+{
+    const std::wstring name = className && !atom ? className : L"";
+    *handled = IsPredefinedClass(atom, name);
+    if (!*handled)
+        return nullptr;
+    ControlKind kind{};
+    if (!KindOf(atom, name, style, kind))
+    {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    return MakeControl(kind, style, exStyle, ClassNameOf(atom, name), text ? text : L"", x, y, width, height,
+                       parent, id);
+}
+} // namespace snap::detail
+
+HWND CreateDialogIndirectParamW(HINSTANCE, const void* dialogTemplate, HWND parent, DLGPROC proc,
+                                LPARAM param)
+{
+    snap::DialogTemplateDescription d;
+    if (!snap::ParseDialogTemplate(static_cast<const BYTE*>(dialogTemplate), kMaxDialogTemplateSize, d))
+    {
+        Trace(L"the template cannot be read");
+        SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    for (const snap::DialogItemDescription& item : d.items)
+    {
+        ControlKind kind{};
+        if (!KindOf(item.classAtom, item.className, item.style, kind))
+        {
+            Trace(snap::FormatWin(L"entry %lu: unknown class %s (atom 0x%04x, style 0x%08lx)",
+                                  static_cast<unsigned long>(item.id), item.className.c_str(), item.classAtom,
+                                  static_cast<unsigned long>(item.style)));
+            SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+            return nullptr;
+        }
+    }
+    RegisterDialogClass();
+    const DWORD style = (d.style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
+    const HWND top = parent ? snap::GetWindowHandle(wxGetTopLevelParent(snap::GetWxWindow(parent))) : nullptr;
+    const HWND dialog = CreateWindowExW(d.exStyle, kDialogClass, d.title.c_str(), style, 0, 0, 0, 0, top,
+                                        nullptr, nullptr, nullptr);
+    if (!dialog)
+    {
+        Trace(L"the dialog window cannot be made");
+        return nullptr;
+    }
+    DialogState& state = g_dialogs[dialog];
+    state.param = param;
+    state.font = TemplateFont(d);
+    state.base = snap::DialogBaseUnits(state.font);
+    wxWindow* frame = snap::GetWxWindow(dialog);
+    state.panel = new wxPanel(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+    RECT client{0, 0, d.cx, d.cy};
+    MapDialogRect(dialog, &client);
+    frame->SetClientSize(client.right, client.bottom);
+    state.panel->SetSize(0, 0, client.right, client.bottom);
+    frame->Bind(wxEVT_CHAR_HOOK, [dialog](wxKeyEvent& event) { OnDialogKey(dialog, event); });
+    state.panel->Bind(wxEVT_PAINT,
+                      [dialog](wxPaintEvent& event)
+                      {
+                          const auto it = g_dialogs.find(dialog);
+                          if (it != g_dialogs.end())
+                          {
+                              wxPaintDC dc(it->second.panel);
+                              SendMessageW(dialog, WM_PAINT, 0, 0);
+                          }
+                          event.Skip();
+                      });
+    // Only now the procedure: the dialog's messages reach it from its controls on.
+    state.proc = proc;
+    ColorRecord record;
+    g_records.insert(&record);
+    const LRESULT brush = SendMessageW(dialog, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(&record),
+                                       reinterpret_cast<LPARAM>(dialog));
+    g_records.erase(&record);
+    if (auto* b = reinterpret_cast<Brush*>(brush); b && g_brushes.count(b))
+    {
+        g_dialogs[dialog].hasBackground = true;
+        g_dialogs[dialog].background = b->color;
+        g_dialogs[dialog].panel->SetBackgroundColour(WxColour(b->color));
+    }
+    for (const snap::DialogItemDescription& item : d.items)
+    {
+        ControlKind kind{};
+        KindOf(item.classAtom, item.className, item.style, kind);
+        RECT r{item.x, item.y, item.x + item.cx, item.y + item.cy};
+        MapDialogRect(dialog, &r);
+        if (!MakeControl(kind, item.style, item.exStyle, ClassNameOf(item.classAtom, item.className),
+                         item.title, r.left, r.top, r.right - r.left, r.bottom - r.top, dialog,
+                         static_cast<int>(item.id)))
+        {
+            Trace(L"a control cannot be made");
+            DestroyWindow(dialog);
+            return nullptr;
+        }
+    }
+    HWND first = nullptr;
+    for (HWND item : g_dialogs[dialog].items)
+        if (IsTabStop(item))
+        {
+            first = item;
+            break;
+        }
+    const LRESULT focusIt = SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param);
+    if (!IsWindow(dialog))
+        return nullptr;
+    if (d.style & WS_VISIBLE)
+        ShowWindow(dialog, SW_SHOW);
+    if (focusIt && first)
+    {
+        SetFocus(first);
+    }
+    frame->Bind(wxEVT_DESTROY,
+                [dialog, frame](wxWindowDestroyEvent& event)
+                {
+                    if (event.GetWindow() == frame)
+                    {
+                        const auto it = g_dialogs.find(dialog);
+                        if (it != g_dialogs.end())
+                        {
+                            for (HWND item : it->second.items)
+                                g_controls.erase(item);
+                            g_dialogs.erase(it);
+                        }
+                    }
+                    event.Skip();
+                });
+    return dialog;
+}
+
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const void* dialogTemplate, HWND parent, DLGPROC proc,
+                                LPARAM param)
+{
+    const HWND dialog = CreateDialogIndirectParamW(instance, dialogTemplate, parent, proc, param);
+    if (!dialog)
+        return -1;
+    auto it = g_dialogs.find(dialog);
+    if (it == g_dialogs.end())
+        return -1;
+    it->second.modal = true;
+    if (it->second.ended)
+    {
+        const INT_PTR early = it->second.result;
+        DestroyWindow(dialog);
+        return early;
+    }
+    const HWND owner =
+        parent ? snap::GetWindowHandle(wxGetTopLevelParent(snap::GetWxWindow(parent))) : nullptr;
+    const BOOL ownerWasDisabled = owner ? EnableWindow(owner, FALSE) : TRUE;
+    ShowWindow(dialog, SW_SHOW);
+    SetForegroundWindow(dialog);
+    const int loop = snap::RunModalMessageLoop(dialog);
+    it = g_dialogs.find(dialog);
+    const INT_PTR result = it != g_dialogs.end() && it->second.ended ? it->second.result : loop;
+    if (owner && !ownerWasDisabled)
+        EnableWindow(owner, TRUE);
+    if (IsWindow(dialog))
+        DestroyWindow(dialog);
+    return result;
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR result)
+{
+    const auto it = g_dialogs.find(dialog);
+    if (it == g_dialogs.end())
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    it->second.ended = true;
+    it->second.result = result;
+    ShowWindow(dialog, SW_HIDE);
+    if (it->second.modal)
+        snap::EndModalMessageLoop(dialog, static_cast<int>(result));
+    return TRUE;
+}
+
+BOOL MapDialogRect(HWND dialog, LPRECT rect)
+{
+    const auto it = g_dialogs.find(dialog);
+    if (it == g_dialogs.end() || !rect)
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    const SIZE base = it->second.base;
+    rect->left = Scale(rect->left, base.cx, 4);
+    rect->right = Scale(rect->right, base.cx, 4);
+    rect->top = Scale(rect->top, base.cy, 8);
+    rect->bottom = Scale(rect->bottom, base.cy, 8);
+    return TRUE;
+}
+
+BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text)
+{
+    const HWND item = GetDlgItem(dialog, id);
+    return item ? SetWindowTextW(item, text) : FALSE;
+}
+
+UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int size)
+{
+    const HWND item = GetDlgItem(dialog, id);
+    if (!item)
+    {
+        if (buffer && size > 0)
+            buffer[0] = L'\0';
+        return 0;
+    }
+    return static_cast<UINT>(GetWindowTextW(item, buffer, size));
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id)
+{
+    const HWND item = GetDlgItem(dialog, id);
+    return item ? static_cast<UINT>(SendMessageW(item, BM_GETCHECK, 0, 0)) : 0;
+}
+
+BOOL CheckDlgButton(HWND dialog, int id, UINT check)
+{
+    const HWND item = GetDlgItem(dialog, id);
+    if (!item)
+        return FALSE;
+    SendMessageW(item, BM_SETCHECK, check, 0);
+    return TRUE;
+}
+
+namespace snap
+{
+SIZE DialogBaseUnits(const LOGFONTW& font)
+{
+    SIZE base = FontBaseUnits(font);
+    if (base.cx <= 0 || base.cy <= 0)
+    {
+        LOGFONTW gui{};
+        if (GetDesktopGuiFont(gui))
+            base = FontBaseUnits(gui);
+    }
+    if (base.cx <= 0 || base.cy <= 0)
+        base = SIZE{8, 16};
+    return base;
+}
+
+bool GetDesktopGuiFont(LOGFONTW& font)
+{
+    font = LOGFONTW{};
+    std::wstring face;
+    double points = 0;
+    if (const char* pinned = std::getenv("SNAP_GUI_FONT"); pinned && *pinned)
+    {
+        const std::string value(pinned);
+        const size_t colon = value.rfind(':');
+        face = wxString::FromUTF8(value.substr(0, colon)).ToStdWstring();
+        points = colon == std::string::npos ? 8 : std::atof(value.c_str() + colon + 1);
+    }
+    else if (wxTheApp)
+    {
+        const wxFont gui = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+        face = gui.GetFaceName().ToStdWstring();
+        points = gui.GetFractionalPointSize();
+    }
+    else
+        return false;
+    if (points <= 0)
+        points = 8;
+    font.lfHeight = -static_cast<LONG>(points * GetScreenLogPixelsY() / 72.0 + 0.5);
+    font.lfWeight = FW_NORMAL;
+    std::wcsncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    return true;
+}
+
+int GetScreenLogPixelsY()
+{
+    if (!wxTheApp)
+        return 96;
+    const wxSize ppi = wxGetDisplayPPI();
+    return ppi.y > 0 ? ppi.y : 96;
+}
+
+void SetControlColorText(HDC record, COLORREF color)
+{
+    auto* r = reinterpret_cast<ColorRecord*>(record);
+    if (g_records.count(r))
+    {
+        r->text = color;
+        r->textSet = true;
+    }
+}
+
+void SetControlColorTransparent(HDC record)
+{
+    auto* r = reinterpret_cast<ColorRecord*>(record);
+    if (g_records.count(r))
+        r->transparent = true;
+}
+
+HBRUSH CreateSolidBrushOf(COLORREF color)
+{
+    auto* brush = new Brush{color};
+    g_brushes.insert(brush);
+    return reinterpret_cast<HBRUSH>(brush);
+}
+
+void DeleteSolidBrush(HBRUSH brush)
+{
+    auto* b = reinterpret_cast<Brush*>(brush);
+    if (g_brushes.erase(b))
+        delete b;
+}
+
+void SetControlFont(HWND control, HFONT, const LOGFONTW& description)
+{
+    const auto it = g_controls.find(control);
+    if (it == g_controls.end())
+        return;
+    it->second.font = description;
+    it->second.hasFont = true;
+    if (it->second.wx)
+    {
+        it->second.wx->SetFont(WxFontOf(description));
+        it->second.wx->Refresh();
+    }
+}
+} // namespace snap
