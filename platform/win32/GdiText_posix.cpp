@@ -83,9 +83,11 @@ FontFace* FaceOf(FontObject& font)
     f.em = scale * upem;
     FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(f.em * 64)), 72, 72);
     TEXTMETRICW& m = f.metrics;
-    m.tmAscent = static_cast<LONG>(std::lround(ascent * scale));
+    // The cell is rounded as a whole and the descent on its own, so that a requested cell
+    // height comes out exactly.
+    m.tmHeight = static_cast<LONG>(std::lround((ascent + descent) * scale));
     m.tmDescent = static_cast<LONG>(std::lround(descent * scale));
-    m.tmHeight = m.tmAscent + m.tmDescent;
+    m.tmAscent = m.tmHeight - m.tmDescent;
     m.tmInternalLeading = std::max<LONG>(0, m.tmHeight - static_cast<LONG>(std::lround(f.em)));
     if (hhea)
     {
