@@ -2,6 +2,7 @@
 // WM_PAINT, and a BitBlt from the screen DC equals the X server's own image of the root
 // window pixel for pixel, over shared memory and over XGetImage.
 #include "platform/win32/Gdi.h"
+#include "platform/win32/GdiFont.h"
 #include "platform/win32/Monitor.h"
 #include "platform/win32/Paint.h"
 #include "platform/win32/SystemMetrics.h"
@@ -43,6 +44,14 @@ LRESULT PatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     RECT frame{0, 0, kWidth, kHeight};
     FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     PatBlt(dc, 60, 40, 30, 30, DSTINVERT);
+    // A label for the person looking at the screenshot.
+    HFONT font = CreateFontW(-14, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, L"Arial");
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    TextOutW(dc, 6, 76, L"Snapcrest GDI", 13);
+    SelectObject(dc, old);
+    DeleteObject(font);
     EndPaint(window, &ps);
     return 0;
 }
