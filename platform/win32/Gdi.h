@@ -318,6 +318,13 @@ BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT s
 
 namespace snap
 {
+// The drag frame of selection windows, as MFC's CDC::DrawDragRect draws it: a frame of
+// thickness size inside rect, inverted (PATINVERT) with the halftone brush (an 8x8
+// checkerboard in black and white, whatever the DC's colours). With last, the previous
+// frame (thickness lastSize) is taken away in the same pass, so only the difference is
+// touched; drawing the same frame twice leaves no trace. rect null: only last is removed.
+BOOL DrawDragRect(HDC hdc, const RECT* rect, SIZE size, const RECT* last, SIZE lastSize);
+
 enum class GdiCreation
 {
     CompatibleDC,

@@ -637,6 +637,34 @@ using namespace snap::gdi;
 
 namespace snap
 {
+BOOL DrawDragRect(HDC hdc, const RECT* rect, SIZE size, const RECT* last, SIZE lastSize)
+{
+    std::lock_guard guard(Lock());
+    DcObject* dc = DcOrFail(hdc);
+    if (!dc)
+        return FALSE;
+    auto frame = [](const RECT* r, SIZE s)
+    {
+        if (!r)
+            return Region();
+        const RECT outer = Normalised(*r);
+        return Region::Combine(
+            Region(outer),
+            Region(RECT{outer.left + s.cx, outer.top + s.cy, outer.right - s.cx, outer.bottom - s.cy}),
+            Region::Op::Diff);
+    };
+    const Region area = Region::Combine(frame(rect, size), frame(last, lastSize), Region::Op::Xor);
+    Paint halftone;
+    halftone.kind = Paint::Kind::Mask;
+    for (int i = 0; i < 8; ++i)
+        halftone.bits[i] = i % 2 ? 0xAA : 0x55;
+    halftone.color = 0x00FFFFFF;
+    halftone.background = 0;
+    // PATINVERT: destination XOR pattern, which is ROP2's XOR pen.
+    FillLogical(*dc, area, halftone, R2_XORPEN);
+    return TRUE;
+}
+
 void FailNextGdiCreation(GdiCreation kind, int count)
 {
     (kind == GdiCreation::CompatibleDC ? g_failDc : g_failBitmap) = std::max(0, count);

@@ -149,6 +149,29 @@ TEST(GdiRaster, PatBltRefusesSourceRopsAndInvertsTwiceToNothing)
     DeleteObject(pattern);
 }
 
+TEST(GdiRaster, DragRectInvertsAHalftoneFrameAndMovesByDifference)
+{
+    Canvas canvas(12, 10, kDest);
+    const RECT first{1, 1, 9, 8}, second{2, 2, 11, 9};
+    ASSERT_TRUE(snap::DrawDragRect(canvas.dc(), &first, SIZE{2, 2}, nullptr, SIZE{0, 0}));
+    // Checkerboard over the two-pixel frame, the inside untouched.
+    EXPECT_EQ(kDest, canvas.at(1, 1));
+    EXPECT_EQ(kDest ^ 0x00FFFFFF, canvas.at(2, 1));
+    EXPECT_EQ(kDest ^ 0x00FFFFFF, canvas.at(1, 2));
+    EXPECT_EQ(kDest, canvas.at(4, 4));
+    // Moving: the old frame goes and the new one comes, as if drawn on a clean picture.
+    ASSERT_TRUE(snap::DrawDragRect(canvas.dc(), &second, SIZE{2, 2}, &first, SIZE{2, 2}));
+    Canvas fresh(12, 10, kDest);
+    snap::DrawDragRect(fresh.dc(), &second, SIZE{2, 2}, nullptr, SIZE{0, 0});
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x)
+            ASSERT_EQ(fresh.at(x, y), canvas.at(x, y)) << x << "," << y;
+    ASSERT_TRUE(snap::DrawDragRect(canvas.dc(), nullptr, SIZE{0, 0}, &second, SIZE{2, 2}));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 12; ++x)
+            ASSERT_EQ(kDest, canvas.at(x, y)) << x << "," << y;
+}
+
 TEST(GdiRaster, RectangleFrameAndFillAndNullPen)
 {
     Canvas canvas(7, 6, 0);
