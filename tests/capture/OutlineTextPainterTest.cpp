@@ -1,6 +1,7 @@
 // The outline text painter on a memory DC: line splitting, measuring in the painter font,
 // halo colours, rotated labels inside their measured box, and the DC left as it was.
 #include "capture/OutlineTextPainter.h"
+#include "tests/support/MetricFonts.h"
 
 #include <gtest/gtest.h>
 
