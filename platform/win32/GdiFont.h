@@ -26,6 +26,7 @@
 // Threads: any thread; the handle table and fontconfig are guarded by one lock.
 #pragma once
 
+#include "platform/win32/Gdi.h"
 #include "platform/win32/WinTypes.h"
 
 constexpr int LF_FACESIZE = 32;
@@ -48,10 +49,6 @@ struct tagLOGFONTW
     WCHAR lfFaceName[LF_FACESIZE];
 };
 typedef tagLOGFONTW LOGFONTW;
-
-using HGDIOBJ = void*;
-
-constexpr DWORD GDI_ERROR = 0xFFFFFFFF;
 
 constexpr LONG FW_DONTCARE = 0;
 constexpr LONG FW_NORMAL = 400;
@@ -85,12 +82,78 @@ constexpr DWORD GdiTableTag(const char (&tag)[5])
            static_cast<DWORD>(static_cast<BYTE>(tag[3])) << 24;
 }
 
-// A memory DC; the argument must be null (a DC compatible with the screen).
-HDC CreateCompatibleDC(HDC hdc);
 // Null when font is null or fontconfig finds nothing at all.
 HFONT CreateFontIndirectW(const LOGFONTW* font);
-// Selects a font into the DC; the previously selected font, or null on failure.
-HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
-BOOL DeleteObject(HGDIOBJ object);
-BOOL DeleteDC(HDC hdc);
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                  DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName);
 DWORD GetFontData(HDC hdc, DWORD table, DWORD offset, LPVOID buffer, DWORD size);
+
+// Text. Heights follow LOGFONTW: negative is the character (em) height in pixels, positive
+// the cell height (ascent + descent), 0 a cell of 16 pixels. Escapement, in tenths of a
+// degree counter-clockwise, turns the whole line about its reference point, which is the
+// top-left of the text's cell (the first character's cell for rotated text). Glyphs are
+// drawn anti-aliased in the text colour; in OPAQUE mode the cell is filled with the
+// background colour first. Text is not touched by the ROP2. Extents and metrics are those
+// of the unrotated line: widths are the sum of the glyphs' advances in whole pixels, the
+// height is tmHeight.
+struct TEXTMETRICW
+{
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    WCHAR tmFirstChar;
+    WCHAR tmLastChar;
+    WCHAR tmDefaultChar;
+    WCHAR tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+};
+
+constexpr UINT DT_TOP = 0x00000000;
+constexpr UINT DT_LEFT = 0x00000000;
+constexpr UINT DT_CENTER = 0x00000001;
+constexpr UINT DT_RIGHT = 0x00000002;
+constexpr UINT DT_VCENTER = 0x00000004;
+constexpr UINT DT_BOTTOM = 0x00000008;
+constexpr UINT DT_WORDBREAK = 0x00000010;
+constexpr UINT DT_SINGLELINE = 0x00000020;
+constexpr UINT DT_EXPANDTABS = 0x00000040;
+constexpr UINT DT_NOCLIP = 0x00000100;
+constexpr UINT DT_CALCRECT = 0x00000400;
+constexpr UINT DT_NOPREFIX = 0x00000800;
+constexpr UINT DT_END_ELLIPSIS = 0x00008000;
+
+constexpr BYTE TMPF_FIXED_PITCH = 0x01; // set for a variable-pitch font, as GDI has it
+constexpr BYTE TMPF_VECTOR = 0x02;
+constexpr BYTE TMPF_TRUETYPE = 0x04;
+
+BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count);
+// count -1: up to the terminator. Lines break at line feeds (a CR LF pair is one break)
+// unless DT_SINGLELINE; DT_WORDBREAK also breaks between words that would pass the right
+// edge (a word longer than the width stays whole). An ampersand marks the next character
+// (drawn underlined; "&&" is one ampersand) unless DT_NOPREFIX. DT_END_ELLIPSIS cuts a
+// line that is too wide and ends it with "...". The text is clipped to the rectangle
+// unless DT_NOCLIP. DT_CALCRECT draws nothing and sets the rectangle's right to the widest
+// line and its bottom to the last line's. The height of the text, 0 on failure.
+int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format);
+BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, SIZE* size);
+BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* metrics);
+// The previous value; CLR_INVALID or 0 for a bad DC.
+COLORREF SetTextColor(HDC hdc, COLORREF color);
+COLORREF GetTextColor(HDC hdc);
+COLORREF SetBkColor(HDC hdc, COLORREF color);
+COLORREF GetBkColor(HDC hdc);
+int SetBkMode(HDC hdc, int mode);
+int GetBkMode(HDC hdc);

@@ -4,6 +4,7 @@
 #include "platform/win32/GdiFont.h"
 
 #include "platform/win32/TextConv.h"
+#include "platform/win32/detail/GdiObjects.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -18,36 +19,10 @@
 #include <string>
 #include <vector>
 
+namespace snap::gdi
+{
 namespace
 {
-struct FontObject
-{
-    LOGFONTW request{};
-    std::string path;
-    int faceIndex = 0;
-    bool loaded = false;
-    bool readable = false;
-    std::vector<uint8_t> file; // the whole file
-    std::vector<uint8_t> face; // the selected face as a font file
-    bool collection = false;
-    std::map<uint32_t, std::pair<size_t, size_t>> tables; // tag (big-endian) -> offset, length in file
-    int selectedInto = 0;
-};
-
-struct DcObject
-{
-    FontObject* font = nullptr; // null: the stock font
-};
-
-// The stock font of a fresh DC: selectable, never deleted, without data.
-struct StockFont
-{
-    int unused = 0;
-} g_stockFont;
-
-std::mutex g_lock;
-std::set<FontObject*> g_fonts;
-std::set<DcObject*> g_dcs;
 FcConfig* g_config = nullptr;
 
 uint32_t Be32(const std::vector<uint8_t>& b, size_t at)
@@ -74,26 +49,28 @@ bool Fits(const std::vector<uint8_t>& b, size_t at, size_t count)
     return at <= b.size() && count <= b.size() - at;
 }
 
+} // namespace
+
 // Reads the file and the selected face's directory. A face whose directory or tables run
 // outside the file is unreadable as a whole.
-void Load(FontObject& font)
+bool LoadFontFile(FontObject& font)
 {
     if (font.loaded)
-        return;
+        return font.readable;
     font.loaded = true;
     std::ifstream in(font.path, std::ios::binary | std::ios::ate);
     if (!in)
-        return;
+        return false;
     const std::streamoff size = in.tellg();
     if (size <= 0 || size > static_cast<std::streamoff>(kGdiMaxFontFileSize))
-        return;
+        return false;
     font.file.resize(static_cast<size_t>(size));
     in.seekg(0);
     if (!in.read(reinterpret_cast<char*>(font.file.data()), size))
-        return;
+        return false;
     const std::vector<uint8_t>& b = font.file;
     if (!Fits(b, 0, 12))
-        return;
+        return false;
     size_t directory = 0;
     if (Be32(b, 0) == 0x74746366) // "ttcf"
     {
@@ -101,28 +78,28 @@ void Load(FontObject& font)
         const uint32_t count = Be32(b, 8);
         if (font.faceIndex < 0 || static_cast<uint32_t>(font.faceIndex) >= count ||
             !Fits(b, 12 + 4 * size_t(font.faceIndex), 4))
-            return;
+            return false;
         directory = Be32(b, 12 + 4 * size_t(font.faceIndex));
     }
     if (!Fits(b, directory, 12))
-        return;
+        return false;
     const uint16_t numTables = Be16(b, directory + 4);
     if (!Fits(b, directory + 12, 16 * size_t(numTables)))
-        return;
+        return false;
     for (uint16_t i = 0; i < numTables; ++i)
     {
         const size_t entry = directory + 12 + 16 * size_t(i);
         const uint32_t offset = Be32(b, entry + 8), length = Be32(b, entry + 12);
         if (!Fits(b, offset, length))
-            return;
+            return false;
         font.tables.emplace(Be32(b, entry), std::make_pair(size_t(offset), size_t(length)));
     }
     if (!font.collection)
-        font.face = font.file;
+        font.faceFile = font.file;
     else
     {
         // The face's tables under a directory of their own, in the face's own tag order.
-        std::vector<uint8_t>& out = font.face;
+        std::vector<uint8_t>& out = font.faceFile;
         PutBe32(out, Be32(b, directory));
         const uint32_t n = static_cast<uint32_t>(font.tables.size());
         uint32_t power = 1, log2 = 0;
@@ -158,8 +135,11 @@ void Load(FontObject& font)
         }
     }
     font.readable = true;
+    return true;
 }
 
+namespace
+{
 int FcWeightOf(LONG weight)
 {
     if (weight <= 0)
@@ -202,8 +182,10 @@ const char* LanguageOf(BYTE charset)
     }
 }
 
-// Called with g_lock held.
-bool Resolve(const LOGFONTW& request, FontObject& font)
+} // namespace
+
+// Called with the lock held.
+bool ResolveFont(const LOGFONTW& request, FontObject& font)
 {
     if (!g_config)
     {
@@ -246,17 +228,8 @@ bool Resolve(const LOGFONTW& request, FontObject& font)
     return found;
 }
 
-FontObject* LiveFont(HGDIOBJ object)
+namespace
 {
-    auto* font = static_cast<FontObject*>(object);
-    return g_fonts.count(font) ? font : nullptr;
-}
-DcObject* LiveDc(HDC hdc)
-{
-    auto* dc = reinterpret_cast<DcObject*>(hdc);
-    return g_dcs.count(dc) ? dc : nullptr;
-}
-
 DWORD CopyOut(const uint8_t* data, size_t total, DWORD offset, LPVOID buffer, DWORD size)
 {
     if (offset > total)
@@ -270,85 +243,56 @@ DWORD CopyOut(const uint8_t* data, size_t total, DWORD offset, LPVOID buffer, DW
 }
 } // namespace
 
-HDC CreateCompatibleDC(HDC hdc)
-{
-    if (hdc)
-        return nullptr;
-    std::lock_guard<std::mutex> guard(g_lock);
-    auto* dc = new DcObject;
-    g_dcs.insert(dc);
-    return reinterpret_cast<HDC>(dc);
-}
+} // namespace snap::gdi
+
+using namespace snap::gdi;
 
 HFONT CreateFontIndirectW(const LOGFONTW* request)
 {
     if (!request)
         return nullptr;
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard guard(Lock());
     auto font = std::make_unique<FontObject>();
     font->request = *request;
-    if (!Resolve(*request, *font))
+    if (!ResolveFont(*request, *font))
         return nullptr;
-    g_fonts.insert(font.get());
-    return reinterpret_cast<HFONT>(font.release());
+    return reinterpret_cast<HFONT>(AddObject(std::move(font)));
 }
 
-HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                  DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
-    DcObject* dc = LiveDc(hdc);
-    if (!dc)
-        return nullptr;
-    FontObject* font = nullptr;
-    if (object != &g_stockFont && !(font = LiveFont(object)))
-        return nullptr;
-    HGDIOBJ previous = dc->font ? static_cast<HGDIOBJ>(dc->font) : static_cast<HGDIOBJ>(&g_stockFont);
-    if (dc->font)
-        --dc->font->selectedInto;
-    dc->font = font;
-    if (font)
-        ++font->selectedInto;
-    return previous;
-}
-
-BOOL DeleteObject(HGDIOBJ object)
-{
-    std::lock_guard<std::mutex> guard(g_lock);
-    if (object == &g_stockFont)
-        return TRUE;
-    FontObject* font = LiveFont(object);
-    if (!font || font->selectedInto > 0)
-        return FALSE;
-    g_fonts.erase(font);
-    delete font;
-    return TRUE;
-}
-
-BOOL DeleteDC(HDC hdc)
-{
-    std::lock_guard<std::mutex> guard(g_lock);
-    DcObject* dc = LiveDc(hdc);
-    if (!dc)
-        return FALSE;
-    if (dc->font)
-        --dc->font->selectedInto;
-    g_dcs.erase(dc);
-    delete dc;
-    return TRUE;
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWidth = width;
+    lf.lfEscapement = escapement;
+    lf.lfOrientation = orientation;
+    lf.lfWeight = weight;
+    lf.lfItalic = static_cast<BYTE>(italic);
+    lf.lfUnderline = static_cast<BYTE>(underline);
+    lf.lfStrikeOut = static_cast<BYTE>(strikeOut);
+    lf.lfCharSet = static_cast<BYTE>(charSet);
+    lf.lfOutPrecision = static_cast<BYTE>(outPrecision);
+    lf.lfClipPrecision = static_cast<BYTE>(clipPrecision);
+    lf.lfQuality = static_cast<BYTE>(quality);
+    lf.lfPitchAndFamily = static_cast<BYTE>(pitchAndFamily);
+    for (int i = 0; faceName && faceName[i] && i < LF_FACESIZE - 1; ++i)
+        lf.lfFaceName[i] = faceName[i];
+    return CreateFontIndirectW(&lf);
 }
 
 DWORD GetFontData(HDC hdc, DWORD table, DWORD offset, LPVOID buffer, DWORD size)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard guard(Lock());
     DcObject* dc = LiveDc(hdc);
-    if (!dc || !dc->font)
+    if (!dc || !dc->state.font)
         return GDI_ERROR;
-    FontObject& font = *dc->font;
-    Load(font);
-    if (!font.readable)
+    FontObject& font = *dc->state.font;
+    if (!LoadFontFile(font))
         return GDI_ERROR;
     if (table == 0)
-        return CopyOut(font.face.data(), font.face.size(), offset, buffer, size);
+        return CopyOut(font.faceFile.data(), font.faceFile.size(), offset, buffer, size);
     if (table == GdiTableTag("ttcf"))
         return font.collection ? CopyOut(font.file.data(), font.file.size(), offset, buffer, size)
                                : GDI_ERROR;

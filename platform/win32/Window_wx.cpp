@@ -3,6 +3,7 @@
 #include "platform/win32/CString.h"
 #include "platform/win32/Keyboard.h"
 #include "platform/win32/Dialog.h"
+#include "platform/win32/Paint.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/WindowTransport.h"
 #include "platform/win32/WxWindowHandle.h"
@@ -33,6 +34,8 @@ namespace snap::detail
 {
 // In WxNativeWindow_wx.cpp: the X window of a realised wx window, 0 when it has none.
 unsigned long NativeWindowId(wxWindow* window);
+// In Paint_wx.cpp: the window's backing pixels and its paint events.
+void BindPaint(HWND window, wxWindow* wx);
 } // namespace snap::detail
 
 namespace
@@ -401,6 +404,7 @@ MSG MouseMessage(HWND window, UINT message, const wxMouseEvent& event)
 
 void BindEvents(HWND window, wxWindow* wx)
 {
+    snap::detail::BindPaint(window, wx);
     wx->Bind(wxEVT_CLOSE_WINDOW,
              [window](wxCloseEvent& event)
              {
@@ -1135,6 +1139,16 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_ERASEBKGND:
+    {
+        // The class's background brush, when it has one.
+        WNDCLASSEXW wc{};
+        RECT client{};
+        if (!GetClassInfoExW(nullptr, entry->className.c_str(), &wc) || !wc.hbrBackground ||
+            !GetClientRect(window, &client))
+            return 0;
+        return FillRect(reinterpret_cast<HDC>(wParam), &client, wc.hbrBackground);
+    }
     case WM_SYSCOMMAND:
         if (entry->kind == Kind::Desktop && (wParam & 0xFFF0) == SC_HOTKEY)
             ActivateWindow(reinterpret_cast<HWND>(lParam));

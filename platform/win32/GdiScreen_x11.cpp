@@ -1,0 +1,331 @@
+// Screen DCs over the root window. Reads go through one MIT-SHM segment that grows to the
+// largest read so far (a snapshot of the whole screen costs one XShmGetImage and no copy
+// when the server's pixels are 32-bit BGRX, as they are on every TrueColor depth-24
+// server); XGetImage serves when the server refuses shared memory. Writes put the changed
+// rectangle back with XPutImage through a GC that draws over all windows.
+#include "platform/win32/Gdi.h"
+#include "platform/win32/Monitor.h"
+#include "platform/win32/Paint.h"
+#include "platform/win32/SystemMetrics.h"
+#include "platform/win32/detail/GdiObjects.h"
+#include "platform/win32/detail/ScreenDc.h"
+#include "platform/win32/detail/X11Display.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <atomic>
+#include <cstring>
+#include <cwchar>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+namespace snap::gdi
+{
+namespace
+{
+std::atomic<bool> g_useShm{true};
+
+int g_shmError = 0;
+int CatchShmError(Display*, XErrorEvent* event)
+{
+    g_shmError = event->error_code ? event->error_code : 1;
+    return 0;
+}
+
+// The process's one shared segment, attached to the server once.
+struct SharedImage
+{
+    XShmSegmentInfo info{};
+    XImage* image = nullptr;
+    bool broken = false;
+
+    ~SharedImage() = delete;
+    // An image of at least w x h, or null when shared memory cannot be used.
+    XImage* Get(Display* d, int w, int h)
+    {
+        if (broken || !XShmQueryExtension(d))
+            return nullptr;
+        if (image && image->width >= w && image->height >= h)
+            return image;
+        Release(d);
+        const int screen = DefaultScreen(d);
+        image = XShmCreateImage(d, DefaultVisual(d, screen), DefaultDepth(d, screen), ZPixmap, nullptr, &info,
+                                w, h);
+        if (!image)
+            return Broken();
+        info.shmid = shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * h, IPC_CREAT | 0600);
+        if (info.shmid < 0)
+            return Broken();
+        info.shmaddr = image->data = static_cast<char*>(shmat(info.shmid, nullptr, 0));
+        // Marked for removal at once: the segment goes when the last user detaches, even if
+        // the process dies.
+        shmctl(info.shmid, IPC_RMID, nullptr);
+        if (info.shmaddr == reinterpret_cast<char*>(-1))
+        {
+            info.shmaddr = image->data = nullptr;
+            return Broken();
+        }
+        info.readOnly = False;
+        XSync(d, False);
+        g_shmError = 0;
+        XErrorHandler previous = XSetErrorHandler(CatchShmError);
+        const bool attached = XShmAttach(d, &info);
+        XSync(d, False);
+        XSetErrorHandler(previous);
+        if (!attached || g_shmError)
+        {
+            shmdt(info.shmaddr);
+            info.shmaddr = image->data = nullptr;
+            return Broken();
+        }
+        return image;
+    }
+    void Release(Display* d)
+    {
+        if (!image)
+            return;
+        if (info.shmaddr)
+        {
+            XShmDetach(d, &info);
+            XSync(d, False);
+            shmdt(info.shmaddr);
+        }
+        image->data = nullptr;
+        XDestroyImage(image);
+        image = nullptr;
+        info = XShmSegmentInfo{};
+    }
+    XImage* Broken()
+    {
+        if (image)
+        {
+            image->data = nullptr;
+            XDestroyImage(image);
+            image = nullptr;
+        }
+        broken = true;
+        return nullptr;
+    }
+};
+
+SharedImage& Shared()
+{
+    static SharedImage* shared = new SharedImage;
+    return *shared;
+}
+
+bool IsBgrx(const XImage* image)
+{
+    return image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+           image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+}
+
+int Shift(unsigned long mask)
+{
+    int shift = 0;
+    while (mask && !(mask & 1))
+    {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+uint32_t Channel(unsigned long pixel, unsigned long mask)
+{
+    if (!mask)
+        return 0;
+    const unsigned long max = mask >> Shift(mask);
+    return static_cast<uint32_t>(((pixel & mask) >> Shift(mask)) * 255 / max);
+}
+
+class RootSurface : public Surface
+{
+public:
+    SIZE Size() const override
+    {
+        std::lock_guard lock(x11::ConnectionMutex());
+        Display* d = x11::Connection();
+        if (!d)
+            return SIZE{0, 0};
+        return SIZE{DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
+    }
+
+    bool Begin(const RECT& r, bool, PixelView& view) override
+    {
+        std::lock_guard lock(x11::ConnectionMutex());
+        Display* d = x11::Connection();
+        if (!d)
+            return false;
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        const Window root = DefaultRootWindow(d);
+        view.width = w;
+        view.height = h;
+        if (XImage* shared = g_useShm ? Shared().Get(d, w, h) : nullptr)
+        {
+            // XShmGetImage fills the whole image: read into a sub-image of the right size.
+            // The server writes rows of the sub-image's own width.
+            const int fullW = shared->width, fullH = shared->height, fullLine = shared->bytes_per_line;
+            shared->width = w;
+            shared->height = h;
+            shared->bytes_per_line = (w * shared->bits_per_pixel + shared->bitmap_pad - 1) /
+                                     shared->bitmap_pad * (shared->bitmap_pad / 8);
+            const bool ok = XShmGetImage(d, root, shared, r.left, r.top, AllPlanes);
+            const int line = shared->bytes_per_line;
+            shared->width = fullW;
+            shared->height = fullH;
+            shared->bytes_per_line = fullLine;
+            if (ok)
+            {
+                if (IsBgrx(shared))
+                {
+                    view.bits = reinterpret_cast<uint32_t*>(shared->data);
+                    view.stride = line / 4;
+                    m_shared = true;
+                    return true;
+                }
+                shared->width = w;
+                shared->height = h;
+                shared->bytes_per_line = line;
+                const bool converted = Convert(shared, view);
+                shared->width = fullW;
+                shared->height = fullH;
+                shared->bytes_per_line = fullLine;
+                return converted;
+            }
+        }
+        XImage* image = XGetImage(d, root, r.left, r.top, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        const bool ok = Convert(image, view);
+        XDestroyImage(image);
+        return ok;
+    }
+
+    void End(const RECT& r, const PixelView& view, bool written) override
+    {
+        m_shared = false;
+        if (!written)
+            return;
+        std::lock_guard lock(x11::ConnectionMutex());
+        Display* d = x11::Connection();
+        if (!d)
+            return;
+        const int screen = DefaultScreen(d);
+        if (DefaultDepth(d, screen) != 24 && DefaultDepth(d, screen) != 32)
+            return;
+        std::vector<uint32_t> rows(size_t(view.width) * view.height);
+        for (int y = 0; y < view.height; ++y)
+            std::memcpy(&rows[size_t(y) * view.width], view.Row(y), size_t(view.width) * 4);
+        XImage* image = XCreateImage(d, DefaultVisual(d, screen), DefaultDepth(d, screen), ZPixmap, 0,
+                                     reinterpret_cast<char*>(rows.data()), unsigned(view.width),
+                                     unsigned(view.height), 32, view.width * 4);
+        if (!image)
+            return;
+        XGCValues values{};
+        values.subwindow_mode = IncludeInferiors;
+        GC gc = XCreateGC(d, DefaultRootWindow(d), GCSubwindowMode, &values);
+        XPutImage(d, DefaultRootWindow(d), gc, image, 0, 0, r.left, r.top, unsigned(view.width),
+                  unsigned(view.height));
+        XFreeGC(d, gc);
+        XFlush(d);
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
+
+private:
+    bool Convert(XImage* image, PixelView& view)
+    {
+        m_scratch.resize(size_t(view.width) * view.height);
+        for (int y = 0; y < view.height; ++y)
+            for (int x = 0; x < view.width; ++x)
+            {
+                const unsigned long p = XGetPixel(image, x, y);
+                m_scratch[size_t(y) * view.width + x] = Channel(p, image->red_mask) << 16 |
+                                                        Channel(p, image->green_mask) << 8 |
+                                                        Channel(p, image->blue_mask);
+            }
+        view.bits = m_scratch.data();
+        view.stride = view.width;
+        return true;
+    }
+
+    std::vector<uint32_t> m_scratch;
+    bool m_shared = false;
+};
+
+struct Found
+{
+    const wchar_t* device;
+    RECT rect;
+    bool found;
+};
+
+BOOL FindMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data)
+{
+    auto* f = reinterpret_cast<Found*>(data);
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof info;
+    if (GetMonitorInfoW(monitor, &info) && std::wcscmp(info.szDevice, f->device) == 0)
+    {
+        f->rect = info.rcMonitor;
+        f->found = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+HDC MakeScreenDc(const wchar_t* device)
+{
+    {
+        std::lock_guard lock(x11::ConnectionMutex());
+        if (!x11::Connection())
+        {
+            SetLastError(ERROR_NOT_READY);
+            return nullptr;
+        }
+    }
+    // Root-window pixel of Windows' (0, 0): the virtual screen's top-left is the root's.
+    const POINT zero{-GetSystemMetrics(SM_XVIRTUALSCREEN), -GetSystemMetrics(SM_YVIRTUALSCREEN)};
+    auto dc = std::make_unique<DcObject>();
+    dc->kind = DcKind::Screen;
+    dc->surface = std::make_shared<RootSurface>();
+    dc->origin = zero;
+    dc->resolution = SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (device && std::wcscmp(device, L"DISPLAY") != 0)
+    {
+        Found f{device, {}, false};
+        EnumDisplayMonitors(nullptr, nullptr, FindMonitor, reinterpret_cast<LPARAM>(&f));
+        if (!f.found)
+        {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        dc->origin = POINT{zero.x + f.rect.left, zero.y + f.rect.top};
+        dc->resolution = SIZE{f.rect.right - f.rect.left, f.rect.bottom - f.rect.top};
+        dc->limit = Region(RECT{0, 0, dc->resolution.cx, dc->resolution.cy});
+    }
+    std::lock_guard guard(Lock());
+    return AddDc(std::move(dc));
+}
+} // namespace snap::gdi
+
+namespace snap
+{
+void UseScreenSharedMemory(bool use)
+{
+    gdi::g_useShm = use;
+}
+} // namespace snap
+
+HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*)
+{
+    if (!driver || std::wcscmp(driver, L"DISPLAY") != 0)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return snap::gdi::MakeScreenDc(device);
+}

@@ -1,0 +1,80 @@
+// Window and screen device contexts and painting, in their Win32 shape (display library).
+//
+// Each of our windows keeps its client area as 32-bit backing pixels: window DCs (GetDC,
+// GetWindowDC, BeginPaint) draw on them, and the window shows them through wx whenever wx
+// paints it. What a DC draws outside WM_PAINT is shown at once (ReleaseDC need not come
+// first), so XOR rubber bands drawn twice leave no trace. The backing pixels outlive
+// exposures: uncovering a window shows them again without WM_PAINT. WM_PAINT comes for the
+// invalid part only: at first show, after a size change (all of it) and after
+// InvalidateRect / RedrawWindow. GetWindowDC of our windows is the client DC: their frames
+// are the window manager's.
+//
+// Screen DCs (GetDC(NULL), GetWindowDC(NULL), CreateDCW(L"DISPLAY", ...) of Gdi.h) read
+// the X server's root window, every window on it included, through MIT-SHM (XShmGetImage)
+// and, when shared memory is refused, XGetImage; drawing on them writes the root window over
+// all windows (IncludeInferiors). Their coordinates are Windows' (Monitor.h): (0, 0) is the
+// primary monitor's top-left. HORZRES / VERTRES of a screen DC are the primary monitor's
+// size, of a monitor's DC that monitor's. Without an X server they are not made (null).
+//
+// Windows' regions: SetWindowRgn shapes top-level windows (the X shape of the frame); the
+// region then belongs to the system (deleted by the call). Child windows cannot be shaped
+// (FALSE, ERROR_NOT_SUPPORTED).
+//
+// GUI thread only (screen DCs: any thread).
+#pragma once
+
+#include "platform/win32/Gdi.h"
+#include "platform/win32/WinTypes.h"
+
+constexpr UINT WM_PAINT = 0x000F;
+constexpr UINT WM_ERASEBKGND = 0x0014;
+
+constexpr UINT RDW_INVALIDATE = 0x0001;
+constexpr UINT RDW_INTERNALPAINT = 0x0002;
+constexpr UINT RDW_ERASE = 0x0004;
+constexpr UINT RDW_VALIDATE = 0x0008;
+constexpr UINT RDW_NOERASE = 0x0020;
+constexpr UINT RDW_ALLCHILDREN = 0x0080;
+constexpr UINT RDW_UPDATENOW = 0x0100;
+constexpr UINT RDW_ERASENOW = 0x0200;
+constexpr UINT RDW_FRAME = 0x0400;
+
+struct PAINTSTRUCT
+{
+    HDC hdc;
+    BOOL fErase;
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[32];
+};
+using LPPAINTSTRUCT = PAINTSTRUCT*;
+
+// window null: the screen.
+HDC GetDC(HWND window);
+HDC GetWindowDC(HWND window);
+int ReleaseDC(HWND window, HDC hdc);
+
+// The DC draws on the invalid part only; the window is valid afterwards. WM_ERASEBKGND goes
+// first when the invalid part was marked for erasing; fErase is TRUE when nobody erased.
+HDC BeginPaint(HWND window, LPPAINTSTRUCT paint);
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+// rect null: the whole client area.
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+BOOL ValidateRect(HWND window, const RECT* rect);
+// Sends WM_PAINT at once when part of the window is invalid, and shows the result.
+BOOL UpdateWindow(HWND window);
+// RDW_INVALIDATE (with rect, region or all), RDW_ERASE, RDW_VALIDATE, RDW_UPDATENOW /
+// RDW_ERASENOW; RDW_ALLCHILDREN is not followed to child windows.
+BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
+// While a window is locked nothing drawn on it is shown; unlocking shows it all. One window
+// at a time: locking a second fails. null unlocks.
+BOOL LockWindowUpdate(HWND window);
+int SetWindowRgn(HWND window, HRGN region, BOOL redraw);
+
+namespace snap
+{
+// Test seam: false makes screen reads skip shared memory and use XGetImage, as they do when
+// the server refuses it.
+void UseScreenSharedMemory(bool use);
+} // namespace snap

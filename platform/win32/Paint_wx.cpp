@@ -1,0 +1,375 @@
+// Window DCs over backing pixels shown through wx paint events, and the paint messages.
+#include "platform/win32/Paint.h"
+
+#include "platform/win32/Window.h"
+#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/detail/GdiObjects.h"
+#include "platform/win32/detail/ScreenDc.h"
+
+#include <map>
+#include <wx/dcclient.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/nonownedwnd.h>
+#include <wx/region.h>
+#include <wx/window.h>
+
+namespace snap::detail
+{
+void BindPaint(HWND window, wxWindow* wx);
+} // namespace snap::detail
+
+namespace
+{
+using namespace snap::gdi;
+
+class WindowSurface : public Surface
+{
+public:
+    explicit WindowSurface(wxWindow* wx) : m_wx(wx) { Fit(); }
+
+    // Follows the client size, keeping what is drawn; a new part is invalid.
+    void Fit()
+    {
+        if (!m_wx)
+            return;
+        const wxSize size = m_wx->GetClientSize();
+        const int w = std::max(0, size.x), h = std::max(0, size.y);
+        if (w == m_width && h == m_height)
+            return;
+        std::vector<uint32_t> next(size_t(w) * h, 0);
+        for (int y = 0; y < std::min(h, m_height); ++y)
+            std::copy_n(&m_pixels[size_t(y) * m_width], std::min(w, m_width), &next[size_t(y) * w]);
+        m_pixels.swap(next);
+        m_width = w;
+        m_height = h;
+        invalid = Region(RECT{0, 0, w, h});
+        erase = true;
+    }
+
+    SIZE Size() const override { return SIZE{m_width, m_height}; }
+    bool Begin(const RECT& r, bool, PixelView& view) override
+    {
+        view.bits = m_pixels.data() + ptrdiff_t(r.top) * m_width + r.left;
+        view.width = r.right - r.left;
+        view.height = r.bottom - r.top;
+        view.stride = m_width;
+        return true;
+    }
+    void End(const RECT& r, const PixelView&, bool written) override
+    {
+        if (written)
+            Show(r);
+    }
+
+    // Asks wx to show a part of the backing pixels.
+    void Show(const RECT& r)
+    {
+        if (m_wx && !locked && !painting)
+            m_wx->RefreshRect(wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top), false);
+    }
+
+    // Draws the backing pixels of the update region on the paint DC.
+    void Blit(wxPaintDC& dc, const wxRegion& update)
+    {
+        for (wxRegionIterator it(update); it; ++it)
+        {
+            const wxRect r = wxRect(it.GetRect()).Intersect(wxRect(0, 0, m_width, m_height));
+            if (r.IsEmpty())
+                continue;
+            wxImage image(r.width, r.height, false);
+            unsigned char* rgb = image.GetData();
+            for (int y = 0; y < r.height; ++y)
+            {
+                const uint32_t* row = &m_pixels[size_t(r.y + y) * m_width + r.x];
+                for (int x = 0; x < r.width; ++x, rgb += 3)
+                {
+                    rgb[0] = static_cast<unsigned char>(row[x] >> 16);
+                    rgb[1] = static_cast<unsigned char>(row[x] >> 8);
+                    rgb[2] = static_cast<unsigned char>(row[x]);
+                }
+            }
+            dc.DrawBitmap(wxBitmap(image), r.x, r.y);
+        }
+    }
+
+    wxWindow* m_wx;
+    Region invalid;
+    bool erase = true;
+    bool locked = false;
+    bool painting = false;
+
+private:
+    std::vector<uint32_t> m_pixels;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+std::map<HWND, std::shared_ptr<WindowSurface>> g_surfaces;
+HWND g_locked = nullptr;
+
+std::shared_ptr<WindowSurface> SurfaceOf(HWND window)
+{
+    auto it = g_surfaces.find(window);
+    if (it != g_surfaces.end())
+    {
+        it->second->Fit();
+        return it->second;
+    }
+    wxWindow* wx = snap::GetWxWindow(window);
+    if (!wx)
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    snap::detail::BindPaint(window, wx);
+    return g_surfaces[window];
+}
+
+HDC WindowDc(HWND window, std::optional<Region> limit)
+{
+    std::shared_ptr<WindowSurface> surface = SurfaceOf(window);
+    if (!surface)
+        return nullptr;
+    auto dc = std::make_unique<DcObject>();
+    dc->kind = DcKind::Window;
+    dc->surface = surface;
+    dc->window = window;
+    dc->limit = std::move(limit);
+    std::lock_guard guard(Lock());
+    return AddDc(std::move(dc));
+}
+
+void Invalidate(WindowSurface& s, const Region& part, bool erase)
+{
+    const SIZE size = s.Size();
+    s.invalid = Region::Combine(s.invalid,
+                                Region::Combine(part, Region(RECT{0, 0, size.cx, size.cy}), Region::Op::And),
+                                Region::Op::Or);
+    s.erase = s.erase || erase;
+    s.Show(part.Box());
+}
+
+void SendPaint(HWND window, WindowSurface& s)
+{
+    if (s.invalid.Empty())
+        return;
+    SendMessageW(window, WM_PAINT, 0, 0);
+    // A procedure that never called BeginPaint still leaves the window valid, as
+    // DefWindowProc's own BeginPaint / EndPaint would.
+    s.invalid = Region();
+    s.erase = false;
+}
+} // namespace
+
+namespace snap::detail
+{
+// Once per window: its surface, and the paint and size events that serve it.
+void BindPaint(HWND window, wxWindow* wx)
+{
+    if (g_surfaces.count(window))
+        return;
+    auto surface = std::make_shared<WindowSurface>(wx);
+    g_surfaces[window] = surface;
+    wx->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    wx->Bind(wxEVT_PAINT,
+             [window, wx](wxPaintEvent&)
+             {
+                 wxPaintDC dc(wx);
+                 auto it = g_surfaces.find(window);
+                 if (it == g_surfaces.end())
+                     return;
+                 std::shared_ptr<WindowSurface> s = it->second;
+                 s->Fit();
+                 s->painting = true;
+                 SendPaint(window, *s);
+                 s->painting = false;
+                 if (!s->locked)
+                     s->Blit(dc, wx->GetUpdateRegion());
+             });
+    wx->Bind(wxEVT_SIZE,
+             [window](wxSizeEvent& event)
+             {
+                 auto it = g_surfaces.find(window);
+                 if (it != g_surfaces.end())
+                     it->second->Fit();
+                 event.Skip();
+             });
+    wx->Bind(wxEVT_DESTROY,
+             [window, wx](wxWindowDestroyEvent& event)
+             {
+                 auto it = g_surfaces.find(window);
+                 if (event.GetWindow() == wx && it != g_surfaces.end())
+                 {
+                     it->second->m_wx = nullptr;
+                     g_surfaces.erase(it);
+                     if (g_locked == window)
+                         g_locked = nullptr;
+                 }
+                 event.Skip();
+             });
+}
+} // namespace snap::detail
+
+HDC GetDC(HWND window)
+{
+    if (!window)
+        return MakeScreenDc(nullptr);
+    return WindowDc(window, std::nullopt);
+}
+
+HDC GetWindowDC(HWND window)
+{
+    return GetDC(window);
+}
+
+int ReleaseDC(HWND, HDC hdc)
+{
+    return DeleteDC(hdc) ? 1 : 0;
+}
+
+HDC BeginPaint(HWND window, LPPAINTSTRUCT paint)
+{
+    std::shared_ptr<WindowSurface> s = SurfaceOf(window);
+    if (!s || !paint)
+        return nullptr;
+    const Region part = s->invalid;
+    const bool erase = s->erase;
+    s->invalid = Region();
+    s->erase = false;
+    HDC hdc = WindowDc(window, part);
+    if (!hdc)
+        return nullptr;
+    *paint = PAINTSTRUCT{};
+    paint->hdc = hdc;
+    paint->rcPaint = part.Box();
+    paint->fErase =
+        erase ? (SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) == 0) : FALSE;
+    return hdc;
+}
+
+BOOL EndPaint(HWND window, const PAINTSTRUCT* paint)
+{
+    if (!paint)
+        return FALSE;
+    DeleteDC(paint->hdc);
+    auto it = g_surfaces.find(window);
+    if (it != g_surfaces.end())
+        it->second->Show(paint->rcPaint);
+    return TRUE;
+}
+
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase)
+{
+    std::shared_ptr<WindowSurface> s = window ? SurfaceOf(window) : nullptr;
+    if (!s)
+        return FALSE;
+    const SIZE size = s->Size();
+    Invalidate(*s, Region(rect ? *rect : RECT{0, 0, size.cx, size.cy}), erase != FALSE);
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND window, const RECT* rect)
+{
+    std::shared_ptr<WindowSurface> s = window ? SurfaceOf(window) : nullptr;
+    if (!s)
+        return FALSE;
+    s->invalid = rect ? Region::Combine(s->invalid, Region(*rect), Region::Op::Diff) : Region();
+    return TRUE;
+}
+
+BOOL UpdateWindow(HWND window)
+{
+    std::shared_ptr<WindowSurface> s = window ? SurfaceOf(window) : nullptr;
+    if (!s)
+        return FALSE;
+    SendPaint(window, *s);
+    if (s->m_wx && !s->locked)
+        s->m_wx->Update();
+    return TRUE;
+}
+
+BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags)
+{
+    std::shared_ptr<WindowSurface> s = window ? SurfaceOf(window) : nullptr;
+    if (!s)
+        return FALSE;
+    const SIZE size = s->Size();
+    Region part(RECT{0, 0, size.cx, size.cy});
+    if (region)
+    {
+        std::lock_guard guard(Lock());
+        auto* r = Live<RegionObject>(region, ObjectType::Region);
+        if (!r)
+            return FALSE;
+        part = r->region;
+    }
+    else if (rect)
+        part = Region(*rect);
+    if (flags & RDW_INVALIDATE)
+        Invalidate(*s, part, (flags & RDW_ERASE) != 0);
+    if (flags & RDW_VALIDATE)
+        s->invalid = Region::Combine(s->invalid, part, Region::Op::Diff);
+    if (flags & (RDW_UPDATENOW | RDW_ERASENOW))
+        return UpdateWindow(window);
+    return TRUE;
+}
+
+BOOL LockWindowUpdate(HWND window)
+{
+    if (!window)
+    {
+        if (!g_locked)
+            return FALSE;
+        auto it = g_surfaces.find(g_locked);
+        g_locked = nullptr;
+        if (it != g_surfaces.end())
+        {
+            it->second->locked = false;
+            const SIZE size = it->second->Size();
+            it->second->Show(RECT{0, 0, size.cx, size.cy});
+        }
+        return TRUE;
+    }
+    if (g_locked)
+        return FALSE;
+    std::shared_ptr<WindowSurface> s = SurfaceOf(window);
+    if (!s)
+        return FALSE;
+    s->locked = true;
+    g_locked = window;
+    return TRUE;
+}
+
+int SetWindowRgn(HWND window, HRGN region, BOOL redraw)
+{
+    wxWindow* wx = snap::GetWxWindow(window);
+    auto* top = dynamic_cast<wxNonOwnedWindow*>(wx);
+    if (!top)
+    {
+        SetLastError(wx ? ERROR_NOT_SUPPORTED : ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    wxRegion shape;
+    if (region)
+    {
+        std::lock_guard guard(Lock());
+        auto* r = Live<RegionObject>(region, ObjectType::Region);
+        if (!r)
+        {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return 0;
+        }
+        for (const RECT& rect : r->region.Rects())
+            shape.Union(wxRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
+    }
+    // wx asks for the shaped style to be given at creation; on GTK the X shape can be set
+    // on any top-level window, so the style is added here.
+    top->SetWindowStyleFlag(top->GetWindowStyleFlag() | wxFRAME_SHAPED);
+    const bool ok = top->SetShape(shape);
+    if (region)
+        DeleteObject(region);
+    if (redraw)
+        top->Refresh(false);
+    return ok ? 1 : 0;
+}

@@ -1,0 +1,274 @@
+// Window and screen DCs on the fixture's Xvfb: a window paints a known pattern through
+// WM_PAINT, and a BitBlt from the screen DC equals the X server's own image of the root
+// window pixel for pixel, over shared memory and over XGetImage.
+#include "platform/win32/Gdi.h"
+#include "platform/win32/GdiFont.h"
+#include "platform/win32/Monitor.h"
+#include "platform/win32/Paint.h"
+#include "platform/win32/SystemMetrics.h"
+#include "platform/win32/Window.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <vector>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+// Last: X11's macros (None, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace
+{
+constexpr int kLeft = 40, kTop = 50, kWidth = 160, kHeight = 120;
+int g_paints = 0;
+
+// Four colour bands, a white frame and an XOR-ed square: exact colours to look for.
+LRESULT PatternProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT)
+        return DefWindowProcW(window, message, wParam, lParam);
+    ++g_paints;
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(window, &ps);
+    const COLORREF bands[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(20, 40, 60)};
+    for (int i = 0; i < 4; ++i)
+    {
+        HBRUSH brush = CreateSolidBrush(bands[i]);
+        RECT r{i * kWidth / 4, 0, (i + 1) * kWidth / 4, kHeight};
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+    }
+    RECT frame{0, 0, kWidth, kHeight};
+    FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    PatBlt(dc, 60, 40, 30, 30, DSTINVERT);
+    // A label for the person looking at the screenshot.
+    HFONT font = CreateFontW(-14, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, L"Arial");
+    HGDIOBJ old = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    TextOutW(dc, 6, 76, L"Snapcrest GDI", 13);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    EndPaint(window, &ps);
+    return 0;
+}
+
+void Pump(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+}
+
+// The root window's pixels from the server itself, as 0x00RRGGBB.
+std::vector<uint32_t> ServerImage(int x, int y, int w, int h)
+{
+    Display* d = XOpenDisplay(nullptr);
+    std::vector<uint32_t> out;
+    if (!d)
+        return out;
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+    if (image)
+    {
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                out.push_back(static_cast<uint32_t>(XGetPixel(image, i, j)) & 0xFFFFFF);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(d);
+    return out;
+}
+
+// Saves pixels as a PPM under build/<preset>/screenshots/ for a person to look at.
+void SaveScreenshot(const std::string& name, const std::vector<uint32_t>& pixels, int w, int h)
+{
+    const std::filesystem::path folder = std::filesystem::path(SNAP_TEST_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(folder);
+    std::ofstream out(folder / (name + ".ppm"), std::ios::binary);
+    out << "P6\n" << w << " " << h << "\n255\n";
+    for (uint32_t p : pixels)
+    {
+        const char rgb[3] = {char(p >> 16), char(p >> 8), char(p)};
+        out.write(rgb, 3);
+    }
+}
+
+class PaintGui : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static char name[] = "test_platform_win32_gui";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        wxApp::SetInstance(new wxApp);
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = PatternProc;
+        wc.lpszClassName = L"SnapPaintPattern";
+        ASSERT_NE(0, RegisterClassExW(&wc));
+    }
+    static void TearDownTestSuite()
+    {
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+    }
+    void SetUp() override
+    {
+        g_paints = 0;
+        m_window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"SnapPaintPattern", L"pattern",
+                                   WS_POPUP | WS_VISIBLE, kLeft, kTop, kWidth, kHeight, nullptr, nullptr,
+                                   nullptr, nullptr);
+        ASSERT_TRUE(m_window);
+        Pump(800);
+    }
+    void TearDown() override
+    {
+        snap::UseScreenSharedMemory(true);
+        DestroyWindow(m_window);
+        Pump(100);
+    }
+
+    // The whole screen through GetDC(NULL) and BitBlt into a 32-bit DIB.
+    std::vector<uint32_t> ScreenThroughGdi(int& w, int& h)
+    {
+        HDC screen = GetDC(nullptr);
+        EXPECT_TRUE(screen);
+        w = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+        h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+        BITMAPINFO info{};
+        info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HDC memory = CreateCompatibleDC(screen);
+        HGDIOBJ old = SelectObject(memory, dib);
+        EXPECT_TRUE(BitBlt(memory, 0, 0, w, h, screen, GetSystemMetrics(SM_XVIRTUALSCREEN),
+                           GetSystemMetrics(SM_YVIRTUALSCREEN), SRCCOPY | CAPTUREBLT));
+        std::vector<uint32_t> out(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + size_t(w) * h);
+        for (uint32_t& p : out)
+            p &= 0xFFFFFF;
+        SelectObject(memory, old);
+        DeleteObject(dib);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        return out;
+    }
+
+    HWND m_window = nullptr;
+};
+
+TEST_F(PaintGui, WindowPaintsItsPatternAndTheScreenDcReadsWhatTheServerHas)
+{
+    ASSERT_GE(g_paints, 1);
+    for (bool shm : {true, false})
+    {
+        SCOPED_TRACE(shm ? "XShmGetImage" : "XGetImage");
+        snap::UseScreenSharedMemory(shm);
+        int w = 0, h = 0;
+        const std::vector<uint32_t> gdi = ScreenThroughGdi(w, h);
+        const std::vector<uint32_t> server = ServerImage(0, 0, w, h);
+        ASSERT_EQ(server.size(), gdi.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < gdi.size(); ++i)
+            differing += gdi[i] != server[i];
+        EXPECT_EQ(0u, differing);
+        if (shm)
+            SaveScreenshot("paint-pattern-screen", gdi, w, h);
+        // The pattern is on the screen where the window is.
+        auto at = [&](int x, int y) { return gdi[size_t(kTop + y) * w + size_t(kLeft + x)]; };
+        EXPECT_EQ(0x00FFFFFFu, at(0, 0));                 // frame
+        EXPECT_EQ(0x00FF0000u, at(10, 10));               // red band
+        EXPECT_EQ(0x0000FF00u, at(50, 10));               // green band
+        EXPECT_EQ(0x000000FFu, at(90, 100));              // blue band
+        EXPECT_EQ(0x0014283Cu, at(130, 10));              // RGB(20, 40, 60)
+        EXPECT_EQ(0x0000FF00u ^ 0x00FFFFFFu, at(65, 45)); // inverted green
+    }
+}
+
+TEST_F(PaintGui, DrawingOutsidePaintShowsAtOnceAndXorTwiceRestores)
+{
+    const int paints = g_paints;
+    HDC dc = GetDC(m_window);
+    ASSERT_TRUE(dc);
+    SetROP2(dc, R2_NOTXORPEN);
+    const POINT band[] = {{5, 5}, {150, 5}, {150, 110}, {5, 110}, {5, 5}};
+    Polyline(dc, band, 5);
+    Pump(300);
+    const std::vector<uint32_t> once = ServerImage(kLeft, kTop, kWidth, kHeight);
+    ASSERT_FALSE(once.empty());
+    EXPECT_EQ(0x0000FFFFu, once[5 * kWidth + 10]); // NOT (black XOR red)
+    Polyline(dc, band, 5);
+    Pump(300);
+    const std::vector<uint32_t> twice = ServerImage(kLeft, kTop, kWidth, kHeight);
+    EXPECT_EQ(0x00FF0000u, twice[5 * kWidth + 10]);
+    ReleaseDC(m_window, dc);
+    EXPECT_EQ(paints, g_paints) << "no WM_PAINT for drawing through GetDC";
+
+    // Invalidation brings WM_PAINT back, synchronously with UpdateWindow.
+    RECT part{0, 0, 20, 20};
+    ASSERT_TRUE(InvalidateRect(m_window, &part, TRUE));
+    ASSERT_TRUE(UpdateWindow(m_window));
+    EXPECT_EQ(paints + 1, g_paints);
+    ASSERT_TRUE(UpdateWindow(m_window));
+    EXPECT_EQ(paints + 1, g_paints) << "a valid window is not painted again";
+}
+
+TEST_F(PaintGui, LockWindowUpdateHoldsDrawingBack)
+{
+    ASSERT_TRUE(LockWindowUpdate(m_window));
+    EXPECT_FALSE(LockWindowUpdate(m_window)) << "one window at a time";
+    HDC dc = GetDC(m_window);
+    RECT r{10, 10, 30, 30};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    Pump(300);
+    EXPECT_EQ(0x00FF0000u, ServerImage(kLeft + 15, kTop + 15, 1, 1).at(0));
+    ASSERT_TRUE(LockWindowUpdate(nullptr));
+    Pump(300);
+    EXPECT_EQ(0x00000000u, ServerImage(kLeft + 15, kTop + 15, 1, 1).at(0));
+    ReleaseDC(m_window, dc);
+}
+
+TEST_F(PaintGui, MonitorDcStartsAtTheMonitorAndScreenDcsWrite)
+{
+    MONITORINFOEXW info{};
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &info));
+    HDC monitor = CreateDCW(L"DISPLAY", info.szDevice, nullptr, nullptr);
+    ASSERT_TRUE(monitor);
+    EXPECT_EQ(info.rcMonitor.right - info.rcMonitor.left, GetDeviceCaps(monitor, HORZRES));
+    EXPECT_EQ(RGB(255, 0, 0),
+              GetPixel(monitor, kLeft + 10, kTop + 10)); // the primary's (0, 0) is the screen's
+    EXPECT_EQ(nullptr, CreateDCW(L"DISPLAY", L"\\\\.\\DISPLAY9", nullptr, nullptr));
+    EXPECT_EQ(nullptr, CreateDCW(L"WINSPOOL", nullptr, nullptr, nullptr));
+    DeleteDC(monitor);
+
+    // Marker pixels straight onto the screen, over every window.
+    HDC screen = GetDC(nullptr);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(RGB(1, 2, 3), SetPixel(screen, kLeft + 20, kTop + 20, RGB(1, 2, 3)));
+    EXPECT_EQ(0x00010203u, ServerImage(kLeft + 20, kTop + 20, 1, 1).at(0));
+    EXPECT_EQ(RGB(1, 2, 3), GetPixel(screen, kLeft + 20, kTop + 20));
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(PaintGui, WindowRegionShapesTopLevelWindows)
+{
+    HRGN round = CreateEllipticRgn(0, 0, kWidth, kHeight);
+    EXPECT_EQ(1, SetWindowRgn(m_window, round, TRUE));
+    EXPECT_EQ(0u, GetObjectType(round)) << "the region belongs to the system now";
+    Pump(300);
+    // The corner shows what is under the window now (the root's black), the centre the
+    // window.
+    EXPECT_NE(0x00FFFFFFu, ServerImage(kLeft, kTop, 1, 1).at(0));
+    EXPECT_EQ(0x0000FF00u, ServerImage(kLeft + 50, kTop + 60, 1, 1).at(0));
+    EXPECT_EQ(1, SetWindowRgn(m_window, nullptr, TRUE));
+}
+} // namespace
