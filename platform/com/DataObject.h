@@ -3,7 +3,7 @@
 // here; ReleaseStgMedium frees the block, or releases pUnkForRelease when one is given.
 #pragma once
 
-#include "platform/com/GlobalMemory.h"
+#include "platform/win32/GlobalMemory.h"
 #include "platform/com/Unknown.h"
 
 using CLIPFORMAT = WORD;

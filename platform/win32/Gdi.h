@@ -35,6 +35,8 @@
 #include "platform/win32/BitmapTypes.h"
 #include "platform/win32/WinTypes.h"
 
+#include <vector>
+
 SNAP_DECLARE_HANDLE(HPEN);
 SNAP_DECLARE_HANDLE(HRGN);
 using HGDIOBJ = void*;
@@ -332,4 +334,11 @@ enum class GdiCreation
 };
 // The next count creations of that kind fail (ERROR_NOT_ENOUGH_MEMORY); 0 ends it.
 void FailNextGdiCreation(GdiCreation kind, int count = 1);
+
+// Icons from and to straight RGBA rows (top-down, 4 bytes per pixel), the form of the
+// program's icon resources: pixels of alpha 0 are the mask's transparent ones, the rest
+// blend by their alpha. nullptr (ERROR_INVALID_PARAMETER) for an empty or inconsistent
+// picture; FALSE with ERROR_INVALID_HANDLE for a handle that is not a live icon.
+HICON CreateIconFromRgba(int width, int height, const BYTE* rgba, POINT hotSpot = {});
+BOOL GetIconRgba(HICON icon, int& width, int& height, std::vector<BYTE>& rgba);
 } // namespace snap

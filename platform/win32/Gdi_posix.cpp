@@ -1600,6 +1600,57 @@ BOOL DestroyIcon(HICON icon)
     return TRUE;
 }
 
+namespace snap
+{
+HICON CreateIconFromRgba(int width, int height, const BYTE* rgba, POINT hotSpot)
+{
+    if (width <= 0 || height <= 0 || !rgba || size_t(width) * height > (size_t(1) << 26))
+        return Fail<HICON__>(ERROR_INVALID_PARAMETER);
+    std::lock_guard guard(Lock());
+    auto icon = std::make_unique<IconObject>();
+    icon->hotSpot = hotSpot;
+    icon->width = width;
+    icon->height = height;
+    const size_t n = size_t(width) * height;
+    icon->mask.resize(n);
+    icon->color.resize(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const BYTE* p = rgba + 4 * i;
+        icon->mask[i] = p[3] == 0 ? 1 : 0;
+        icon->color[i] =
+            p[3] == 0 ? 0 : (uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+    }
+    icon->hasAlpha = true;
+    return reinterpret_cast<HICON>(AddObject(std::move(icon)));
+}
+
+BOOL GetIconRgba(HICON icon, int& width, int& height, std::vector<BYTE>& rgba)
+{
+    std::lock_guard guard(Lock());
+    auto* o = Live<IconObject>(icon, ObjectType::Icon);
+    if (!o)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    width = o->width;
+    height = o->height;
+    rgba.resize(o->color.size() * 4);
+    for (size_t i = 0; i < o->color.size(); ++i)
+    {
+        const uint32_t c = o->color[i];
+        // Without alpha an icon is opaque where its mask does not let the screen through.
+        const BYTE alpha = o->hasAlpha ? BYTE(c >> 24) : (o->mask[i] ? 0 : 255);
+        rgba[4 * i] = BYTE(c >> 16);
+        rgba[4 * i + 1] = BYTE(c >> 8);
+        rgba[4 * i + 2] = BYTE(c);
+        rgba[4 * i + 3] = alpha;
+    }
+    return TRUE;
+}
+} // namespace snap
+
 BOOL GetIconInfo(HICON icon, ICONINFO* info)
 {
     std::lock_guard guard(Lock());

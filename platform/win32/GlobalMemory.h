@@ -1,10 +1,12 @@
-// Global memory blocks in the Win32 shape, the currency of clipboard data. A block is a
-// handle into the layer's table of blocks; GlobalLock gives the address of its bytes, which
-// stays the same for the block's life (moveable or not), and GlobalUnlock only counts down.
-// New blocks are zeroed whatever the flags say. A handle that was never issued or is
-// already freed gives the failure of each call with ERROR_INVALID_HANDLE. Blocks are capped
-// at 1 GiB (ERROR_NOT_ENOUGH_MEMORY beyond). Thread-safe; one block is used by one thread
-// at a time.
+// Movable global memory in its Win32 shape (GlobalAlloc and the functions around it), the
+// carrier of clipboard data and of data objects' blocks such as a dropped file list
+// (platform/com/DropFiles.h). A handle is the
+// block itself (a header before the bytes), so that a block made by a host can be read by a
+// library that carries its own copy of this layer. A handle is checked by its header: null,
+// or a block this copy freed, fails with ERROR_INVALID_HANDLE; a pointer that never was a
+// handle cannot be told safely. Locks nest; the
+// block stays where it is while the handle lives. Thread-safe for different blocks; one
+// block may be locked and unlocked from several threads, not freed while in use.
 #pragma once
 
 #include "platform/win32/WinTypes.h"
@@ -14,13 +16,17 @@ constexpr UINT GMEM_MOVEABLE = 0x0002;
 constexpr UINT GMEM_ZEROINIT = 0x0040;
 constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
-// Null (with the last error) when the block cannot be made; a size of 0 gives a block of
-// no bytes whose lock gives a valid address.
+// null with ERROR_NOT_ENOUGH_MEMORY when the block cannot be had or is over 1 GiB. The block
+// is always zero-filled.
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
-LPVOID GlobalLock(HGLOBAL block);
-// TRUE while the block stays locked, FALSE (last error ERROR_SUCCESS) once it is not.
-BOOL GlobalUnlock(HGLOBAL block);
-// 0 for a handle that is no block.
-SIZE_T GlobalSize(HGLOBAL block);
-// Null when freed, else the handle.
-HGLOBAL GlobalFree(HGLOBAL block);
+// null (ERROR_INVALID_HANDLE) for an unknown handle; null also for a block of 0 bytes.
+LPVOID GlobalLock(HGLOBAL memory);
+// FALSE with NO_ERROR once the last lock is gone, as Windows reports it; FALSE with
+// ERROR_NOT_LOCKED when it was not locked.
+BOOL GlobalUnlock(HGLOBAL memory);
+// 0 for an unknown handle.
+SIZE_T GlobalSize(HGLOBAL memory);
+// null on success; the handle back (ERROR_INVALID_HANDLE) for an unknown one.
+HGLOBAL GlobalFree(HGLOBAL memory);
+
+constexpr DWORD ERROR_NOT_LOCKED = 158;

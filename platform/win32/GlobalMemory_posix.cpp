@@ -1,103 +1,119 @@
 #include "platform/win32/GlobalMemory.h"
 
-#include <map>
-#include <memory>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
+#include <unordered_set>
 
 namespace
 {
-struct Block
-{
-    std::unique_ptr<BYTE[]> bytes;
-    SIZE_T size = 0;
-    int locks = 0;
-};
+// The handle is the block's header itself, not an entry of a table: a library that carries
+// its own copy of the layer (a shell extension in our host) reads the host's blocks.
+constexpr uint64_t kLive = 0x534E41504D454D31ull; // "SNAPMEM1"
+constexpr uint64_t kFreed = 0x534E41504652454Dull;
 
+// The biggest block, as large as any data put on the clipboard may reasonably be.
 constexpr SIZE_T kMaxBlock = SIZE_T{1} << 30;
 
-std::mutex g_lock;
-// Keys start high and never repeat, so a freed handle cannot name a later block.
-uintptr_t g_next = 0x10000;
-
-std::map<uintptr_t, Block>& Blocks()
+struct Header
 {
-    static std::map<uintptr_t, Block> blocks;
-    return blocks;
+    uint64_t magic;
+    size_t size;
+    std::atomic<UINT> locks;
+};
+
+// Blocks this copy freed (until their address comes back from GlobalAlloc): a stale handle
+// is refused without reading memory that is no longer the block's.
+std::mutex g_freedLock;
+std::unordered_set<const void*> g_freed;
+
+bool WasFreedHere(const void* memory)
+{
+    std::lock_guard lock(g_freedLock);
+    return g_freed.count(memory) != 0;
 }
 
-Block* FindLocked(HGLOBAL handle)
+Header* Live(HGLOBAL memory)
 {
-    const auto it = Blocks().find(reinterpret_cast<uintptr_t>(handle));
-    if (it == Blocks().end())
+    auto* header = static_cast<Header*>(memory);
+    if (!header || WasFreedHere(header) || header->magic != kLive)
     {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    return &it->second;
+    return header;
 }
 } // namespace
 
-HGLOBAL GlobalAlloc(UINT /*flags*/, SIZE_T bytes)
+HGLOBAL GlobalAlloc(UINT, SIZE_T bytes)
 {
     if (bytes > kMaxBlock)
     {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    Block block;
-    // One byte at least, so that an empty block still has an address.
-    block.bytes.reset(new (std::nothrow) BYTE[bytes ? bytes : 1]());
-    if (!block.bytes)
+    void* raw = std::calloc(1, sizeof(Header) + bytes);
+    if (!raw)
     {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    block.size = bytes;
-    std::lock_guard<std::mutex> lock(g_lock);
-    const uintptr_t key = g_next++;
-    Blocks().emplace(key, std::move(block));
-    return reinterpret_cast<HGLOBAL>(key);
-}
-
-LPVOID GlobalLock(HGLOBAL handle)
-{
-    std::lock_guard<std::mutex> lock(g_lock);
-    Block* block = FindLocked(handle);
-    if (!block)
-        return nullptr;
-    ++block->locks;
-    return block->bytes.get();
-}
-
-BOOL GlobalUnlock(HGLOBAL handle)
-{
-    std::lock_guard<std::mutex> lock(g_lock);
-    Block* block = FindLocked(handle);
-    if (!block)
-        return FALSE;
-    if (block->locks > 0)
-        --block->locks;
-    SetLastError(ERROR_SUCCESS);
-    return block->locks > 0 ? TRUE : FALSE;
-}
-
-SIZE_T GlobalSize(HGLOBAL handle)
-{
-    std::lock_guard<std::mutex> lock(g_lock);
-    const Block* block = FindLocked(handle);
-    return block ? block->size : 0;
-}
-
-HGLOBAL GlobalFree(HGLOBAL handle)
-{
-    std::lock_guard<std::mutex> lock(g_lock);
-    const auto it = Blocks().find(reinterpret_cast<uintptr_t>(handle));
-    if (it == Blocks().end())
     {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return handle;
+        std::lock_guard lock(g_freedLock);
+        g_freed.erase(raw);
     }
-    Blocks().erase(it);
+    auto* header = new (raw) Header{kLive, bytes, {0}};
+    return header;
+}
+
+LPVOID GlobalLock(HGLOBAL memory)
+{
+    Header* header = Live(memory);
+    if (!header)
+        return nullptr;
+    ++header->locks;
+    return header->size ? reinterpret_cast<BYTE*>(header) + sizeof(Header) : nullptr;
+}
+
+BOOL GlobalUnlock(HGLOBAL memory)
+{
+    Header* header = Live(memory);
+    if (!header)
+        return FALSE;
+    UINT locks = header->locks.load();
+    do
+    {
+        if (locks == 0)
+        {
+            SetLastError(ERROR_NOT_LOCKED);
+            return FALSE;
+        }
+    } while (!header->locks.compare_exchange_weak(locks, locks - 1));
+    if (locks > 1)
+        return TRUE;
+    SetLastError(ERROR_SUCCESS);
+    return FALSE;
+}
+
+SIZE_T GlobalSize(HGLOBAL memory)
+{
+    const Header* header = Live(memory);
+    return header ? header->size : 0;
+}
+
+HGLOBAL GlobalFree(HGLOBAL memory)
+{
+    Header* header = Live(memory);
+    if (!header)
+        return memory;
+    header->magic = kFreed;
+    header->~Header();
+    {
+        std::lock_guard lock(g_freedLock);
+        g_freed.insert(header);
+    }
+    std::free(header);
     return nullptr;
 }

@@ -1,6 +1,5 @@
-// Icons in their Win32 shape: LoadImageW of an icon resource (Resource.h) and DestroyIcon.
-// An HICON is a key into the layer's table of icon pictures (straight RGBA rows); keys are
-// never reused, so a destroyed icon's handle stays invalid.
+// LoadImageW of an icon resource (Resource.h): the icon is a GDI icon (Gdi.h), freed with
+// DestroyIcon and drawn with DrawIconEx.
 //
 // LoadImageW takes IMAGE_ICON only (other types: nullptr with ERROR_NOT_SUPPORTED) from the
 // program's resources; the size asked for picks the image (0 takes the largest); flags are
@@ -8,6 +7,7 @@
 // Failures: nullptr with Resource.h's last errors. Thread-safe.
 #pragma once
 
+#include "platform/win32/Gdi.h"
 #include "platform/win32/Resource.h"
 #include "platform/win32/WinTypes.h"
 
@@ -17,8 +17,6 @@ constexpr UINT LR_DEFAULTCOLOR = 0x0000;
 constexpr UINT LR_LOADTRANSPARENT = 0x0020;
 
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
-// FALSE with ERROR_INVALID_HANDLE for a handle that is not a live icon.
-BOOL DestroyIcon(HICON icon);
 
 namespace snap
 {

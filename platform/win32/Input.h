@@ -1,7 +1,7 @@
 // Pointer, double-click time, the bell and input attachment in their Win32 shape, over the
 // layer's X connection and GTK's settings.
 //
-// - GetCursorPos: the pointer on the screen, from the X server; FALSE without one.
+// - GetCursorPos: Cursor.h.
 // - GetDoubleClickTime: the desktop's double-click time in milliseconds (XSETTINGS'
 //   Net/DoubleClickTime as GTK reads it) while an XSETTINGS manager runs, else 500.
 // - MessageBeep: the X bell, for every sound type; FALSE without an X server.
@@ -14,9 +14,9 @@
 // GUI thread, except GetCurrentThreadId.
 #pragma once
 
+#include "platform/win32/Cursor.h"
 #include "platform/win32/WinTypes.h"
 
-BOOL GetCursorPos(LPPOINT point);
 UINT GetDoubleClickTime();
 BOOL MessageBeep(UINT type);
 DWORD GetCurrentThreadId();

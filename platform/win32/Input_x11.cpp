@@ -7,21 +7,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-BOOL GetCursorPos(LPPOINT point)
-{
-    Display* display = snap::x11::Connection();
-    if (!display || !point)
-        return FALSE;
-    std::lock_guard lock(snap::x11::ConnectionMutex());
-    Window root = 0, child = 0;
-    int rootX = 0, rootY = 0, x = 0, y = 0;
-    unsigned int mask = 0;
-    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask))
-        return FALSE;
-    *point = POINT{rootX, rootY};
-    return TRUE;
-}
-
 BOOL MessageBeep(UINT)
 {
     Display* display = snap::x11::Connection();

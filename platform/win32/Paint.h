@@ -25,9 +25,7 @@
 
 #include "platform/win32/Gdi.h"
 #include "platform/win32/WinTypes.h"
-
-constexpr UINT WM_PAINT = 0x000F;
-constexpr UINT WM_ERASEBKGND = 0x0014;
+#include "platform/win32/Window.h"
 
 constexpr UINT RDW_INVALIDATE = 0x0001;
 constexpr UINT RDW_INTERNALPAINT = 0x0002;

@@ -1,8 +1,8 @@
 #include "platform/win32/Window.h"
 
 #include "platform/win32/CString.h"
-#include "platform/win32/Keyboard.h"
 #include "platform/win32/Dialog.h"
+#include "platform/win32/Keyboard.h"
 #include "platform/win32/Paint.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/WindowTransport.h"
@@ -1491,19 +1491,4 @@ BOOL IsWindowEnabled(HWND window)
 {
     std::shared_ptr<Entry> entry = Lookup(window);
     return entry && entry->wx && entry->wx->IsEnabled() ? TRUE : FALSE;
-}
-
-BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase)
-{
-    std::shared_ptr<Entry> entry = LookupOrFail(window);
-    if (!entry || !entry->wx)
-        return FALSE;
-    if (rect)
-    {
-        const wxRect area(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
-        entry->wx->RefreshRect(area, erase != FALSE);
-    }
-    else
-        entry->wx->Refresh(erase != FALSE);
-    return TRUE;
 }
