@@ -19,7 +19,7 @@ constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 // null with ERROR_NOT_ENOUGH_MEMORY when the block cannot be had or is over 1 GiB. The block
 // is always zero-filled.
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
-// null (ERROR_INVALID_HANDLE) for an unknown handle; null also for a block of 0 bytes.
+// null (ERROR_INVALID_HANDLE) for an unknown handle; null also for a movable block of 0 bytes.
 LPVOID GlobalLock(HGLOBAL memory);
 // FALSE with NO_ERROR once the last lock is gone, as Windows reports it; FALSE with
 // ERROR_NOT_LOCKED when it was not locked.

@@ -21,6 +21,7 @@ struct Header
 {
     uint64_t magic;
     size_t size;
+    UINT flags;
     std::atomic<UINT> locks;
 };
 
@@ -47,7 +48,7 @@ Header* Live(HGLOBAL memory)
 }
 } // namespace
 
-HGLOBAL GlobalAlloc(UINT, SIZE_T bytes)
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
 {
     if (bytes > kMaxBlock)
     {
@@ -64,7 +65,7 @@ HGLOBAL GlobalAlloc(UINT, SIZE_T bytes)
         std::lock_guard lock(g_freedLock);
         g_freed.erase(raw);
     }
-    auto* header = new (raw) Header{kLive, bytes, {0}};
+    auto* header = new (raw) Header{kLive, bytes, flags, {0}};
     return header;
 }
 
@@ -74,7 +75,10 @@ LPVOID GlobalLock(HGLOBAL memory)
     if (!header)
         return nullptr;
     ++header->locks;
-    return header->size ? reinterpret_cast<BYTE*>(header) + sizeof(Header) : nullptr;
+    // As on Windows, a movable block of no bytes has no memory to give; a fixed one has.
+    if (header->size == 0 && (header->flags & GMEM_MOVEABLE))
+        return nullptr;
+    return reinterpret_cast<BYTE*>(header) + sizeof(Header);
 }
 
 BOOL GlobalUnlock(HGLOBAL memory)

@@ -106,6 +106,7 @@ TEST_F(PainterCanvas, DrawTextHasAWhiteHaloAndLandsInItsBox)
     for (int escapement : {0, 900})
     {
         SCOPED_TRACE(escapement);
+        TearDown(); // a fresh canvas for each direction
         SetUp();
         COutlineTextPainter painter;
         const std::wstring text = L"800 x 600";
@@ -123,7 +124,6 @@ TEST_F(PainterCanvas, DrawTextHasAWhiteHaloAndLandsInItsBox)
         EXPECT_TRUE(Inside(halo, RECT{cell.left - 1, cell.top - 1, cell.right + 1, cell.bottom + 1}));
         EXPECT_EQ(RGB(9, 8, 7), GetTextColor(m_dc));
         EXPECT_EQ(GetStockObject(SYSTEM_FONT), GetCurrentObject(m_dc, OBJ_FONT));
-        TearDown();
     }
 }
 
