@@ -13,6 +13,7 @@
 #include "platform/win32/Atom.h"
 #include "platform/win32/CommandLineText.h"
 #include "platform/win32/HotKey.h"
+#include "platform/win32/Icon.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Mutex.h"
 #include "platform/win32/Process.h"
@@ -82,6 +83,8 @@ CCaptureToolApp::CCaptureToolApp(CaptureWindowFactory windows)
 CCaptureToolApp::~CCaptureToolApp()
 {
     m_shellIconWnd.DestroyWindow();
+    if (m_hMainIcon)
+        DestroyIcon(m_hMainIcon);
     for (int i = 6; i >= 0; --i)
     {
         if (m_hotKeys[i].virtualKey)
@@ -257,7 +260,13 @@ BOOL CCaptureToolApp::InitInstance()
     const BOOL created = m_shellIconWnd.CreateEx(0, AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW),
                                                  GetProductName(true) + L"ShellIconWND", 0, none, nullptr, 0);
     if (created)
+    {
         m_pMainWnd = &m_shellIconWnd;
+        m_hMainIcon = static_cast<HICON>(
+            LoadImageW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(128), IMAGE_ICON, 0, 0, 0));
+        m_shellIconWnd.SetIcon(m_hMainIcon, TRUE);
+        m_shellIconWnd.SetIcon(m_hMainIcon, FALSE);
+    }
 
     if (m_windows.createOptionsDialog)
         m_pOptionsDialog = m_windows.createOptionsDialog(m_pToolBar);

@@ -173,6 +173,8 @@ private:
     CHelpController* m_pHelpController = nullptr;
     SnapcrestLocaleManager* m_pLocaleManager = nullptr;
     CShellIconWND m_shellIconWnd;
+    // Icon 128, the hidden main window's large and small icon; freed after the window.
+    HICON m_hMainIcon = nullptr;
 
     std::wstring m_handOverText;
     // A running instance's window was found by the single-instance test.

@@ -139,6 +139,17 @@ void CWnd::SetWindowText(LPCWSTR text)
     ::SetWindowTextW(m_hWnd, text);
 }
 
+HICON CWnd::SetIcon(HICON icon, BOOL bigIcon)
+{
+    return reinterpret_cast<HICON>(
+        ::SendMessageW(m_hWnd, WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
+}
+
+HICON CWnd::GetIcon(BOOL bigIcon) const
+{
+    return reinterpret_cast<HICON>(::SendMessageW(m_hWnd, WM_GETICON, bigIcon ? ICON_BIG : ICON_SMALL, 0));
+}
+
 void CWnd::GetWindowText(CString& text) const
 {
     const int length = ::GetWindowTextLengthW(m_hWnd);

@@ -57,6 +57,9 @@ public:
     HWND UnsubclassWindow();
 
     void SetWindowText(LPCWSTR text);
+    // WM_SETICON / WM_GETICON: the window keeps the handle, the caller owns the icon.
+    HICON SetIcon(HICON icon, BOOL bigIcon);
+    HICON GetIcon(BOOL bigIcon) const;
     void GetWindowText(CString& text) const;
     int GetWindowTextLength() const;
     BOOL ShowWindow(int command);

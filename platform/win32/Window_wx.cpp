@@ -72,6 +72,8 @@ struct Entry
     // A child's id (GWLP_ID) and the value of GWLP_USERDATA.
     int id = 0;
     LONG_PTR userData = 0;
+    // WM_SETICON's small and big icon (the caller keeps them alive and owns them).
+    HICON icons[2]{};
     std::unique_ptr<CWindowTransportListener> listener;
     // Cleared when the window goes, so that transport threads waiting for it give up.
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
@@ -395,7 +397,7 @@ MSG MouseMessage(HWND window, UINT message, const wxMouseEvent& event)
 {
     const wxPoint at = event.GetPosition();
     wxPoint screen = at;
-    if (auto* source = wxDynamicCast(event.GetEventObject(), wxWindow))
+    if (auto* source = dynamic_cast<wxWindow*>(event.GetEventObject()))
         screen = source->ClientToScreen(at);
     return MSG{window,           message,
                MouseKeys(event), MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)),
@@ -568,7 +570,7 @@ void PostMessageFirst(const MSG& msg)
 
 bool InputMessageOf(const wxEvent& event, MSG& msg)
 {
-    auto* source = wxDynamicCast(event.GetEventObject(), wxWindow);
+    auto* source = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (!source)
         return false;
     const wxEventType type = event.GetEventType();
@@ -1129,6 +1131,25 @@ LRESULT DispatchMessageW(const MSG* msg)
     return CallProcedure(entry, msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
+namespace
+{
+// The icons of a hidden X window as its _NET_WM_ICON, for task bars and window lists.
+void ShowIcons(const Entry& entry)
+{
+    struct Picture
+    {
+        int width = 0, height = 0;
+        std::vector<BYTE> rgba;
+    } pictures[2];
+    std::vector<snap::x11::IconImage> images;
+    for (int i = 0; i < 2; ++i)
+        if (entry.icons[i] && (i == 0 || entry.icons[1] != entry.icons[0]) &&
+            snap::GetIconRgba(entry.icons[i], pictures[i].width, pictures[i].height, pictures[i].rgba))
+            images.push_back({pictures[i].width, pictures[i].height, pictures[i].rgba.data()});
+    snap::x11::SetWindowIcons(entry.xid, images.data(), static_cast<int>(images.size()));
+}
+} // namespace
+
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     std::shared_ptr<Entry> entry = Lookup(window);
@@ -1167,6 +1188,17 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     }
+    case WM_SETICON:
+    {
+        const size_t which = wParam == ICON_BIG ? 1 : 0;
+        HICON previous = entry->icons[which];
+        entry->icons[which] = reinterpret_cast<HICON>(lParam);
+        if (entry->kind == Kind::Hidden)
+            ShowIcons(*entry);
+        return reinterpret_cast<LRESULT>(previous);
+    }
+    case WM_GETICON:
+        return reinterpret_cast<LRESULT>(entry->icons[wParam == ICON_BIG ? 1 : 0]);
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
     {

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <vector>
 
 namespace snap::x11
 {
@@ -49,6 +50,38 @@ void SetHiddenWindowTitle(unsigned long window, const std::wstring& title)
         return;
     std::lock_guard lock(ConnectionMutex());
     SetTitle(display, window, title);
+    XFlush(display);
+}
+
+void SetWindowIcons(unsigned long window, const IconImage* icons, int count)
+{
+    Display* display = Connection();
+    if (!display || !window)
+        return;
+    // CARDINAL/32 data travels as longs: width, height, then ARGB pixels row by row.
+    std::vector<unsigned long> data;
+    for (int i = 0; i < count; ++i)
+    {
+        const IconImage& icon = icons[i];
+        if (icon.width <= 0 || icon.height <= 0 || !icon.rgba)
+            continue;
+        data.push_back(static_cast<unsigned long>(icon.width));
+        data.push_back(static_cast<unsigned long>(icon.height));
+        const size_t pixels = static_cast<size_t>(icon.width) * icon.height;
+        for (size_t p = 0; p < pixels; ++p)
+        {
+            const unsigned char* c = icon.rgba + 4 * p;
+            data.push_back(static_cast<unsigned long>(c[3]) << 24 | static_cast<unsigned long>(c[0]) << 16 |
+                           static_cast<unsigned long>(c[1]) << 8 | c[2]);
+        }
+    }
+    std::lock_guard lock(ConnectionMutex());
+    const Atom property = XInternAtom(display, "_NET_WM_ICON", False);
+    if (data.empty())
+        XDeleteProperty(display, window, property);
+    else
+        XChangeProperty(display, window, property, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
     XFlush(display);
 }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -171,6 +172,37 @@ TEST_F(Program, SecondStartHandsItsImagesToTheFirstAndWmQuitEndsIt)
     EXPECT_EQ(collection.GetItems()[0]->GetText(), L"a.png");
     EXPECT_EQ(collection.GetItems()[1]->GetText(), L"b.png");
     EXPECT_EQ(FindWindowW(nullptr, kTitle.c_str()), nullptr);
+}
+
+TEST_F(Program, HiddenWindowCarriesTheProgramIcon)
+{
+    StartFirst();
+    // _NET_WM_ICON as xprop prints it: width, height, then one ARGB value per pixel.
+    FILE* pipe = popen("w=$(xdotool search --name '^SnapcrestShellIconWND$' | head -1); "
+                       "xprop -id \"$w\" -notype -f _NET_WM_ICON 32c ' = $0+' _NET_WM_ICON 2>/dev/null",
+                       "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string text;
+    char chunk[4096];
+    while (size_t n = fread(chunk, 1, sizeof chunk, pipe))
+        text.append(chunk, n);
+    pclose(pipe);
+    const size_t equals = text.find('=');
+    ASSERT_NE(equals, std::string::npos) << text;
+    std::vector<unsigned long> values;
+    std::istringstream in(text.substr(equals + 1));
+    for (std::string item; std::getline(in, item, ',');)
+        values.push_back(std::stoul(item, nullptr, 0));
+    ASSERT_GE(values.size(), 3u);
+    const unsigned long width = values[0], height = values[1];
+    EXPECT_GE(width, 16u);
+    EXPECT_EQ(width, height);
+    ASSERT_GE(values.size(), 2 + width * height);
+    EXPECT_TRUE(std::any_of(values.begin() + 2, values.begin() + 2 + width * height,
+                            [](unsigned long argb) { return (argb >> 24) == 0xFF; }))
+        << "an icon with opaque pixels";
+    PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_QUIT, 0, 0);
+    EXPECT_EQ(m_first->WaitFor(20000), 0);
 }
 
 TEST_F(Program, SecondStartWithoutFilesOnlyBringsTheToolbarForward)

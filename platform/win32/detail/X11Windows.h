@@ -11,6 +11,16 @@ namespace snap::x11
 unsigned long CreateHiddenWindow(const std::wstring& title);
 void SetHiddenWindowTitle(unsigned long window, const std::wstring& title);
 void DestroyHiddenWindow(unsigned long window);
+// _NET_WM_ICON of one of the layer's X windows from icons' straight RGBA rows, each given
+// as width, height and pixels (the window manager and task bars pick the size they show);
+// no icons removes the property.
+struct IconImage
+{
+    int width;
+    int height;
+    const unsigned char* rgba;
+};
+void SetWindowIcons(unsigned long window, const IconImage* icons, int count);
 // _NET_ACTIVE_WINDOW for the client window, with the source indication 2 (a pager or
 // task bar, which window managers let through focus-stealing prevention). False without an
 // X server or window.
