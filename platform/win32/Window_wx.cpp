@@ -395,7 +395,8 @@ MSG MouseMessage(HWND window, UINT message, const wxMouseEvent& event)
 {
     const wxPoint at = event.GetPosition();
     wxPoint screen = at;
-    if (auto* source = wxDynamicCast(event.GetEventObject(), wxWindow))
+    // dynamic_cast, not wxDynamicCast: the macro static_casts to the class before it checks.
+    if (auto* source = dynamic_cast<wxWindow*>(event.GetEventObject()))
         screen = source->ClientToScreen(at);
     return MSG{window,           message,
                MouseKeys(event), MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)),
@@ -568,7 +569,8 @@ void PostMessageFirst(const MSG& msg)
 
 bool InputMessageOf(const wxEvent& event, MSG& msg)
 {
-    auto* source = wxDynamicCast(event.GetEventObject(), wxWindow);
+    // The object may be the application itself, so the cast is checked (see MouseMessage).
+    auto* source = dynamic_cast<wxWindow*>(event.GetEventObject());
     if (!source)
         return false;
     const wxEventType type = event.GetEventType();
