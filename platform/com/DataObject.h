@@ -3,8 +3,8 @@
 // here; ReleaseStgMedium frees the block, or releases pUnkForRelease when one is given.
 #pragma once
 
-#include "platform/win32/GlobalMemory.h"
 #include "platform/com/Unknown.h"
+#include "platform/win32/GlobalMemory.h"
 
 using CLIPFORMAT = WORD;
 
