@@ -12,15 +12,38 @@ namespace snap
 {
 namespace
 {
+// Owned, so that a library holding this code frees the locale when it is unloaded: after
+// dlclose nothing points at it any more and it would be lost.
+class OwnedLocale
+{
+public:
+    OwnedLocale() : m_loc(newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0)))
+    {
+        if (!m_loc)
+            m_loc = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+    }
+    ~OwnedLocale()
+    {
+        if (m_loc)
+            freelocale(m_loc);
+    }
+    OwnedLocale(const OwnedLocale&) = delete;
+    OwnedLocale& operator=(const OwnedLocale&) = delete;
+    locale_t Get() const { return m_loc; }
+
+private:
+    locale_t m_loc;
+};
+
 locale_t UnicodeLocale()
 {
-    static const locale_t loc = []
-    {
-        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-        return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
-    }();
-    return loc;
+    static const OwnedLocale loc;
+    return loc.Get();
 }
+
+// Made at load, before any static made on first use, so it is destroyed after them all and
+// their destructors may still compare names.
+[[maybe_unused]] const locale_t g_unicodeLocaleAtLoad = UnicodeLocale();
 } // namespace
 
 wchar_t ToLowerChar(wchar_t ch)
