@@ -390,12 +390,19 @@ const std::pair<wxEventTypeTag<wxMouseEvent>, UINT> kMouseMessages[] = {
     {wxEVT_LEFT_DCLICK, WM_LBUTTONDBLCLK}, {wxEVT_RIGHT_DOWN, WM_RBUTTONDOWN}, {wxEVT_RIGHT_UP, WM_RBUTTONUP},
     {wxEVT_RIGHT_DCLICK, WM_RBUTTONDBLCLK}};
 
+// The window an event came from, or null for the app and other handlers. wxDynamicCast
+// casts to wxWindow before it checks the class, which is undefined for a wxApp.
+wxWindow* SourceWindow(const wxEvent& event)
+{
+    return dynamic_cast<wxWindow*>(event.GetEventObject());
+}
+
 // lParam in client coordinates, pt on the screen, as Windows gives them.
 MSG MouseMessage(HWND window, UINT message, const wxMouseEvent& event)
 {
     const wxPoint at = event.GetPosition();
     wxPoint screen = at;
-    if (auto* source = wxDynamicCast(event.GetEventObject(), wxWindow))
+    if (auto* source = SourceWindow(event))
         screen = source->ClientToScreen(at);
     return MSG{window,           message,
                MouseKeys(event), MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)),
@@ -568,7 +575,7 @@ void PostMessageFirst(const MSG& msg)
 
 bool InputMessageOf(const wxEvent& event, MSG& msg)
 {
-    auto* source = wxDynamicCast(event.GetEventObject(), wxWindow);
+    auto* source = SourceWindow(event);
     if (!source)
         return false;
     const wxEventType type = event.GetEventType();
