@@ -17,6 +17,8 @@
 namespace snap::detail
 {
 void BindPaint(HWND window, wxWindow* wx);
+// In Window_wx.cpp: the wx window of a dialog control, which draws itself; null for others.
+wxWindow* SelfDrawnWindow(HWND window);
 } // namespace snap::detail
 
 namespace
@@ -115,6 +117,11 @@ std::shared_ptr<WindowSurface> SurfaceOf(HWND window)
     {
         it->second->Fit();
         return it->second;
+    }
+    if (snap::detail::SelfDrawnWindow(window))
+    {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return nullptr;
     }
     wxWindow* wx = snap::GetWxWindow(window);
     if (!wx)
@@ -261,6 +268,15 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint)
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase)
 {
+    if (wxWindow* wx = snap::detail::SelfDrawnWindow(window))
+    {
+        if (rect)
+            wx->RefreshRect(wxRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
+                            erase != FALSE);
+        else
+            wx->Refresh(erase != FALSE);
+        return TRUE;
+    }
     std::shared_ptr<WindowSurface> s = window ? SurfaceOf(window) : nullptr;
     if (!s)
         return FALSE;
