@@ -157,6 +157,17 @@ void Invalidate(WindowSurface& s, const Region& part, bool erase)
     s.Show(part.Box());
 }
 
+// Controls draw themselves: an invalid part is a part wx paints again.
+BOOL RefreshSelfDrawn(wxWindow* wx, const RECT* rect, bool erase)
+{
+    if (rect)
+        wx->RefreshRect(wxRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
+                        erase);
+    else
+        wx->Refresh(erase);
+    return TRUE;
+}
+
 void SendPaint(HWND window, WindowSurface& s)
 {
     if (s.invalid.Empty())
@@ -269,14 +280,7 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint)
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase)
 {
     if (wxWindow* wx = snap::detail::SelfDrawnWindow(window))
-    {
-        if (rect)
-            wx->RefreshRect(wxRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
-                            erase != FALSE);
-        else
-            wx->Refresh(erase != FALSE);
-        return TRUE;
-    }
+        return RefreshSelfDrawn(wx, rect, erase != FALSE);
     std::shared_ptr<WindowSurface> s = window ? SurfaceOf(window) : nullptr;
     if (!s)
         return FALSE;
@@ -296,6 +300,11 @@ BOOL ValidateRect(HWND window, const RECT* rect)
 
 BOOL UpdateWindow(HWND window)
 {
+    if (wxWindow* wx = snap::detail::SelfDrawnWindow(window))
+    {
+        wx->Update();
+        return TRUE;
+    }
     std::shared_ptr<WindowSurface> s = window ? SurfaceOf(window) : nullptr;
     if (!s)
         return FALSE;
@@ -307,6 +316,14 @@ BOOL UpdateWindow(HWND window)
 
 BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags)
 {
+    if (wxWindow* wx = snap::detail::SelfDrawnWindow(window); wx && !region)
+    {
+        if (flags & RDW_INVALIDATE)
+            RefreshSelfDrawn(wx, rect, (flags & RDW_ERASE) != 0);
+        if (flags & (RDW_UPDATENOW | RDW_ERASENOW))
+            wx->Update();
+        return TRUE;
+    }
     std::shared_ptr<WindowSurface> s = window ? SurfaceOf(window) : nullptr;
     if (!s)
         return FALSE;
