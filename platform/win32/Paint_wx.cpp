@@ -17,6 +17,8 @@
 namespace snap::detail
 {
 void BindPaint(HWND window, wxWindow* wx);
+// In Window_wx.cpp: the wx window of a dialog control, which draws itself; null for others.
+wxWindow* SelfDrawnWindow(HWND window);
 } // namespace snap::detail
 
 namespace
@@ -116,6 +118,11 @@ std::shared_ptr<WindowSurface> SurfaceOf(HWND window)
         it->second->Fit();
         return it->second;
     }
+    if (snap::detail::SelfDrawnWindow(window))
+    {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return nullptr;
+    }
     wxWindow* wx = snap::GetWxWindow(window);
     if (!wx)
     {
@@ -148,6 +155,17 @@ void Invalidate(WindowSurface& s, const Region& part, bool erase)
                                 Region::Op::Or);
     s.erase = s.erase || erase;
     s.Show(part.Box());
+}
+
+// Controls draw themselves: an invalid part is a part wx paints again.
+BOOL RefreshSelfDrawn(wxWindow* wx, const RECT* rect, bool erase)
+{
+    if (rect)
+        wx->RefreshRect(wxRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
+                        erase);
+    else
+        wx->Refresh(erase);
+    return TRUE;
 }
 
 void SendPaint(HWND window, WindowSurface& s)
@@ -261,6 +279,8 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint)
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase)
 {
+    if (wxWindow* wx = snap::detail::SelfDrawnWindow(window))
+        return RefreshSelfDrawn(wx, rect, erase != FALSE);
     std::shared_ptr<WindowSurface> s = window ? SurfaceOf(window) : nullptr;
     if (!s)
         return FALSE;
@@ -280,6 +300,11 @@ BOOL ValidateRect(HWND window, const RECT* rect)
 
 BOOL UpdateWindow(HWND window)
 {
+    if (wxWindow* wx = snap::detail::SelfDrawnWindow(window))
+    {
+        wx->Update();
+        return TRUE;
+    }
     std::shared_ptr<WindowSurface> s = window ? SurfaceOf(window) : nullptr;
     if (!s)
         return FALSE;
@@ -291,6 +316,14 @@ BOOL UpdateWindow(HWND window)
 
 BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags)
 {
+    if (wxWindow* wx = snap::detail::SelfDrawnWindow(window); wx && !region)
+    {
+        if (flags & RDW_INVALIDATE)
+            RefreshSelfDrawn(wx, rect, (flags & RDW_ERASE) != 0);
+        if (flags & (RDW_UPDATENOW | RDW_ERASENOW))
+            wx->Update();
+        return TRUE;
+    }
     std::shared_ptr<WindowSurface> s = window ? SurfaceOf(window) : nullptr;
     if (!s)
         return FALSE;

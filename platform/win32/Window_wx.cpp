@@ -36,6 +36,7 @@ namespace snap::detail
 unsigned long NativeWindowId(wxWindow* window);
 // In Paint_wx.cpp: the window's backing pixels and its paint events.
 void BindPaint(HWND window, wxWindow* wx);
+wxWindow* SelfDrawnWindow(HWND window);
 } // namespace snap::detail
 
 namespace
@@ -68,6 +69,9 @@ struct Entry
     unsigned long xid = 0;
     wxWindow* wx = nullptr;
     bool madeHere = false;
+    // Dialog controls, drawn by wx or by the dialog code: they get no backing pixels,
+    // whose paint handler would take their drawing over.
+    bool selfDrawn = false;
     bool destroying = false;
     // A child's id (GWLP_ID) and the value of GWLP_USERDATA.
     int id = 0;
@@ -392,12 +396,19 @@ const std::pair<wxEventTypeTag<wxMouseEvent>, UINT> kMouseMessages[] = {
     {wxEVT_LEFT_DCLICK, WM_LBUTTONDBLCLK}, {wxEVT_RIGHT_DOWN, WM_RBUTTONDOWN}, {wxEVT_RIGHT_UP, WM_RBUTTONUP},
     {wxEVT_RIGHT_DCLICK, WM_RBUTTONDBLCLK}};
 
+// The window an event came from, or null for the app and other handlers. wxDynamicCast
+// casts to wxWindow before it checks the class, which is undefined for a wxApp.
+wxWindow* SourceWindow(const wxEvent& event)
+{
+    return dynamic_cast<wxWindow*>(event.GetEventObject());
+}
+
 // lParam in client coordinates, pt on the screen, as Windows gives them.
 MSG MouseMessage(HWND window, UINT message, const wxMouseEvent& event)
 {
     const wxPoint at = event.GetPosition();
     wxPoint screen = at;
-    if (auto* source = dynamic_cast<wxWindow*>(event.GetEventObject()))
+    if (auto* source = SourceWindow(event))
         screen = source->ClientToScreen(at);
     return MSG{window,           message,
                MouseKeys(event), MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)),
@@ -406,7 +417,6 @@ MSG MouseMessage(HWND window, UINT message, const wxMouseEvent& event)
 
 void BindEvents(HWND window, wxWindow* wx)
 {
-    snap::detail::BindPaint(window, wx);
     wx->Bind(wxEVT_CLOSE_WINDOW,
              [window](wxCloseEvent& event)
              {
@@ -570,7 +580,7 @@ void PostMessageFirst(const MSG& msg)
 
 bool InputMessageOf(const wxEvent& event, MSG& msg)
 {
-    auto* source = dynamic_cast<wxWindow*>(event.GetEventObject());
+    auto* source = SourceWindow(event);
     if (!source)
         return false;
     const wxEventType type = event.GetEventType();
@@ -761,6 +771,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
             entry->wx = new wxFrame(parentWx ? wxGetTopLevelParent(parentWx) : nullptr, wxID_ANY,
                                     wxString(entry->title), at == wxDefaultPosition ? at : ToRoot(at.x, at.y),
                                     RequestedSize(width, height), FrameStyle(style, exStyle));
+        snap::detail::BindPaint(handle, entry->wx);
         BindEvents(handle, entry->wx);
     }
     CREATESTRUCTW create{
@@ -1405,10 +1416,17 @@ HWND RegisterControlWindow(wxWindow* window, HWND parent, LPCWSTR className, DWO
     entry->proc = proc;
     entry->id = id;
     entry->madeHere = true;
+    entry->selfDrawn = true;
     entry->title = title ? title : L"";
     const HWND handle = AddEntry(entry);
     BindEvents(handle, window);
     return handle;
+}
+
+wxWindow* SelfDrawnWindow(HWND window)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    return entry && entry->selfDrawn ? entry->wx : nullptr;
 }
 } // namespace snap::detail
 

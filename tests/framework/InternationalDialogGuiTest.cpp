@@ -7,6 +7,7 @@
 #include "platform/mfc/Dialog.h"
 #include "platform/win32/Dialog.h"
 #include "platform/win32/MessageLoop.h"
+#include "platform/win32/Paint.h"
 #include "platform/win32/TextConv.h"
 
 #include <chrono>
@@ -146,6 +147,36 @@ public:
     CString GetTemplateName() override { return L"gui"; }
 };
 
+// Pure white and strong blue pixels of a screenshot.
+struct WhiteAndBlue
+{
+    int white = 0;
+    int blue = 0;
+};
+
+WhiteAndBlue CountWhiteAndBlue(const std::string& file)
+{
+    WhiteAndBlue count;
+    wxImage screen;
+    EXPECT_TRUE(screen.LoadFile(wxString::FromUTF8(file)));
+    for (int y = 0; y < screen.GetHeight(); ++y)
+        for (int x = 0; x < screen.GetWidth(); ++x)
+        {
+            const int r = screen.GetRed(x, y), g = screen.GetGreen(x, y), b = screen.GetBlue(x, y);
+            if (r == 255 && g == 255 && b == 255)
+                ++count.white;
+            if (b > 200 && r < 60 && g < 60)
+                ++count.blue;
+        }
+    return count;
+}
+
+const wchar_t* const kWhiteBlueDescription =
+    L"<ui:dialogBox id=\"gui\" title=\"Colours\" color=\"white\"><ui:vContainer align=\"left\">"
+    L"<ui:static id=\"blue\" stringid=\"Blue text WWWW\" color=\"blue\" size=\"3\"/>"
+    L"<ui:button id=\"ok\" stringid=\"OK\" def=\"true\"/>"
+    L"</ui:vContainer></ui:dialogBox>";
+
 void Pump(int milliseconds)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -249,28 +280,54 @@ TEST_F(DialogGui, DISABLED_TabVisitsTheTabStopsInTheirOrder)
 TEST_F(DialogGui, WhiteDescriptionWithBlueText)
 {
     CDescribedDialog dialog;
-    dialog.CreateFromString(
-        L"<ui:dialogBox id=\"gui\" title=\"Colours\" color=\"white\"><ui:vContainer align=\"left\">"
-        L"<ui:static id=\"blue\" stringid=\"Blue text WWWW\" color=\"blue\" size=\"3\"/>"
-        L"<ui:button id=\"ok\" stringid=\"OK\" def=\"true\"/>"
-        L"</ui:vContainer></ui:dialogBox>");
+    dialog.CreateFromString(kWhiteBlueDescription);
     const std::string image = kShots + "/dialog-white-blue.png";
     DriveWindow("Colours", "import -window root " + image + "; xdotool key Return", "dialog-white");
     EXPECT_EQ(dialog.DoModal(), IDOK);
+    // White background around blue glyph pixels somewhere on the screen: count both kinds.
+    const WhiteAndBlue count = CountWhiteAndBlue(image);
+    EXPECT_GT(count.white, 2000);
+    EXPECT_GT(count.blue, 50);
+}
+
+// A control invalidated from outside repaints with its own drawing (text on the dialog's
+// light face here: the raw procedure answers no WM_CTLCOLOR*), not with the empty pixels of
+// a window DC; a DC over a control is refused rather than taking that drawing over.
+TEST_F(DialogGui, InvalidatedStaticRepaintsItsOwnText)
+{
+    CDescribedDialog dialog;
+    dialog.CreateFromString(kWhiteBlueDescription);
+    const HWND window = CreateDialogIndirectParamW(
+        nullptr, dialog.GetTemplate(), nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return TRUE; },
+        0);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    Pump(800);
+    const HWND blue = GetDlgItem(window, static_cast<int>(dialog.GetControlId(L"blue", false)));
+    ASSERT_NE(blue, nullptr);
+    EXPECT_EQ(GetDC(blue), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+    EXPECT_TRUE(InvalidateRect(blue, nullptr, TRUE));
+    EXPECT_TRUE(UpdateWindow(blue));
+    Pump(300);
+    const std::string image = kShots + "/dialog-invalidated-static.png";
+    std::system(("mkdir -p " + kShots + "; import -window root " + image).c_str());
+    RECT at{};
+    ASSERT_TRUE(GetWindowRect(blue, &at));
     wxImage screen;
     ASSERT_TRUE(screen.LoadFile(wxString::FromUTF8(image)));
-    // White background around blue glyph pixels somewhere on the screen: count both kinds.
-    int white = 0;
-    int blue = 0;
-    for (int y = 0; y < screen.GetHeight(); ++y)
-        for (int x = 0; x < screen.GetWidth(); ++x)
+    int light = 0;
+    int dark = 0;
+    for (int y = at.top; y < at.bottom; ++y)
+        for (int x = at.left; x < at.right; ++x)
         {
-            const int r = screen.GetRed(x, y), g = screen.GetGreen(x, y), b = screen.GetBlue(x, y);
-            if (r == 255 && g == 255 && b == 255)
-                ++white;
-            if (b > 200 && r < 60 && g < 60)
-                ++blue;
+            const int level = screen.GetRed(x, y) + screen.GetGreen(x, y) + screen.GetBlue(x, y);
+            light += level > 600;
+            dark += level < 150;
         }
-    EXPECT_GT(white, 2000);
-    EXPECT_GT(blue, 50);
+    const int area = (at.right - at.left) * (at.bottom - at.top);
+    EXPECT_GT(light, area / 2);
+    EXPECT_GT(dark, 50);
+    DestroyWindow(window);
 }
