@@ -2,6 +2,7 @@
 
 #include "framework/InternationalDialog.h"
 #include "framework/LWApp.h"
+#include "framework/TemplateBytes.h"
 #include "platform/win32/CString.h"
 #include "platform/win32/TextConv.h"
 
@@ -9,25 +10,9 @@
 
 namespace
 {
-void Put16(BYTE*& p, WORD value)
-{
-    p[0] = static_cast<BYTE>(value);
-    p[1] = static_cast<BYTE>(value >> 8);
-    p += 2;
-}
-
-void Put32(BYTE*& p, DWORD value)
-{
-    Put16(p, static_cast<WORD>(value));
-    Put16(p, static_cast<WORD>(value >> 16));
-}
-
-void PutText(BYTE*& p, const std::u16string& text)
-{
-    for (char16_t unit : text)
-        Put16(p, static_cast<WORD>(unit));
-    Put16(p, 0);
-}
+using snap::templatebytes::Put16;
+using snap::templatebytes::Put32;
+using snap::templatebytes::PutText;
 } // namespace
 
 CInternationalControl::CInternationalControl(int widthPeer, int heightPeer, int maxWidth)

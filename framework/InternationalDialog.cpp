@@ -6,6 +6,7 @@
 #include "framework/InternationalControl.h"
 #include "framework/InternationalControls.h"
 #include "framework/LWApp.h"
+#include "framework/TemplateBytes.h"
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/KnownFolders.h"
 #include "platform/win32/MessageBox.h"
@@ -25,25 +26,9 @@ constexpr DWORD kSplashStyle = 0x80800048;
 constexpr DWORD kWsTabStop = 0x00010000;
 constexpr size_t kHeaderFixedBytes = 40;
 
-void Put16(BYTE*& p, WORD value)
-{
-    p[0] = static_cast<BYTE>(value);
-    p[1] = static_cast<BYTE>(value >> 8);
-    p += 2;
-}
-
-void Put32(BYTE*& p, DWORD value)
-{
-    Put16(p, static_cast<WORD>(value));
-    Put16(p, static_cast<WORD>(value >> 16));
-}
-
-void PutText(BYTE*& p, const std::u16string& text)
-{
-    for (char16_t unit : text)
-        Put16(p, static_cast<WORD>(unit));
-    Put16(p, 0);
-}
+using snap::templatebytes::Put16;
+using snap::templatebytes::Put32;
+using snap::templatebytes::PutText;
 
 bool Contains(std::wstring_view name, std::wstring_view part)
 {
