@@ -2,6 +2,7 @@
 
 #include "ui/controls/ScreenCaptureApp.h"
 #include "ui/window/SnapcrestToolBar.h"
+#include "ui/window/WindowXmlHandlers.h"
 
 namespace
 {
@@ -11,6 +12,7 @@ wxAppInitializer g_wxAppInitializer(wxCreateApp);
 
 CaptureWindowFactory SnapcrestWindows()
 {
+    wxScreenCaptureApp::SetWindowHandlers(AddWindowXmlHandlers);
     CaptureWindowFactory windows;
     windows.createToolBar = [](CImageCache& collection) -> IToolBarWindow*
     { return new wxSnapcrestToolBar(collection); };

@@ -5,17 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${1:-build/ci/bench/clipboard_paste}
-root=$(mktemp -d)
-state=$root/x11
-cleanup() {
-  [ -f "$state" ] && cmake/x11-fixture stop "$state"
-  rm -rf "$root"
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  SNAP_TEST_SCREEN_SIZE=3840x2160 cmake/x11-fixture start "$state" >/dev/null
-  . "$state"
-  export DISPLAY
-fi
-mkdir -p "$root/cache" "$root/tmp"
-XDG_CACHE_HOME=$root/cache TMPDIR=$root/tmp "$program" "${2:-5}"
+. bench/session.sh
+SNAP_TEST_SCREEN_SIZE=3840x2160 bench_session
+"$program" "${2:-5}"

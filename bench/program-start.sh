@@ -15,21 +15,7 @@ if [ ! -x "$bench" ]; then
   cmake --preset release >/dev/null
   cmake --build build/release --target bench_program_start snapcrest >/dev/null
 fi
-root=$(mktemp -d)
-state=$root/x11
-cleanup() {
-  [ -f "$state" ] && cmake/x11-fixture stop "$state"
-  rm -rf "$root"
-}
-trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  cmake/x11-fixture start "$state" >/dev/null
-  # shellcheck disable=SC1090
-  . "$state"
-  export DISPLAY
-fi
-mkdir -p "$root/home" "$root/config" "$root/cache" "$root/data" && mkdir -m 700 "$root/runtime"
-export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_CACHE_HOME=$root/cache XDG_DATA_HOME=$root/data \
-  XDG_RUNTIME_DIR=$root/runtime
-convert -size 64x64 xc:red "$root/a.png"
-"$bench" "$program" "$root/a.png" "$runs"
+. bench/session.sh
+bench_session
+convert -size 64x64 xc:red "$bench_root/a.png"
+"$bench" "$program" "$bench_root/a.png" "$runs"

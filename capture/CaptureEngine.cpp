@@ -4,6 +4,7 @@
 #include "capture/CaptureToolOptions.h"
 #include "capture/CxImageEx.h"
 #include "capture/DataFolder.h"
+#include "capture/ImageCache.h"
 #include "framework/DDEWrapper.h"
 #include "framework/IndexedText.h"
 #include "framework/LWApp.h"
@@ -69,19 +70,6 @@ HWND MainWindow()
     return app && app->m_pMainWnd ? app->m_pMainWnd->GetSafeHwnd() : nullptr;
 }
 
-HWND ToolbarWindow()
-{
-    CCaptureToolApp* app = GetCaptureToolApp();
-    IToolBarWindow* toolbar = app ? app->GetToolBar() : nullptr;
-    return toolbar ? toolbar->GetHandle() : nullptr;
-}
-
-void ShowWarning(const CString& text)
-{
-    CLWApp* app = dynamic_cast<CLWApp*>(AfxGetApp());
-    const CString caption = app ? app->GetProductName(false) : CString();
-    MessageBoxW(ToolbarWindow(), text, caption, MB_OK | MB_ICONWARNING);
-}
 } // namespace
 
 namespace snap
@@ -140,6 +128,55 @@ CString EditorKeyForPath(const CString& path)
 CCaptureToolOptions* CCaptureEngine::Options() const
 {
     return m_options ? m_options : GetCaptureToolOptions();
+}
+
+CImageCache* CCaptureEngine::Collection() const
+{
+    if (m_collection)
+        return m_collection;
+    CCaptureToolApp* app = GetCaptureToolApp();
+    return app ? &app->GetImageCache() : nullptr;
+}
+
+IToolBarWindow* CCaptureEngine::ToolBar() const
+{
+    if (m_toolbar)
+        return m_toolbar;
+    CCaptureToolApp* app = GetCaptureToolApp();
+    return app ? app->GetToolBar() : nullptr;
+}
+
+HWND CCaptureEngine::BoxOwner() const
+{
+    IToolBarWindow* toolbar = ToolBar();
+    return toolbar ? toolbar->GetHandle() : nullptr;
+}
+
+CString CCaptureEngine::ProductName()
+{
+    CLWApp* app = GetLWApp();
+    return app ? app->GetProductName(false) : CString(L"Snapcrest");
+}
+
+void CCaptureEngine::ShowWarning(const CString& text) const
+{
+    MessageBoxW(BoxOwner(), text, ProductName(), MB_OK | MB_ICONWARNING);
+}
+
+void CCaptureEngine::SetCaptureMode(int mode)
+{
+    if (CCaptureToolOptions* options = Options())
+        options->SetRuntimeValue(L"CaptureMode", _variant_t(mode, VT_I4));
+}
+
+int CCaptureEngine::GetCaptureMode()
+{
+    CCaptureToolOptions* options = Options();
+    if (!options)
+        return 0;
+    _variant_t mode;
+    options->GetRuntimeValue(L"CaptureMode", &mode);
+    return mode.vt == VT_I4 ? static_cast<int>(mode.lVal) : IntegerOption(mode, 0);
 }
 
 BOOL CCaptureEngine::CopyToClipboard(CxImage& image)

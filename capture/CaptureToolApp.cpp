@@ -412,6 +412,7 @@ BOOL CCaptureToolApp::ShowToolbar(bool activate)
     if (!m_pToolBar)
         return FALSE;
     const HWND handle = m_pToolBar->GetHandle();
+    bool changed = false;
     try
     {
         if (activate && handle)
@@ -421,7 +422,7 @@ BOOL CCaptureToolApp::ShowToolbar(bool activate)
             m_pToolBar->Update();
             SendMessageW(GetDesktopWindow(), WM_SYSCOMMAND, SC_HOTKEY, reinterpret_cast<LPARAM>(handle));
         }
-        m_pToolBar->Show(activate);
+        changed = m_pToolBar->Show(activate);
     }
     catch (...)
     {
@@ -431,9 +432,9 @@ BOOL CCaptureToolApp::ShowToolbar(bool activate)
             window->SetFocus();
             window->ShowWindow(SW_SHOWNORMAL);
         }
-        m_pToolBar->Show(activate);
+        changed = m_pToolBar->Show(activate);
     }
-    return TRUE;
+    return changed ? TRUE : FALSE;
 }
 
 void CCaptureToolApp::EnableToolbarToolTips(bool enable)

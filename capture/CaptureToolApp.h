@@ -32,6 +32,7 @@
 // One object per process (GetCaptureToolApp); GUI thread only.
 #pragma once
 
+#include "capture/CaptureEngine.h"
 #include "capture/CaptureWindows.h"
 #include "capture/ImageCache.h"
 #include "capture/ShellIconWnd.h"
@@ -117,6 +118,8 @@ public:
     bool ActivateRunningInstance() override;
     bool InitAppData() override;
 
+    // Shows (and with activate brings to the front) or hides the toolbar; TRUE when its
+    // visibility changed.
     BOOL ShowToolbar(bool activate);
     void EnableToolbarToolTips(bool enable);
     void ShowNotificationIcon(bool show);
@@ -142,10 +145,11 @@ public:
     CString ReadHotKey(LPCWSTR name);
     // Sets that entry's "Value"; nothing when it is missing. TRUE.
     BOOL WriteHotKey(LPCWSTR name, LPCWSTR text);
-    // The capture engine is not part of the program yet: a command says so in a box.
+    // Runs the engine's command (CCaptureEngine); the engine refuses a second one while one runs.
     virtual void RunCaptureCommand(CaptureCommand command);
 
     CImageCache& GetImageCache() { return m_imageCache; }
+    CCaptureEngine& GetCaptureEngine() { return m_captureEngine; }
     CCaptureToolOptions* GetOptions() const;
     IToolBarWindow* GetToolBar() const { return m_pToolBar; }
     CShellIconWND& GetShellIconWnd() { return m_shellIconWnd; }
@@ -168,6 +172,7 @@ private:
     CWnd* m_pOpenModalWindow = nullptr;
     IToolBarWindow* m_pToolBar = nullptr;
     CImageCache m_imageCache;
+    CCaptureEngine m_captureEngine;
     bool m_bImageCacheLoaded = false;
     IOptionsDialog* m_pOptionsDialog = nullptr;
     CHelpController* m_pHelpController = nullptr;

@@ -50,26 +50,6 @@ CaptureCommand CommandOf(KeyIndex key)
     }
 }
 
-const wchar_t* CommandName(CaptureCommand command)
-{
-    switch (command)
-    {
-    case CaptureCommand::FullScreen:
-        return L"Full-screen capture";
-    case CaptureCommand::Window:
-        return L"Window capture";
-    case CaptureCommand::Text:
-        return L"Text capture";
-    case CaptureCommand::Rectangle:
-        return L"Region capture";
-    case CaptureCommand::ResizeApplication:
-        return L"Resizing an application";
-    case CaptureCommand::Color:
-        return L"Colour capture";
-    }
-    return L"";
-}
-
 // The one "HotKeys" element's entry of that Name, or null.
 MSXML2::IXMLDOMNodePtr FindHotKeyEntry(CProgramOptions* options, LPCWSTR name)
 {
@@ -210,7 +190,25 @@ void CCaptureToolApp::OnHotKey(WPARAM id, LPARAM)
 
 void CCaptureToolApp::RunCaptureCommand(CaptureCommand command)
 {
-    MessageBoxW(m_pToolBar ? m_pToolBar->GetHandle() : nullptr,
-                CString(CommandName(command)) + L" is not available in this version yet.",
-                GetProductName(false), MB_OK | MB_ICONINFORMATION);
+    switch (command)
+    {
+    case CaptureCommand::FullScreen:
+        m_captureEngine.CaptureFullScreenCommand();
+        break;
+    case CaptureCommand::Window:
+        m_captureEngine.CaptureWindowCommand();
+        break;
+    case CaptureCommand::Text:
+        m_captureEngine.CaptureTextCommand();
+        break;
+    case CaptureCommand::Rectangle:
+        m_captureEngine.CaptureRectangleCommand();
+        break;
+    case CaptureCommand::ResizeApplication:
+        m_captureEngine.ResizeApplicationCommand();
+        break;
+    case CaptureCommand::Color:
+        m_captureEngine.CaptureColorCommand();
+        break;
+    }
 }

@@ -16,6 +16,7 @@ class IToolBarWindow
 {
 public:
     virtual ~IToolBarWindow() = default;
+    // True when the visibility changed (wxWindow::Show).
     virtual bool Show(bool show) = 0;
     // Erases and repaints the whole window; Update paints what is pending at once.
     virtual void Refresh() = 0;
@@ -31,6 +32,10 @@ public:
     // Sees every message of the loop; TRUE. Never throws.
     virtual BOOL MessageHook(MSG* msg) = 0;
     virtual HWND GetHandle() = 0;
+    // The window rectangle (screen coordinates) of the last capture frame, where the next
+    // frame capture opens it; 400 by 300 in the middle of the screen before the first one.
+    virtual RECT GetLastFrameRect() = 0;
+    virtual void SetLastFrameRect(const RECT& rect) = 0;
 };
 
 // The options dialog (wxOptionsDlg); 1000 from ShowModal asks for a restart.

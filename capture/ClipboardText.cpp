@@ -74,7 +74,12 @@ std::vector<uint8_t> ColorSwatchDib(DWORD colour)
     PutLe(dib, 28, 72, 4);
     PutLe(dib, 32, 1, 4); // colours used
     PutLe(dib, 36, 1, 4); // important colours
-    PutLe(dib, 40, colour, 4);
+    // The palette entry, an RGBQUAD: blue, green, red and a reserved 0, whatever the top
+    // byte of the value holds.
+    dib[40] = static_cast<uint8_t>(colour & 0xFF);
+    dib[41] = static_cast<uint8_t>((colour >> 8) & 0xFF);
+    dib[42] = static_cast<uint8_t>((colour >> 16) & 0xFF);
+    dib[43] = 0;
     return dib;
 }
 } // namespace snap

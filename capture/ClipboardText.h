@@ -18,8 +18,8 @@
 #include <vector>
 
 BOOL PutTextOnClipboard(const CString& text);
-// colour: 0x00RRGGBB; its four bytes, as they lie in memory, are the palette entry
-// (blue, green, red, 0).
+// colour: 0x00RRGGBB; the palette entry holds its blue, green and red bytes and a reserved 0
+// (the top byte is no part of the colour).
 BOOL PutColorSwatchOnClipboard(DWORD colour);
 
 namespace snap

@@ -58,8 +58,16 @@ CImageCache::~CImageCache()
         delete item;
 }
 
+void CImageCache::RemoveListener(IImageCacheEventListener* listener)
+{
+    // The slot is emptied rather than erased: a listener may leave while the others are told.
+    std::replace(m_listeners.begin(), m_listeners.end(), listener,
+                 static_cast<IImageCacheEventListener*>(nullptr));
+}
+
 void CImageCache::AddListener(IImageCacheEventListener* listener)
 {
+    std::erase(m_listeners, nullptr);
     if (listener)
         m_listeners.push_back(listener);
 }
@@ -94,14 +102,16 @@ CImageItem* CImageCache::Add(CImageItem* item)
     m_items.push_back(item);
     m_current = item;
     for (size_t i = 0; i < m_listeners.size(); ++i)
-        m_listeners[i]->OnItemAdded(item);
+        if (m_listeners[i])
+            m_listeners[i]->OnItemAdded(item);
     return item;
 }
 
 void CImageCache::TellCurrentChanged(CImageItem* item)
 {
     for (size_t i = 0; i < m_listeners.size(); ++i)
-        m_listeners[i]->OnCurrentChanged(item);
+        if (m_listeners[i])
+            m_listeners[i]->OnCurrentChanged(item);
 }
 
 CImageItem* CImageCache::GetCurrentItem()
@@ -164,7 +174,8 @@ LONG CImageCache::SetItemState(CImageItem* item, LONG state)
         return 0;
     const LONG previous = item->SetState(state);
     for (size_t i = 0; i < m_listeners.size(); ++i)
-        m_listeners[i]->OnItemStateChanged(item);
+        if (m_listeners[i])
+            m_listeners[i]->OnItemStateChanged(item);
     return previous;
 }
 
@@ -190,7 +201,8 @@ int CImageCache::RemoveCurrent(bool deleteFile)
     {
         RemoveItem(position, deleteFile);
         for (size_t i = 0; i < m_listeners.size(); ++i)
-            m_listeners[i]->OnItemRemoved(nullptr);
+            if (m_listeners[i])
+                m_listeners[i]->OnItemRemoved(nullptr);
     }
     ValidateCurrentItem();
     return 0;
@@ -205,7 +217,8 @@ int CImageCache::RemoveChecked()
     {
         RemoveItem(found, true);
         for (size_t i = 0; i < m_listeners.size(); ++i)
-            m_listeners[i]->OnItemRemoved(nullptr);
+            if (m_listeners[i])
+                m_listeners[i]->OnItemRemoved(nullptr);
         found = FindFirstItemWithState(m_items.cbegin(), m_items.cend(), kCheckedState);
     }
     ValidateCurrentItem();
@@ -287,7 +300,8 @@ int CImageCache::Save()
     {
         CImageArchive archive;
         Serialize(archive, true);
-        if (snap::ReplaceFileContent(m_filePath.str(), archive.GetBytes().data(), archive.GetBytes().size()))
+        if (snap::ReplaceFileContent(m_filePath.str(), archive.GetBytes().data(), archive.GetBytes().size(),
+                                     snap::FileAccess::OwnerOnly))
             return 0;
         OutputDebugStringW((L"The collection could not be saved to " + m_filePath + L"\n").GetString());
     }

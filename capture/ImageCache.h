@@ -1,6 +1,7 @@
 // CImageCache: the collection of everything the user has captured in this and earlier runs,
 // image items and colour items (ImageItem.h), oldest first, with a current item, and its
-// file "ImageCache.bin" in the capture data folder beside the items' source files.
+// file "ImageCache.bin" (readable by this user alone) in the capture data folder beside the
+// items' source files.
 //
 // Limit: the option "//ToolOptions/HidedSection/ImagesInFilmStrip" (the shipped default 30
 // when there is no application object or the option is missing or not a number). A new item
@@ -11,7 +12,8 @@
 // leave one slot free; no two items ever share a source file.
 //
 // Listeners (IImageCacheEventListener) are appended by the windows that show the
-// collection, never removed and never owned; they are told synchronously, in the order in
+// collection and removed by them before they go (RemoveListener, also while the listeners
+// are being told), never owned; they are told synchronously, in the order in
 // which they were added, from inside the operation that changes the collection. When the
 // current item is removed the collection forgets it before anybody is told, so that
 // GetCurrentItem never hands out a destroyed item (it makes the last item current instead).
@@ -73,6 +75,8 @@ public:
     CImageCache& operator=(const CImageCache&) = delete;
 
     void AddListener(IImageCacheEventListener* listener);
+    // Nobody told is this listener from now on; nothing when it is not one.
+    void RemoveListener(IImageCacheEventListener* listener);
 
     // A new image item for image (which stays the caller's) with the extension (empty: the
     // capture profile's target type), added with Add. Null when Add refused it.

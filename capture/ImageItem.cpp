@@ -10,6 +10,7 @@
 #include "framework/ColorOrder.h"
 #include "framework/LWApp.h"
 #include "framework/ProgramOptions.h"
+#include "platform/win32/AtomicFile.h"
 
 #include "platform/win32/FileOps.h"
 #include "platform/win32/Path.h"
@@ -266,8 +267,12 @@ bool CImageItem::SetImage(CxImage* image)
     bool written = false;
     if (!path.IsEmpty())
     {
+        // A capture is private: only this user may read its file.
         const int type = GetImageTypeFromName(path);
-        written = type > 0 && image->Save(path, DWORD(type));
+        std::vector<BYTE> bytes;
+        written =
+            type > 0 && image->Encode(bytes, DWORD(type)) &&
+            snap::ReplaceFileContent(path.str(), bytes.data(), bytes.size(), snap::FileAccess::OwnerOnly);
     }
     {
         std::lock_guard<std::mutex> hold(m_imageMutex);

@@ -2,10 +2,11 @@
 //
 // An image item keeps its full image in a source file of its own in the collection's
 // folder, "sourceimage_" + its slot as three digits + its file extension (slot 7 and ".png"
-// give "sourceimage_007.png"), and holds only two small copies in memory: a preview (at
-// most 370 x 154) and a thumbnail (at most 150 x 150), made from the full image and never
-// larger than it. The full image is read from the file only while somebody holds it
-// (LoadImage adds a lock, ReleaseImage takes one away and frees the image at zero).
+// give "sourceimage_007.png"; only this user may read it), and holds only two small copies
+// in memory: a preview (at most 370 x 154) and a thumbnail (at most 150 x 150), made from
+// the full image and never larger than it. The full image is read from the file only while
+// somebody holds it (LoadImage adds a lock, ReleaseImage takes one away and frees the image
+// at zero).
 //
 // Slots are 1 to 255, given from the owner's free slots when the item first stores an image
 // and never changed; 0 means no slot, and an item without a slot has no source file (its

@@ -21,5 +21,7 @@ function(snap_check_headers library)
   if(units)
     add_library(${library}_headers OBJECT ${units})
     target_link_libraries(${library}_headers PRIVATE ${library})
+    # Only whether the header compiles matters: no code worth optimising or instrumenting.
+    target_compile_options(${library}_headers PRIVATE -O0 -g0)
   endif()
 endfunction()

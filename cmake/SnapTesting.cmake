@@ -18,6 +18,9 @@ function(snap_add_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Test code runs once per build: compiled without optimisation it builds in about half the time
+  # (the gtest macros dominate), while the code under test keeps the preset's flags.
+  target_compile_options(${name} PRIVATE -O0)
   target_compile_definitions(${name} PRIVATE SNAP_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
                                              SNAP_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${SNAP_RUN_TEST} ${T_LABEL} ${CMAKE_CURRENT_BINARY_DIR}/${name}.x11

@@ -5,6 +5,8 @@
 #include "framework/InternationalDialog.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/win32/DialogTemplate.h"
+#include "platform/win32/Gdi.h"
+#include "platform/win32/Module.h"
 #include "platform/win32/SystemMetrics.h"
 #include "platform/win32/WinFormat.h"
 
@@ -16,8 +18,6 @@ namespace
 constexpr DWORD kWsGroup = 0x00020000;
 constexpr DWORD kWsVScroll = 0x00200000;
 constexpr DWORD kWsHScroll = 0x00100000;
-// GetSystemMetrics index of the menu check mark's width.
-constexpr int kMenuCheckMetric = 71;
 
 // Pixels to dialog units, rounded.
 short RoundedUnits(int pixels, int scale)
@@ -104,11 +104,8 @@ void CInternationalStatic::Measure(int scaleX, int scaleY, bool applyMinimum)
     m_cy = static_cast<short>(RoundedUnits(extent.cy, scaleY) + 2);
 }
 
-void CInternationalStatic::Attach(CInternationalDialog* dialog)
+HFONT CInternationalStatic::MakeFont()
 {
-    CInternationalControl::Attach(dialog);
-    if (!dialog)
-        return;
     if (!m_fontHandle)
     {
         m_fontHandle = CreateFontIndirectW(&m_font);
@@ -120,7 +117,63 @@ void CInternationalStatic::Attach(CInternationalDialog* dialog)
             m_fontHandle = CreateFontIndirectW(&m_font);
         }
     }
-    dialog->SetItemFont(GetCommandId(), m_fontHandle, m_font);
+    return m_fontHandle;
+}
+
+void CInternationalStatic::Attach(CInternationalDialog* dialog)
+{
+    CInternationalControl::Attach(dialog);
+    if (!dialog)
+        return;
+    dialog->SetItemFont(GetCommandId(), MakeFont(), m_font);
+}
+
+// Path message.
+
+CInternationalFilePathForm::CInternationalFilePathForm(int widthPeer, int heightPeer, LPCWSTR name,
+                                                       LPCWSTR text, int maxWidth, bool singleLine, int align,
+                                                       int size, COLORREF color)
+    : CInternationalStatic(widthPeer, heightPeer, name, text, maxWidth, singleLine, align, size, color, false,
+                           false, false, 0, L"")
+{
+    m_window.SetTemplate(m_text.c_str());
+}
+
+void CInternationalFilePathForm::Measure(int scaleX, int scaleY, bool applyMinimum)
+{
+    CInternationalStatic::Measure(scaleX, scaleY, applyMinimum);
+    SIZE extent =
+        GetDialogMeasurer().MeasureText(m_font, m_text, m_singleLine ? kMeasureSingleLine : 0, m_maxWidth);
+    extent.cx = std::min<LONG>(extent.cx, m_maxWidth);
+    m_cx = static_cast<short>(RoundedUnits(extent.cx, scaleX) + 2);
+    m_cy = static_cast<short>(RoundedUnits(extent.cy, scaleY) + 2);
+}
+
+void CInternationalFilePathForm::Attach(CInternationalDialog* dialog)
+{
+    CInternationalStatic::Attach(dialog);
+    if (dialog && !m_window.m_hWnd)
+        m_window.SubclassWindow(GetItemWindow(dialog));
+}
+
+// Hyperlink.
+
+CInternationalHyperLink::CInternationalHyperLink(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR text,
+                                                 LPCWSTR link, int align, int size, COLORREF color, bool bold,
+                                                 bool italic, bool underline, int pointSize, LPCWSTR fontName)
+    : CInternationalStatic(widthPeer, heightPeer, name, text, 1024, true, align, size, color, bold, italic,
+                           underline, pointSize, fontName)
+{
+    m_window.SetURL(link);
+}
+
+void CInternationalHyperLink::Attach(CInternationalDialog* dialog)
+{
+    CInternationalStatic::Attach(dialog);
+    if (!dialog || m_window.m_hWnd)
+        return;
+    if (m_window.SubclassWindow(GetItemWindow(dialog)))
+        m_window.SetUnderline(1);
 }
 
 // Push button.
@@ -134,6 +187,17 @@ CInternationalButton::CInternationalButton(int widthPeer, int heightPeer, LPCWST
         m_style |= BS_DEFPUSHBUTTON;
     SetName(name ? name : L"-1");
     SetText(text, true);
+}
+
+void CInternationalButton::Attach(CInternationalDialog* dialog)
+{
+    CInternationalControl::Attach(dialog);
+    if (!dialog || m_window.m_hWnd || !m_window.SubclassWindow(GetItemWindow(dialog)))
+        return;
+    // The caption the template gave goes through the shortening once the object holds it.
+    CString caption;
+    m_window.GetWindowText(caption);
+    m_window.SetWindowText(caption);
 }
 
 void CInternationalButton::Measure(int scaleX, int scaleY, bool applyMinimum)
@@ -202,7 +266,7 @@ void CInternationalRadioButton::Measure(int scaleX, int scaleY, bool applyMinimu
     CInternationalControl::Measure(scaleX, scaleY, applyMinimum);
     IDialogMeasurer& measurer = GetDialogMeasurer();
     const SIZE extent = measurer.MeasureText(GuiFont(), m_text, kMeasureSingleLine, m_maxWidth);
-    int cx = TruncatedUnits(2 * measurer.GetSystemMetrics(kMenuCheckMetric) + extent.cx, scaleX) + 5;
+    int cx = TruncatedUnits(2 * measurer.GetSystemMetrics(SM_CXMENUCHECK) + extent.cx, scaleX) + 5;
     int cy = TruncatedUnits(extent.cy, scaleY) + 4;
     if (applyMinimum)
     {
@@ -218,6 +282,29 @@ void CInternationalRadioButton::DataExchange(CDataExchange* dx)
     CInternationalButton::DataExchange(dx);
     if (dx && (m_style & kWsGroup))
         DDX_Radio(dx, GetCommandId(), m_value);
+}
+
+// Divider.
+
+CInternationalDivider::CInternationalDivider(int widthPeer, int heightPeer, COLORREF color)
+    : CInternationalButton(widthPeer, heightPeer, L"-1", L"", false), m_divider(color)
+{
+    SetName(SelfName(this).c_str());
+    m_style |= WS_DISABLED;
+}
+
+void CInternationalDivider::Measure(int scaleX, int scaleY, bool applyMinimum)
+{
+    CInternationalControl::Measure(scaleX, scaleY, applyMinimum);
+    m_cx = 2;
+    m_cy = 2;
+}
+
+void CInternationalDivider::Attach(CInternationalDialog* dialog)
+{
+    CInternationalControl::Attach(dialog);
+    if (dialog && !m_divider.m_hWnd)
+        m_divider.SubclassWindow(GetItemWindow(dialog));
 }
 
 // Text field.
@@ -270,4 +357,226 @@ CInternationalPassword::CInternationalPassword(int widthPeer, int heightPeer, LP
     : CInternationalEdit(widthPeer, heightPeer, name, value, minWidth, minHeight, false)
 {
     m_style |= ES_PASSWORD;
+}
+
+// The fields measured on "MMMM".
+
+CInternationalListLike::CInternationalListLike(int widthPeer, int heightPeer, LPCWSTR name, int minWidth,
+                                               int minHeight)
+    : CInternationalControl(widthPeer, heightPeer, 1024), m_minWidth(static_cast<short>(minWidth)),
+      m_minHeight(static_cast<short>(minHeight))
+{
+    SetName(name ? name : L"-1");
+}
+
+SIZE CInternationalListLike::MeasureLine(int scaleX, int scaleY) const
+{
+    const SIZE extent = GetDialogMeasurer().MeasureText(StockFont(DialogStockFont::System), L"MMMM",
+                                                        kMeasureWordBreak, m_maxWidth);
+    return SIZE{TruncatedUnits(extent.cx, scaleX) + 4, TruncatedUnits(extent.cy, scaleY) + 4};
+}
+
+void CInternationalListLike::Measure(int scaleX, int scaleY, bool applyMinimum)
+{
+    CInternationalControl::Measure(scaleX, scaleY, applyMinimum);
+    const SIZE line = MeasureLine(scaleX, scaleY);
+    int cx = std::max<int>(line.cx, m_minWidth);
+    int cy = line.cy * m_minHeight;
+    if (applyMinimum)
+    {
+        cx = std::max(cx, 50);
+        cy = std::max(cy, 16);
+    }
+    m_cx = static_cast<short>(cx);
+    m_cy = static_cast<short>(cy);
+}
+
+void CInternationalListLike::ExchangeText(CDataExchange* dx)
+{
+    if (!dx)
+        return;
+    CString text(m_text.c_str());
+    DDX_Text(dx, GetCommandId(), text);
+    m_text = text.str();
+}
+
+// Rich text field.
+
+CInternationalRichEdit::CInternationalRichEdit(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR value,
+                                               int minWidth, int minHeight, bool readOnly)
+    : CInternationalListLike(widthPeer, heightPeer, name, minWidth, minHeight),
+      m_library(LoadLibraryW(L"RICHED20.DLL"))
+{
+    m_className = L"RICHEDIT20W";
+    m_style |= WS_BORDER;
+    if (m_minHeight > 1)
+        m_style |= kWsVScroll | ES_AUTOVSCROLL | ES_MULTILINE;
+    if (readOnly)
+        m_style |= ES_READONLY;
+    SetText(value, false);
+}
+
+CInternationalRichEdit::~CInternationalRichEdit()
+{
+    if (m_library)
+        FreeLibrary(m_library);
+}
+
+void CInternationalRichEdit::DataExchange(CDataExchange* dx)
+{
+    CInternationalListLike::DataExchange(dx);
+    ExchangeText(dx);
+}
+
+// Colour rectangle.
+
+CInternationalColor::CInternationalColor(int widthPeer, int heightPeer, LPCWSTR name)
+    : CInternationalControl(widthPeer, heightPeer, 1024)
+{
+    m_classAtom = kDialogClassStatic;
+    m_style |= SS_BLACKFRAME;
+    SetName(name ? name : L"-1");
+}
+
+void CInternationalColor::Measure(int scaleX, int scaleY, bool applyMinimum)
+{
+    CInternationalControl::Measure(scaleX, scaleY, applyMinimum);
+    m_cx = 50;
+    m_cy = 16;
+}
+
+void CInternationalColor::Paint(CInternationalDialog* dialog, HDC dc)
+{
+    CInternationalControl::Paint(dialog, dc);
+    const HWND item = GetItemWindow(dialog);
+    if (!item || !dc)
+        return;
+    RECT rect{};
+    GetWindowRect(item, &rect);
+    POINT topLeft{rect.left, rect.top};
+    POINT bottomRight{rect.right, rect.bottom};
+    ScreenToClient(dialog->m_hWnd, &topLeft);
+    ScreenToClient(dialog->m_hWnd, &bottomRight);
+    RECT inside{topLeft.x + 1, topLeft.y + 1, bottomRight.x - 1, bottomRight.y - 1};
+    const HBRUSH brush = CreateSolidBrush(m_color);
+    FillRect(dc, &inside, brush);
+    DeleteObject(brush);
+}
+
+// Drop-down list.
+
+CInternationalComboBox::CInternationalComboBox(int widthPeer, int heightPeer, LPCWSTR name, int minWidth,
+                                               int minHeight)
+    : CInternationalListLike(widthPeer, heightPeer, name, minWidth, minHeight)
+{
+    m_classAtom = kDialogClassComboBox;
+    m_style |= 0x00A10083;
+}
+
+void CInternationalComboBox::Measure(int scaleX, int scaleY, bool applyMinimum)
+{
+    CInternationalControl::Measure(scaleX, scaleY, applyMinimum);
+    const SIZE line = MeasureLine(scaleX, scaleY);
+    int cx = std::max<int>(line.cx, m_minWidth);
+    int cy = std::max<int>(line.cy, m_minHeight);
+    if (applyMinimum)
+    {
+        cx = std::max(cx, 50);
+        cy = std::max(cy, 16);
+    }
+    m_cx = static_cast<short>(cx);
+    m_cy = static_cast<short>(cy);
+}
+
+void CInternationalComboBox::Attach(CInternationalDialog* dialog)
+{
+    CInternationalListLike::Attach(dialog);
+    const HWND item = GetItemWindow(dialog);
+    if (!item)
+        return;
+    RECT size{0, 0, m_cx, m_cy};
+    MapDialogRect(dialog->m_hWnd, &size);
+    SetWindowPos(item, nullptr, 0, 0, size.right, 5 * size.bottom, SWP_NOMOVE | SWP_SHOWWINDOW);
+}
+
+void CInternationalComboBox::DataExchange(CDataExchange* dx)
+{
+    CInternationalListLike::DataExchange(dx);
+    ExchangeText(dx);
+}
+
+// List boxes.
+
+CInternationalListBox::CInternationalListBox(int widthPeer, int heightPeer, LPCWSTR name, int minWidth,
+                                             int minHeight)
+    : CInternationalListLike(widthPeer, heightPeer, name, minWidth, minHeight)
+{
+    m_classAtom = kDialogClassListBox;
+    m_style |= 0x00A10100;
+}
+
+void CInternationalListBox::DataExchange(CDataExchange* dx)
+{
+    CInternationalListLike::DataExchange(dx);
+    ExchangeText(dx);
+}
+
+CInternationalCheckListBox::CInternationalCheckListBox(int widthPeer, int heightPeer, LPCWSTR name,
+                                                       int minWidth, int minHeight)
+    : CInternationalListBox(widthPeer, heightPeer, name, minWidth, minHeight)
+{
+    m_style |= LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
+}
+
+void CInternationalCheckListBox::Attach(CInternationalDialog* dialog)
+{
+    CInternationalListBox::Attach(dialog);
+    if (dialog && !m_window.m_hWnd)
+        m_window.SubclassWindow(GetItemWindow(dialog));
+}
+
+int CInternationalCheckListBox::AddString(LPCWSTR text)
+{
+    return m_window.AddString(text);
+}
+
+int CInternationalCheckListBox::SetCurSel(int index)
+{
+    return m_window.SetCurSel(index);
+}
+
+int CInternationalCheckListBox::GetCurSel()
+{
+    return m_window.GetCurSel();
+}
+
+// List view and tab strip.
+
+CInternationalListCtrl::CInternationalListCtrl(int widthPeer, int heightPeer, LPCWSTR name, int minWidth,
+                                               int minHeight)
+    : CInternationalListLike(widthPeer, heightPeer, name, minWidth, minHeight)
+{
+    m_className = L"SysListView32";
+    m_style |= 0x0081010C;
+}
+
+CInternationalTabCtrl::CInternationalTabCtrl(int widthPeer, int heightPeer, LPCWSTR name, int minWidth,
+                                             int minHeight)
+    : CInternationalListLike(widthPeer, heightPeer, name, minWidth, minHeight)
+{
+    m_className = L"SysTabControl32";
+    m_style |= 0x200; // TCS_MULTILINE
+}
+
+// Progress bar.
+
+CInternationalProgress::CInternationalProgress(int widthPeer, int heightPeer, LPCWSTR name, int minWidth,
+                                               int maxWidth, int minHeight, int maxHeight)
+    : CInternationalControl(widthPeer, heightPeer, 1024), m_minWidth(static_cast<short>(minWidth)),
+      m_minHeight(static_cast<short>(minHeight))
+{
+    m_className = L"msctls_progress32";
+    SetName(name ? name : L"-1");
+    m_cx = static_cast<short>(maxWidth);
+    m_cy = static_cast<short>(maxHeight);
 }

@@ -5,12 +5,21 @@
 // as each class says.
 //
 // Texts given to the constructors as "text" are text items, translated through the
-// application's language manager (the item itself without one). Statics (and the classes
-// derived from them later) left without a name ("-1") name themselves "0x%08lx" after their
-// own address, so each can be found by name.
+// application's language manager (the item itself without one). Statics, path messages,
+// hyperlinks (all left without a name, "-1") and dividers (always) name themselves
+// "0x%08lx" after their own address, so each can be found by name.
+//
+// Member windows: buttons, path messages, hyperlinks, dividers and check-list boxes take
+// hold of their dialog item in Attach (SubclassDlgItem); a missing item leaves the member
+// unattached and the dialog as it is.
 #pragma once
 
+#include "framework/ColorDivider.h"
+#include "framework/FilePathMsg.h"
+#include "framework/HyperLink.h"
 #include "framework/InternationalControl.h"
+#include "framework/TruncatedButton.h"
+#include "platform/mfc/CheckListBox.h"
 #include "platform/win32/GdiFont.h"
 
 #include <string>
@@ -32,10 +41,44 @@ public:
     bool IsSingleLine() const { return m_singleLine; }
 
 protected:
+    // The font handle made from the description on first use (the stock face when the
+    // description's face cannot be made); owned.
+    HFONT MakeFont();
+
     LOGFONTW m_font{};
     bool m_singleLine;
     COLORREF m_color;
     HFONT m_fontHandle = nullptr;
+};
+
+// A message with a path in it ("{1}" in the template stands for the path, set later as the
+// window text): measured as a static, then as one unbroken line cut to maxWidth.
+class CInternationalFilePathForm : public CInternationalStatic
+{
+public:
+    CInternationalFilePathForm(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR text, int maxWidth,
+                               bool singleLine, int align, int size, COLORREF color);
+    void Measure(int scaleX, int scaleY, bool applyMinimum) override;
+    void Attach(CInternationalDialog* dialog) override;
+    CFilePathMsg& GetWindow() { return m_window; }
+
+private:
+    CFilePathMsg m_window;
+};
+
+// A link: single-line, wrapping limit 1024; the member link opens link (the visible text
+// when link is empty) and is always underlined.
+class CInternationalHyperLink : public CInternationalStatic
+{
+public:
+    CInternationalHyperLink(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR text, LPCWSTR link,
+                            int align, int size, COLORREF color, bool bold, bool italic, bool underline,
+                            int pointSize, LPCWSTR fontName);
+    void Attach(CInternationalDialog* dialog) override;
+    CHyperLink& GetWindow() { return m_window; }
+
+private:
+    CHyperLink m_window;
 };
 
 class CInternationalButton : public CInternationalControl
@@ -43,6 +86,12 @@ class CInternationalButton : public CInternationalControl
 public:
     CInternationalButton(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR text, bool def);
     void Measure(int scaleX, int scaleY, bool applyMinimum) override;
+    // The caption is shortened to the button's width, the whole caption in its tool tip.
+    void Attach(CInternationalDialog* dialog) override;
+    CTruncatedButton& GetWindow() { return m_window; }
+
+protected:
+    CTruncatedButton m_window;
 };
 
 class CInternationalCheckBox : public CInternationalButton
@@ -73,6 +122,19 @@ private:
     int m_value;
 };
 
+// A thin line (2 x 2 units, stretched by peers) of a colour, the dialog's face by default.
+class CInternationalDivider : public CInternationalButton
+{
+public:
+    CInternationalDivider(int widthPeer, int heightPeer, COLORREF color);
+    void Measure(int scaleX, int scaleY, bool applyMinimum) override;
+    void Attach(CInternationalDialog* dialog) override;
+    COLORREF GetColor() const { return m_divider.GetColor(); }
+
+private:
+    CColorDivider m_divider;
+};
+
 class CInternationalEdit : public CInternationalControl
 {
 public:
@@ -92,4 +154,112 @@ class CInternationalPassword : public CInternationalEdit
 public:
     CInternationalPassword(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR value, int minWidth,
                            int minHeight);
+};
+
+// The fields measured on "MMMM" of the screen's font with truncated units plus 4: minWidth
+// is a width in units, minHeight a count of lines.
+class CInternationalListLike : public CInternationalControl
+{
+public:
+    void Measure(int scaleX, int scaleY, bool applyMinimum) override;
+    short GetMinWidth() const { return m_minWidth; }
+    short GetMinHeight() const { return m_minHeight; }
+
+protected:
+    CInternationalListLike(int widthPeer, int heightPeer, LPCWSTR name, int minWidth, int minHeight);
+    // One line of "MMMM" (cx, cy) in units, truncated, plus 4.
+    SIZE MeasureLine(int scaleX, int scaleY) const;
+    // The window text exchanged with text.
+    void ExchangeText(CDataExchange* dx);
+
+    short m_minWidth;
+    short m_minHeight;
+};
+
+// A rich text field; the rich-edit library is loaded with it and freed with it.
+class CInternationalRichEdit : public CInternationalListLike
+{
+public:
+    CInternationalRichEdit(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR value, int minWidth,
+                           int minHeight, bool readOnly);
+    ~CInternationalRichEdit() override;
+    void DataExchange(CDataExchange* dx) override;
+    bool IsLibraryLoaded() const { return m_library != nullptr; }
+
+private:
+    HMODULE m_library;
+};
+
+// A framed rectangle of a colour (white), 50 x 16 units, filled one pixel inside its frame.
+class CInternationalColor : public CInternationalControl
+{
+public:
+    CInternationalColor(int widthPeer, int heightPeer, LPCWSTR name);
+    void Measure(int scaleX, int scaleY, bool applyMinimum) override;
+    void Paint(CInternationalDialog* dialog, HDC dc) override;
+    COLORREF GetColor() const { return m_color; }
+    void SetColor(COLORREF color) { m_color = color; }
+
+private:
+    COLORREF m_color = RGB(255, 255, 255);
+};
+
+// A drop-down list: one line high (minHeight is a minimum height in units); its window is
+// made five times as tall so that the list has room.
+class CInternationalComboBox : public CInternationalListLike
+{
+public:
+    CInternationalComboBox(int widthPeer, int heightPeer, LPCWSTR name, int minWidth, int minHeight);
+    void Measure(int scaleX, int scaleY, bool applyMinimum) override;
+    void Attach(CInternationalDialog* dialog) override;
+    void DataExchange(CDataExchange* dx) override;
+};
+
+class CInternationalListBox : public CInternationalListLike
+{
+public:
+    CInternationalListBox(int widthPeer, int heightPeer, LPCWSTR name, int minWidth, int minHeight);
+    void DataExchange(CDataExchange* dx) override;
+};
+
+// A list box of check boxes; its items go through the member CCheckListBox.
+class CInternationalCheckListBox : public CInternationalListBox
+{
+public:
+    CInternationalCheckListBox(int widthPeer, int heightPeer, LPCWSTR name, int minWidth, int minHeight);
+    void Attach(CInternationalDialog* dialog) override;
+    // LB_ADDSTRING, LB_SETCURSEL and LB_GETCURSEL on the attached list; LB_ERR before Attach.
+    virtual int AddString(LPCWSTR text);
+    virtual int SetCurSel(int index);
+    virtual int GetCurSel();
+    CCheckListBox& GetWindow() { return m_window; }
+
+private:
+    CCheckListBox m_window;
+};
+
+class CInternationalListCtrl : public CInternationalListLike
+{
+public:
+    CInternationalListCtrl(int widthPeer, int heightPeer, LPCWSTR name, int minWidth, int minHeight);
+};
+
+class CInternationalTabCtrl : public CInternationalListLike
+{
+public:
+    CInternationalTabCtrl(int widthPeer, int heightPeer, LPCWSTR name, int minWidth, int minHeight);
+};
+
+// A progress bar of the size maxWidth x maxHeight units; minWidth and minHeight are kept.
+class CInternationalProgress : public CInternationalControl
+{
+public:
+    CInternationalProgress(int widthPeer, int heightPeer, LPCWSTR name, int minWidth, int maxWidth,
+                           int minHeight, int maxHeight);
+    short GetMinWidth() const { return m_minWidth; }
+    short GetMinHeight() const { return m_minHeight; }
+
+private:
+    short m_minWidth;
+    short m_minHeight;
 };

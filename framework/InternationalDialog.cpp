@@ -1,16 +1,23 @@
 #include "framework/InternationalDialog.h"
 
+#include "platform/win32/Paint.h"
+
 #include "framework/DialogAttributes.h"
 #include "framework/DialogFontDC.h"
 #include "framework/DialogMeasure.h"
+#include "framework/InternationalBitmap.h"
 #include "framework/InternationalControl.h"
 #include "framework/InternationalControls.h"
+#include "framework/InternationalTips.h"
 #include "framework/LWApp.h"
 #include "framework/TemplateBytes.h"
 #include "platform/win32/DebugOutput.h"
+#include "platform/win32/Icon.h"
 #include "platform/win32/KnownFolders.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/Paint.h"
 #include "platform/win32/Path.h"
+#include "platform/win32/SystemColors.h"
 #include "platform/win32/TextConv.h"
 #include "platform/win32/WinFormat.h"
 
@@ -64,6 +71,8 @@ CInternationalDialog::CInternationalDialog(CWnd* parent) : m_parent(parent), m_r
         m_commandIds[name] = id;
     for (UINT i = 1; i <= 12; ++i)
         m_commandIds[snap::FormatWin(L"button%u", i)] = 15 + i;
+    m_icon = static_cast<HICON>(
+        LoadImageW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(128), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
 }
 
 CInternationalDialog::~CInternationalDialog()
@@ -73,6 +82,8 @@ CInternationalDialog::~CInternationalDialog()
     delete m_tabOrder;
     if (m_backgroundBrush)
         snap::DeleteSolidBrush(m_backgroundBrush);
+    if (m_icon)
+        DestroyIcon(m_icon);
 }
 
 void CInternationalDialog::SetTitle(LPCWSTR text)
@@ -291,6 +302,107 @@ bool CInternationalDialog::BuildControl(const MSXML2::IXMLDOMNodePtr& node,
         control = new CInternationalPassword(widthPeer, heightPeer, id.c_str(), value.c_str(), minWidth,
                                              a.Integer(L"minHeight", 1));
     }
+    else if (name == L"ui:pathmsg")
+    {
+        const std::wstring text = a.TextItem(L"stringid");
+        const bool singleLine = a.TrueFlag(L"singleLine");
+        const int maxWidth = a.Integer(L"maxWidth", 0);
+        const int size = a.Integer(L"size", 1);
+        const COLORREF color =
+            a.Has(L"color") ? snap::dialog::ReadColour(a.Text(L"color"), ColourRule::NamesOnly).value_or(0)
+                            : 0;
+        const int align = a.Alignment(L"align", false);
+        control = new CInternationalFilePathForm(widthPeer, heightPeer, id.c_str(), text.c_str(), maxWidth,
+                                                 singleLine, align, size, color);
+    }
+    else if (name == L"ui:hyperlink")
+    {
+        const std::wstring text = a.TextItem(L"stringid");
+        const std::wstring link = a.TextItem(L"linkid");
+        const int align = a.Alignment(L"align", false);
+        const int size = a.Integer(L"size", 1);
+        const bool bold = a.NumberFlag(L"Bold");
+        const bool italic = a.NumberFlag(L"Italic");
+        const bool underline = a.NumberFlag(L"Underline");
+        const COLORREF color =
+            a.Has(L"color")
+                ? snap::dialog::ReadColour(a.Text(L"color"), ColourRule::NamesOrFields).value_or(0)
+                : 0;
+        const int pointSize = a.Integer(L"pointsize", 0);
+        const std::wstring fontName = a.Text(L"fontname");
+        control =
+            new CInternationalHyperLink(widthPeer, heightPeer, id.c_str(), text.c_str(), link.c_str(), align,
+                                        size, color, bold, italic, underline, pointSize, fontName.c_str());
+    }
+    else if (name == L"ui:tips")
+        control = new CInternationalTips(widthPeer, heightPeer, id.c_str(), a.Integer(L"maxWidth", 0),
+                                         a.Integer(L"maxHeight", 0));
+    else if (name == L"ui:bitmap")
+    {
+        auto* bitmap =
+            new CInternationalBitmap(widthPeer, heightPeer, id.c_str(), a.TextItem(L"path").c_str());
+        if (a.Has(L"path800x600"))
+            bitmap->AddScreenPath(1, a.TextItem(L"path800x600").c_str());
+        if (a.Has(L"path1152x864"))
+            bitmap->AddScreenPath(2, a.TextItem(L"path1152x864").c_str());
+        control = bitmap;
+    }
+    else if (name == L"ui:previewbitmap")
+        control =
+            new CInternationalPreviewBitmap(widthPeer, heightPeer, id.c_str(), a.TextItem(L"path").c_str());
+    else if (name == L"ui:compositbitmap" || name == L"ui:compositbitmapext")
+    {
+        const std::wstring path = a.TextItem(L"path");
+        const std::wstring mask = a.TextItem(L"mask");
+        if (name == L"ui:compositbitmap")
+            control = new CInternationalCompositBitmap(widthPeer, heightPeer, id.c_str(), path.c_str(),
+                                                       mask.c_str());
+        else
+            control = new CInternationalCompositBitmapExt(widthPeer, heightPeer, id.c_str(), path.c_str(),
+                                                          mask.c_str());
+    }
+    else if (name == L"ui:divider")
+    {
+        COLORREF color = GetSysColor(COLOR_BTNFACE);
+        if (a.Has(L"color"))
+            color = snap::dialog::ReadColour(a.Text(L"color"), ColourRule::NamesOrAllFields).value_or(color);
+        control = new CInternationalDivider(widthPeer, heightPeer, color);
+    }
+    else if (name == L"ui:rich")
+    {
+        const std::wstring value = a.Text(L"Value");
+        const int minWidth = a.Integer(L"minWidth", 40);
+        const int minHeight = a.Integer(L"minHeight", 1);
+        control = new CInternationalRichEdit(widthPeer, heightPeer, id.c_str(), value.c_str(), minWidth,
+                                             minHeight, a.Integer(L"readOnly", 0) == 1);
+    }
+    else if (name == L"ui:colorrect")
+        control = new CInternationalColor(widthPeer, heightPeer, id.c_str());
+    else if (name == L"ui:combo" || name == L"ui:listbox" || name == L"ui:checklistbox" ||
+             name == L"ui:listctrl" || name == L"ui:tabctrl")
+    {
+        const int minWidth = a.Integer(L"minWidth", 40);
+        const int minHeight = a.Integer(L"minHeight", 1);
+        if (name == L"ui:combo")
+            control = new CInternationalComboBox(widthPeer, heightPeer, id.c_str(), minWidth, minHeight);
+        else if (name == L"ui:listbox")
+            control = new CInternationalListBox(widthPeer, heightPeer, id.c_str(), minWidth, minHeight);
+        else if (name == L"ui:checklistbox")
+            control = new CInternationalCheckListBox(widthPeer, heightPeer, id.c_str(), minWidth, minHeight);
+        else if (name == L"ui:listctrl")
+            control = new CInternationalListCtrl(widthPeer, heightPeer, id.c_str(), minWidth, minHeight);
+        else
+            control = new CInternationalTabCtrl(widthPeer, heightPeer, id.c_str(), minWidth, minHeight);
+    }
+    else if (name == L"ui:progress")
+    {
+        const int minWidth = a.Integer(L"minWidth", 40);
+        const int maxWidth = a.Integer(L"maxWidth", 200);
+        const int minHeight = a.Integer(L"minHeight", 1);
+        const int maxHeight = a.Integer(L"maxHeight", 40);
+        control = new CInternationalProgress(widthPeer, heightPeer, id.c_str(), minWidth, maxWidth, minHeight,
+                                             maxHeight);
+    }
     if (!control)
         return true;
     if (++m_nodes > kMaxDialogControls)
@@ -414,6 +526,8 @@ BOOL CInternationalDialog::OnInitDialog()
 {
     const BOOL result = CDialog::OnInitDialog();
     m_root.Attach(this);
+    SetIcon(m_icon, TRUE);
+    SetIcon(m_icon, FALSE);
     return result;
 }
 
@@ -433,7 +547,21 @@ BOOL CInternationalDialog::OnCmdMsg(UINT id, int code)
 BOOL CInternationalDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     if (message == WM_PAINT)
-        m_root.Paint(this, nullptr);
+    {
+        PAINTSTRUCT paint{};
+        const HDC dc = BeginPaint(m_hWnd, &paint);
+        if (dc)
+        {
+            m_root.Paint(this, dc);
+            EndPaint(m_hWnd, &paint);
+        }
+        *result = 0;
+        return TRUE;
+    }
+    // A control's own object (a link's colours) answers before the dialog's colours.
+    if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC &&
+        ReflectToChild(message, wParam, lParam, result))
+        return TRUE;
     if (m_backgroundBrush && message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
     {
         const HDC dc = reinterpret_cast<HDC>(wParam);

@@ -104,4 +104,7 @@ protected:
     int m_scaleX = 1024;
     int m_scaleY = 1024;
     int m_nodes = 0;
+    // The program's icon 128, given to the dialog window for its frame and task bar (owned;
+    // null when the program has none).
+    HICON m_icon = nullptr;
 };

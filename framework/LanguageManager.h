@@ -68,6 +68,11 @@ public:
     // Reads one item from the program folder's file fileName; true when found.
     bool LookupInFile(LPCWSTR fileName, LPCWSTR item, CString& text);
 
+    // The current language's translation file of the options (with useDefault, the default
+    // language's); when the options name no usable language, the user's interface language
+    // and then English (1033) become the options' language first. Empty without options.
+    CString GetLanguageXmlFile(bool useDefault);
+
     // The language of the loaded map; 0x400 until one is loaded.
     LANGID GetLanguage() const { return m_language; }
 
@@ -75,7 +80,6 @@ public:
     static void SplitProductUrl(const CString& url, CString& name, CString& link);
 
 private:
-    CString GetLanguageXmlFile(bool useDefault);
     bool AttemptLoad(const CString& path, std::map<CString, CString>& items);
     CString ExpandUrlName();
     CString ExpandUrlLink();

@@ -7,9 +7,10 @@
 #include "platform/win32/CString.h"
 #include "platform/win32/Registry.h"
 
-// Text recognition is available: the OCR library (libtesseract, loaded once per process to
-// see that it loads) and its English data ("eng.traineddata" in $TESSDATA_PREFIX when set,
-// else in the system's tessdata folder).
+// Text recognition is available: our OCR module over libtesseract loads (tried once per
+// process) and its English data is there ("eng.traineddata" in $TESSDATA_PREFIX when set,
+// else in the system's tessdata folder), or a test installed an engine
+// (platform/ocr/OcrLibrary.h).
 BOOL IsModiInstalled();
 // The default value of "CLSID\{54AF9350-1923-11D3-9CA4-00C04F72C514}\Version" below root
 // (the classes root, unless a test names another).

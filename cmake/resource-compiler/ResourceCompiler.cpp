@@ -8,6 +8,7 @@
 //   CURSOR <name> <file.draw> [language <id>]
 //   BITMAP <name> <file.draw> [language <id>]
 //   MENU <name> <file.menu> [language <id>]
+//   DIALOG <name> <file.dialog> [language <id>]  an extended dialog template (DLGTEMPLATEEX)
 //   WAVE <name> <file.wave> [language <id>]      a sound made from a description
 //   STRINGTABLE <file.strings> [language <id>]
 // A name is a number 1-65535 or a word of letters, digits and "_" (kept in upper case). The
@@ -26,6 +27,16 @@
 // pixel averages 4 x 4 samples, so edges are smoothed the same on every build.
 //
 // Menus (.menu): POPUP "<text>" ... END, ITEM <id> "<text>", SEPARATOR; any nesting.
+// Dialogs (.dialog), one word a line, in this order:
+//   caption "<text>"
+//   size <cx> <cy>                 in dialog units
+//   style <style>                  optional; WS_POPUP|WS_CAPTION|WS_SYSMENU|DS_MODALFRAME if not
+//   font <points> "<face>"         optional; adds DS_SETFONT (weight 400, not italic)
+//   control <class> <id> "<text>" <x> <y> <cx> <cy> [<style>]   any number, in creation order
+// A class is Button, Edit, Static, ListBox, ScrollBar or ComboBox (the predefined atoms) or a
+// quoted class name; ids are 0-65535 (-1 is 65535, as for statics). A style is numbers
+// (decimal or 0x hex) and names of WS_, DS_, BS_, ES_, SS_, LBS_ and CBS_ styles joined with
+// "|"; controls always get WS_CHILD | WS_VISIBLE.
 // Strings (.strings): <id> "<text>". Texts are UTF-8 with the escapes \" \\ \n \t.
 // Sounds (.wave): rate <Hz>, bits <8|16>, then in order: noise <ms> <amplitude 0-1000>
 // <seed> (a burst of noise fading linearly to silence), silence <ms>. Integer arithmetic
@@ -575,6 +586,191 @@ Bytes MenuTemplate(const std::string& path)
     return out;
 }
 
+// ---- dialogs ----
+
+uint32_t StyleWord(const Line& line, size_t index)
+{
+    static const std::map<std::string, uint32_t> names = {
+        {"WS_POPUP", 0x80000000},      {"WS_CHILD", 0x40000000},
+        {"WS_VISIBLE", 0x10000000},    {"WS_DISABLED", 0x08000000},
+        {"WS_CAPTION", 0x00C00000},    {"WS_BORDER", 0x00800000},
+        {"WS_DLGFRAME", 0x00400000},   {"WS_VSCROLL", 0x00200000},
+        {"WS_HSCROLL", 0x00100000},    {"WS_SYSMENU", 0x00080000},
+        {"WS_THICKFRAME", 0x00040000}, {"WS_GROUP", 0x00020000},
+        {"WS_TABSTOP", 0x00010000},    {"DS_FIXEDSYS", 0x0008},
+        {"DS_SETFONT", 0x0040},        {"DS_MODALFRAME", 0x0080},
+        {"DS_CENTER", 0x0800},         {"BS_PUSHBUTTON", 0x0000},
+        {"BS_DEFPUSHBUTTON", 0x0001},  {"BS_CHECKBOX", 0x0002},
+        {"BS_AUTOCHECKBOX", 0x0003},   {"BS_RADIOBUTTON", 0x0004},
+        {"BS_3STATE", 0x0005},         {"BS_AUTO3STATE", 0x0006},
+        {"BS_GROUPBOX", 0x0007},       {"BS_AUTORADIOBUTTON", 0x0009},
+        {"BS_LEFTTEXT", 0x0020},       {"ES_LEFT", 0x0000},
+        {"ES_MULTILINE", 0x0004},      {"ES_PASSWORD", 0x0020},
+        {"ES_AUTOVSCROLL", 0x0040},    {"ES_AUTOHSCROLL", 0x0080},
+        {"ES_READONLY", 0x0800},       {"ES_WANTRETURN", 0x1000},
+        {"SS_LEFT", 0x0000},           {"SS_CENTER", 0x0001},
+        {"SS_RIGHT", 0x0002},          {"SS_BLACKFRAME", 0x0007},
+        {"SS_GRAYFRAME", 0x0008},      {"SS_WHITEFRAME", 0x0009},
+        {"SS_BITMAP", 0x000E},         {"SS_ETCHEDFRAME", 0x0012},
+        {"SS_NOPREFIX", 0x0080},       {"LBS_NOTIFY", 0x0001},
+        {"LBS_HASSTRINGS", 0x0040},    {"LBS_NOINTEGRALHEIGHT", 0x0100},
+        {"CBS_DROPDOWN", 0x0002},      {"CBS_DROPDOWNLIST", 0x0003},
+        {"CBS_SORT", 0x0100},
+    };
+    if (index >= line.words.size() || line.quoted[index])
+        Fail(line.where, "a style is missing");
+    const std::string& w = line.words[index];
+    uint32_t style = 0;
+    size_t at = 0;
+    for (;;)
+    {
+        const size_t bar = w.find('|', at);
+        const std::string part = w.substr(at, bar == std::string::npos ? std::string::npos : bar - at);
+        if (const auto known = names.find(part); known != names.end())
+            style |= known->second;
+        else
+        {
+            char* end = nullptr;
+            const unsigned long v = std::strtoul(part.c_str(), &end, 0);
+            if (part.empty() || !std::isdigit(static_cast<unsigned char>(part[0])) || *end ||
+                v > 0xFFFFFFFFul)
+                Fail(line.where, "'" + part +
+                                     "' is not a style (a number or a WS_, DS_, BS_, ES_, SS_, LBS_ or "
+                                     "CBS_ name)");
+            style |= uint32_t(v);
+        }
+        if (bar == std::string::npos)
+            return style;
+        at = bar + 1;
+    }
+}
+
+void PutText(Bytes& out, const std::string& text, const std::string& where)
+{
+    const Bytes units = Utf16(text, where);
+    out.insert(out.end(), units.begin(), units.end());
+    Put16(out, 0);
+}
+
+Bytes DialogTemplate(const std::string& path)
+{
+    const std::vector<Line> lines = ReadLines(path);
+    std::string caption, face;
+    bool hasCaption = false, hasSize = false, hasFont = false;
+    long cx = 0, cy = 0, points = 0;
+    uint32_t style = 0x80000000 | 0x00C00000 | 0x00080000 | 0x0080;
+    Bytes entries;
+    uint32_t count = 0;
+    auto expect = [](const Line& line, bool ok, const std::string& form)
+    {
+        if (!ok)
+            Fail(line.where, form);
+    };
+    for (const Line& line : lines)
+    {
+        const std::string& op = line.words[0];
+        const size_t n = line.words.size();
+        if (op != "control" && count)
+            Fail(line.where, "'" + op + "' must come before the controls");
+        if (op == "caption")
+        {
+            expect(line, n == 2 && line.quoted[1], "caption takes a quoted text");
+            caption = line.words[1];
+            hasCaption = true;
+        }
+        else if (op == "size")
+        {
+            expect(line, n == 3, "size takes <cx> <cy>");
+            cx = Integer(line, 1, 1, 32767);
+            cy = Integer(line, 2, 1, 32767);
+            hasSize = true;
+        }
+        else if (op == "style")
+        {
+            expect(line, n == 2, "style takes one style");
+            style = StyleWord(line, 1);
+        }
+        else if (op == "font")
+        {
+            expect(line, n == 3 && line.quoted[2], "font takes <points> \"<face>\"");
+            points = Integer(line, 1, 1, 72);
+            face = line.words[2];
+            hasFont = true;
+        }
+        else if (op == "control")
+        {
+            expect(line, (n == 8 || n == 9) && line.quoted[3],
+                   "control takes <class> <id> \"<text>\" <x> <y> <cx> <cy> [<style>]");
+            if (count == 65535)
+                Fail(line.where, "too many controls");
+            static const std::map<std::string, uint32_t> atoms = {{"Button", 0x80},    {"Edit", 0x81},
+                                                                  {"Static", 0x82},    {"ListBox", 0x83},
+                                                                  {"ScrollBar", 0x84}, {"ComboBox", 0x85}};
+            const auto atom = atoms.find(line.words[1]);
+            if (!line.quoted[1] && atom == atoms.end())
+                Fail(line.where,
+                     "'" + line.words[1] +
+                         "' is not a class (Button, Edit, Static, ListBox, ScrollBar, ComboBox or "
+                         "a quoted name)");
+            if (line.quoted[1] && line.words[1].empty())
+                Fail(line.where, "a class name is empty");
+            const long id = line.words[2] == "-1" ? 65535 : Integer(line, 2, 0, 65535);
+            while (entries.size() % 4)
+                entries.push_back(0);
+            Put32(entries, 0); // help id
+            Put32(entries, 0); // extended style
+            Put32(entries, 0x40000000 | 0x10000000 | (n == 9 ? StyleWord(line, 8) : 0));
+            for (size_t k = 4; k < 8; ++k)
+                Put16(entries, uint32_t(uint16_t(int16_t(Integer(line, k, -32768, 32767)))));
+            Put32(entries, uint32_t(id));
+            if (line.quoted[1])
+                PutText(entries, line.words[1], line.where);
+            else
+            {
+                Put16(entries, 0xFFFF);
+                Put16(entries, atom->second);
+            }
+            PutText(entries, line.words[3], line.where);
+            Put16(entries, 0); // no creation data
+            ++count;
+        }
+        else
+            Fail(line.where, "unknown dialog word '" + op + "' (caption, size, style, font, control)");
+    }
+    if (!hasCaption || !hasSize)
+        Fail(path, "a dialog needs its caption and size");
+    if (hasFont)
+        style |= 0x0040;
+    Bytes out;
+    Put16(out, 1);      // version
+    Put16(out, 0xFFFF); // signature
+    Put32(out, 0);      // help id
+    Put32(out, 0);      // extended style
+    Put32(out, style);
+    Put16(out, count);
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, uint32_t(cx));
+    Put16(out, uint32_t(cy));
+    Put16(out, 0); // no menu
+    Put16(out, 0); // the dialog class
+    PutText(out, caption, path);
+    if (style & 0x0040)
+    {
+        Put16(out, uint32_t(points ? points : 8));
+        Put16(out, 400);
+        out.push_back(0); // not italic
+        out.push_back(0); // character set
+        PutText(out, hasFont ? face : "MS Shell Dlg", path);
+    }
+    // Entries are aligned from the template's start; they were padded from their own start,
+    // so the header is padded to a multiple of 4 too.
+    while (!entries.empty() && out.size() % 4)
+        out.push_back(0);
+    out.insert(out.end(), entries.begin(), entries.end());
+    return out;
+}
+
 // Blocks of 16 strings by block id (id / 16 + 1).
 std::map<uint32_t, std::array<Bytes, 16>> StringBlocks(const std::string& path)
 {
@@ -792,10 +988,13 @@ int Run(const std::string& listPath, const std::string& outPath, const std::stri
         }
         else if (kind == "MENU")
             r.typeId = 4, r.data = MenuTemplate(source);
+        else if (kind == "DIALOG")
+            r.typeId = 5, r.data = DialogTemplate(source);
         else if (kind == "WAVE")
             r.typeName = "WAVE", r.data = Wave(source);
         else
-            Fail(line.where, "unknown kind '" + kind + "' (ICON, CURSOR, BITMAP, MENU, WAVE, STRINGTABLE)");
+            Fail(line.where,
+                 "unknown kind '" + kind + "' (ICON, CURSOR, BITMAP, MENU, DIALOG, WAVE, STRINGTABLE)");
         resources.push_back(std::move(r));
     }
     for (size_t i = 0; i < resources.size(); ++i)

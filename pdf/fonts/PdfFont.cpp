@@ -109,6 +109,16 @@ void PutName(CPdfDictionary* dictionary, std::string_view key, std::string_view 
         throw 0;
 }
 
+// The map as the font's /ToUnicode stream; nothing for a map without mappings.
+void PutToUnicode(CPdfDictionary* font, IPdfObjectDataBase* table, const CPdfToUnicodeCMap& map)
+{
+    std::string text;
+    if (!map.WriteCMapText(text))
+        return;
+    CPdfObject* object = AddIndirect(table, NewStream(text));
+    font->SetItemPtr("ToUnicode", MakeReference(table, object));
+}
+
 std::string RemoveBlanks(std::string text)
 {
     std::erase(text, ' ');
@@ -747,11 +757,7 @@ int CPdfTrueTypeFont::WriteToUnicode(IPdfObjectDataBase* table)
 {
     try
     {
-        std::string text;
-        if (!m_toUnicode->WriteCMapText(text))
-            return 1;
-        CPdfObject* object = AddIndirect(table, NewStream(text));
-        m_dictionary->SetItemPtr("ToUnicode", MakeReference(table, object));
+        PutToUnicode(m_dictionary, table, *m_toUnicode);
         return 1;
     }
     catch (...)
@@ -1134,12 +1140,7 @@ int CPdfType0Font::WriteFontResources(IPdfObjectDataBase* table, const IPdfExpor
         cmap.AddCodespaceRange({{0x00, 0xFF}, {0x00, 0xFF}});
         for (const auto& [cid, text] : m_descendant->GetCIDTexts())
             cmap.AddMapping(cid, cid, text, false);
-        std::string text;
-        if (cmap.WriteCMapText(text))
-        {
-            CPdfObject* object = AddIndirect(table, NewStream(text));
-            m_dictionary->SetItemPtr("ToUnicode", MakeReference(table, object));
-        }
+        PutToUnicode(m_dictionary, table, cmap);
         return 1;
     }
     catch (...)
@@ -1189,9 +1190,84 @@ CPdfObject* WriteFontDescriptor(CPdfFontInfo* info, const std::string& fontName,
     }
 }
 
+namespace
+{
+// A new font dictionary: /Type /Font with its subtype and base font.
+std::unique_ptr<CPdfDictionary> NewFontDictionary(std::string_view subtype, std::string_view baseFont)
+{
+    auto dictionary = std::make_unique<CPdfDictionary>();
+    PutName(dictionary.get(), "Type", "Font");
+    PutName(dictionary.get(), "Subtype", subtype);
+    PutName(dictionary.get(), "BaseFont", baseFont);
+    return dictionary;
+}
+
+// A font dictionary made an indirect object of table: the dictionary, the table's from the
+// call on, and its object number, which the font objects are made from.
+struct AddedFont
+{
+    CPdfDictionary* dictionary;
+    uint32_t number;
+};
+
+AddedFont AddFontObject(IPdfObjectDataBase* table, std::unique_ptr<CPdfDictionary> dictionary)
+{
+    CPdfDictionary* raw = dictionary.get();
+    return {raw, AddIndirect(table, dictionary.release())->GetNumber()};
+}
+
+// A font whose program is embedded: info's font data loaded again as Info for the request (a
+// program with no usable face, or no mapped glyph, makes no font), and its dictionary of the
+// subtype with the base font (by default the family with the request's style), the entries
+// that addEntries puts in, and a font descriptor. nullptr on any failure.
+template <class Font, class Info>
+Font* CreateEmbeddedFont(CPdfFontInfo* info, IPdfObjectDataBase* table, const LOGFONTW* request,
+                         std::string_view subtype, const std::string* baseFont,
+                         void (*addEntries)(CPdfDictionary&) = nullptr)
+{
+    Info* own = nullptr;
+    try
+    {
+        if (!info || !table)
+            return nullptr;
+        own = new Info(info->GetFontData(), info->GetFontDataSize());
+        own->LoadFont(request);
+        if (!own->HasFace() || own->GetMappedGlyphCount() == 0)
+            throw 0;
+        const std::string name = baseFont ? *baseFont : MakeBaseFontName(info->GetFamilyName(), request);
+        std::unique_ptr<CPdfDictionary> dictionary = NewFontDictionary(subtype, name);
+        if (addEntries)
+            addEntries(*dictionary);
+        CPdfObject* descriptor = WriteFontDescriptor(info, name, table);
+        if (!descriptor)
+            throw 0;
+        dictionary->SetItemPtr("FontDescriptor", MakeReference(table, descriptor));
+        const AddedFont added = AddFontObject(table, std::move(dictionary));
+        auto* font = new Font(added.dictionary, added.number);
+        font->SetFontInfo(own);
+        own->Release();
+        return font;
+    }
+    catch (...)
+    {
+        if (own)
+            own->Release();
+        return nullptr;
+    }
+}
+
+void PutIdentityCIDSystemInfo(CPdfDictionary& font)
+{
+    auto system = std::make_unique<CPdfDictionary>();
+    system->SetItemPtr("Registry", new CPdfStringObject(0, "Adobe"));
+    system->SetItemPtr("Ordering", new CPdfStringObject(0, "Identity"));
+    system->SetItemPtr("Supplement", new CPdfNumericObject(1));
+    font.SetItemPtr("CIDSystemInfo", system.release());
+}
+} // namespace
+
 CPdfType1Font* CreatePdfStandardFont(CPdfFontInfo* info, IPdfObjectDataBase* table)
 {
-    CPdfDictionary* raw = nullptr;
     try
     {
         auto* builtIn = dynamic_cast<CPdfBuiltInFontInfo*>(info);
@@ -1202,16 +1278,12 @@ CPdfType1Font* CreatePdfStandardFont(CPdfFontInfo* info, IPdfObjectDataBase* tab
         if (!face)
             return nullptr;
         face->SetEncodingName(builtIn->GetEncodingName());
-        auto dictionary = std::make_unique<CPdfDictionary>();
-        PutName(dictionary.get(), "Type", "Font");
-        PutName(dictionary.get(), "Subtype", "Type1");
-        PutName(dictionary.get(), "BaseFont", kStandard14Names[index]);
+        std::unique_ptr<CPdfDictionary> dictionary = NewFontDictionary("Type1", kStandard14Names[index]);
         const int encoding = StandardFontEncoding(index, face->GetEncodingName());
         if (encoding == WinAnsiEncoding || encoding == MacRomanEncoding)
             PutName(dictionary.get(), "Encoding", kBaseEncodingNames[encoding]);
-        raw = dictionary.get();
-        CPdfObject* object = AddIndirect(table, dictionary.release());
-        return new CPdfType1Font(raw, object->GetNumber(), face.release());
+        const AddedFont added = AddFontObject(table, std::move(dictionary));
+        return new CPdfType1Font(added.dictionary, added.number, face.release());
     }
     catch (...)
     {
@@ -1222,77 +1294,15 @@ CPdfType1Font* CreatePdfStandardFont(CPdfFontInfo* info, IPdfObjectDataBase* tab
 CPdfTrueTypeFont* CreatePdfTrueTypeFont(CPdfFontInfo* info, IPdfObjectDataBase* table,
                                         const LOGFONTW* request)
 {
-    CPdfTrueTypeFontInfo* own = nullptr;
-    try
-    {
-        if (!info || !table)
-            return nullptr;
-        own = new CPdfTrueTypeFontInfo(info->GetFontData(), info->GetFontDataSize());
-        own->LoadFont(request);
-        if (!own->HasFace() || own->GetMappedGlyphCount() == 0)
-            throw 0;
-        const std::string baseFont = MakeBaseFontName(info->GetFamilyName(), request);
-        auto dictionary = std::make_unique<CPdfDictionary>();
-        PutName(dictionary.get(), "Type", "Font");
-        PutName(dictionary.get(), "Subtype", "TrueType");
-        PutName(dictionary.get(), "BaseFont", baseFont);
-        CPdfObject* descriptor = WriteFontDescriptor(info, baseFont, table);
-        if (!descriptor)
-            throw 0;
-        dictionary->SetItemPtr("FontDescriptor", MakeReference(table, descriptor));
-        CPdfDictionary* raw = dictionary.get();
-        CPdfObject* object = AddIndirect(table, dictionary.release());
-        auto* font = new CPdfTrueTypeFont(raw, object->GetNumber());
-        font->SetFontInfo(own);
-        own->Release();
-        return font;
-    }
-    catch (...)
-    {
-        if (own)
-            own->Release();
-        return nullptr;
-    }
+    return CreateEmbeddedFont<CPdfTrueTypeFont, CPdfTrueTypeFontInfo>(info, table, request, "TrueType",
+                                                                      nullptr);
 }
 
 CPdfCIDType2Font* CreatePdfCIDFontType2(CPdfFontInfo* info, const std::string& baseFont,
                                         IPdfObjectDataBase* table, const LOGFONTW* request)
 {
-    CPdfFreeTypedFontInfo* own = nullptr;
-    try
-    {
-        if (!info || !table)
-            return nullptr;
-        own = new CPdfFreeTypedFontInfo(info->GetFontData(), info->GetFontDataSize());
-        own->LoadFont(request);
-        if (!own->HasFace() || own->GetMappedGlyphCount() == 0)
-            throw 0;
-        auto dictionary = std::make_unique<CPdfDictionary>();
-        PutName(dictionary.get(), "Type", "Font");
-        PutName(dictionary.get(), "Subtype", "CIDFontType2");
-        PutName(dictionary.get(), "BaseFont", baseFont);
-        auto system = std::make_unique<CPdfDictionary>();
-        system->SetItemPtr("Registry", new CPdfStringObject(0, "Adobe"));
-        system->SetItemPtr("Ordering", new CPdfStringObject(0, "Identity"));
-        system->SetItemPtr("Supplement", new CPdfNumericObject(1));
-        dictionary->SetItemPtr("CIDSystemInfo", system.release());
-        CPdfObject* descriptor = WriteFontDescriptor(info, baseFont, table);
-        if (!descriptor)
-            throw 0;
-        dictionary->SetItemPtr("FontDescriptor", MakeReference(table, descriptor));
-        CPdfDictionary* raw = dictionary.get();
-        CPdfObject* object = AddIndirect(table, dictionary.release());
-        auto* font = new CPdfCIDType2Font(raw, object->GetNumber());
-        font->SetFontInfo(own);
-        own->Release();
-        return font;
-    }
-    catch (...)
-    {
-        if (own)
-            own->Release();
-        return nullptr;
-    }
+    return CreateEmbeddedFont<CPdfCIDType2Font, CPdfFreeTypedFontInfo>(info, table, request, "CIDFontType2",
+                                                                       &baseFont, PutIdentityCIDSystemInfo);
 }
 
 CPdfType0Font* CreatePdfType0Font(CPdfFontInfo* info, IPdfObjectDataBase* table, const LOGFONTW* request)
@@ -1308,18 +1318,14 @@ CPdfType0Font* CreatePdfType0Font(CPdfFontInfo* info, IPdfObjectDataBase* table,
         CPdfObject* descendantObject = table->GetObject(descendant->GetObjectNumber(), 0);
         if (!descendantObject)
             return nullptr;
-        auto dictionary = std::make_unique<CPdfDictionary>();
-        PutName(dictionary.get(), "Type", "Font");
-        PutName(dictionary.get(), "Subtype", "Type0");
-        PutName(dictionary.get(), "BaseFont", baseFont);
+        std::unique_ptr<CPdfDictionary> dictionary = NewFontDictionary("Type0", baseFont);
         PutName(dictionary.get(), "Encoding", "Identity-H");
         auto descendants = std::make_unique<CPdfArray>();
         descendants->AddPtr(MakeReference(table, descendantObject));
         dictionary->SetItemPtr("DescendantFonts", descendants.release());
-        CPdfDictionary* raw = dictionary.get();
-        CPdfObject* object = AddIndirect(table, dictionary.release());
+        const AddedFont added = AddFontObject(table, std::move(dictionary));
         CPdfFontInfo* shared = descendant->GetFontInfo();
-        auto* font = new CPdfType0Font(raw, object->GetNumber(), descendant.release());
+        auto* font = new CPdfType0Font(added.dictionary, added.number, descendant.release());
         font->SetFontInfo(shared);
         return font;
     }

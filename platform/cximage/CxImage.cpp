@@ -68,7 +68,7 @@ const BITMAPINFOHEADER& CxImage::Header() const
     return *reinterpret_cast<const BITMAPINFOHEADER*>(m_dib.data());
 }
 
-bool CxImage::Allocate(DWORD width, DWORD height, DWORD bpp, bool alpha)
+bool CxImage::Allocate(DWORD width, DWORD height, DWORD bpp, bool alpha, bool cleared)
 {
     Destroy();
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
@@ -86,7 +86,19 @@ bool CxImage::Allocate(DWORD width, DWORD height, DWORD bpp, bool alpha)
         return Fail("the image needs more memory than allowed (" + std::to_string(bytes) + " bytes)");
     try
     {
-        m_dib.assign(static_cast<size_t>(sizeof(BITMAPINFOHEADER) + colors * 4 + eff * height), 0);
+        const size_t header = static_cast<size_t>(sizeof(BITMAPINFOHEADER) + colors * 4);
+        if (cleared)
+            m_dib.assign(static_cast<size_t>(header + eff * height), 0);
+        else
+        {
+            m_dib.resize(static_cast<size_t>(header + eff * height));
+            std::memset(m_dib.data(), 0, header);
+            // The padding is stored (clipboard, files of the DIB) but written by nobody.
+            const size_t used = (size_t(width) * bpp + 7) / 8;
+            if (used < eff)
+                for (DWORD y = 0; y < height; ++y)
+                    std::memset(m_dib.data() + header + eff * y + used, 0, static_cast<size_t>(eff - used));
+        }
         if (alpha)
             m_alpha.assign(static_cast<size_t>(uint64_t(width) * height), 255);
     }
@@ -129,6 +141,14 @@ bool CxImage::CheckSize(uint64_t width, uint64_t height)
 bool CxImage::Create(DWORD width, DWORD height, DWORD bpp, DWORD imagetype)
 {
     if (!Allocate(width, height, bpp, false))
+        return false;
+    m_type = imagetype;
+    return true;
+}
+
+bool CxImage::CreateForOverwrite(DWORD width, DWORD height, DWORD bpp, DWORD imagetype)
+{
+    if (!Allocate(width, height, bpp, false, false))
         return false;
     m_type = imagetype;
     return true;
@@ -282,7 +302,7 @@ bool CxImage::SetPalette(const RGBQUAD* colors, DWORD n)
     {
         // The rows follow the palette, so a palette of another size moves them.
         size_t oldOffset = sizeof(BITMAPINFOHEADER) + m_numColors * 4;
-        std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + n * 4 + size_t(m_effWidth) * m_height);
+        DibBytes dib(sizeof(BITMAPINFOHEADER) + n * 4 + size_t(m_effWidth) * m_height, 0);
         std::memcpy(dib.data(), m_dib.data(), sizeof(BITMAPINFOHEADER));
         std::memcpy(dib.data() + sizeof(BITMAPINFOHEADER) + n * 4, m_dib.data() + oldOffset,
                     size_t(m_effWidth) * m_height);

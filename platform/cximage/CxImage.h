@@ -30,7 +30,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum ENUM_CXIMAGE_FORMATS : DWORD
@@ -99,6 +102,10 @@ public:
     // palette of 2^bpp entries, 96 dpi, no alpha plane.
     // FALSE (and an invalid image) for a bad depth, a zero size or one beyond the limits.
     bool Create(DWORD width, DWORD height, DWORD bpp, DWORD imagetype = CXIMAGE_FORMAT_UNKNOWN);
+    // As Create, but the pixels are left as the memory held them (only each row's padding
+    // is 0): for a caller that writes every pixel before anything reads the image, so that
+    // a large image is not cleared first for nothing.
+    bool CreateForOverwrite(DWORD width, DWORD height, DWORD bpp, DWORD imagetype = CXIMAGE_FORMAT_UNKNOWN);
     bool Destroy();
     // copypixels false copies only the description (size, depth, palette, settings) and
     // leaves the image invalid; copyalpha false drops the alpha plane.
@@ -247,7 +254,8 @@ public:
 
 protected:
     // For decoders: checks the limits, then makes the storage (as Create).
-    bool Allocate(DWORD width, DWORD height, DWORD bpp, bool alpha);
+    // cleared false leaves the pixels undefined (see CreateForOverwrite).
+    bool Allocate(DWORD width, DWORD height, DWORD bpp, bool alpha, bool cleared = true);
     // For decoders, before they allocate anything of their own: FALSE with a message when
     // the size is beyond the width, height or pixel limits.
     bool CheckSize(uint64_t width, uint64_t height);
@@ -270,7 +278,24 @@ private:
     bool ReduceToPalette(DWORD nbit, bool errordiffusion, const RGBQUAD* ppal, DWORD npal);
     bool ReduceTo16(bool errordiffusion);
 
-    std::vector<BYTE> m_dib;
+    // Grows without clearing: Allocate clears what needs it.
+    template <class T> struct UnclearedAllocator : std::allocator<T>
+    {
+        template <class U> struct rebind
+        {
+            using other = UnclearedAllocator<U>;
+        };
+        UnclearedAllocator() = default;
+        template <class U> UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+        template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+        template <class U, class... Args> void construct(U* p, Args&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    using DibBytes = std::vector<BYTE, UnclearedAllocator<BYTE>>;
+
+    DibBytes m_dib;
     std::vector<BYTE> m_alpha; // bottom row first, m_width bytes per row
     DWORD m_width = 0;
     DWORD m_height = 0;

@@ -9,6 +9,17 @@
 
 namespace cximage
 {
+namespace
+{
+// The palette index of pixel x in a row of 1, 4 or 8 bits a pixel (high bits first).
+unsigned IndexAt(const BYTE* row, DWORD bpp, DWORD x)
+{
+    return bpp == 8   ? row[x]
+           : bpp == 4 ? ((x & 1) ? (row[x >> 1] & 15) : (row[x >> 1] >> 4))
+                      : (row[x >> 3] >> (7 - (x & 7))) & 1;
+}
+} // namespace
+
 void ExpandRowToBgr(const CxImage& img, DWORD row, BYTE* out)
 {
     const DWORD w = img.GetWidth();
@@ -43,9 +54,7 @@ void ExpandRowToBgr(const CxImage& img, DWORD row, BYTE* out)
         const DWORD bpp = img.GetBpp();
         for (DWORD x = 0; x < w; ++x, out += 3)
         {
-            const unsigned idx = bpp == 8   ? p[x]
-                                 : bpp == 4 ? ((x & 1) ? (p[x >> 1] & 15) : (p[x >> 1] >> 4))
-                                            : (p[x >> 3] >> (7 - (x & 7))) & 1;
+            const unsigned idx = IndexAt(p, bpp, x);
             if (idx < n)
             {
                 out[0] = pal[idx].rgbBlue;
@@ -64,22 +73,14 @@ void ExpandRowToIndices(const CxImage& img, DWORD row, BYTE* out)
 {
     const DWORD w = img.GetWidth();
     const BYTE* p = img.GetBits(row);
-    switch (img.GetBpp())
-    {
-    case 8:
+    const DWORD bpp = img.GetBpp();
+    if (bpp == 8)
         std::memcpy(out, p, w);
-        return;
-    case 4:
+    else if (bpp == 4 || bpp == 1)
         for (DWORD x = 0; x < w; ++x)
-            out[x] = (x & 1) ? (p[x >> 1] & 15) : (p[x >> 1] >> 4);
-        return;
-    case 1:
-        for (DWORD x = 0; x < w; ++x)
-            out[x] = (p[x >> 3] >> (7 - (x & 7))) & 1;
-        return;
-    default:
+            out[x] = static_cast<BYTE>(IndexAt(p, bpp, x));
+    else
         std::memset(out, 0, w);
-    }
 }
 
 void StoreBgrRow(CxImage& img, DWORD row, const BYTE* bgr)

@@ -4,12 +4,16 @@
 
 #include "platform/cximage/detail/Codec.h"
 #include "platform/cximage/detail/PixelRows.h"
+#include "platform/cximage/detail/RowDeflate.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -47,6 +51,173 @@ void WriteToFile(png_structp png, png_bytep data, png_size_t length)
 void FlushFile(png_structp png)
 {
     static_cast<PngIo*>(png_get_io_ptr(png))->file->Flush();
+}
+
+// The one PNG filter type (0 to 4) that a filter setting asks for, or -1 when it leaves the
+// choice to libpng (0, or several filters).
+int SingleFilterType(int filters)
+{
+    switch (filters)
+    {
+    case PNG_FILTER_NONE:
+        return PNG_FILTER_VALUE_NONE;
+    case PNG_FILTER_SUB:
+        return PNG_FILTER_VALUE_SUB;
+    case PNG_FILTER_UP:
+        return PNG_FILTER_VALUE_UP;
+    case PNG_FILTER_AVG:
+        return PNG_FILTER_VALUE_AVG;
+    case PNG_FILTER_PAETH:
+        return PNG_FILTER_VALUE_PAETH;
+    default:
+        return -1;
+    }
+}
+
+// Image row y from the top as PNG samples: red, green, blue (and alpha).
+void RgbRow(const CxImage& img, DWORD y, bool alpha, BYTE* out)
+{
+    const DWORD w = img.GetWidth(), row = img.GetHeight() - 1 - y;
+    const BYTE* s = img.GetBits(row);
+    const size_t step = img.GetBpp() / 8;
+    if (!alpha)
+    {
+        for (DWORD x = 0; x < w; ++x, s += step, out += 3)
+        {
+            out[0] = s[2];
+            out[1] = s[1];
+            out[2] = s[0];
+        }
+        return;
+    }
+    const BYTE* a = img.AlphaGetPointer(0, static_cast<long>(row));
+    for (DWORD x = 0; x < w; ++x, s += step, out += 4)
+    {
+        out[0] = s[2];
+        out[1] = s[1];
+        out[2] = s[0];
+        out[3] = a[x];
+    }
+}
+
+BYTE Paeth(int a, int b, int c)
+{
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return static_cast<BYTE>(pa <= pb && pa <= pc ? a : (pb <= pc ? b : c));
+}
+
+// The filtered scanline (type byte, then the differences) of raw row cur over row prev
+// (null for the first row, which PNG filters against zeros).
+void FilterRow(int type, const BYTE* cur, const BYTE* prev, size_t n, size_t bpp, BYTE* out)
+{
+    out[0] = static_cast<BYTE>(type);
+    ++out;
+    switch (type)
+    {
+    case PNG_FILTER_VALUE_SUB:
+        for (size_t i = 0; i < bpp && i < n; ++i)
+            out[i] = cur[i];
+        for (size_t i = bpp; i < n; ++i)
+            out[i] = static_cast<BYTE>(cur[i] - cur[i - bpp]);
+        break;
+    case PNG_FILTER_VALUE_UP:
+        for (size_t i = 0; i < n; ++i)
+            out[i] = static_cast<BYTE>(cur[i] - (prev ? prev[i] : 0));
+        break;
+    case PNG_FILTER_VALUE_AVG:
+        for (size_t i = 0; i < n; ++i)
+        {
+            const int left = i >= bpp ? cur[i - bpp] : 0, up = prev ? prev[i] : 0;
+            out[i] = static_cast<BYTE>(cur[i] - (left + up) / 2);
+        }
+        break;
+    case PNG_FILTER_VALUE_PAETH:
+        for (size_t i = 0; i < n; ++i)
+        {
+            const int left = i >= bpp ? cur[i - bpp] : 0, up = prev ? prev[i] : 0;
+            const int corner = i >= bpp && prev ? prev[i - bpp] : 0;
+            out[i] = static_cast<BYTE>(cur[i] - Paeth(left, up, corner));
+        }
+        break;
+    default:
+        std::memcpy(out, cur, n);
+        break;
+    }
+}
+
+void PutBigEndian(BYTE* p, uint32_t v)
+{
+    p[0] = static_cast<BYTE>(v >> 24);
+    p[1] = static_cast<BYTE>(v >> 16);
+    p[2] = static_cast<BYTE>(v >> 8);
+    p[3] = static_cast<BYTE>(v);
+}
+
+bool WriteChunk(CxFile* file, const char* type, const BYTE* data, size_t size)
+{
+    if (size > PNG_UINT_31_MAX)
+        return false;
+    BYTE head[8];
+    PutBigEndian(head, static_cast<uint32_t>(size));
+    std::memcpy(head + 4, type, 4);
+    uLong crc = crc32(0, head + 4, 4);
+    // Never with null data: zlib then answers the initial value instead.
+    if (size > 0)
+        crc = crc32_z(crc, data, size);
+    BYTE tail[4];
+    PutBigEndian(tail, static_cast<uint32_t>(crc));
+    return file->Write(head, 1, 8) == 8 && (size == 0 || file->Write(data, 1, size) == size) &&
+           file->Write(tail, 1, 4) == 4;
+}
+
+// The image data and the end of a colour image with one filter type on every row,
+// compressed on several threads (RowDeflate.h): one IDAT chunk per piece of the stream.
+bool WriteRgbData(const CxImage& img, bool alpha, int filterType, CxFile* file, std::string& error)
+{
+    const size_t channels = alpha ? 4 : 3;
+    const size_t n = size_t(img.GetWidth()) * channels;
+    const cximage::RowSource rows = [&](size_t first, size_t last, std::vector<BYTE>& out)
+    {
+        std::vector<BYTE> raw(2 * n);
+        BYTE* cur = raw.data();
+        BYTE* prev = raw.data() + n;
+        const bool needsPrev = filterType >= PNG_FILTER_VALUE_UP;
+        if (first > 0 && needsPrev)
+            RgbRow(img, static_cast<DWORD>(first - 1), alpha, prev);
+        const size_t at = out.size();
+        out.resize(at + (last - first) * (n + 1));
+        for (size_t y = first; y < last; ++y)
+        {
+            RgbRow(img, static_cast<DWORD>(y), alpha, cur);
+            FilterRow(filterType, cur, y > 0 && needsPrev ? prev : nullptr, n, channels,
+                      out.data() + at + (y - first) * (n + 1));
+            std::swap(cur, prev);
+        }
+    };
+    // About one IDAT chunk per piece of the stream; the zlib header and trailer join their
+    // neighbours rather than make chunks of a few bytes.
+    std::vector<BYTE> pending;
+    const cximage::StreamSink sink = [&](const BYTE* data, size_t size)
+    {
+        pending.insert(pending.end(), data, data + size);
+        if (pending.size() < 65536)
+            return true;
+        const bool written = WriteChunk(file, "IDAT", pending.data(), pending.size());
+        pending.clear();
+        return written;
+    };
+    // As libpng chooses for filtered rows.
+    const int strategy = filterType == PNG_FILTER_VALUE_NONE ? Z_DEFAULT_STRATEGY : Z_FILTERED;
+    if (!cximage::DeflateRows(img.GetHeight(), n + 1, img.GetPngCompressionLevel(), strategy, rows, sink,
+                              error))
+        return false;
+    if ((!pending.empty() && !WriteChunk(file, "IDAT", pending.data(), pending.size())) ||
+        !WriteChunk(file, "IEND", nullptr, 0))
+    {
+        error = "cannot write the file";
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -318,6 +489,13 @@ bool CxImagePNG::EncodeImage(const CxImage& img, CxFile* hFile, std::string& err
     png_set_pHYs(png, info, static_cast<png_uint_32>(std::lround(img.GetXDPI() / 0.0254)),
                  static_cast<png_uint_32>(std::lround(img.GetYDPI() / 0.0254)), PNG_RESOLUTION_METER);
     png_write_info(png, info);
+    const int filterType = SingleFilterType(img.GetPngFilters());
+    if ((colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_RGB_ALPHA) && filterType >= 0)
+    {
+        // libpng has written the header chunks; the rest is ours, outside its error jumps.
+        png_destroy_write_struct(&png, &info);
+        return WriteRgbData(*src, alpha, filterType, hFile, error);
+    }
     if (colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_RGB_ALPHA)
         png_set_bgr(png);
     if (colorType == PNG_COLOR_TYPE_RGB && src->GetBpp() == 32)

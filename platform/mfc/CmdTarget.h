@@ -72,28 +72,27 @@ protected:                                                                      
     return &map;                                                                                             \
     }
 
+// The handler of one entry, with t the target as the map's class and w, l the message's
+// parameters: SNAP_MSGMAP_RESULT answers what expr gives, SNAP_MSGMAP_VOID runs expr and
+// answers 0. Each is a function of its own per entry, so the compiler checks the call.
+#define SNAP_MSGMAP_RESULT(expr)                                                                             \
+    [](CCmdTarget* target, [[maybe_unused]] WPARAM w, [[maybe_unused]] LPARAM l) -> LRESULT                  \
+    {                                                                                                        \
+        [[maybe_unused]] ThisClass* t = static_cast<ThisClass*>(target);                                     \
+        return expr;                                                                                         \
+    }
+#define SNAP_MSGMAP_VOID(expr) SNAP_MSGMAP_RESULT((static_cast<void>(expr), LRESULT(0)))
+// The entry of a window message that carries no command code or ids.
+#define SNAP_MSGMAP_ENTRY(message, handler) {message, 0, 0, 0, nullptr, handler},
+
 // LRESULT memberFxn(WPARAM, LPARAM)
-#define ON_MESSAGE(message, memberFxn)                                                                       \
-    {message, 0, 0, 0, nullptr, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                           \
-         return (static_cast<ThisClass*>(t)->*(memberFxn))(w, l);                                            \
-     }},
+#define ON_MESSAGE(message, memberFxn) SNAP_MSGMAP_ENTRY(message, SNAP_MSGMAP_RESULT((t->*(memberFxn))(w, l)))
 // LRESULT memberFxn(WPARAM, LPARAM), for the number held in the variable.
 #define ON_REGISTERED_MESSAGE(variable, memberFxn)                                                           \
-    {0, 0, 0, 0, &(variable), [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                             \
-         return (static_cast<ThisClass*>(t)->*(memberFxn))(w, l);                                            \
-     }},
+    {0, 0, 0, 0, &(variable), SNAP_MSGMAP_RESULT((t->*(memberFxn))(w, l))},
 // void memberFxn(WPARAM, LPARAM): a message posted to the thread (no window).
 #define ON_THREAD_MESSAGE(message, memberFxn)                                                                \
-    {message,                                                                                                \
-     0,                                                                                                      \
-     0,                                                                                                      \
-     0,                                                                                                      \
-     nullptr,                                                                                                \
-     [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT                                                        \
-     {                                                                                                       \
-         (static_cast<ThisClass*>(t)->*(memberFxn))(w, l);                                                   \
-         return 0;                                                                                           \
-     }},
+    SNAP_MSGMAP_ENTRY(message, SNAP_MSGMAP_VOID((t->*(memberFxn))(w, l)))
 // void memberFxn()
 #define ON_COMMAND(id, memberFxn)                                                                            \
     {WM_COMMAND,                                                                                             \
@@ -101,72 +100,20 @@ protected:                                                                      
      static_cast<UINT>(id),                                                                                  \
      static_cast<UINT>(id),                                                                                  \
      nullptr,                                                                                                \
-     [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT                                                            \
-     {                                                                                                       \
-         (static_cast<ThisClass*>(t)->*(memberFxn))();                                                       \
-         return 0;                                                                                           \
-     }},
+     SNAP_MSGMAP_VOID((t->*(memberFxn))())},
 // void OnTimer(UINT_PTR id)
-#define ON_WM_TIMER()                                                                                        \
-    {WM_TIMER,                                                                                               \
-     0,                                                                                                      \
-     0,                                                                                                      \
-     0,                                                                                                      \
-     nullptr,                                                                                                \
-     [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT                                                          \
-     {                                                                                                       \
-         static_cast<ThisClass*>(t)->OnTimer(static_cast<UINT_PTR>(w));                                      \
-         return 0;                                                                                           \
-     }},
+#define ON_WM_TIMER() SNAP_MSGMAP_ENTRY(WM_TIMER, SNAP_MSGMAP_VOID(t->OnTimer(static_cast<UINT_PTR>(w))))
 // int OnCreate(LPCREATESTRUCTW): -1 refuses the window
 #define ON_WM_CREATE()                                                                                       \
-    {WM_CREATE, 0, 0, 0, nullptr, [](CCmdTarget* t, WPARAM, LPARAM l) -> LRESULT {                           \
-         return static_cast<ThisClass*>(t)->OnCreate(reinterpret_cast<CREATESTRUCTW*>(l));                   \
-     }},
+    SNAP_MSGMAP_ENTRY(WM_CREATE, SNAP_MSGMAP_RESULT(t->OnCreate(reinterpret_cast<CREATESTRUCTW*>(l))))
 // void OnDestroy()
-#define ON_WM_DESTROY()                                                                                      \
-    {WM_DESTROY,                                                                                             \
-     0,                                                                                                      \
-     0,                                                                                                      \
-     0,                                                                                                      \
-     nullptr,                                                                                                \
-     [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT                                                            \
-     {                                                                                                       \
-         static_cast<ThisClass*>(t)->OnDestroy();                                                            \
-         return 0;                                                                                           \
-     }},
+#define ON_WM_DESTROY() SNAP_MSGMAP_ENTRY(WM_DESTROY, SNAP_MSGMAP_VOID(t->OnDestroy()))
 // void OnClose()
-#define ON_WM_CLOSE()                                                                                        \
-    {WM_CLOSE,                                                                                               \
-     0,                                                                                                      \
-     0,                                                                                                      \
-     0,                                                                                                      \
-     nullptr,                                                                                                \
-     [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT                                                            \
-     {                                                                                                       \
-         static_cast<ThisClass*>(t)->OnClose();                                                              \
-         return 0;                                                                                           \
-     }},
+#define ON_WM_CLOSE() SNAP_MSGMAP_ENTRY(WM_CLOSE, SNAP_MSGMAP_VOID(t->OnClose()))
 // void OnSetFocus(CWnd* previous) / void OnKillFocus(CWnd* next)
 #define ON_WM_SETFOCUS()                                                                                     \
-    {WM_SETFOCUS,                                                                                            \
-     0,                                                                                                      \
-     0,                                                                                                      \
-     0,                                                                                                      \
-     nullptr,                                                                                                \
-     [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT                                                          \
-     {                                                                                                       \
-         static_cast<ThisClass*>(t)->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(w)));                \
-         return 0;                                                                                           \
-     }},
+    SNAP_MSGMAP_ENTRY(WM_SETFOCUS,                                                                           \
+                      SNAP_MSGMAP_VOID(t->OnSetFocus(CWnd::FromHandle(reinterpret_cast<HWND>(w)))))
 #define ON_WM_KILLFOCUS()                                                                                    \
-    {WM_KILLFOCUS,                                                                                           \
-     0,                                                                                                      \
-     0,                                                                                                      \
-     0,                                                                                                      \
-     nullptr,                                                                                                \
-     [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT                                                          \
-     {                                                                                                       \
-         static_cast<ThisClass*>(t)->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(w)));               \
-         return 0;                                                                                           \
-     }},
+    SNAP_MSGMAP_ENTRY(WM_KILLFOCUS,                                                                          \
+                      SNAP_MSGMAP_VOID(t->OnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(w)))))

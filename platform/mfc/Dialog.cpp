@@ -1,6 +1,7 @@
 #include "platform/mfc/Dialog.h"
 
 #include "platform/mfc/WinApp.h"
+#include "platform/win32/Resource.h"
 
 namespace
 {
@@ -95,7 +96,7 @@ BOOL CDialog::InitModalIndirect(const void* dialogTemplate, CWnd* parent)
 
 INT_PTR CDialog::DoModal()
 {
-    if (!m_lpDialogTemplate || m_hWnd)
+    if ((!m_lpDialogTemplate && !m_nIDHelp) || m_hWnd)
         return -1;
     CWnd* parent = m_pParentWnd;
     if (!parent)
@@ -105,8 +106,11 @@ INT_PTR CDialog::DoModal()
     CDialog* const outer = t_creating;
     t_creating = this;
     const INT_PTR result =
-        DialogBoxIndirectParamW(AfxGetInstanceHandle(), m_lpDialogTemplate, SafeHwnd(parent),
-                                &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
+        m_lpDialogTemplate
+            ? DialogBoxIndirectParamW(AfxGetInstanceHandle(), m_lpDialogTemplate, SafeHwnd(parent),
+                                      &CDialog::DialogProc, reinterpret_cast<LPARAM>(this))
+            : DialogBoxParamW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(static_cast<WORD>(m_nIDHelp)),
+                              SafeHwnd(parent), &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
     t_creating = outer;
     m_modal = false;
     if (m_hWnd)
@@ -194,17 +198,22 @@ BOOL CDialog::OnCmdMsg(UINT id, int code)
     return FALSE;
 }
 
+BOOL CDialog::ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    const bool colour = message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
+    if ((message != WM_COMMAND && message != WM_NOTIFY && !colour) || !lParam)
+        return FALSE;
+    const HWND control =
+        message == WM_NOTIFY ? *reinterpret_cast<const HWND*>(lParam) : reinterpret_cast<HWND>(lParam);
+    CWnd* child = FromHandlePermanent(control);
+    return child && child != this && child->OnChildNotify(message, wParam, lParam, result);
+}
+
 BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    // A control's own object sees its notifications first.
-    if ((message == WM_COMMAND || message == WM_NOTIFY) && lParam)
-    {
-        const HWND control =
-            message == WM_COMMAND ? reinterpret_cast<HWND>(lParam) : *reinterpret_cast<const HWND*>(lParam);
-        if (CWnd* child = FromHandlePermanent(control); child && child != this)
-            if (child->OnChildNotify(message, wParam, lParam, result))
-                return TRUE;
-    }
+    // A control's own object sees its notifications and colours first.
+    if (ReflectToChild(message, wParam, lParam, result))
+        return TRUE;
     return CWnd::OnWndMsg(message, wParam, lParam, result);
 }
 

@@ -1,11 +1,12 @@
 // CDialog and MFC's dialog data exchange, over the dialog stand-in (platform/win32/Dialog.h).
 //
 // A CDialog runs a template in memory (InitModalIndirect; the template must stay valid
-// while the dialog runs, the caller owns it). DoModal makes the dialog window from it, its
-// owner disabled, runs the nested modal loop and returns the EndDialog result: IDOK from
-// OnOK (after UpdateData(TRUE) succeeded), IDCANCEL from OnCancel (Esc, the close box, a
-// "cancel" button), -1 when there is no template or the window cannot be made. WM_INITDIALOG
-// runs OnInitDialog, whose base runs UpdateData(FALSE).
+// while the dialog runs, the caller owns it) or the program's dialog resource of an id
+// (CDialog(id); DoModal gives -1 when the program has no such resource). DoModal makes the dialog window from
+// it, its owner disabled, runs the nested modal loop and returns the EndDialog result: IDOK from OnOK (after
+// UpdateData(TRUE) succeeded), IDCANCEL from OnCancel (Esc, the close box, a "cancel" button), -1 when there
+// is no template or the window cannot be made. WM_INITDIALOG runs OnInitDialog, whose base runs
+// UpdateData(FALSE).
 //
 // Messages reach the dialog's message maps; WM_COMMAND and WM_NOTIFY of a control that has
 // an attached CWnd go to that object first (reflection): a handler there ends them.
@@ -47,6 +48,7 @@ class CDialog : public CWnd
 {
 public:
     CDialog() = default;
+    explicit CDialog(UINT templateId, CWnd* parent = nullptr) : m_nIDHelp(templateId), m_pParentWnd(parent) {}
     ~CDialog() override;
 
     // Takes the template (not copied) and, when no parent was given before, the parent.
@@ -72,8 +74,13 @@ protected:
     virtual void DoDataExchange(CDataExchange* dx);
     BOOL OnCmdMsg(UINT id, int code) override;
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    // WM_COMMAND, WM_NOTIFY and the WM_CTLCOLOR* of a control shown to the control's own
+    // object (OnChildNotify): TRUE when that object handled it, the answer in *result.
+    BOOL ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // The resource id of the template when there is no template in memory, else 0.
+    UINT m_nIDHelp = 0;
     const void* m_lpDialogTemplate = nullptr;
     CWnd* m_pParentWnd = nullptr;
     bool m_modal = false;

@@ -3,8 +3,10 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/Dialog.h"
 #include "platform/win32/MessageLoop.h"
+#include "platform/win32/Monitor.h"
 #include "platform/win32/WinFormat.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -80,12 +82,39 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
     return window && m_hWnd == window ? TRUE : FALSE;
 }
 
+BOOL CWnd::CreateControlWindow(LPCWSTR className, LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent,
+                               UINT id)
+{
+    if (m_hWnd)
+    {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    const HWND control =
+        CreateWindowExW(0, className, text, style, rect.left, rect.top, rect.right - rect.left,
+                        rect.bottom - rect.top, SafeHwnd(parent),
+                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), AfxGetInstanceHandle(), nullptr);
+    if (!control)
+        return FALSE;
+    if (!SubclassWindow(control))
+    {
+        ::DestroyWindow(control);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 BOOL CWnd::DestroyWindow()
 {
     if (!m_hWnd)
         return FALSE;
     const HWND window = m_hWnd;
+    const bool attached = FromHandlePermanent(window) == this;
     const BOOL destroyed = ::DestroyWindow(window);
+    // WM_NCDESTROY detached an attached object, which may have deleted itself in PostNcDestroy:
+    // only an entry still in the table shows that it lives.
+    if (attached && FromHandlePermanent(window) != this)
+        return destroyed;
     // A window of another process, or one whose procedure is not ours, leaves no message behind.
     if (m_hWnd == window && !IsWindow(window))
         Detach();
@@ -209,6 +238,36 @@ BOOL CWnd::SetForegroundWindow()
     return ::SetForegroundWindow(m_hWnd);
 }
 
+void CWnd::CenterWindow(CWnd* alternateOwner)
+{
+    RECT window{};
+    if (!::GetWindowRect(m_hWnd, &window))
+        return;
+    const HWND parent = ::GetParent(m_hWnd);
+    const bool child = parent && parent != ::GetDesktopWindow();
+    RECT area{};
+    if (child)
+        ::GetClientRect(parent, &area);
+    else
+    {
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        const HWND near = alternateOwner ? alternateOwner->m_hWnd : m_hWnd;
+        if (!GetMonitorInfoW(MonitorFromWindow(near, MONITOR_DEFAULTTOPRIMARY), &info))
+            return;
+        area = info.rcWork;
+    }
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    int x = area.left + (area.right - area.left - width) / 2;
+    int y = area.top + (area.bottom - area.top - height) / 2;
+    if (!child)
+    {
+        x = std::max<int>(area.left, std::min<int>(x, area.right - width));
+        y = std::max<int>(area.top, std::min<int>(y, area.bottom - height));
+    }
+    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 CWnd* CWnd::GetDesktopWindow()
 {
     return FromHandle(::GetDesktopWindow());
@@ -282,11 +341,15 @@ LRESULT CWnd::AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const MSG outer = m_currentMessage;
-    m_currentMessage = MSG{m_hWnd, message, wParam, lParam, 0, POINT{}};
+    const HWND window = m_hWnd;
+    m_currentMessage = MSG{window, message, wParam, lParam, 0, POINT{}};
     LRESULT result = 0;
     if (!OnWndMsg(message, wParam, lParam, &result))
         result = DefWindowProc(message, wParam, lParam);
-    m_currentMessage = outer;
+    // A window destroyed while it handled the message (WM_CLOSE) may have taken its object with
+    // it in PostNcDestroy: only an object still attached to its window is touched again.
+    if (FromHandlePermanent(window) == this)
+        m_currentMessage = outer;
     return result;
 }
 
@@ -297,6 +360,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         *result = 1;
         return TRUE;
     }
+    // An owner-drawn control draws itself in its own object.
+    if (message == WM_DRAWITEM && lParam)
+        if (CWnd* child = FromHandlePermanent(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hwndItem);
+            child && child != this && child->OnChildNotify(message, wParam, lParam, result))
+            return TRUE;
     return DispatchToMessageMap(message, wParam, lParam, result);
 }
 
@@ -311,6 +379,7 @@ BOOL CWnd::SubclassWindow(HWND window)
 {
     if (!IsWindow(window) || !Attach(window))
         return FALSE;
+    PreSubclassWindow();
     m_pfnSuper = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::AfxWndProc)));
     if (m_pfnSuper == &CWnd::AfxWndProc)

@@ -39,6 +39,10 @@ public:
     BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU idOrMenu, LPVOID param = nullptr);
     virtual BOOL DestroyWindow();
+    // A control of a predefined class ("Button", "Edit", ...) as a child of parent, attached
+    // to this object (SubclassWindow); FALSE, with nothing left behind, when it cannot be made.
+    BOOL CreateControlWindow(LPCWSTR className, LPCWSTR text, DWORD style, const RECT& rect, CWnd* parent,
+                             UINT id);
 
     // For a pointer that may be null, SafeHwnd below.
     HWND GetSafeHwnd() const { return m_hWnd; }
@@ -49,7 +53,8 @@ public:
     HWND Detach();
     // Attaches the object to an existing window and routes the window's messages through
     // it; Default() and DefWindowProc pass on to the window's previous procedure. FALSE when
-    // the window is invalid or has an object already.
+    // the window is invalid or has an object already. PreSubclassWindow runs once the object
+    // is attached, before its procedure takes the messages.
     BOOL SubclassWindow(HWND window);
     // SubclassWindow on the parent's child of that id.
     BOOL SubclassDlgItem(UINT id, CWnd* parent);
@@ -64,6 +69,10 @@ public:
     int GetWindowTextLength() const;
     BOOL ShowWindow(int command);
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
+    // A top-level window in the middle of its monitor's work area, a child in the middle of
+    // its parent's client area; kept inside the work area where it is larger. The size and
+    // Z order do not change.
+    void CenterWindow(CWnd* alternateOwner = nullptr);
     void GetWindowRect(LPRECT rect) const;
     void GetClientRect(LPRECT rect) const;
     BOOL IsWindowVisible() const;
@@ -96,11 +105,13 @@ protected:
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
-    // A WM_COMMAND or WM_NOTIFY of this window (a control) to its parent, shown to this
-    // object first as WM_REFLECT_BASE + the message: TRUE when its maps took it.
+    // A WM_COMMAND or WM_NOTIFY of this window (a control) to its parent, or a WM_DRAWITEM
+    // for it, shown to this object first as WM_REFLECT_BASE + the message: TRUE when its
+    // maps took it.
     virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     // After WM_NCDESTROY, the object already detached.
     virtual void PostNcDestroy() {}
+    virtual void PreSubclassWindow() {}
     // DefWindowProc of the message being handled.
     LRESULT Default();
 

@@ -3,9 +3,10 @@
 // file is untouched; a failed or abandoned write removes the temporary file and leaves
 // the old one as it was. A target that exists keeps its permission bits; a new one gets
 // the usual ones of a new file (0666 less the umask, applied by the system as the file is
-// made). A target that is a symbolic link stays one: the file it leads to (through any
-// chain of links; a link to nothing names the file to make) is the one replaced, as a
-// careful editor does. A chain of more than 40 links, or a loop, fails at Open with
+// made). Private data (FileAccess::OwnerOnly) is 0600 whatever the target had, so an old
+// file readable by others is tightened by its next write. A target that is a symbolic link stays one: the
+// file it leads to (through any chain of links; a link to nothing names the file to make) is the one
+// replaced, as a careful editor does. A chain of more than 40 links, or a loop, fails at Open with
 // ERROR_BAD_PATHNAME.
 //
 // Temporary files are named ".snapcrest-" + 12 letters or digits + ".tmp" and are locked
@@ -26,6 +27,12 @@
 
 namespace snap
 {
+enum class FileAccess
+{
+    Usual,     // the target's permission bits, or those of a new file
+    OwnerOnly, // 0600: only this user may read or write it
+};
+
 class CAtomicFile
 {
 public:
@@ -36,7 +43,7 @@ public:
     ~CAtomicFile();
 
     // Creates the temporary file next to target (next to the file a link leads to).
-    BOOL Open(std::wstring_view target);
+    BOOL Open(std::wstring_view target, FileAccess access = FileAccess::Usual);
     // Appends bytes; after a failure every later Write and Commit fail too.
     BOOL Write(const void* data, size_t size);
     // Flushes, renames over the target and flushes the folder. FALSE before the rename keeps
@@ -59,10 +66,12 @@ private:
 };
 
 // Writes the whole content to path atomically. FALSE (last error set) as Commit says.
-BOOL ReplaceFileContent(std::wstring_view path, const void* data, size_t size);
-inline BOOL ReplaceFileContent(std::wstring_view path, std::string_view bytes)
+BOOL ReplaceFileContent(std::wstring_view path, const void* data, size_t size,
+                        FileAccess access = FileAccess::Usual);
+inline BOOL ReplaceFileContent(std::wstring_view path, std::string_view bytes,
+                               FileAccess access = FileAccess::Usual)
 {
-    return ReplaceFileContent(path, bytes.data(), bytes.size());
+    return ReplaceFileContent(path, bytes.data(), bytes.size(), access);
 }
 
 // Test seam for fault tests: the call that flushes a file or folder descriptor to disk

@@ -174,7 +174,7 @@ BOOL CAtomicFile::Fail(DWORD error)
     return FALSE;
 }
 
-BOOL CAtomicFile::Open(std::wstring_view target)
+BOOL CAtomicFile::Open(std::wstring_view target, FileAccess access)
 {
     Abort();
     m_error = ERROR_SUCCESS;
@@ -192,14 +192,17 @@ BOOL CAtomicFile::Open(std::wstring_view target)
 
     // The replacement takes the old file's permissions; a new file is made with 0666 and
     // the system takes the umask off (the umask itself is process-wide and never touched).
+    // Private data is made 0600 from the start, so it is never readable by others on the way.
     struct stat st;
     const bool exists = stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const bool keepMode = exists && access == FileAccess::Usual;
     const std::string base = folder.empty() ? std::string() : (folder == "/" ? folder : folder + "/");
     std::string temp;
     for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt)
     {
         temp = base + kTempPrefix + RandomLetters() + kTempSuffix;
-        m_fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, exists ? 0600 : 0666);
+        m_fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    exists || access == FileAccess::OwnerOnly ? 0600 : 0666);
         if (m_fd < 0 && errno != EEXIST)
             return Fail(Win32ErrorFromErrno(errno));
     }
@@ -209,7 +212,7 @@ BOOL CAtomicFile::Open(std::wstring_view target)
     // Marks the temporary as owned while this writer lives. File systems without locks
     // still write; their stale temporaries then stay, as they cannot be told from live ones.
     flock(m_fd, LOCK_EX | LOCK_NB);
-    if (exists && fchmod(m_fd, st.st_mode & 07777) != 0)
+    if (keepMode && fchmod(m_fd, st.st_mode & 07777) != 0)
     {
         const DWORD e = Win32ErrorFromErrno(errno);
         Abort();
@@ -282,9 +285,9 @@ void CAtomicFile::Abort()
     }
 }
 
-BOOL ReplaceFileContent(std::wstring_view path, const void* data, size_t size)
+BOOL ReplaceFileContent(std::wstring_view path, const void* data, size_t size, FileAccess access)
 {
     CAtomicFile file;
-    return file.Open(path) && file.Write(data, size) && file.Commit();
+    return file.Open(path, access) && file.Write(data, size) && file.Commit();
 }
 } // namespace snap

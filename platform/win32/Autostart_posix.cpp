@@ -238,10 +238,17 @@ DWORD Write(const std::wstring& name, const std::wstring& command)
     const std::wstring folder = Folder();
     if (!MakeFolders(folder, 0755))
         return Win32ErrorFromErrno(errno);
-    std::wstring text = L"[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) + L"\nExec=" +
-                        EscapeValue(ExecFromCommandLine(command)) + L"\nX-GNOME-Autostart-enabled=true\n" +
-                        PathFromNative(kNameKey) + L"=" + EscapeValue(name) + L"\n" +
-                        PathFromNative(kCommandKey) + L"=" + EscapeValue(command) + L"\n";
+    // TryExec names the program, so that a log-in skips the entry once the program has been
+    // removed (an uninstall clears only the remover's own entry).
+    const std::vector<std::wstring> argv = SplitCommandLine(command);
+    const std::wstring tryExec = argv.empty() || argv.front().empty()
+                                     ? std::wstring()
+                                     : L"TryExec=" + EscapeValue(argv.front()) + L"\n";
+    std::wstring text = L"[Desktop Entry]\nType=Application\nName=" + EscapeValue(name) + L"\n" + tryExec +
+                        L"Exec=" + EscapeValue(ExecFromCommandLine(command)) +
+                        L"\nX-GNOME-Autostart-enabled=true\n" + PathFromNative(kNameKey) + L"=" +
+                        EscapeValue(name) + L"\n" + PathFromNative(kCommandKey) + L"=" +
+                        EscapeValue(command) + L"\n";
     const std::string bytes = Utf8FromWide(text);
     if (!ReplaceFileContent(JoinPath(folder, FileNameFor(name)), bytes))
         return GetLastError();

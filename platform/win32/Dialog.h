@@ -10,9 +10,10 @@
 // ERROR_CANNOT_FIND_WND_CLASS, the cause in the debug output.
 //
 // Classes: by atom 0x80 button (the BS_ type picks a push button, a default push button, a
-// check box, a radio button or a group box), 0x81 text field (ES_MULTILINE, ES_PASSWORD,
-// ES_READONLY, ES_WANTRETURN), 0x82 static (SS_LEFT/CENTER/RIGHT text drawn by the layer,
-// SS_NOPREFIX, the frames and rectangles, SS_BITMAP), 0x83 list box, 0x85 drop-down list;
+// check box, a radio button, a group box or an owner-drawn button), 0x81 text field
+// (ES_MULTILINE, ES_PASSWORD, ES_READONLY, ES_WANTRETURN, ES_NUMBER), 0x82 static (SS_LEFT/CENTER/RIGHT text
+// drawn by the layer, SS_NOPREFIX, the frames and rectangles, SS_BITMAP), 0x83 list box, 0x85 combo box (a
+// drop-down list, or with CBS_DROPDOWN a drop-down with a text field);
 // by name "Button", "Edit", "Static", "ListBox", "ComboBox" (any case) the same, and the
 // names RegisterDialogControlClass adds. A subclass of a control cannot change its native
 // kind, so the style bits choose the kind.
@@ -28,8 +29,28 @@
 // (WM_COMMAND IDOK when there is none); Esc and the close box send WM_COMMAND IDCANCEL;
 // "&" marks a mnemonic in button and static texts.
 //
+// Text fields answer the line messages of EditLines.h over their text.
+// Combo boxes take CB_ADDSTRING, CB_INSERTSTRING (the position kept whatever the style:
+// CBS_SORT sorts nothing), CB_GETCOUNT, CB_GETCURSEL and CB_SETCURSEL; the text of a
+// drop-down's field is its window text. A character typed into the field reaches the combo
+// box's procedure first as WM_CHAR: it goes into the field only when the message reaches the
+// control's own procedure (a subclass that does not pass it on refuses it).
+//
 // Messages the controls send their dialog: WM_COMMAND (id, notification code, control)
-// for clicks (BN_CLICKED) and edits (EN_CHANGE). The dialog asks WM_CTLCOLORSTATIC /
+// for clicks (BN_CLICKED) and edits (EN_CHANGE).
+//
+// Controls may also be made by CreateWindowExW as children of any window of the layer; they
+// then send those messages to that parent. Text fields deliver their keys to their own
+// procedure (WM_KEYDOWN / WM_KEYUP, after the filter of MessageLoop.h) before and after the
+// typed character changes the text. ES_NUMBER takes digits only (other characters typed are
+// dropped); EM_SETLIMITTEXT caps the characters the user can type (0: no cap);
+// EM_GETSEL / EM_SETSEL read and set the selection in characters (EM_SETSEL with -1 as end:
+// to the end; -1 as start: none); EM_SCROLLCARET shows the caret.
+// An owner-drawn button (BS_OWNERDRAW) draws nothing itself: for every paint its parent gets
+// WM_DRAWITEM with a DRAWITEMSTRUCT whose hDC is a device context of the button's size
+// (kept only for the call) and whose itemState holds ODS_SELECTED while the left button is
+// held down on it, ODS_FOCUS and ODS_DISABLED. A press and a release on it is a click
+// (BN_CLICKED); its mouse messages reach its procedure first. The dialog asks WM_CTLCOLORSTATIC /
 // WM_CTLCOLORBTN / WM_CTLCOLOREDIT / WM_CTLCOLORDLG with the control's handle when a
 // control is made and when it is invalidated: a brush answered gives the background, the
 // text colour set on the device context the foreground, TRANSPARENT the parent's
@@ -60,11 +81,57 @@ constexpr UINT BM_SETCHECK = 0x00F1;
 constexpr UINT BM_GETSTATE = 0x00F2;
 constexpr UINT BM_SETSTYLE = 0x00F4;
 constexpr UINT BM_CLICK = 0x00F5;
+
+constexpr UINT EM_GETSEL = 0x00B0;
+constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT EM_SCROLLCARET = 0x00B7;
+constexpr UINT EM_SETLIMITTEXT = 0x00C5;
+
+constexpr UINT WM_DRAWITEM = 0x002B;
+constexpr UINT ODT_BUTTON = 4;
+constexpr UINT ODA_DRAWENTIRE = 0x0001;
+constexpr UINT ODS_SELECTED = 0x0001;
+constexpr UINT ODS_DISABLED = 0x0004;
+constexpr UINT ODS_FOCUS = 0x0010;
+
+struct DRAWITEMSTRUCT
+{
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemAction;
+    UINT itemState;
+    HWND hwndItem;
+    HDC hDC;
+    RECT rcItem;
+    ULONG_PTR itemData;
+};
 constexpr WPARAM BST_UNCHECKED = 0;
 constexpr WPARAM BST_CHECKED = 1;
 constexpr WPARAM BST_INDETERMINATE = 2;
+constexpr UINT CB_ADDSTRING = 0x0143;
+constexpr UINT CB_GETCOUNT = 0x0146;
+constexpr UINT CB_GETCURSEL = 0x0147;
+constexpr UINT CB_INSERTSTRING = 0x014A;
+constexpr UINT CB_SETCURSEL = 0x014E;
+constexpr LRESULT CB_ERR = -1;
 constexpr WORD BN_CLICKED = 0;
 constexpr WORD EN_CHANGE = 0x0300;
+
+// Statics: STM_SETIMAGE (wParam IMAGE_BITMAP, lParam the bitmap, kept by the caller) shows
+// the bitmap of an SS_BITMAP static, centred with SS_CENTERIMAGE, and answers the one shown
+// before; STM_GETIMAGE answers the one shown. A static with SS_NOTIFY sends STN_CLICKED
+// (WM_COMMAND) when the left button is released over it.
+constexpr UINT STM_SETIMAGE = 0x0172;
+constexpr UINT STM_GETIMAGE = 0x0173;
+constexpr WORD STN_CLICKED = 0;
+
+// List boxes (also the check-list box of LBS_OWNERDRAWFIXED | LBS_HASSTRINGS).
+constexpr UINT LB_ADDSTRING = 0x0180;
+constexpr UINT LB_SETCURSEL = 0x0186;
+constexpr UINT LB_GETCURSEL = 0x0188;
+constexpr UINT LB_GETCOUNT = 0x018B;
+constexpr int LB_ERR = -1;
 
 constexpr int GWLP_WNDPROC = -4;
 constexpr int GWLP_ID = -12;
@@ -80,6 +147,11 @@ HWND CreateDialogIndirectParamW(HINSTANCE instance, const void* dialogTemplate, 
 constexpr size_t kMaxDialogTemplateSize = 1u << 20;
 INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const void* dialogTemplate, HWND parent, DLGPROC proc,
                                 LPARAM param);
+// The same from the program's RT_DIALOG resource name (resources are compiled into the program
+// from text, cmake/SnapResources.cmake): nullptr or -1 with the lookup's error
+// (ERROR_RESOURCE_NAME_NOT_FOUND, ...) when it has none.
+HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param);
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 // The first child of that id in creation order.
 HWND GetDlgItem(HWND dialog, int id);
@@ -130,4 +202,12 @@ void DeleteSolidBrush(HBRUSH brush);
 // WM_SETFONT for the layer's controls: the font's description is what the control is drawn
 // and measured with (the handle is kept by the caller, as WM_SETFONT's is).
 void SetControlFont(HWND control, HFONT font, const LOGFONTW& description);
+// The description of the font a control of a dialog is drawn with; false for other windows.
+bool GetControlFont(HWND control, LOGFONTW& font);
+// The check box of an item of a check-list box: wParam the index, lParam 1 or 0 (set); the
+// state (get), LB_ERR for an index outside the list. The layer's own messages.
+constexpr UINT LB_SETCHECKSTATE = WM_USER + 0x7F10;
+constexpr UINT LB_GETCHECKSTATE = WM_USER + 0x7F11;
+// The desktop toolkit's tool tip of a window of the layer (null or empty: none).
+void SetWindowToolTip(HWND window, LPCWSTR text);
 } // namespace snap

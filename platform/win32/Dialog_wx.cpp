@@ -2,8 +2,15 @@
 
 #include "platform/win32/CString.h"
 #include "platform/win32/DebugOutput.h"
+#include "platform/win32/EditLines.h"
+#include "platform/win32/Gdi.h"
+#include "platform/win32/Icon.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/MessageLoop.h"
+#include "platform/win32/Mouse.h"
+#include "platform/win32/Paint.h"
+#include "platform/win32/Resource.h"
+#include "platform/win32/SystemColors.h"
 #include "platform/win32/TextExtent.h"
 #include "platform/win32/WinFormat.h"
 #include "platform/win32/WxWindowHandle.h"
@@ -19,11 +26,16 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/checklst.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/frame.h>
+#include <wx/gauge.h>
 #include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/rawbmp.h>
@@ -43,6 +55,10 @@ enum class ControlKind
     Static,
     ListBox,
     ComboBox,
+    ListView,
+    TabStrip,
+    Progress,
+    OwnerButton,
 };
 
 struct ColorRecord
@@ -70,6 +86,12 @@ struct ControlState
     COLORREF textColor = 0;
     bool hasBackground = false;
     COLORREF background = 0;
+    // The bitmap of an SS_BITMAP static (STM_SETIMAGE; the caller's).
+    HBITMAP image = nullptr;
+    // An owner-drawn button: the left button went down on it and is still held (tracking),
+    // and the pointer is over it meanwhile (pressed).
+    bool tracking = false;
+    bool pressed = false;
 };
 
 struct DialogState
@@ -123,8 +145,13 @@ wxString Mnemonic(const std::wstring& text, bool noPrefix)
 
 wxFont WxFontOf(const LOGFONTW& font)
 {
-    const int pixels = font.lfHeight < 0 ? -font.lfHeight : (font.lfHeight > 0 ? font.lfHeight : 13);
-    wxFontInfo info{wxSize(0, pixels)};
+    // wx's pixel size is the cell height, which is what a positive lfHeight gives; a negative
+    // one (or the default of 13) is the character height, which a point size at the screen's
+    // resolution gives exactly, so that native labels are as wide as the text measure says.
+    wxFontInfo info =
+        font.lfHeight > 0
+            ? wxFontInfo(wxSize(0, font.lfHeight))
+            : wxFontInfo((font.lfHeight < 0 ? -font.lfHeight : 13) * 72.0 / snap::GetScreenLogPixelsY());
     info.FaceName(wxString(font.lfFaceName));
     if (font.lfWeight >= FW_BOLD)
         info.Bold();
@@ -248,6 +275,36 @@ void AskColours(HWND control)
     }
 }
 
+// The bitmap's pixels into 32-bit pixels of width x height: at the top-left, or centred.
+void DrawBitmap(HBITMAP bitmap, bool centred, uint8_t* pixels, int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    if (!GetDIBits(nullptr, bitmap, 0, 0, nullptr, &info, DIB_RGB_COLORS))
+        return;
+    const int w = info.bmiHeader.biWidth;
+    const int h = info.bmiHeader.biHeight < 0 ? -info.bmiHeader.biHeight : info.bmiHeader.biHeight;
+    if (w <= 0 || h <= 0)
+        return;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    info.bmiHeader.biHeight = -h;
+    std::vector<uint8_t> bits(static_cast<size_t>(w) * h * 4);
+    if (GetDIBits(nullptr, bitmap, 0, static_cast<UINT>(h), bits.data(), &info, DIB_RGB_COLORS) != h)
+        return;
+    const int left = centred ? (width - w) / 2 : 0;
+    const int top = centred ? (height - h) / 2 : 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const int tx = left + x, ty = top + y;
+            if (tx < 0 || ty < 0 || tx >= width || ty >= height)
+                continue;
+            std::memcpy(pixels + (static_cast<size_t>(ty) * width + tx) * 4,
+                        &bits[(static_cast<size_t>(y) * w + x) * 4], 3);
+        }
+}
+
 // A static drawn by the layer with the text measure of the dialogs.
 class StaticText : public wxWindow
 {
@@ -300,6 +357,8 @@ private:
             snap::DrawTextLines(state.font, state.text, format, state.textColor, pixels.data(), size.x * 4,
                                 size.x, size.y);
         }
+        if (type == SS_BITMAP && state.image)
+            DrawBitmap(state.image, (state.style & SS_CENTERIMAGE) != 0, pixels.data(), size.x, size.y);
         wxImage image(size.x, size.y, false);
         unsigned char* rgb = image.GetData();
         for (int i = 0; i < size.x * size.y; ++i)
@@ -322,6 +381,129 @@ private:
 };
 
 LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// A button that its parent draws (BS_OWNERDRAW): each paint is a WM_DRAWITEM on a device
+// context of the button's size, whose pixels are then shown.
+class OwnerDrawnButton : public wxWindow
+{
+public:
+    OwnerDrawnButton(wxWindow* parent, HWND* handle, const wxPoint& at, const wxSize& size)
+        : wxWindow(parent, wxID_ANY, at, size, wxBORDER_NONE), m_handle(handle)
+    {
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        Bind(wxEVT_PAINT, &OwnerDrawnButton::OnPaint, this);
+    }
+    // It does nothing with keys; the focus that wx hands to a child of its window when the
+    // window is activated goes to one that does.
+    bool AcceptsFocus() const override { return false; }
+
+private:
+    void OnPaint(wxPaintEvent&)
+    {
+        wxPaintDC dc(this);
+        const wxSize size = GetClientSize();
+        const auto it = g_controls.find(*m_handle);
+        if (size.x <= 0 || size.y <= 0 || it == g_controls.end())
+            return;
+        const ControlState& state = it->second;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = size.x;
+        info.bmiHeader.biHeight = -size.y;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HDC memory = bitmap ? CreateCompatibleDC(nullptr) : nullptr;
+        if (!memory)
+        {
+            if (bitmap)
+                DeleteObject(bitmap);
+            return;
+        }
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        UINT itemState = 0;
+        if (state.pressed)
+            itemState |= ODS_SELECTED;
+        if (!IsEnabled())
+            itemState |= ODS_DISABLED;
+        if (HasFocus())
+            itemState |= ODS_FOCUS;
+        DRAWITEMSTRUCT item{ODT_BUTTON, static_cast<UINT>(GetDlgCtrlID(*m_handle)),
+                            0,          ODA_DRAWENTIRE,
+                            itemState,  *m_handle,
+                            memory,     RECT{0, 0, size.x, size.y},
+                            0};
+        SendMessageW(state.dialog, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        wxImage image(size.x, size.y, false);
+        unsigned char* rgb = image.GetData();
+        const auto* pixels = static_cast<const uint8_t*>(bits);
+        for (int i = 0; i < size.x * size.y; ++i)
+        {
+            rgb[3 * i] = pixels[4 * i + 2];
+            rgb[3 * i + 1] = pixels[4 * i + 1];
+            rgb[3 * i + 2] = pixels[4 * i];
+        }
+        DeleteObject(bitmap);
+        dc.DrawBitmap(wxBitmap(image), 0, 0);
+    }
+
+    HWND* m_handle;
+};
+
+// The native button's press and click, for a button that draws nothing itself.
+LRESULT OwnerButtonMouse(HWND window, ControlState& state, UINT message, LPARAM lParam)
+{
+    const POINT at{static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lParam))),
+                   static_cast<short>(HIWORD(static_cast<DWORD_PTR>(lParam)))};
+    RECT client{};
+    GetClientRect(window, &client);
+    const bool inside = PtInRect(&client, at) != FALSE;
+    switch (message)
+    {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        state.tracking = true;
+        state.pressed = true;
+        SetCapture(window);
+        break;
+    case WM_MOUSEMOVE:
+        if (!state.tracking || inside == state.pressed)
+            return 0;
+        state.pressed = inside;
+        break;
+    case WM_LBUTTONUP:
+    {
+        if (!state.tracking)
+            return 0;
+        const bool click = state.pressed && inside;
+        state.tracking = false;
+        state.pressed = false;
+        ReleaseCapture();
+        state.wx->Refresh(false);
+        if (click)
+            SendMessageW(state.dialog, WM_COMMAND,
+                         MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(window)), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(window));
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        if (GetCapture() == window || !state.tracking)
+            return 0;
+        state.tracking = false;
+        state.pressed = false;
+        break;
+    default:
+        return 0;
+    }
+    state.wx->Refresh(false);
+    return 0;
+}
+// Set when a combo box's WM_CHAR reached the control's own procedure: the character goes in.
+bool g_charPassed = false;
 
 // The HWND of a control is known only after the table has it; the static's paint reads it
 // through this cell.
@@ -364,6 +546,8 @@ HWND MakeControl(ControlKind kind, DWORD style, DWORD exStyle, const std::wstrin
     case ControlKind::Edit:
     {
         long wxStyle = 0;
+        if (snap::CompareNoCase(className, L"RICHEDIT20W") == 0)
+            wxStyle |= wxTE_RICH2 | wxTE_MULTILINE;
         if (style & ES_MULTILINE)
             wxStyle |= wxTE_MULTILINE | ((style & WS_HSCROLL) ? wxHSCROLL : 0);
         if (style & ES_PASSWORD)
@@ -379,18 +563,48 @@ HWND MakeControl(ControlKind kind, DWORD style, DWORD exStyle, const std::wstrin
         wx = new StaticText(parentWx, cell.get(), at, size);
         break;
     case ControlKind::ListBox:
-        wx = new wxListBox(parentWx, wxID_ANY, at, size);
+        if ((style & (LBS_OWNERDRAWFIXED | LBS_HASSTRINGS)) == (LBS_OWNERDRAWFIXED | LBS_HASSTRINGS))
+            wx = new wxCheckListBox(parentWx, wxID_ANY, at, size);
+        else
+            wx = new wxListBox(parentWx, wxID_ANY, at, size);
         break;
     case ControlKind::ComboBox:
-        wx = new wxChoice(parentWx, wxID_ANY, at, size);
+        // The template's height is the open list's; the closed box keeps its own.
+        if ((style & CBS_TYPEMASK) == CBS_DROPDOWN)
+            wx = new wxComboBox(parentWx, wxID_ANY, wxString(), at, wxSize(size.x, -1));
+        else
+            wx = new wxChoice(parentWx, wxID_ANY, at, size);
+        break;
+    case ControlKind::ListView:
+    {
+        // LVS_ICON 0, LVS_REPORT 1, LVS_SMALLICON 2, LVS_LIST 3; LVS_SINGLESEL 4.
+        static const long views[] = {wxLC_ICON, wxLC_REPORT, wxLC_SMALL_ICON, wxLC_LIST};
+        long wxStyle = views[style & 3] | ((style & 4) ? wxLC_SINGLE_SEL : 0);
+        if (!(style & WS_BORDER))
+            wxStyle |= wxBORDER_NONE;
+        wx = new wxListCtrl(parentWx, wxID_ANY, at, size, wxStyle);
+        break;
+    }
+    case ControlKind::TabStrip:
+        wx = new wxNotebook(parentWx, wxID_ANY, at, size, (style & 0x200) ? wxNB_MULTILINE : 0);
+        break;
+    case ControlKind::Progress:
+        wx = new wxGauge(parentWx, wxID_ANY, 100, at, size);
+        break;
+    case ControlKind::OwnerButton:
+        wx = new OwnerDrawnButton(parentWx, cell.get(), at, size);
         break;
     }
     MakeCompact(wx);
-    wx->SetSize(at.x, at.y, size.x, size.y);
+    // A drop-down list is as high as its field; the height asked for is the list's.
+    const bool dropDown = kind == ControlKind::ComboBox;
+    wx->SetSize(at.x, at.y, size.x, dropDown ? wx->GetBestSize().y : size.y);
     const HWND handle = snap::detail::RegisterControlWindow(wx, dialog, className.c_str(), style, exStyle, id,
                                                             &ControlProc, text.c_str());
     *cell = handle;
     g_handleCells[wx] = std::move(cell);
+    if (dropDown)
+        snap::detail::SetListHeight(handle, size.y);
     ControlState& state = g_controls[handle];
     state.dialog = dialog;
     state.kind = kind;
@@ -431,10 +645,63 @@ HWND MakeControl(ControlKind kind, DWORD style, DWORD exStyle, const std::wstrin
         break;
     case ControlKind::Edit:
         wx->Bind(wxEVT_TEXT, [notify](wxCommandEvent&) { notify(EN_CHANGE); });
+        snap::detail::DeliverOwnKeys(handle, wx);
+        if (style & ES_NUMBER)
+            wx->Bind(wxEVT_CHAR,
+                     [](wxKeyEvent& event)
+                     {
+                         // Digits only; editing and navigation keys carry no character.
+                         const wxChar c = event.GetUnicodeKey();
+                         if (c == WXK_NONE || c < 0x20 || c == WXK_DELETE || (c >= '0' && c <= '9') ||
+                             event.ControlDown())
+                             event.Skip();
+                     });
+        break;
+    case ControlKind::Static:
+        // SS_NOTIFY may be added after the static was made (a link's subclass does).
+        wx->Bind(wxEVT_LEFT_UP,
+                 [handle, notify](wxMouseEvent& event)
+                 {
+                     if (GetWindowLongPtrW(handle, GWL_STYLE) & SS_NOTIFY)
+                         notify(STN_CLICKED);
+                     event.Skip();
+                 });
+        break;
+    case ControlKind::ComboBox:
+        if (dynamic_cast<wxComboBox*>(wx))
+            wx->Bind(wxEVT_CHAR,
+                     [handle](wxKeyEvent& event)
+                     {
+                         const wxChar c = event.GetUnicodeKey();
+                         if (c == WXK_NONE || (c < 32 && c != WXK_BACK) || event.ControlDown() ||
+                             event.AltDown())
+                         {
+                             event.Skip();
+                             return;
+                         }
+                         g_charPassed = false;
+                         SendMessageW(handle, WM_CHAR, static_cast<WPARAM>(c), 0);
+                         if (g_charPassed)
+                             event.Skip();
+                     });
         break;
     default:
         break;
     }
+    // WM_SETCURSOR, as Windows sends it before each mouse move: a procedure that answers
+    // TRUE has set the cursor shown over this control alone.
+    wx->Bind(wxEVT_MOTION,
+             [handle, wx](wxMouseEvent& event)
+             {
+                 const HCURSOR before = GetCursor();
+                 const LRESULT set = SendMessageW(handle, WM_SETCURSOR, reinterpret_cast<WPARAM>(handle),
+                                                  MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+                 const HCURSOR now = GetCursor();
+                 if (now != before)
+                     SetCursor(before);
+                 snap::detail::SetWindowCursorShape(wx, set ? now : nullptr);
+                 event.Skip();
+             });
     if (!(style & WS_VISIBLE))
         wx->Hide();
     if (style & WS_DISABLED)
@@ -445,6 +712,20 @@ HWND MakeControl(ControlKind kind, DWORD style, DWORD exStyle, const std::wstrin
 
 bool KindOf(WORD atom, const std::wstring& name, DWORD style, ControlKind& kind)
 {
+    if (!atom)
+    {
+        static const std::pair<const wchar_t*, ControlKind> common[] = {
+            {L"richedit20w", ControlKind::Edit},
+            {L"syslistview32", ControlKind::ListView},
+            {L"systabcontrol32", ControlKind::TabStrip},
+            {L"msctls_progress32", ControlKind::Progress}};
+        for (const auto& [n, k] : common)
+            if (snap::CompareNoCase(name, n) == 0)
+            {
+                kind = k;
+                return true;
+            }
+    }
     WORD cls = atom;
     if (!cls)
     {
@@ -478,6 +759,9 @@ bool KindOf(WORD atom, const std::wstring& name, DWORD style, ControlKind& kind)
             return true;
         case BS_GROUPBOX:
             kind = ControlKind::GroupBox;
+            return true;
+        case BS_OWNERDRAW:
+            kind = ControlKind::OwnerButton;
             return true;
         default:
             return false;
@@ -528,6 +812,42 @@ std::wstring ClassNameOf(WORD atom, const std::wstring& name)
     }
 }
 
+LRESULT ComboMessage(wxWindow* wx, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* items = dynamic_cast<wxItemContainer*>(wx);
+    if (!items)
+        return CB_ERR;
+    const int count = static_cast<int>(items->GetCount());
+    const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+    switch (message)
+    {
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING:
+    {
+        const wxString text = lParam ? Wx(reinterpret_cast<LPCWSTR>(lParam)) : wxString();
+        if (message == CB_ADDSTRING || index < 0 || index >= count)
+            return items->Append(text);
+        return items->Insert(text, static_cast<unsigned>(index));
+    }
+    case CB_GETCOUNT:
+        return count;
+    case CB_GETCURSEL:
+        if (auto* choice = dynamic_cast<wxChoice*>(wx))
+            return choice->GetSelection();
+        return static_cast<wxComboBox*>(wx)->GetSelection();
+    case CB_SETCURSEL:
+        if (index < 0 || index >= count)
+        {
+            items->SetSelection(wxNOT_FOUND);
+            return CB_ERR;
+        }
+        items->SetSelection(index);
+        return index;
+    default:
+        return CB_ERR;
+    }
+}
+
 LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const auto it = g_controls.find(window);
@@ -542,6 +862,8 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         state.text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"";
         if (auto* text = dynamic_cast<wxTextCtrl*>(wx))
             text->ChangeValue(Wx(state.text));
+        else if (auto* combo = dynamic_cast<wxComboBox*>(wx))
+            combo->ChangeValue(Wx(state.text));
         else if (state.kind == ControlKind::Static)
             wx->Refresh();
         else
@@ -554,6 +876,10 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         std::wstring text = state.text;
         if (auto* field = dynamic_cast<wxTextCtrl*>(wx))
             text = field->GetValue().ToStdWstring();
+        else if (auto* combo = dynamic_cast<wxComboBox*>(wx))
+            text = combo->GetValue().ToStdWstring();
+        else if (auto* choice = dynamic_cast<wxChoice*>(wx))
+            text = choice->GetStringSelection().ToStdWstring();
         if (message == WM_GETTEXTLENGTH)
             return static_cast<LRESULT>(text.size());
         auto* buffer = reinterpret_cast<LPWSTR>(lParam);
@@ -592,16 +918,128 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                      reinterpret_cast<LPARAM>(window));
         return 0;
     case WM_SETFONT:
+    {
+        LOGFONTW description{};
+        if (wParam && GetObjectW(reinterpret_cast<HGDIOBJ>(wParam), sizeof description, &description))
+            snap::SetControlFont(window, reinterpret_cast<HFONT>(wParam), description);
         return 0;
+    }
+    case EM_SETLIMITTEXT:
+        if (auto* field = dynamic_cast<wxTextCtrl*>(wx))
+            field->SetMaxLength(static_cast<unsigned long>(wParam));
+        return 0;
+    case EM_GETSEL:
+    {
+        long from = 0, to = 0;
+        if (auto* field = dynamic_cast<wxTextCtrl*>(wx))
+            field->GetSelection(&from, &to);
+        if (wParam)
+            *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(from);
+        if (lParam)
+            *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(to);
+        return MAKELONG(static_cast<WORD>(from), static_cast<WORD>(to));
+    }
+    case EM_SETSEL:
+        if (auto* field = dynamic_cast<wxTextCtrl*>(wx))
+        {
+            const long from = static_cast<long>(static_cast<int>(wParam));
+            const long to = static_cast<long>(static_cast<int>(lParam));
+            const long end = field->GetLastPosition();
+            if (from < 0)
+                field->SetInsertionPoint(field->GetInsertionPoint());
+            else
+                field->SetSelection(std::min(from, end), to < 0 ? end : std::min(to, end));
+        }
+        return 0;
+    case EM_SCROLLCARET:
+        // A one-line field keeps its caret in view by itself; moving there would drop the
+        // selection.
+        if (auto* field = dynamic_cast<wxTextCtrl*>(wx); field && field->IsMultiLine())
+            field->ShowPosition(field->GetInsertionPoint());
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE:
+    case WM_CAPTURECHANGED:
+        if (state.kind == ControlKind::OwnerButton)
+            return OwnerButtonMouse(window, state, message, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
+    case STM_SETIMAGE:
+    {
+        if (state.kind != ControlKind::Static || wParam != IMAGE_BITMAP)
+            return 0;
+        const HBITMAP previous = state.image;
+        state.image = reinterpret_cast<HBITMAP>(lParam);
+        wx->Refresh();
+        return reinterpret_cast<LRESULT>(previous);
+    }
+    case STM_GETIMAGE:
+        return wParam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(state.image) : 0;
+    case LB_ADDSTRING:
+        if (auto* list = dynamic_cast<wxListBox*>(wx))
+            return static_cast<LRESULT>(list->Append(Wx(lParam ? reinterpret_cast<LPCWSTR>(lParam) : L"")));
+        return LB_ERR;
+    case LB_SETCURSEL:
+        if (auto* list = dynamic_cast<wxListBox*>(wx))
+        {
+            const int index = static_cast<int>(wParam);
+            if (index < 0 || static_cast<unsigned>(index) >= list->GetCount())
+            {
+                list->SetSelection(wxNOT_FOUND);
+                return LB_ERR;
+            }
+            list->SetSelection(index);
+            return index;
+        }
+        return LB_ERR;
+    case LB_GETCURSEL:
+        if (auto* list = dynamic_cast<wxListBox*>(wx))
+            return list->GetSelection() == wxNOT_FOUND ? LB_ERR : list->GetSelection();
+        return LB_ERR;
+    case LB_GETCOUNT:
+        if (auto* list = dynamic_cast<wxListBox*>(wx))
+            return static_cast<LRESULT>(list->GetCount());
+        return LB_ERR;
+    case snap::LB_SETCHECKSTATE:
+    case snap::LB_GETCHECKSTATE:
+        if (auto* checks = dynamic_cast<wxCheckListBox*>(wx); checks && wParam < checks->GetCount())
+        {
+            const unsigned index = static_cast<unsigned>(wParam);
+            if (message == snap::LB_SETCHECKSTATE)
+                checks->Check(index, lParam != 0);
+            return checks->IsChecked(index) ? 1 : 0;
+        }
+        return LB_ERR;
+    case WM_CHAR:
+        g_charPassed = true;
+        return 0;
+    case CB_ADDSTRING:
+    case CB_INSERTSTRING:
+    case CB_GETCOUNT:
+    case CB_GETCURSEL:
+    case CB_SETCURSEL:
+        return ComboMessage(wx, message, wParam, lParam);
     default:
+        // The message first: on the way out (WM_DESTROY) the wx control is gone already.
+        if (snap::IsEditLineMessage(message))
+            if (auto* field = dynamic_cast<wxTextCtrl*>(wx))
+                return snap::AnswerEditLineMessage(
+                    field->GetValue().ToStdWstring(),
+                    static_cast<size_t>(std::max(0L, field->GetInsertionPoint())), message, wParam, lParam);
         return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
+// The control's own visibility and state: while WM_INITDIALOG runs, the dialog is still
+// hidden, and its first tab stop must be found all the same.
 bool IsTabStop(HWND control)
 {
+    const auto it = g_controls.find(control);
+    if (it == g_controls.end() || !it->second.wx)
+        return false;
     const LONG_PTR style = GetWindowLongPtrW(control, GWL_STYLE);
-    return (style & WS_TABSTOP) && IsWindowVisible(control) && IsWindowEnabled(control);
+    return (style & WS_TABSTOP) && it->second.wx->IsShown() && it->second.wx->IsThisEnabled();
 }
 
 bool IsAutoRadio(HWND control)
@@ -744,8 +1182,27 @@ LRESULT DialogWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                      reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
         return 0;
     case WM_COMMAND:
-    case WM_PAINT:
         return 0;
+    case WM_PAINT:
+    {
+        PAINTSTRUCT paint{};
+        if (BeginPaint(window, &paint))
+            EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+    {
+        // The brush of WM_CTLCOLORDLG, else the face colour of the toolkit's dialogs.
+        const wxColour face = it->second.panel ? it->second.panel->GetBackgroundColour()
+                                               : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+        const HBRUSH brush = CreateSolidBrush(
+            it->second.hasBackground ? it->second.background : RGB(face.Red(), face.Green(), face.Blue()));
+        RECT client{};
+        GetClientRect(window, &client);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+        DeleteObject(brush);
+        return 1;
+    }
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -791,11 +1248,31 @@ HWND CreatePredefinedControl(DWORD exStyle, LPCWSTR className, WORD atom, LPCWST
 }
 } // namespace snap::detail
 
-HWND CreateDialogIndirectParamW(HINSTANCE, const void* dialogTemplate, HWND parent, DLGPROC proc,
-                                LPARAM param)
+namespace
+{
+
+// The bytes of a dialog resource of the program; nullptr with the lookup's error (and the
+// cause in the debug output) when there is none.
+const void* DialogResource(HINSTANCE instance, LPCWSTR name, size_t& size)
+{
+    const HRSRC found = FindResourceW(instance, name, RT_DIALOG);
+    const void* bytes = found ? LockResource(LoadResource(instance, found)) : nullptr;
+    if (!bytes)
+    {
+        const DWORD error = GetLastError();
+        Trace(IS_INTRESOURCE(name) ? snap::FormatWin(L"no dialog resource %u",
+                                                     static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(name)))
+                                   : snap::FormatWin(L"no dialog resource %s", name));
+        SetLastError(error ? error : ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    size = SizeofResource(instance, found);
+    return bytes;
+}
+HWND CreateDialogOfBytes(const void* dialogTemplate, size_t size, HWND parent, DLGPROC proc, LPARAM param)
 {
     snap::DialogTemplateDescription d;
-    if (!snap::ParseDialogTemplate(static_cast<const BYTE*>(dialogTemplate), kMaxDialogTemplateSize, d))
+    if (!snap::ParseDialogTemplate(static_cast<const BYTE*>(dialogTemplate), size, d))
     {
         Trace(L"the template cannot be read");
         SetLastError(ERROR_INVALID_DATA);
@@ -834,17 +1311,7 @@ HWND CreateDialogIndirectParamW(HINSTANCE, const void* dialogTemplate, HWND pare
     frame->SetClientSize(client.right, client.bottom);
     state.panel->SetSize(0, 0, client.right, client.bottom);
     frame->Bind(wxEVT_CHAR_HOOK, [dialog](wxKeyEvent& event) { OnDialogKey(dialog, event); });
-    state.panel->Bind(wxEVT_PAINT,
-                      [dialog](wxPaintEvent& event)
-                      {
-                          const auto it = g_dialogs.find(dialog);
-                          if (it != g_dialogs.end())
-                          {
-                              wxPaintDC dc(it->second.panel);
-                              SendMessageW(dialog, WM_PAINT, 0, 0);
-                          }
-                          event.Skip();
-                      });
+    snap::detail::MovePaintSurface(dialog, state.panel);
     // Only now the procedure: the dialog's messages reach it from its controls on.
     state.proc = proc;
     ColorRecord record;
@@ -886,9 +1353,7 @@ HWND CreateDialogIndirectParamW(HINSTANCE, const void* dialogTemplate, HWND pare
     if (d.style & WS_VISIBLE)
         ShowWindow(dialog, SW_SHOW);
     if (focusIt && first)
-    {
         SetFocus(first);
-    }
     frame->Bind(wxEVT_DESTROY,
                 [dialog, frame](wxWindowDestroyEvent& event)
                 {
@@ -907,10 +1372,9 @@ HWND CreateDialogIndirectParamW(HINSTANCE, const void* dialogTemplate, HWND pare
     return dialog;
 }
 
-INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const void* dialogTemplate, HWND parent, DLGPROC proc,
-                                LPARAM param)
+INT_PTR RunDialogOfBytes(const void* dialogTemplate, size_t size, HWND parent, DLGPROC proc, LPARAM param)
 {
-    const HWND dialog = CreateDialogIndirectParamW(instance, dialogTemplate, parent, proc, param);
+    const HWND dialog = CreateDialogOfBytes(dialogTemplate, size, parent, proc, param);
     if (!dialog)
         return -1;
     auto it = g_dialogs.find(dialog);
@@ -936,6 +1400,33 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, const void* dialogTemplate, 
     if (IsWindow(dialog))
         DestroyWindow(dialog);
     return result;
+}
+} // namespace
+
+HWND CreateDialogIndirectParamW(HINSTANCE, const void* dialogTemplate, HWND parent, DLGPROC proc,
+                                LPARAM param)
+{
+    return CreateDialogOfBytes(dialogTemplate, kMaxDialogTemplateSize, parent, proc, param);
+}
+
+HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param)
+{
+    size_t size = 0;
+    const void* bytes = DialogResource(instance, name, size);
+    return bytes ? CreateDialogOfBytes(bytes, size, parent, proc, param) : nullptr;
+}
+
+INT_PTR DialogBoxIndirectParamW(HINSTANCE, const void* dialogTemplate, HWND parent, DLGPROC proc,
+                                LPARAM param)
+{
+    return RunDialogOfBytes(dialogTemplate, kMaxDialogTemplateSize, parent, proc, param);
+}
+
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param)
+{
+    size_t size = 0;
+    const void* bytes = DialogResource(instance, name, size);
+    return bytes ? RunDialogOfBytes(bytes, size, parent, proc, param) : -1;
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result)
@@ -1084,6 +1575,26 @@ void DeleteSolidBrush(HBRUSH brush)
     auto* b = reinterpret_cast<Brush*>(brush);
     if (g_brushes.erase(b))
         delete b;
+}
+
+bool GetControlFont(HWND control, LOGFONTW& font)
+{
+    const auto it = g_controls.find(control);
+    if (it == g_controls.end() || !it->second.hasFont)
+        return false;
+    font = it->second.font;
+    return true;
+}
+
+void SetWindowToolTip(HWND window, LPCWSTR text)
+{
+    if (wxWindow* wx = GetWxWindow(window))
+    {
+        if (text && *text)
+            wx->SetToolTip(wxString(text));
+        else
+            wx->UnsetToolTip();
+    }
 }
 
 void SetControlFont(HWND control, HFONT, const LOGFONTW& description)

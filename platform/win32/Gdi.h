@@ -237,6 +237,12 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
 HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD offset);
 
+// The pixels of a bitmap (not selected into a DC, as GDI wants) as a 24- or 32-bit BI_RGB
+// DIB: lines rows from row start, counted from the bottom as the DIB's rows are (a negative
+// biHeight asks for top-down rows, counted from the top). With bits null only the header
+// is filled (biSizeImage, biBitCount of the bitmap when 0). The rows copied, 0 on failure.
+int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
+
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
 // Nearest-pixel scaling (every stretch mode); negative sizes mirror.
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
@@ -334,6 +340,12 @@ enum class GdiCreation
 };
 // The next count creations of that kind fail (ERROR_NOT_ENOUGH_MEMORY); 0 ends it.
 void FailNextGdiCreation(GdiCreation kind, int count = 1);
+
+// A DIB section as CreateDIBSection makes it (same headers, same failures), but over bits
+// that the caller owns, laid out as the header says: drawing changes them in place, and the
+// bitmap never frees them. They must stay valid until the bitmap is deleted. For a picture
+// that lives in memory of its own (a raster image's rows), drawn on without a copy.
+HBITMAP CreateDIBSectionOnBits(const BITMAPINFO* info, void* bits);
 
 // Icons from and to straight RGBA rows (top-down, 4 bytes per pixel), the form of the
 // program's icon resources: pixels of alpha 0 are the mask's transparent ones, the rest

@@ -252,6 +252,57 @@ BOOL Blit(DcObject& dc, int x, int y, int w, int h, const Source* src, int sx, i
                : FALSE;
 }
 
+// SRCCOPY of a rectangle of the same size that lies wholly inside a source surface of its
+// own: rows go straight from the source's pixels into the destination's, with no image in
+// between (every screen capture goes this way). False when the blit is not of that kind.
+bool DirectCopy(DcObject& dc, int x, int y, int w, int h, DcObject& src, int sx, int sy, BOOL& result)
+{
+    Surface* from = src.Target();
+    Surface* to = dc.Target();
+    // Two screen DCs read through one shared image, and window DCs may share a window's
+    // pixels: between those the general path keeps the source apart.
+    const bool apart = src.kind != dc.kind || src.kind == DcKind::Memory;
+    if (w <= 0 || h <= 0 || !from || !to || from == to || !apart || from->BitsPerPixel() == 1 ||
+        to->BitsPerPixel() == 1)
+        return false;
+    const RECT wanted{sx, sy, sx + w, sy + h};
+    const RECT inside = Intersect(wanted, SurfaceRect(src));
+    if (inside.left != wanted.left || inside.top != wanted.top || inside.right != wanted.right ||
+        inside.bottom != wanted.bottom)
+        return false;
+    const Region visible = Visible(dc, Region(RECT{x, y, x + w, y + h}));
+    result = TRUE;
+    if (visible.Empty())
+        return true;
+    const RECT box = visible.Box();
+    const RECT sr{box.left - x + sx + src.origin.x, box.top - y + sy + src.origin.y,
+                  box.right - x + sx + src.origin.x, box.bottom - y + sy + src.origin.y};
+    PixelView in;
+    if (!from->Begin(sr, true, in))
+    {
+        result = FALSE;
+        return true;
+    }
+    result = Access(dc, visible,
+                    [&](const PixelView& out, const RECT& vb)
+                    {
+                        for (const Region::Band& band : visible.Bands())
+                            for (int py = band.top; py < band.bottom; ++py)
+                            {
+                                uint32_t* row = out.Row(py - vb.top);
+                                const uint32_t* line = in.Row(py - box.top);
+                                // memmove: two DIB sections may share their caller's bits.
+                                for (const auto& [x0, x1] : band.spans)
+                                    std::memmove(row + (x0 - vb.left), line + (x0 - box.left),
+                                                 size_t(x1 - x0) * 4);
+                            }
+                    })
+                 ? TRUE
+                 : FALSE;
+    from->End(sr, in, false);
+    return true;
+}
+
 // One-pixel pen strokes: each pixel with its colour, through the ROP2.
 void StrokePixels(DcObject& dc, const std::vector<std::pair<POINT, uint32_t>>& pixels)
 {
@@ -483,7 +534,8 @@ Object* StockFont()
 
 BitmapObject::~BitmapObject()
 {
-    std::free(dibBits);
+    if (ownsBits)
+        std::free(dibBits);
 }
 
 bool BitmapObject::Begin(const RECT& r, bool, PixelView& view)
@@ -942,6 +994,67 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)
     return reinterpret_cast<HBITMAP>(static_cast<Object*>(NewBitmap(width, height, 32)));
 }
 
+int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage)
+{
+    std::lock_guard guard(Lock());
+    if (hdc && !DcOrFail(hdc))
+        return 0;
+    auto* b = Live<BitmapObject>(bitmap, ObjectType::Bitmap);
+    if (!b || !info || usage != DIB_RGB_COLORS || info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER))
+    {
+        SetLastError(b ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    BITMAPINFOHEADER& h = info->bmiHeader;
+    if (!bits)
+    {
+        h.biWidth = b->width;
+        h.biHeight = h.biHeight < 0 ? -b->height : b->height;
+        h.biPlanes = 1;
+        if (h.biBitCount == 0)
+            h.biBitCount = static_cast<WORD>(b->bpp == 24 ? 24 : 32);
+        h.biCompression = BI_RGB;
+        h.biSizeImage = static_cast<DWORD>((size_t(b->width) * h.biBitCount + 31) / 32 * 4 * b->height);
+        return b->height;
+    }
+    const bool topDown = h.biHeight < 0;
+    if ((h.biBitCount != 24 && h.biBitCount != 32) || h.biCompression != BI_RGB || h.biWidth != b->width ||
+        (topDown ? -h.biHeight : h.biHeight) != b->height)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const int height = b->height;
+    if (start >= UINT(height))
+        return 0;
+    const int count = int(std::min<UINT>(lines, UINT(height) - start));
+    const size_t stride = (size_t(b->width) * h.biBitCount + 31) / 32 * 4;
+    PixelView view;
+    const RECT all{0, 0, b->width, height};
+    if (!b->Begin(all, true, view))
+        return 0;
+    auto* out = static_cast<BYTE*>(bits);
+    for (int i = 0; i < count; ++i)
+    {
+        // Output row i is DIB row start + i: from the bottom, or from the top when top-down.
+        const int dibRow = int(start) + i;
+        const int y = topDown ? dibRow : height - 1 - dibRow;
+        const uint32_t* in = view.Row(y);
+        BYTE* row = out + stride * size_t(i);
+        if (h.biBitCount == 32)
+            std::memcpy(row, in, size_t(b->width) * 4);
+        else
+            for (int x = 0; x < b->width; ++x)
+            {
+                row[x * 3] = BYTE(in[x]);
+                row[x * 3 + 1] = BYTE(in[x] >> 8);
+                row[x * 3 + 2] = BYTE(in[x] >> 16);
+            }
+    }
+    b->End(all, view, false);
+    return count;
+}
+
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)
 {
     std::lock_guard guard(Lock());
@@ -967,15 +1080,12 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
     return reinterpret_cast<HBITMAP>(static_cast<Object*>(b));
 }
 
-HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD)
+namespace
 {
-    std::lock_guard guard(Lock());
-    if (bits)
-        *bits = nullptr;
-    if (hdc && !LiveDc(hdc))
-        return Fail<HBITMAP__>();
-    if (!info || usage != DIB_RGB_COLORS || section)
-        return Fail<HBITMAP__>(ERROR_INVALID_PARAMETER);
+// CreateDIBSection's checks and object, over memory or, with null bits, over memory of its
+// own (cleared).
+HBITMAP MakeDibSection(const BITMAPINFO* info, BYTE* bits)
+{
     const BITMAPINFOHEADER& h = info->bmiHeader;
     const bool fields = h.biCompression == BI_BITFIELDS && h.biBitCount == 32;
     if (fields)
@@ -993,7 +1103,8 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
     const size_t stride = (size_t(width) * h.biBitCount / 8 + 3) & ~size_t(3);
     if (stride * size_t(height) > kGdiMaxBitmapBytes)
         return Fail<HBITMAP__>(ERROR_NOT_ENOUGH_MEMORY);
-    auto* memory = static_cast<BYTE*>(std::calloc(stride * size_t(height), 1));
+    const bool own = !bits;
+    BYTE* memory = own ? static_cast<BYTE*>(std::calloc(stride * size_t(height), 1)) : bits;
     if (!memory)
         return Fail<HBITMAP__>(ERROR_NOT_ENOUGH_MEMORY);
     auto bitmap = std::make_unique<BitmapObject>();
@@ -1002,15 +1113,41 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
     bitmap->bpp = h.biBitCount;
     bitmap->dib = true;
     bitmap->dibBits = memory;
+    bitmap->ownsBits = own;
     bitmap->dibStride = stride;
     bitmap->topDown = h.biHeight < 0;
     bitmap->header = h;
     bitmap->header.biSize = sizeof(BITMAPINFOHEADER);
     bitmap->header.biSizeImage = static_cast<DWORD>(stride * size_t(height));
-    if (bits)
-        *bits = memory;
     return reinterpret_cast<HBITMAP>(AddObject(std::move(bitmap)));
 }
+} // namespace
+
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD)
+{
+    std::lock_guard guard(Lock());
+    if (bits)
+        *bits = nullptr;
+    if (hdc && !LiveDc(hdc))
+        return Fail<HBITMAP__>();
+    if (!info || usage != DIB_RGB_COLORS || section)
+        return Fail<HBITMAP__>(ERROR_INVALID_PARAMETER);
+    HBITMAP bitmap = MakeDibSection(info, nullptr);
+    if (bitmap && bits)
+        *bits = Live<BitmapObject>(bitmap, ObjectType::Bitmap)->dibBits;
+    return bitmap;
+}
+
+namespace snap
+{
+HBITMAP CreateDIBSectionOnBits(const BITMAPINFO* info, void* bits)
+{
+    std::lock_guard guard(gdi::Lock());
+    if (!info || !bits)
+        return gdi::Fail<HBITMAP__>(ERROR_INVALID_PARAMETER);
+    return MakeDibSection(info, static_cast<BYTE*>(bits));
+}
+} // namespace snap
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop)
 {
@@ -1030,6 +1167,10 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     DcObject* src = DcOrFail(source);
     if (!src)
         return FALSE;
+    BOOL copied = FALSE;
+    if (code == 0xCC && width == sw && height == sh &&
+        DirectCopy(*dc, x, y, width, height, *src, sx, sy, copied))
+        return copied;
     Source image;
     const RECT r = Extent(sx, sy, sw, sh);
     if (!ReadSource(*src, r, image))

@@ -1,9 +1,11 @@
 // LoadImageW of an icon resource (Resource.h): the icon is a GDI icon (Gdi.h), freed with
 // DestroyIcon and drawn with DrawIconEx.
 //
-// LoadImageW takes IMAGE_ICON only (other types: nullptr with ERROR_NOT_SUPPORTED) from the
-// program's resources; the size asked for picks the image (0 takes the largest); flags are
-// accepted and change nothing, since the pictures carry their transparency themselves.
+// LoadImageW takes IMAGE_ICON and IMAGE_BITMAP (other types: nullptr with
+// ERROR_NOT_SUPPORTED) from the program's resources; for an icon the size asked for picks the
+// image (0 takes the largest); flags are accepted and change nothing, since the pictures
+// carry their transparency themselves. A bitmap (also from LoadBitmapW) is a 32-bit GDI
+// bitmap of the resource's pixels, freed with DeleteObject.
 // Failures: nullptr with Resource.h's last errors. Thread-safe.
 #pragma once
 
@@ -17,6 +19,7 @@ constexpr UINT LR_DEFAULTCOLOR = 0x0000;
 constexpr UINT LR_LOADTRANSPARENT = 0x0020;
 
 HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 
 namespace snap
 {

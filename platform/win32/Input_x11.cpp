@@ -1,6 +1,7 @@
 #include "platform/win32/Input.h"
 
 #include "platform/win32/Window.h"
+#include "platform/win32/detail/WindowTable.h"
 #include "platform/win32/detail/X11Display.h"
 
 #include <X11/Xlib.h>
@@ -25,8 +26,9 @@ DWORD GetCurrentThreadId()
 
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId)
 {
-    // The window table's windows belong to the GUI thread, which is the process's first.
-    if (!IsWindow(window))
+    // The window table's windows belong to the GUI thread, which is the process's first;
+    // another program's window, or one of our other processes', is no thread of this one.
+    if (!IsWindow(window) || !snap::detail::IsWindowMadeHere(window))
         return 0;
     if (processId)
         *processId = static_cast<DWORD>(getpid());

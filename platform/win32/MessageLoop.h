@@ -20,6 +20,10 @@
 // window made by CreateWindowExW gets WM_QUERYENDSESSION (sent) and then WM_ENDSESSION with
 // wParam TRUE when every one answered non-zero, FALSE otherwise; after TRUE the loop ends
 // as for PostQuitMessage(0). A signal while the windows are being asked changes nothing.
+// WatchSessionEnd takes the signals from then on, for a program that makes its windows
+// before its loop runs: a log-out in between waits for the loop instead of killing the
+// program. Only a program whose loop surely follows may call it (the signals do nothing
+// until a loop runs).
 #pragma once
 
 #include "platform/win32/Window.h"
@@ -33,6 +37,7 @@ using MessageFilter = std::function<bool(MSG& msg)>;
 void SetMessageFilter(MessageFilter filter);
 
 int RunMessageLoop();
+void WatchSessionEnd();
 int RunModalMessageLoop(HWND owner);
 // Ends the innermost modal loop of owner with result; FALSE when owner runs none.
 BOOL EndModalMessageLoop(HWND owner, int result);

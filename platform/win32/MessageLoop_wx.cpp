@@ -192,16 +192,17 @@ gboolean OnSessionEnd(gpointer)
     return G_SOURCE_CONTINUE;
 }
 
-void WatchSessionEnd()
+} // namespace
+
+void snap::WatchSessionEnd()
 {
     static bool watching = false;
-    if (watching)
+    if (watching || !wxTheApp)
         return;
     g_unix_signal_add(SIGTERM, OnSessionEnd, nullptr);
     g_unix_signal_add(SIGHUP, OnSessionEnd, nullptr);
     watching = true;
 }
-} // namespace
 
 namespace snap::detail
 {
@@ -263,8 +264,7 @@ void SetMessageFilter(MessageFilter filter)
 
 int RunMessageLoop()
 {
-    if (wxTheApp)
-        WatchSessionEnd();
+    snap::WatchSessionEnd();
     return RunLoop(nullptr, false);
 }
 

@@ -28,3 +28,11 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName);
 // to size - 1 characters and terminated, the result is size and the last error
 // ERROR_INSUFFICIENT_BUFFER. 0 on failure.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+
+// Libraries by name. The system libraries whose work the layer itself does are known
+// modules: "RICHED20.DLL" (the rich-edit control class "RICHEDIT20W" of the dialogs) loads
+// as a handle that only FreeLibrary takes. Any other name fails with ERROR_MOD_NOT_FOUND:
+// no code is loaded from a name. Each load counts; FreeLibrary of a handle not loaded, or
+// loaded and freed as often, fails with ERROR_INVALID_HANDLE.
+HMODULE LoadLibraryW(LPCWSTR name);
+BOOL FreeLibrary(HMODULE module);

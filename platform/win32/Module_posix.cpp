@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <unistd.h>
 
 namespace
@@ -107,4 +108,50 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
     std::wmemcpy(buffer, path.c_str(), path.size() + 1);
     SetLastError(ERROR_SUCCESS);
     return static_cast<DWORD>(path.size());
+}
+
+namespace
+{
+struct KnownModule
+{
+    const wchar_t* name;
+    int loads;
+};
+KnownModule g_knownModules[] = {{L"riched20.dll", 0}};
+std::mutex g_knownLock;
+
+HMODULE HandleOf(KnownModule& module)
+{
+    return reinterpret_cast<HMODULE>(&module);
+}
+} // namespace
+
+HMODULE LoadLibraryW(LPCWSTR name)
+{
+    std::wstring folded = name ? name : L"";
+    for (wchar_t& c : folded)
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+    std::lock_guard lock(g_knownLock);
+    for (KnownModule& module : g_knownModules)
+        if (folded == module.name)
+        {
+            ++module.loads;
+            return HandleOf(module);
+        }
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+}
+
+BOOL FreeLibrary(HMODULE handle)
+{
+    std::lock_guard lock(g_knownLock);
+    for (KnownModule& module : g_knownModules)
+        if (handle == HandleOf(module) && module.loads > 0)
+        {
+            --module.loads;
+            return TRUE;
+        }
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
 }

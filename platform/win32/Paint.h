@@ -63,10 +63,13 @@ BOOL ValidateRect(HWND window, const RECT* rect);
 // Sends WM_PAINT at once when part of the window is invalid, and shows the result.
 BOOL UpdateWindow(HWND window);
 // RDW_INVALIDATE (with rect, region or all), RDW_ERASE, RDW_VALIDATE, RDW_UPDATENOW /
-// RDW_ERASENOW; RDW_ALLCHILDREN is not followed to child windows.
+// RDW_ERASENOW; RDW_ALLCHILDREN is not followed to child windows. The desktop window
+// (GetDesktopWindow) stands for the screen: every shown window of ours is repainted, and the
+// call returns once the X server has carried out what the program asked of it (windows
+// hidden, frames drawn), so that a screen read after it no longer sees a hidden window.
 BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
-// While a window is locked nothing drawn on it is shown; unlocking shows it all. One window
-// at a time: locking a second fails. null unlocks.
+// While a window is locked nothing drawn on it is shown; unlocking shows what was drawn (or
+// uncovered) meanwhile. One window at a time: locking a second fails. null unlocks.
 BOOL LockWindowUpdate(HWND window);
 int SetWindowRgn(HWND window, HRGN region, BOOL redraw);
 

@@ -1,8 +1,11 @@
 // Window DCs over backing pixels shown through wx paint events, and the paint messages.
 #include "platform/win32/Paint.h"
 
+#include "platform/win32/ScrollBar.h"
+
 #include "platform/win32/Window.h"
 #include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/detail/DialogControls.h"
 #include "platform/win32/detail/GdiObjects.h"
 #include "platform/win32/detail/ScreenDc.h"
 
@@ -12,6 +15,7 @@
 #include <wx/image.h>
 #include <wx/nonownedwnd.h>
 #include <wx/region.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 namespace snap::detail
@@ -50,6 +54,26 @@ public:
     }
 
     SIZE Size() const override { return SIZE{m_width, m_height}; }
+
+    // Moves the pixels of area by dx, dy, taking them from source only; the part of area
+    // that nothing moved into is returned.
+    Region Move(const RECT& area, const RECT& source, int dx, int dy)
+    {
+        RECT moved = source;
+        OffsetRect(&moved, dx, dy);
+        RECT target{};
+        if (!IntersectRect(&target, &moved, &area))
+            return Region(area);
+        const int w = target.right - target.left;
+        std::vector<uint32_t> rows(size_t(w) * (target.bottom - target.top));
+        for (int y = target.top; y < target.bottom; ++y)
+            std::copy_n(&m_pixels[size_t(y - dy) * m_width + (target.left - dx)], w,
+                        &rows[size_t(y - target.top) * w]);
+        for (int y = target.top; y < target.bottom; ++y)
+            std::copy_n(&rows[size_t(y - target.top) * w], w, &m_pixels[size_t(y) * m_width + target.left]);
+        Show(area);
+        return Region::Combine(Region(area), Region(target), Region::Op::Diff);
+    }
     bool Begin(const RECT& r, bool, PixelView& view) override
     {
         view.bits = m_pixels.data() + ptrdiff_t(r.top) * m_width + r.left;
@@ -64,10 +88,13 @@ public:
             Show(r);
     }
 
-    // Asks wx to show a part of the backing pixels.
+    // Asks wx to show a part of the backing pixels; while the window is locked the part waits
+    // for the unlocking.
     void Show(const RECT& r)
     {
-        if (m_wx && !locked && !painting)
+        if (m_wx && locked)
+            heldBack = Region::Combine(heldBack, Region(r), Region::Op::Or);
+        else if (m_wx && !painting)
             m_wx->RefreshRect(wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top), false);
     }
 
@@ -97,6 +124,8 @@ public:
 
     wxWindow* m_wx;
     Region invalid;
+    // What was drawn or exposed while the window was locked.
+    Region heldBack;
     bool erase = true;
     bool locked = false;
     bool painting = false;
@@ -198,12 +227,21 @@ void BindPaint(HWND window, wxWindow* wx)
                  if (it == g_surfaces.end())
                      return;
                  std::shared_ptr<WindowSurface> s = it->second;
+                 if (s->m_wx != wx)
+                     return; // the surface has moved (MovePaintSurface)
                  s->Fit();
                  s->painting = true;
                  SendPaint(window, *s);
                  s->painting = false;
                  if (!s->locked)
                      s->Blit(dc, wx->GetUpdateRegion());
+                 else
+                 {
+                     const wxRect box = wx->GetUpdateRegion().GetBox();
+                     s->heldBack = Region::Combine(
+                         s->heldBack, Region(RECT{box.x, box.y, box.x + box.width, box.y + box.height}),
+                         Region::Op::Or);
+                 }
              });
     wx->Bind(wxEVT_SIZE,
              [window](wxSizeEvent& event)
@@ -226,6 +264,12 @@ void BindPaint(HWND window, wxWindow* wx)
                  }
                  event.Skip();
              });
+}
+
+void MovePaintSurface(HWND window, wxWindow* surface)
+{
+    g_surfaces.erase(window);
+    BindPaint(window, surface);
 }
 } // namespace snap::detail
 
@@ -314,8 +358,33 @@ BOOL UpdateWindow(HWND window)
     return TRUE;
 }
 
+namespace snap::detail
+{
+void SyncWxDisplay();
+} // namespace snap::detail
+
+// The desktop: every window of ours is repainted (now, with RDW_UPDATENOW), and what GTK
+// has asked of the server (windows hidden or shown) is done before this returns, so that
+// a screen read afterwards sees the result. Other programs repaint on their own exposures.
+static BOOL RedrawDesktop(UINT flags)
+{
+    for (wxWindow* top : wxTopLevelWindows)
+    {
+        if (!top->IsShown())
+            continue;
+        if (flags & RDW_INVALIDATE)
+            top->Refresh((flags & RDW_ERASE) != 0);
+        if (flags & (RDW_UPDATENOW | RDW_ERASENOW))
+            top->Update();
+    }
+    snap::detail::SyncWxDisplay();
+    return TRUE;
+}
+
 BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags)
 {
+    if (window && window == GetDesktopWindow())
+        return RedrawDesktop(flags);
     if (wxWindow* wx = snap::detail::SelfDrawnWindow(window); wx && !region)
     {
         if (flags & RDW_INVALIDATE)
@@ -358,9 +427,14 @@ BOOL LockWindowUpdate(HWND window)
         g_locked = nullptr;
         if (it != g_surfaces.end())
         {
-            it->second->locked = false;
-            const SIZE size = it->second->Size();
-            it->second->Show(RECT{0, 0, size.cx, size.cy});
+            // Only what was held back: a window that nothing touched while it was locked (a
+            // lens moved over it) is not painted again whole.
+            WindowSurface& surface = *it->second;
+            surface.locked = false;
+            const Region held = surface.heldBack;
+            surface.heldBack = Region();
+            if (!held.Empty())
+                surface.Show(held.Box());
         }
         return TRUE;
     }
@@ -405,4 +479,34 @@ int SetWindowRgn(HWND window, HRGN region, BOOL redraw)
     if (redraw)
         top->Refresh(false);
     return ok ? 1 : 0;
+}
+
+int ScrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN updateRegion,
+                   LPRECT update, UINT flags)
+{
+    if (updateRegion)
+    {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return RGN_ERROR;
+    }
+    std::shared_ptr<WindowSurface> s =
+        window && !snap::detail::SelfDrawnWindow(window) ? SurfaceOf(window) : nullptr;
+    if (!s)
+        return RGN_ERROR;
+    const SIZE size = s->Size();
+    const RECT client{0, 0, size.cx, size.cy};
+    RECT source = client;
+    if (scroll && !IntersectRect(&source, scroll, &client))
+        source = RECT{};
+    RECT area = source;
+    if (clip && !IntersectRect(&area, &area, clip))
+        area = RECT{};
+    Region uncovered;
+    if (!IsRectEmpty(&area))
+        uncovered = s->Move(area, source, dx, dy);
+    if (flags & SW_INVALIDATE)
+        Invalidate(*s, uncovered, (flags & SW_ERASE) != 0);
+    if (update)
+        *update = uncovered.Box();
+    return uncovered.Empty() ? NULLREGION : SIMPLEREGION;
 }

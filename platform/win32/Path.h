@@ -48,3 +48,11 @@ BOOL PathIsDirectoryW(LPCWSTR path);
 // otherDirs (null-terminated list, may be null), then along PATH; TRUE with the full path in
 // the buffer when an executable regular file is found. A name holding "/" is not searched.
 BOOL PathFindOnPathW(LPWSTR path, LPCWSTR* otherDirs);
+
+// The narrow forms (UTF-8) on a buffer of MAX_PATH bytes, with "/" as the separator.
+// PathRemoveFileSpecA cuts the last component and the separator before it ("/a/b" -> "/a",
+// "/a" -> "/"); TRUE when something was removed. PathAddBackslashA adds the separator when the
+// path does not end in one and returns the terminator's position; nullptr when it would not
+// fit into MAX_PATH bytes.
+BOOL PathRemoveFileSpecA(LPSTR path);
+LPSTR PathAddBackslashA(LPSTR path);

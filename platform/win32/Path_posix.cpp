@@ -185,3 +185,39 @@ BOOL PathFindOnPathW(LPWSTR path, LPCWSTR* otherDirs)
     }
     return FALSE;
 }
+
+BOOL PathRemoveFileSpecA(LPSTR path)
+{
+    if (!path || !*path)
+        return FALSE;
+    const size_t length = std::strlen(path);
+    char* slash = std::strrchr(path, '/');
+    if (!slash)
+    {
+        path[0] = '\0';
+        return TRUE;
+    }
+    if (slash == path)
+    {
+        // The root keeps its separator.
+        const bool changed = length > 1;
+        path[1] = '\0';
+        return changed ? TRUE : FALSE;
+    }
+    *slash = '\0';
+    return TRUE;
+}
+
+LPSTR PathAddBackslashA(LPSTR path)
+{
+    if (!path)
+        return nullptr;
+    const size_t length = std::strlen(path);
+    if (length > 0 && path[length - 1] == '/')
+        return path + length;
+    if (length + 2 > MAX_PATH)
+        return nullptr;
+    path[length] = '/';
+    path[length + 1] = '\0';
+    return path + length + 1;
+}

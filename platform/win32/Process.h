@@ -13,9 +13,10 @@
 // A custom environment block is not supported (ERROR_NOT_SUPPORTED); creation flags and
 // the start-up information are accepted and not used.
 //
-// The process handle is the parent's claim on the child: closing it lets the layer reap the
-// child when it ends, so an ended child never lingers as a zombie. The thread handle only
-// needs closing. Thread-safe.
+// The process handle is the parent's claim on the child: closing it reaps an ended child at
+// once; one still running then is reaped by the next CreateProcessW, WaitForSingleObject or
+// closing of a process handle after it has ended. None of these waits for it. The thread
+// handle only needs closing. Thread-safe.
 #pragma once
 
 #include "platform/win32/Handle.h"
@@ -46,8 +47,23 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, const SECURITY_
                     LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
                     LPPROCESS_INFORMATION processInformation);
 
-// Waits for the process of a handle from CreateProcessW to end: WAIT_OBJECT_0 once it has
+constexpr DWORD SYNCHRONIZE = 0x00100000;
+
+// A handle to wait for any process of this user to end (only SYNCHRONIZE is granted; the
+// process is watched through a pidfd, so a process id that is later reused is never
+// mistaken for it). nullptr with the last error: ERROR_INVALID_PARAMETER for a
+// process that has already ended or never was, ERROR_ACCESS_DENIED for another access or
+// another user's process.
+HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
+
+// Waits for the process of a handle from CreateProcessW or OpenProcess to end: WAIT_OBJECT_0 once it has
 // ended, WAIT_TIMEOUT when it still runs after milliseconds (INFINITE waits for good),
 // WAIT_FAILED with ERROR_INVALID_HANDLE for anything but an open process handle. The ended
 // child stays the handle's until CloseHandle.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+
+constexpr DWORD STILL_ACTIVE = 259;
+// The exit status of an ended child of CreateProcessW (a program ended by a signal gives 128
+// plus the signal's number, as a shell reports it), STILL_ACTIVE while it runs. FALSE with
+// ERROR_INVALID_HANDLE for anything but such a process handle.
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);

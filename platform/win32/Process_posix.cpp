@@ -4,20 +4,28 @@
 #include "platform/win32/Path.h"
 #include "platform/win32/detail/KernelObject.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <mutex>
+#include <poll.h>
 #include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
 
 namespace
 {
-// Children whose handles were closed before they ended; reaped as they end.
+// Children whose handles were closed before they ended; each call that starts, waits for or
+// closes a process reaps those that have ended since, without waiting for the others.
 std::mutex g_pendingLock;
 std::vector<pid_t> g_pending;
 
@@ -40,6 +48,7 @@ public:
     explicit ProcessObject(pid_t pid) : m_pid(pid) {}
     ~ProcessObject() override
     {
+        ReapPending();
         if (waitpid(m_pid, nullptr, WNOHANG) == 0)
         {
             std::lock_guard<std::mutex> lock(g_pendingLock);
@@ -55,6 +64,18 @@ private:
 
 class ThreadObject : public snap::kernel::KernelObject
 {
+};
+
+// A process that is not our child, watched through its pidfd: readable once it has ended.
+class WatchedProcessObject : public snap::kernel::KernelObject
+{
+public:
+    explicit WatchedProcessObject(int fd) : m_fd(fd) {}
+    ~WatchedProcessObject() override { ::close(m_fd); }
+    int Fd() const { return m_fd; }
+
+private:
+    int m_fd;
 };
 
 struct SpawnSetup
@@ -144,8 +165,62 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, const SECURITY_
     return TRUE;
 }
 
+HANDLE OpenProcess(DWORD access, BOOL, DWORD processId)
+{
+    if (access != SYNCHRONIZE)
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(processId), 0));
+    if (fd < 0)
+    {
+        SetLastError(errno == ESRCH || errno == EINVAL ? ERROR_INVALID_PARAMETER
+                                                       : snap::Win32ErrorFromErrno(errno));
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    // Waiting is a right over the process: another user's is not ours to watch.
+    struct stat st
+    {
+    };
+    const std::string proc = "/proc/" + std::to_string(processId);
+    if (::stat(proc.c_str(), &st) != 0 || st.st_uid != ::getuid())
+    {
+        ::close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return snap::kernel::Insert(std::make_unique<WatchedProcessObject>(fd));
+}
+
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
+    ReapPending();
+    if (auto* watched = dynamic_cast<WatchedProcessObject*>(snap::kernel::Find(handle)))
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (;;)
+        {
+            int timeout = -1;
+            if (milliseconds != INFINITE)
+            {
+                const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - start);
+                timeout = static_cast<int>(std::max<long long>(0, milliseconds - waited.count()));
+            }
+            pollfd p{watched->Fd(), POLLIN, 0};
+            const int r = ::poll(&p, 1, timeout);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+            {
+                SetLastError(snap::Win32ErrorFromErrno(errno));
+                return WAIT_FAILED;
+            }
+            return r > 0 ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+        }
+    }
     auto* process = snap::kernel::FindAs<ProcessObject>(handle);
     if (!process)
         return WAIT_FAILED;
@@ -163,5 +238,34 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
         if (milliseconds != INFINITE && waited >= std::chrono::milliseconds(milliseconds))
             return WAIT_TIMEOUT;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+BOOL GetExitCodeProcess(HANDLE handle, LPDWORD exitCode)
+{
+    auto* process = snap::kernel::FindAs<ProcessObject>(handle);
+    if (!process || !exitCode)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    for (;;)
+    {
+        siginfo_t info{};
+        const int r = waitid(P_PID, static_cast<id_t>(process->Pid()), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+        {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        if (info.si_pid != process->Pid())
+            *exitCode = STILL_ACTIVE;
+        else if (info.si_code == CLD_EXITED)
+            *exitCode = static_cast<DWORD>(info.si_status);
+        else
+            *exitCode = static_cast<DWORD>(128 + info.si_status);
+        return TRUE;
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/win32/Profile.h"
 
+#include "platform/win32/AtomicFile.h"
 #include "platform/win32/CString.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/TextConv.h"
@@ -79,6 +80,96 @@ bool FindValue(std::wstring_view text, std::wstring_view section, std::wstring_v
     }
     return false;
 }
+
+std::wstring SetValue(std::wstring_view text, std::wstring_view section, const wchar_t* key,
+                      const wchar_t* value)
+{
+    std::vector<std::wstring> lines;
+    for (size_t pos = 0; pos < text.size();)
+    {
+        size_t end = text.find(L'\n', pos);
+        if (end == std::wstring_view::npos)
+            end = text.size();
+        std::wstring line(text.substr(pos, end - pos));
+        if (!line.empty() && line.back() == L'\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        pos = end + 1;
+    }
+    const std::wstring_view wantSection = Trim(section);
+    const auto isSection = [](std::wstring_view line) { return !line.empty() && line.front() == L'['; };
+    const auto sectionName = [](std::wstring_view line)
+    {
+        const size_t close = line.find(L']');
+        return Trim(line.substr(1, close == std::wstring_view::npos ? std::wstring_view::npos : close - 1));
+    };
+    // The first section of the name: its heading line and the line after its last line.
+    size_t heading = lines.size(), end = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const std::wstring_view line = Trim(lines[i]);
+        if (heading == lines.size())
+        {
+            if (isSection(line) && CompareNoCase(sectionName(line), wantSection) == 0)
+                heading = i;
+        }
+        else if (isSection(line))
+        {
+            end = i;
+            break;
+        }
+    }
+    if (!key)
+    {
+        if (heading != lines.size())
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(heading),
+                        lines.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    else if (heading == lines.size())
+    {
+        if (value)
+        {
+            lines.push_back(L"[" + std::wstring(wantSection) + L"]");
+            lines.push_back(std::wstring(Trim(key)) + L"=" + value);
+        }
+    }
+    else
+    {
+        size_t found = end;
+        for (size_t i = heading + 1; i < end; ++i)
+        {
+            const std::wstring_view line = Trim(lines[i]);
+            const size_t eq = line.find(L'=');
+            if (!line.empty() && line.front() != L';' && eq != std::wstring_view::npos &&
+                CompareNoCase(Trim(line.substr(0, eq)), Trim(key)) == 0)
+            {
+                found = i;
+                break;
+            }
+        }
+        if (found != end)
+        {
+            if (value)
+                lines[found] = std::wstring(Trim(key)) + L"=" + value;
+            else
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(found));
+        }
+        else if (value)
+        {
+            // After the section's last line that is not blank, so the blank line before the
+            // next section stays where it was.
+            size_t at = end;
+            while (at > heading + 1 && Trim(lines[at - 1]).empty())
+                --at;
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at),
+                         std::wstring(Trim(key)) + L"=" + value);
+        }
+    }
+    std::wstring out;
+    for (const auto& line : lines)
+        out += line + L"\r\n";
+    return out;
+}
 } // namespace snap::profile
 
 namespace
@@ -151,4 +242,38 @@ DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
     buffer[n] = L'\0';
     SetLastError(error);
     return static_cast<DWORD>(n);
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
+{
+    if (!section || !fileName || !*fileName)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::wstring path = snap::WideFromUtf8(fileName);
+    std::vector<uint8_t> bytes;
+    const DWORD error = ReadProfileFile(path, bytes);
+    if (error != ERROR_SUCCESS && error != ERROR_FILE_NOT_FOUND)
+    {
+        SetLastError(error);
+        return FALSE;
+    }
+    const bool wide = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+    const bool utf8Mark = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+    const std::wstring keyText = key ? snap::WideFromUtf8(key) : std::wstring();
+    const std::wstring valueText = value ? snap::WideFromUtf8(value) : std::wstring();
+    const std::wstring text =
+        snap::profile::SetValue(snap::profile::DecodeText(bytes), snap::WideFromUtf8(section),
+                                key ? keyText.c_str() : nullptr, value ? valueText.c_str() : nullptr);
+    std::string out;
+    if (wide)
+    {
+        const std::vector<uint8_t> utf16 = snap::Utf16LeBytesFromWide(text);
+        out = "\xFF\xFE";
+        out.append(reinterpret_cast<const char*>(utf16.data()), utf16.size());
+    }
+    else
+        out = (utf8Mark ? "\xEF\xBB\xBF" : "") + snap::Utf8FromWide(text);
+    return snap::ReplaceFileContent(path, out);
 }

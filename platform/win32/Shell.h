@@ -75,3 +75,23 @@ enum ASSOCSTR
 };
 HRESULT AssocQueryStringW(DWORD flags, ASSOCSTR str, LPCWSTR assoc, LPCWSTR extra, LPWSTR out,
                           DWORD* outLength);
+
+// The narrow forms (UTF-8). AssocQueryStringA: *outLength counts bytes, as above.
+HRESULT AssocQueryStringA(DWORD flags, ASSOCSTR str, LPCSTR assoc, LPCSTR extra, LPSTR out, DWORD* outLength);
+// ShellExecuteA: a program as file is started as ShellExecuteExA starts it. An address with a
+// scheme ("https://...", "file:...") is handed to the desktop's opener, xdg-open, as its one
+// argument. The result is above 32 on success, else the error as ShellExecuteExW gives it
+// (2 for a file that is neither, 31 for an unknown verb).
+HINSTANCE ShellExecuteA(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, int show);
+
+// ShellExecuteW with the verbs null and "open" ("edit" for programs): a program as file
+// (quotes at its ends removed, a bare name searched along PATH) is started as
+// ShellExecuteExW starts it, with parameters as its arguments. Anything else - an address
+// with a scheme ("https:", "mailto:"), or a document that exists - is handed to the
+// desktop's opener, xdg-open, as its one argument, without a shell, and the call waits for
+// it: exit status 0 is success (33); another status is SE_ERR_NOASSOC (31); no xdg-open on
+// PATH, or no such document, is ERROR_FILE_NOT_FOUND (2). Blocking: call it off the GUI
+// thread when the opener may take long (the link opener does).
+constexpr uintptr_t SE_ERR_NOASSOC = 31;
+HINSTANCE ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                        int show);

@@ -6,6 +6,8 @@
 #include "platform/win32/Registry.h"
 #include "platform/win32/TextConv.h"
 
+#include <cctype>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <unistd.h>
@@ -168,4 +170,179 @@ HRESULT AssocQueryStringW(DWORD, ASSOCSTR str, LPCWSTR assoc, LPCWSTR extra, LPW
     std::wmemcpy(out, result.c_str(), needed);
     *outLength = needed;
     return S_OK;
+}
+
+HRESULT AssocQueryStringA(DWORD flags, ASSOCSTR str, LPCSTR assoc, LPCSTR extra, LPSTR out, DWORD* outLength)
+{
+    if (!assoc || !outLength)
+        return E_INVALIDARG;
+    const std::wstring wideAssoc = snap::WideFromUtf8(assoc);
+    const std::wstring wideExtra = extra ? snap::WideFromUtf8(extra) : std::wstring();
+    DWORD length = 0;
+    HRESULT hr = AssocQueryStringW(flags, str, wideAssoc.c_str(), extra ? wideExtra.c_str() : nullptr,
+                                   nullptr, &length);
+    if (hr != S_FALSE)
+        return hr;
+    std::wstring wide(length, L'\0');
+    hr = AssocQueryStringW(flags, str, wideAssoc.c_str(), extra ? wideExtra.c_str() : nullptr, wide.data(),
+                           &length);
+    if (hr != S_OK)
+        return hr;
+    wide.resize(std::wcslen(wide.c_str()));
+    // Sized from the converted text: one character may take several bytes.
+    const std::string narrow = snap::Utf8FromWide(wide);
+    const DWORD needed = static_cast<DWORD>(narrow.size() + 1);
+    if (!out)
+    {
+        const bool sizeOnly = *outLength == 0;
+        *outLength = needed;
+        return sizeOnly ? S_FALSE : E_POINTER;
+    }
+    if (*outLength < needed)
+    {
+        *outLength = needed;
+        return E_POINTER;
+    }
+    std::memcpy(out, narrow.c_str(), needed);
+    *outLength = needed;
+    return S_OK;
+}
+
+namespace
+{
+// "scheme:" at the start, as RFC 3986 spells a scheme; a drive-less path never has one.
+bool HasScheme(const std::string& text)
+{
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon < 2 || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    for (size_t i = 1; i < colon; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+HINSTANCE ShellExecuteA(HWND window, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, int show)
+{
+    if (file && HasScheme(file))
+    {
+        const std::string v = verb ? verb : "";
+        if (!v.empty() && v != "open")
+        {
+            SetLastError(ERROR_NO_ASSOCIATION);
+            return Code(31);
+        }
+        std::wstring command = L"xdg-open " + snap::QuoteCommandLineArgument(snap::WideFromUtf8(file));
+        STARTUPINFOW startup{sizeof(startup), 0, 0};
+        PROCESS_INFORMATION process{};
+        const std::wstring folder = directory ? snap::WideFromUtf8(directory) : std::wstring();
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            directory ? folder.c_str() : nullptr, &startup, &process))
+            return Code(GetLastError() == ERROR_ACCESS_DENIED ? 5 : 2);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return Code(33);
+    }
+    SHELLEXECUTEINFOA info{};
+    info.cbSize = sizeof info;
+    info.hwnd = window;
+    info.lpVerb = verb;
+    info.lpFile = file;
+    info.lpParameters = parameters;
+    info.lpDirectory = directory;
+    info.nShow = show;
+    ShellExecuteExA(&info);
+    return info.hInstApp;
+}
+
+namespace
+{
+bool IsProgramFile(const std::wstring& file, std::wstring& program)
+{
+    program = file;
+    if (program.find(L'/') == std::wstring::npos)
+    {
+        wchar_t found[MAX_PATH + 1] = {};
+        if (program.size() >= MAX_PATH)
+            return false;
+        std::wcscpy(found, program.c_str());
+        if (!PathFindOnPathW(found, nullptr))
+            return false;
+        program = found;
+    }
+    return snap::IsRegularFile(program) && ::access(snap::NativePath(program).c_str(), X_OK) == 0;
+}
+
+// xdg-open with the one argument; the result as ShellExecuteW gives it.
+HINSTANCE OpenWithDesktop(const std::wstring& target, LPCWSTR directory)
+{
+    wchar_t opener[MAX_PATH + 1] = L"xdg-open";
+    if (!PathFindOnPathW(opener, nullptr))
+    {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return Code(2);
+    }
+    std::wstring command =
+        snap::QuoteCommandLineArgument(opener) + L" " + snap::QuoteCommandLineArgument(target);
+    STARTUPINFOW startup{sizeof(startup), 0, 0};
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(opener, command.data(), nullptr, nullptr, FALSE, 0, nullptr, directory, &startup,
+                        &process))
+        return Code(GetLastError() == ERROR_ACCESS_DENIED ? 5 : 2);
+    CloseHandle(process.hThread);
+    DWORD status = 1;
+    if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(process.hProcess, &status))
+        status = 1;
+    CloseHandle(process.hProcess);
+    if (status != 0)
+    {
+        SetLastError(ERROR_NO_ASSOCIATION);
+        return Code(SE_ERR_NOASSOC);
+    }
+    return Code(33);
+}
+} // namespace
+
+HINSTANCE ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory,
+                        int show)
+{
+    if (!file || !file[0])
+    {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return Code(2);
+    }
+    const std::wstring v = verb ? verb : L"";
+    std::wstring target = file;
+    if (target.size() >= 2 && target.front() == L'"' && target.back() == L'"')
+        target = target.substr(1, target.size() - 2);
+    std::wstring program;
+    if (IsProgramFile(target, program))
+    {
+        SHELLEXECUTEINFOW info{};
+        info.cbSize = sizeof info;
+        info.hwnd = window;
+        info.lpVerb = verb;
+        info.lpFile = program.c_str();
+        info.lpParameters = parameters;
+        info.lpDirectory = directory;
+        info.nShow = show;
+        ShellExecuteExW(&info);
+        return info.hInstApp;
+    }
+    if (!v.empty() && v != L"open")
+    {
+        SetLastError(ERROR_NO_ASSOCIATION);
+        return Code(SE_ERR_NOASSOC);
+    }
+    if (!HasScheme(snap::Utf8FromWide(target)) && !snap::PathExists(target))
+    {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return Code(2);
+    }
+    return OpenWithDesktop(target, directory);
 }

@@ -1,5 +1,6 @@
 #include "platform/win32/SystemMetrics.h"
 
+#include "platform/win32/detail/ScrolledClient.h"
 #include "platform/win32/detail/X11Display.h"
 #include "platform/win32/detail/X11Monitors.h"
 
@@ -9,6 +10,8 @@ namespace
 {
 // Caption height of our frames and the fallback sizes of the window manager's decorations.
 constexpr int kCaptionHeight = 22;
+constexpr int kFrameWidth = 4;
+constexpr int kScrollBarWidth = 17;
 
 int Width(const RECT& r)
 {
@@ -30,9 +33,15 @@ int GetSystemMetrics(int index)
     case SM_CXBORDER:
     case SM_CYBORDER:
         return 1;
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+        return kFrameWidth;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
-        return 17;
+    {
+        const int thickness = snap::detail::ScrollBarThickness();
+        return thickness > 0 ? thickness : kScrollBarWidth;
+    }
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
@@ -41,9 +50,19 @@ int GetSystemMetrics(int index)
     case SM_CXSMICON:
     case SM_CYSMICON:
         return 16;
+    // Caption buttons as large as our caption is high; the small ones of tool windows less.
+    case SM_CXSIZE:
+    case SM_CYSIZE:
+        return kCaptionHeight;
+    case SM_CXSMSIZE:
+    case SM_CYSMSIZE:
+        return kCaptionHeight - 4;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK:
         return 4;
+    case SM_CXMENUCHECK:
+    case SM_CYMENUCHECK:
+        return 13;
     default:
         break;
     }

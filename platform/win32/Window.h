@@ -7,7 +7,8 @@
 //   shown, and it serves its title to our other processes (WindowTransport.h), so FindWindowW
 //   finds it from there. ShowWindow on it changes nothing.
 // - a wx window: made by CreateWindowExW for any other style (WS_CHILD a wxWindow in the
-//   parent's wx window, else a wxFrame), or a wx window of wx code registered with
+//   parent's wx window, else a wxFrame; with WS_HSCROLL / WS_VSCROLL the frame's client area
+//   is a child with scroll bars, ScrollBar.h), or a wx window of wx code registered with
 //   snap::GetWindowHandle (WxWindowHandle.h). Closing, sizing, focus and mouse input of
 //   windows made here arrive as WM_CLOSE, WM_SIZE, WM_SETFOCUS / WM_KILLFOCUS and mouse
 //   messages.
@@ -18,7 +19,12 @@
 //   (ERROR_NOT_SUPPORTED).
 // - the desktop window (GetDesktopWindow): the screen; WM_SYSCOMMAND with SC_HOTKEY and a
 //   window handle as lParam asks the window manager to activate that window.
-// - another program's X window, as the window lists (WindowList.h) hand it out.
+// - another program's X window, as the window lists (WindowList.h) hand it out. SetWindowPos
+//   gives it a new size in its place only (SWP_NOMOVE | SWP_NOZORDER, else ERROR_NOT_SUPPORTED),
+//   asked of the window manager and kept within its size hints; GWL_STYLE holds
+//   WS_THICKFRAME unless the hints fix its size. WM_GETMINMAXINFO sets the minimum tracking
+//   size from the hints' minimum (the frame included) where they have one; ShowWindow takes
+//   SW_RESTORE only (out of the maximized state, mapped).
 //
 // One message loop, wx's (MessageLoop.h). PostMessageW queues in order; messages are
 // dispatched one at a time from wx's loop (any loop that runs, nested ones too), each first
@@ -30,8 +36,35 @@
 // GUI thread and waits for the result (the caller must not hold up the GUI thread meanwhile).
 // Every other function is for the GUI thread.
 //
+// Shown and moved: ShowWindow sends WM_SHOWWINDOW (wParam TRUE or FALSE) to our windows when
+// their visibility changes, before the change (windows made with WS_VISIBLE get it too);
+// SetWindowPos sends WM_WINDOWPOSCHANGED (a WINDOWPOS) afterwards.
+//
+// Popups over the screen: a top-level WS_POPUP without a caption and with WS_EX_TOPMOST |
+// WS_EX_TOOLWINDOW is override-redirect (no window manager places, frames or focuses it)
+// when it has no sizing border and no parent (a selection window: it takes the focus when
+// shown and the layer delivers its keys to it), or when it has an owner or WS_THICKFRAME
+// (an owned popup: shown with activation it takes the keyboard focus, its controls get
+// their keys as usual, and SetFocus on a control in it gives it the focus). With
+// WS_THICKFRAME the outer kSizingBorder pixels of its client area are its sizing border:
+// a left-button drag there (the pointer shows the sizing arrows over it) sizes the window
+// by that edge or corner, as SetWindowPos would, and never reaches the window as mouse
+// messages. Its window and client rectangles are the same. No size the user drags, nor one
+// given by SetWindowPos, goes below the WM_GETMINMAXINFO minimum tracking size.
+constexpr int kSizingBorder = 4;
+
 // Focus: the layer keeps its own focus window. SetFocus sends WM_KILLFOCUS to the window
 // that loses it and WM_SETFOCUS to the one that gains it, each with the other's handle.
+//
+// Mouse wheel: each notch of a vertical wheel (X buttons 4 and 5) over a window made here is
+// one WM_MOUSEWHEEL of delta +120 (away from the user) or -120, sent as Windows sends it to
+// the focus window when that is a window made here, else to the window under the pointer;
+// wParam holds the delta in its high word and the MK_ keys in its low word, lParam the
+// pointer in screen coordinates. DefWindowProc hands it on to the parent.
+//
+// Characters: a key pressed in a selection window (an override-redirect popup that the layer
+// gives its keys) that types a character without Ctrl or Alt also gives WM_CHAR with the
+// character, after its WM_KEYDOWN, as TranslateMessage would.
 #pragma once
 
 #include "platform/win32/WinTypes.h"
@@ -51,9 +84,13 @@ constexpr UINT WM_QUERYENDSESSION = 0x0011;
 constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_ERASEBKGND = 0x0014;
+constexpr UINT WM_SHOWWINDOW = 0x0018;
+constexpr UINT WM_GETMINMAXINFO = 0x0024;
+constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_GETFONT = 0x0031;
 constexpr UINT WM_QUERYDRAGICON = 0x0037;
+constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_GETICON = 0x007F;
 constexpr UINT WM_SETICON = 0x0080;
@@ -82,6 +119,12 @@ constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_RBUTTONDOWN = 0x0204;
 constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr short WHEEL_DELTA = 120;
+constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM wParam)
+{
+    return static_cast<short>(HIWORD(wParam));
+}
 constexpr UINT WM_MOUSEFIRST = WM_MOUSEMOVE;
 constexpr UINT WM_MOUSELAST = 0x020E;
 constexpr UINT WM_HOTKEY = 0x0312;
@@ -96,6 +139,8 @@ constexpr DWORD WS_POPUP = 0x80000000;
 constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_DISABLED = 0x08000000;
+constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
+constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
 constexpr DWORD WS_CAPTION = 0x00C00000;
 constexpr DWORD WS_VSCROLL = 0x00200000;
 constexpr DWORD WS_HSCROLL = 0x00100000;
@@ -114,6 +159,7 @@ constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 constexpr UINT CS_VREDRAW = 0x0001;
 constexpr UINT CS_HREDRAW = 0x0002;
 constexpr UINT CS_DBLCLKS = 0x0008;
+constexpr UINT CS_SAVEBITS = 0x0800;
 
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
@@ -131,6 +177,8 @@ constexpr UINT SWP_NOZORDER = 0x0004;
 constexpr UINT SWP_NOACTIVATE = 0x0010;
 constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
+// Windows' own blits of a moved window's pixels; every window here is repainted whole.
+constexpr UINT SWP_NOCOPYBITS = 0x0100;
 
 #define HWND_TOP (reinterpret_cast<HWND>(0))
 #define HWND_TOPMOST (reinterpret_cast<HWND>(-1))
@@ -142,6 +190,10 @@ constexpr UINT SMTO_BLOCK = 0x0001;
 constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
 
 constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
+
+// WM_SETCURSOR's hit-test code for the client area (the low word of lParam; the high word
+// is the mouse message). A handler that sets the cursor answers TRUE.
+constexpr WORD HTCLIENT = 1;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
@@ -156,6 +208,31 @@ struct MSG
     POINT pt;
 };
 using LPMSG = MSG*;
+
+// WM_WINDOWPOSCHANGED's lParam: where SetWindowPos put the window (for a top-level window
+// screen coordinates, for a child its parent's client coordinates) and its flags.
+struct WINDOWPOS
+{
+    HWND hwnd;
+    HWND hwndInsertAfter;
+    int x;
+    int y;
+    int cx;
+    int cy;
+    UINT flags;
+};
+
+// WM_GETMINMAXINFO's lParam. Top-level windows get it once, after WM_CREATE, with every field
+// 0; the minimum tracking size is the smallest size the user can give the window (frame
+// included), a maximum tracking size above 0 the largest.
+struct MINMAXINFO
+{
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
 
 struct WNDCLASSEXW
 {
@@ -210,11 +287,14 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
 // Screen coordinates.
 BOOL GetWindowRect(HWND window, LPRECT rect);
 BOOL GetClientRect(HWND window, LPRECT rect);
+// Client coordinates of the window to screen coordinates, in place.
+BOOL ClientToScreen(HWND window, LPPOINT point);
 BOOL SetWindowTextW(HWND window, LPCWSTR text);
 // Copies at most size - 1 characters and a terminator; the length copied.
 int GetWindowTextW(HWND window, LPWSTR buffer, int size);
 int GetWindowTextLengthW(HWND window);
 HWND GetParent(HWND window);
+// Its window rectangle is the screen, its client rectangle the size of the work area.
 HWND GetDesktopWindow();
 
 // A top-level window by its exact title (any class when className is null; the title
@@ -236,6 +316,13 @@ LRESULT DispatchMessageW(const MSG* msg);
 // WM_CLOSE destroys the window; WM_SETTEXT / WM_GETTEXT / WM_GETTEXTLENGTH work on its
 // title; anything else gives 0.
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Screen to client coordinates of a window of the table, in place; FALSE for other windows.
+BOOL ScreenToClient(HWND window, LPPOINT point);
+// The pointer's screen position, x in the low word and y in the high word (signed). The
+// layer answers where the pointer is when it is asked, which for the message being
+// handled is where it was then or where it has moved since.
+DWORD GetMessagePos();
 
 // With a window: the id given, replacing a timer of that id. Without one: a new id.
 // 0 when the window is invalid or there is no wx application.

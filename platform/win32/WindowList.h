@@ -3,8 +3,9 @@
 // Another program's window answers the queries of Window.h too: IsWindow (it still
 // exists), IsWindowVisible (mapped with all its ancestors), GetWindowRect (with its border
 // and window-manager frame), GetClientRect, GetParent, GetWindowTextW (_NET_WM_NAME, else
-// WM_NAME); messages other than WM_GETTEXT and WM_GETTEXTLENGTH are not sent to it
-// (ERROR_NOT_SUPPORTED), and it cannot be moved, shown, focused or destroyed from here.
+// WM_NAME); messages other than WM_GETTEXT, WM_GETTEXTLENGTH and WM_GETMINMAXINFO are not
+// sent to it (ERROR_NOT_SUPPORTED), and it cannot be moved, focused or destroyed from here
+// (Window.h says what SetWindowPos and ShowWindow do with it).
 // GUI thread.
 #pragma once
 

@@ -19,6 +19,12 @@
 // first lives (in this process or another), as a second instance must not take over the
 // first one's window.
 //
+// One window of a title: a window may also listen at an address of its own, named after its X
+// window ("xwin-<display>-<id>.sock" beside the title sockets), so that a process that
+// finds several windows of one title in the window tree (several instances, of which only the
+// first holds the title's socket) can post to each of them. Frames to it carry the title too
+// and are checked the same way.
+//
 // Wire format (little-endian): a request of 48 header bytes, the title (UTF-16LE) and the
 // copied block; a reply of 16 bytes (detail/WindowTransportFrame.h has the layout). A copied
 // block holds at most kMaxCopyDataBytes (1 MiB); the listener refuses a larger or malformed
@@ -57,6 +63,8 @@ constexpr size_t kMaxTransportTitleChars = 512;
 // with the last error set when the runtime folder cannot be made private. For tests and
 // diagnostics.
 std::string TransportSocketPath(const std::wstring& title);
+// The socket path of one X window's own address on the current display (see above).
+std::string TransportWindowSocketPath(unsigned long window);
 // The display part of the socket name: "nodisplay", or $DISPLAY without its screen number.
 std::string NormalisedDisplayName(const char* display);
 } // namespace snap
@@ -72,6 +80,12 @@ std::string NormalisedDisplayName(const char* display);
 // ERROR_NOT_ENOUGH_QUOTA. deliver must not throw: an exception is caught and the sender's
 // call fails with ERROR_UNHANDLED_EXCEPTION.
 //
+// A sender that gave up waiting (its call failed with ERROR_TIMEOUT, e.g. while this process
+// was stopped) has closed its connection; a message found so is dropped, not delivered late:
+// a posted one when its frame is read, a sent one also when it would go to deliver. Only a
+// message taken at the very moment its sender gave up, or a sent one whose deliver had already
+// begun, is still delivered.
+//
 // Destruction removes the socket file and returns without waiting for a deliver that is
 // running (so the UI thread may destroy the listener while deliver waits for it): no deliver
 // starts after the destructor returns; one already running ends on the listener's thread,
@@ -85,6 +99,11 @@ public:
     // ERROR_INVALID_PARAMETER (empty or too long title, no deliver), or the folder's error.
     static std::unique_ptr<CWindowTransportListener>
     Listen(const std::wstring& title, std::function<LRESULT(const TransportMessage&)> deliver);
+    // The same at the address of the X window (frames must name title); a second listener
+    // for one window fails as above.
+    static std::unique_ptr<CWindowTransportListener>
+    ListenForWindow(unsigned long window, const std::wstring& title,
+                    std::function<LRESULT(const TransportMessage&)> deliver);
     ~CWindowTransportListener();
     CWindowTransportListener(const CWindowTransportListener&) = delete;
     CWindowTransportListener& operator=(const CWindowTransportListener&) = delete;
@@ -95,6 +114,9 @@ public:
 
 private:
     CWindowTransportListener(std::wstring title, std::shared_ptr<State> state);
+    static std::unique_ptr<CWindowTransportListener>
+    ListenAt(const std::string& path, const std::wstring& title,
+             std::function<LRESULT(const TransportMessage&)> deliver);
     std::wstring m_title;
     std::shared_ptr<State> m_state;
 };
@@ -109,13 +131,24 @@ bool TransportWindowExists(const std::wstring& title);
 // error: ERROR_INVALID_WINDOW_HANDLE (no listener has the title), ERROR_ACCESS_DENIED
 // (listener of another user, or not a socket of this user), ERROR_MESSAGE_SYNC_ONLY
 // (WM_COPYDATA), ERROR_NOT_ENOUGH_QUOTA (its queue is full), ERROR_TIMEOUT (not taken within
-// 5 s), ERROR_BROKEN_PIPE (the connection ended before the answer).
+// 2.5 s: the listener's process does not run, or its reader was held by cut-short frames of
+// other senders; the message is dropped, see above), ERROR_BROKEN_PIPE (the connection ended
+// before the answer). The listener's reader takes a post without waiting for its UI, and gives
+// another sender's frame at most 2 s to arrive, so a live listener always takes it in time
+// unless several senders stall at once.
 BOOL TransportPostMessage(const std::wstring& title, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Posts to the own address of one X window of ours whose title is title (see above); the
+// errors of TransportPostMessage, ERROR_INVALID_WINDOW_HANDLE also when that window has no
+// address or another title.
+BOOL TransportPostToWindow(unsigned long window, const std::wstring& title, UINT msg, WPARAM wParam,
+                           LPARAM lParam);
 
 // Sends a message and waits up to timeoutMs (INFINITE: no limit) for the receiver's result,
 // which goes to *result (0 on failure; result may be null). FALSE with the last error as for
-// posting (ERROR_TIMEOUT when no result came in time; the message may still be delivered
-// later, as with SendMessageTimeout), plus ERROR_INVALID_PARAMETER for a block on another
-// message than WM_COPYDATA, a WM_COPYDATA without one, or a block over kMaxCopyDataBytes.
+// posting (ERROR_TIMEOUT when no result came in time: a message still queued then is
+// dropped, one whose deliver had begun is still acted on, as with SendMessageTimeout), plus
+// ERROR_INVALID_PARAMETER for a block on another message than WM_COPYDATA, a WM_COPYDATA
+// without one, or a block over kMaxCopyDataBytes.
 BOOL TransportSendMessage(const std::wstring& title, const TransportMessage& m, DWORD timeoutMs,
                           LRESULT* result);

@@ -25,7 +25,10 @@ using snap::transport::TransportStatus;
 namespace
 {
 constexpr DWORD kFrameTimeoutMs = 2000;
-constexpr DWORD kPostTimeoutMs = 5000;
+// The reader thread acks a post as soon as the frame is queued, whatever the listener's UI
+// does, and the senders (this user's processes) write a frame in one go; what can hold the
+// ack back is the reader finishing a cut-short frame of another sender ahead of this one.
+constexpr DWORD kPostTimeoutMs = kFrameTimeoutMs + 500;
 constexpr DWORD kReplyWriteTimeoutMs = 2000;
 constexpr size_t kMaxQueuedMessages = 256;
 constexpr size_t kMaxQueuedBytes = 16u << 20;
@@ -62,6 +65,15 @@ void CloseFd(int& fd)
     if (fd >= 0)
         ::close(fd);
     fd = -1;
+}
+
+// A sender closes its connection only once it has its answer or has given up waiting. A
+// half-close (no more to send, still reading) is no giving up: only a connection closed both
+// ways reports a hang-up.
+bool SenderGaveUp(int fd)
+{
+    pollfd p{fd, 0, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void Reply(int fd, TransportStatus status, LRESULT result)
@@ -129,6 +141,13 @@ struct CWindowTransportListener::State
             ::close(fd);
             return;
         }
+        // The sender already reported failure (the listener did not run in time): acting on the
+        // message now would contradict what it told its user.
+        if (SenderGaveUp(fd))
+        {
+            ::close(fd);
+            return;
+        }
         Pending p;
         p.message.message = h.message;
         p.message.wParam = h.wParam;
@@ -190,6 +209,12 @@ struct CWindowTransportListener::State
             Pending p = std::move(self->queue.front());
             self->queue.pop_front();
             self->queuedBytes -= p.message.copyData.size();
+            // A sender that stopped waiting while its message was queued has reported failure.
+            if (p.fd >= 0 && SenderGaveUp(p.fd))
+            {
+                CloseFd(p.fd);
+                continue;
+            }
             self->inDeliver = true;
             guard.unlock();
             TransportStatus status = TransportStatus::Ok;
@@ -241,6 +266,32 @@ std::string NormalisedDisplayName(const char* display)
     return d;
 }
 
+namespace
+{
+std::string ShownDisplay(const std::string& display)
+{
+    std::string shown = EscapedFileName(display);
+    if (shown.size() > kMaxDisplayNameChars)
+        shown.resize(kMaxDisplayNameChars);
+    return shown;
+}
+} // namespace
+
+std::string TransportWindowSocketPath(unsigned long window)
+{
+    const std::wstring folder = GetRuntimeFolder();
+    if (folder.empty())
+        return std::string();
+    const std::string display = NormalisedDisplayName(std::getenv("DISPLAY"));
+    static const char hex[] = "0123456789abcdef";
+    std::string id(8, '0');
+    unsigned long w = window;
+    for (int i = 7; i >= 0; --i, w >>= 4)
+        id[static_cast<size_t>(i)] = hex[w & 15];
+    // X window ids are 29 bits and unique on their display while the window lives.
+    return NativePath(JoinPath(folder, PathFromNative("xwin-" + ShownDisplay(display) + "-" + id + ".sock")));
+}
+
 std::string TransportSocketPath(const std::wstring& title)
 {
     const std::wstring folder = GetRuntimeFolder();
@@ -253,10 +304,8 @@ std::string TransportSocketPath(const std::wstring& title)
     for (int i = 15; i >= 0; --i, h >>= 4)
         hash[static_cast<size_t>(i)] = hex[h & 15];
     // The display is shown for whoever lists the folder; the hash alone tells names apart.
-    std::string shown = EscapedFileName(display);
-    if (shown.size() > kMaxDisplayNameChars)
-        shown.resize(kMaxDisplayNameChars);
-    return NativePath(JoinPath(folder, PathFromNative("wnd-" + shown + "-" + hash + ".sock")));
+    return NativePath(
+        JoinPath(folder, PathFromNative("wnd-" + ShownDisplay(display) + "-" + hash + ".sock")));
 }
 } // namespace snap
 
@@ -271,12 +320,30 @@ CWindowTransportListener::Listen(const std::wstring& title,
 {
     if (!TitleAllowed(title))
         return nullptr;
+    return ListenAt(snap::TransportSocketPath(title), title, std::move(deliver));
+}
+
+std::unique_ptr<CWindowTransportListener>
+CWindowTransportListener::ListenForWindow(unsigned long window, const std::wstring& title,
+                                          std::function<LRESULT(const TransportMessage&)> deliver)
+{
+    if (!TitleAllowed(title) || !window)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return ListenAt(snap::TransportWindowSocketPath(window), title, std::move(deliver));
+}
+
+std::unique_ptr<CWindowTransportListener>
+CWindowTransportListener::ListenAt(const std::string& path, const std::wstring& title,
+                                   std::function<LRESULT(const TransportMessage&)> deliver)
+{
     if (!deliver)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    const std::string path = snap::TransportSocketPath(title);
     if (path.empty())
         return nullptr;
     auto state = std::make_shared<State>();
@@ -329,12 +396,11 @@ namespace
 {
 // Connects, writes the frame and reads the reply within the deadline. FALSE with the last
 // error set.
-BOOL Exchange(const std::wstring& title, FrameKind kind, const TransportMessage& m, const Deadline& deadline,
-              LRESULT* result)
+BOOL Exchange(const std::string& path, const std::wstring& title, FrameKind kind, const TransportMessage& m,
+              const Deadline& deadline, LRESULT* result)
 {
     if (result)
         *result = 0;
-    const std::string path = snap::TransportSocketPath(title);
     if (path.empty())
         return FALSE;
     int fd = snap::localsocket::Connect(path, deadline);
@@ -405,10 +471,10 @@ bool TransportWindowExists(const std::wstring& title)
     return true;
 }
 
-BOOL TransportPostMessage(const std::wstring& title, UINT msg, WPARAM wParam, LPARAM lParam)
+namespace
 {
-    if (!TitleAllowed(title))
-        return FALSE;
+BOOL PostAt(const std::string& path, const std::wstring& title, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     if (msg == WM_COPYDATA)
     {
         SetLastError(ERROR_MESSAGE_SYNC_ONLY);
@@ -418,7 +484,28 @@ BOOL TransportPostMessage(const std::wstring& title, UINT msg, WPARAM wParam, LP
     m.message = msg;
     m.wParam = wParam;
     m.lParam = lParam;
-    return Exchange(title, FrameKind::Post, m, Deadline::After(kPostTimeoutMs), nullptr);
+    return Exchange(path, title, FrameKind::Post, m, Deadline::After(kPostTimeoutMs), nullptr);
+}
+} // namespace
+
+BOOL TransportPostMessage(const std::wstring& title, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (!TitleAllowed(title))
+        return FALSE;
+    return PostAt(snap::TransportSocketPath(title), title, msg, wParam, lParam);
+}
+
+BOOL TransportPostToWindow(unsigned long window, const std::wstring& title, UINT msg, WPARAM wParam,
+                           LPARAM lParam)
+{
+    if (!TitleAllowed(title))
+        return FALSE;
+    if (!window)
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return PostAt(snap::TransportWindowSocketPath(window), title, msg, wParam, lParam);
 }
 
 BOOL TransportSendMessage(const std::wstring& title, const TransportMessage& m, DWORD timeoutMs,
@@ -434,5 +521,6 @@ BOOL TransportSendMessage(const std::wstring& title, const TransportMessage& m, 
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return Exchange(title, FrameKind::Send, m, Deadline::After(timeoutMs), result);
+    return Exchange(snap::TransportSocketPath(title), title, FrameKind::Send, m, Deadline::After(timeoutMs),
+                    result);
 }

@@ -2,18 +2,22 @@
 
 #include "platform/win32/CString.h"
 #include "platform/win32/Dialog.h"
+#include "platform/win32/HotKey.h"
 #include "platform/win32/Keyboard.h"
+#include "platform/win32/Mouse.h"
 #include "platform/win32/Paint.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/WindowTransport.h"
 #include "platform/win32/WxWindowHandle.h"
 #include "platform/win32/detail/DialogControls.h"
+#include "platform/win32/detail/ScrolledClient.h"
 #include "platform/win32/detail/WindowLoop.h"
 #include "platform/win32/detail/WindowTable.h"
 #include "platform/win32/detail/X11Monitors.h"
 #include "platform/win32/detail/X11WindowTree.h"
 #include "platform/win32/detail/X11Windows.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -25,7 +29,11 @@
 #include <mutex>
 #include <vector>
 #include <wx/app.h>
+#include <wx/cursor.h>
 #include <wx/frame.h>
+#include <wx/icon.h>
+#include <wx/iconbndl.h>
+#include <wx/image.h>
 #include <wx/thread.h>
 #include <wx/timer.h>
 #include <wx/window.h>
@@ -34,6 +42,20 @@ namespace snap::detail
 {
 // In WxNativeWindow_wx.cpp: the X window of a realised wx window, 0 when it has none.
 unsigned long NativeWindowId(wxWindow* window);
+// In WxNativeWindow_wx.cpp: gives a mapped window the X keyboard focus.
+void FocusNativeWindow(wxWindow* window);
+// In WxNativeWindow_wx.cpp: realises a top-level window as override-redirect, so that no
+// window manager places, sizes, frames or focuses it.
+void MakeOverrideRedirect(wxWindow* window);
+// In WxNativeWindow_wx.cpp: calls key for every key pressed or released in the toplevel,
+// with the character it types (0 for none).
+void WatchNativeKeys(
+    wxWindow* window,
+    std::function<void(unsigned long keysym, unsigned int character, bool up, bool alt, bool control)> key);
+// In WxNativeWindow_wx.cpp: calls changed when the toplevel gains or loses the X focus.
+void WatchNativeFocus(wxWindow* window, std::function<void(bool gained)> changed);
+// In Mouse_wx.cpp: shows the cursor of SetCursor over a new window too.
+void ApplyCurrentCursor(wxWindow* window);
 // In Paint_wx.cpp: the window's backing pixels and its paint events.
 void BindPaint(HWND window, wxWindow* wx);
 wxWindow* SelfDrawnWindow(HWND window);
@@ -68,17 +90,49 @@ struct Entry
     RECT rect{};
     unsigned long xid = 0;
     wxWindow* wx = nullptr;
+    // The client area of a top-level window with scroll bars: a child of wx that holds the
+    // bars, the backing pixels and the mouse input.
+    wxWindow* client = nullptr;
+    // The outer size SetWindowPos asked of a top-level window, to be given again once the
+    // window manager's frame is known (wx cannot count the frame before that).
+    wxSize requestedOuter;
+    // Where SetWindowPos last put it (root coordinates), which the manager may not have honoured
+    // before the window was mapped.
+    wxPoint requestedAt = wxDefaultPosition;
+    bool fitOuter = false;
     bool madeHere = false;
     // Dialog controls, drawn by wx or by the dialog code: they get no backing pixels,
     // whose paint handler would take their drawing over.
     bool selfDrawn = false;
     bool destroying = false;
+    // A selection window over the screen (IsSelectionPopup): override-redirect, so the layer
+    // gives it the keyboard focus when it is shown and delivers its keys itself.
+    bool selection = false;
+    // A drop-down list's window height, which is its list's height, as on Windows: the
+    // field itself stays one line high (0 for every other window).
+    int listHeight = 0;
+    // An owned popup over the screen (IsOwnedPopup): override-redirect, focused by the layer
+    // when shown; sizable by its border when it has WS_THICKFRAME.
+    bool popup = false;
+    bool sizable = false;
+    // A control that delivers its keys itself (DeliverOwnKeys).
+    bool keysHere = false;
+    // TrackMouseEvent asked for WM_MOUSELEAVE.
+    bool trackLeave = false;
+    // The sizing-border drag under way: the edges it moves (kEdge...), where it began (root
+    // coordinates) and the window rectangle then.
+    int dragEdges = 0;
+    wxPoint dragStart;
+    RECT dragRect{};
     // A child's id (GWLP_ID) and the value of GWLP_USERDATA.
     int id = 0;
     LONG_PTR userData = 0;
     // WM_SETICON's small and big icon (the caller keeps them alive and owns them).
     HICON icons[2]{};
     std::unique_ptr<CWindowTransportListener> listener;
+    // The hidden window's own address, which every instance has even when another holds
+    // the title's (WindowTransport.h).
+    std::unique_ptr<CWindowTransportListener> ownListener;
     // Cleared when the window goes, so that transport threads waiting for it give up.
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 };
@@ -245,7 +299,10 @@ void ActivateWindow(HWND window)
     if (!top)
         return;
     top->Raise();
-    snap::x11::RequestActivation(snap::detail::NativeWindowId(top));
+    if (entry->selection)
+        snap::detail::FocusNativeWindow(top);
+    else
+        snap::x11::RequestActivation(snap::detail::NativeWindowId(top));
 }
 
 LRESULT SendToRemote(const Entry& entry, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
@@ -316,11 +373,15 @@ LRESULT DeliverFromTransport(HWND window, const std::shared_ptr<std::atomic<bool
 void ServeTitle(HWND window, Entry& entry)
 {
     entry.listener.reset();
+    entry.ownListener.reset();
     if (entry.title.empty())
         return;
     std::shared_ptr<std::atomic<bool>> alive = entry.alive;
-    entry.listener = CWindowTransportListener::Listen(entry.title, [window, alive](const TransportMessage& m)
-                                                      { return DeliverFromTransport(window, alive, m); });
+    const auto deliver = [window, alive](const TransportMessage& m)
+    { return DeliverFromTransport(window, alive, m); };
+    entry.listener = CWindowTransportListener::Listen(entry.title, deliver);
+    if (entry.xid)
+        entry.ownListener = CWindowTransportListener::ListenForWindow(entry.xid, entry.title, deliver);
 }
 
 // Timers: one wx timer per window and id; a timer that is killed while it fires is deleted
@@ -415,7 +476,210 @@ MSG MouseMessage(HWND window, UINT message, const wxMouseEvent& event)
                MessageTime(),    POINT{screen.x, screen.y}};
 }
 
-void BindEvents(HWND window, wxWindow* wx)
+// A notch of the wheel as Windows sends it: to the focus window when it is one of the
+// layer's own, lParam in screen coordinates; wx counts a notch as 120, as Windows does.
+MSG WheelMessage(HWND window, const wxMouseEvent& event)
+{
+    const std::shared_ptr<Entry> focus = g_focus ? Lookup(g_focus) : nullptr;
+    const HWND target = focus && focus->madeHere && !focus->destroying ? g_focus : window;
+    MSG msg = MouseMessage(target, WM_MOUSEWHEEL, event);
+    const POINT origin = snap::x11::ScreenOrigin();
+    const int rotation = std::clamp(event.GetWheelRotation(), -32768, 32767);
+    msg.wParam =
+        MAKEWPARAM(static_cast<WORD>(MouseKeys(event)), static_cast<WORD>(static_cast<short>(rotation)));
+    msg.lParam = MAKELPARAM(static_cast<WORD>(msg.pt.x - origin.x), static_cast<WORD>(msg.pt.y - origin.y));
+    return msg;
+}
+
+// A key message as Windows makes it: lParam a repeat count of 1; released keys were down
+// before and are in transition; Alt without Ctrl makes it a system key.
+MSG KeyMessage(HWND window, UINT virtualKey, bool up, bool alt, bool control)
+{
+    const bool system = alt && virtualKey != VK_MENU && !control;
+    return MSG{window,
+               static_cast<UINT>((up ? WM_KEYUP : WM_KEYDOWN) + (system ? WM_SYSKEYDOWN - WM_KEYDOWN : 0)),
+               virtualKey,
+               static_cast<LPARAM>(up ? 0xC0000001u : 1u) | (alt ? 0x20000000 : 0),
+               MessageTime(),
+               POINT{wxGetMousePosition().x, wxGetMousePosition().y}};
+}
+
+// The selection windows of the capture side: top-level, top-most tool popups without a
+// caption or sizing border. No window manager places or focuses them.
+bool IsSelectionPopup(DWORD style, DWORD exStyle, HWND parent)
+{
+    constexpr DWORD kTopTool = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+    return !parent && (style & WS_POPUP) && !(style & (WS_CAPTION | WS_THICKFRAME)) &&
+           (exStyle & kTopTool) == kTopTool;
+}
+
+// The other popups over the screen: owned by another window, or sizable by a border that no
+// window manager draws.
+bool IsOwnedPopup(DWORD style, DWORD exStyle, HWND parent)
+{
+    constexpr DWORD kTopTool = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+    return (style & WS_POPUP) && !(style & WS_CAPTION) && (exStyle & kTopTool) == kTopTool &&
+           (parent || (style & WS_THICKFRAME));
+}
+
+constexpr int kEdgeLeft = 1, kEdgeTop = 2, kEdgeRight = 4, kEdgeBottom = 8;
+
+// The edges of the sizing border under a client point; 0 inside.
+int BorderEdges(const wxSize& size, const wxPoint& at)
+{
+    int edges = 0;
+    if (at.x < kSizingBorder)
+        edges |= kEdgeLeft;
+    else if (at.x >= size.x - kSizingBorder)
+        edges |= kEdgeRight;
+    if (at.y < kSizingBorder)
+        edges |= kEdgeTop;
+    else if (at.y >= size.y - kSizingBorder)
+        edges |= kEdgeBottom;
+    return edges;
+}
+
+wxStockCursor SizingCursor(int edges)
+{
+    if (edges == (kEdgeLeft | kEdgeTop) || edges == (kEdgeRight | kEdgeBottom))
+        return wxCURSOR_SIZENWSE;
+    if (edges == (kEdgeRight | kEdgeTop) || edges == (kEdgeLeft | kEdgeBottom))
+        return wxCURSOR_SIZENESW;
+    return (edges & (kEdgeLeft | kEdgeRight)) ? wxCURSOR_SIZEWE : wxCURSOR_SIZENS;
+}
+
+// The window's minimum tracking size, as it answers WM_GETMINMAXINFO now.
+SIZE MinimumTrackSize(HWND window)
+{
+    MINMAXINFO info{};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return SIZE{std::max<LONG>(info.ptMinTrackSize.x, 1), std::max<LONG>(info.ptMinTrackSize.y, 1)};
+}
+
+// The sizing border of a sizable popup: what a window manager's frame does for managed
+// windows. True when the mouse event was the border's and goes no further.
+bool SizeByBorder(HWND window, UINT message, const wxMouseEvent& event)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    if (!entry || !entry->sizable || !entry->wx || entry->destroying)
+        return false;
+    wxWindow* wx = entry->wx;
+    const wxPoint root = wx->ClientToScreen(event.GetPosition());
+    if (entry->dragEdges)
+    {
+        if (message == WM_MOUSEMOVE)
+        {
+            const int dx = root.x - entry->dragStart.x, dy = root.y - entry->dragStart.y;
+            const SIZE least = MinimumTrackSize(window);
+            RECT r = entry->dragRect;
+            if (entry->dragEdges & kEdgeLeft)
+                r.left = std::min<LONG>(r.left + dx, r.right - least.cx);
+            if (entry->dragEdges & kEdgeRight)
+                r.right = std::max<LONG>(r.right + dx, r.left + least.cx);
+            if (entry->dragEdges & kEdgeTop)
+                r.top = std::min<LONG>(r.top + dy, r.bottom - least.cy);
+            if (entry->dragEdges & kEdgeBottom)
+                r.bottom = std::max<LONG>(r.bottom + dy, r.top + least.cy);
+            SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        else if (message == WM_LBUTTONUP)
+        {
+            entry->dragEdges = 0;
+            if (wx->HasCapture())
+                wx->ReleaseMouse();
+        }
+        return true;
+    }
+    const int edges = BorderEdges(wx->GetClientSize(), event.GetPosition());
+    if (message == WM_MOUSEMOVE)
+    {
+        if (edges)
+            wx->SetCursor(wxCursor(SizingCursor(edges)));
+        else
+        {
+            wx->SetCursor(wxNullCursor);
+            snap::detail::ApplyCurrentCursor(wx);
+        }
+        return edges != 0 && !event.LeftIsDown();
+    }
+    if (!edges || (message != WM_LBUTTONDOWN && message != WM_LBUTTONUP && message != WM_LBUTTONDBLCLK))
+        return false;
+    if (message == WM_LBUTTONDOWN)
+    {
+        entry->dragEdges = edges;
+        entry->dragStart = root;
+        GetWindowRect(window, &entry->dragRect);
+        if (!wx->HasCapture())
+            wx->CaptureMouse();
+    }
+    return true;
+}
+
+void BindKeys(HWND window, wxWindow* wx)
+{
+    snap::detail::WatchNativeKeys(
+        wx,
+        [window](unsigned long keysym, unsigned int character, bool up, bool alt, bool control)
+        {
+            const UINT virtualKey = snap::VirtualKeyFromKeysym(keysym);
+            if (virtualKey)
+                snap::detail::DeliverLoopMessage(KeyMessage(window, virtualKey, up, alt, control));
+            // TranslateMessage's part; with Alt or Ctrl Windows makes system or control
+            // characters, which nothing here asks for.
+            if (!up && character && !alt && !control)
+            {
+                MSG typed = KeyMessage(window, virtualKey, false, false, false);
+                typed.message = WM_CHAR;
+                typed.wParam = character;
+                snap::detail::DeliverLoopMessage(typed);
+            }
+        });
+}
+
+// A top-level window sized before its frame was known has the size asked for as its client
+// size, and a manager may have placed it by its own rule; once the frame is known the window
+// gets the size (frame included, as Windows sizes windows) and place asked for, once.
+void FitOuterSize(HWND window, wxWindow* wx)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    if (!entry || !entry->fitOuter || entry->wx != wx)
+        return;
+    const wxSize outer = wx->GetSize();
+    const wxPoint at = entry->requestedAt;
+    // A known frame makes the outer size differ from the client size; wx's idea of the place
+    // may not be where the manager put the window, so the place is given again then too.
+    const bool frameKnown = outer != wx->GetClientSize();
+    if (frameKnown || outer != entry->requestedOuter || (at != wxDefaultPosition && wx->GetPosition() != at))
+    {
+        entry->fitOuter = false;
+        // What is asked for when it runs: the program may move the window meanwhile.
+        wx->CallAfter(
+            [window]
+            {
+                std::shared_ptr<Entry> now = Lookup(window);
+                if (!now || !now->wx || now->destroying)
+                    return;
+                const wxPoint place =
+                    now->requestedAt == wxDefaultPosition ? now->wx->GetPosition() : now->requestedAt;
+                now->wx->SetSize(wxRect(place, now->requestedOuter));
+            });
+    }
+}
+
+// The owned popup that window is (or lies in), when it is shown: no window manager gives it
+// the keyboard focus.
+wxWindow* ShownPopupOf(HWND window)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    wxWindow* top = entry && entry->wx ? wxGetTopLevelParent(entry->wx) : nullptr;
+    const std::shared_ptr<Entry> owner = top ? Lookup(snap::GetWindowHandle(top)) : nullptr;
+    return owner && owner->popup && top->IsShown() ? top : nullptr;
+}
+
+// Size and mouse input come from client, the window's client area (wx itself but for
+// windows with scroll bars).
+void BindEvents(HWND window, wxWindow* wx, wxWindow* client)
 {
     wx->Bind(wxEVT_CLOSE_WINDOW,
              [window](wxCloseEvent& event)
@@ -424,14 +688,24 @@ void BindEvents(HWND window, wxWindow* wx)
                  if (IsWindow(window) && event.CanVeto())
                      event.Veto();
              });
-    wx->Bind(wxEVT_SIZE,
-             [window](wxSizeEvent& event)
-             {
-                 const wxSize size = event.GetSize();
-                 SendMessageW(window, WM_SIZE, 0,
-                              MAKELPARAM(static_cast<WORD>(size.x), static_cast<WORD>(size.y)));
-                 event.Skip();
-             });
+    client->Bind(wxEVT_SIZE,
+                 [window, scrolled = client != wx](wxSizeEvent& event)
+                 {
+                     wxSize size = event.GetSize();
+                     RECT area{};
+                     if (scrolled && GetClientRect(window, &area))
+                         size = wxSize(area.right, area.bottom);
+                     SendMessageW(window, WM_SIZE, 0,
+                                  MAKELPARAM(static_cast<WORD>(size.x), static_cast<WORD>(size.y)));
+                     event.Skip();
+                 });
+    if (wx->IsTopLevel())
+        wx->Bind(wxEVT_SIZE,
+                 [window, wx](wxSizeEvent& event)
+                 {
+                     FitOuterSize(window, wx);
+                     event.Skip();
+                 });
     wx->Bind(wxEVT_SET_FOCUS,
              [window](wxFocusEvent& event)
              {
@@ -441,20 +715,50 @@ void BindEvents(HWND window, wxWindow* wx)
     wx->Bind(wxEVT_KILL_FOCUS,
              [window](wxFocusEvent& event)
              {
-                 if (g_focus == window && !snap::GetWxWindow(snap::GetWindowHandle(event.GetWindow())))
+                 // A selection window's focus follows the X focus (WatchNativeFocus).
+                 const std::shared_ptr<Entry> entry = Lookup(window);
+                 if (g_focus == window && !(entry && entry->selection) &&
+                     !snap::GetWxWindow(snap::GetWindowHandle(event.GetWindow())))
                      ChangeFocus(nullptr);
                  event.Skip();
              });
+    client->Bind(wxEVT_LEAVE_WINDOW,
+                 [window](wxMouseEvent& event)
+                 {
+                     std::shared_ptr<Entry> entry = Lookup(window);
+                     if (entry && entry->trackLeave)
+                     {
+                         entry->trackLeave = false;
+                         SendMessageW(window, WM_MOUSELEAVE, 0, 0);
+                     }
+                     event.Skip();
+                 });
     for (const auto& [type, message] : kMouseMessages)
     {
         const UINT m = message;
-        wx->Bind(type,
-                 [window, m](wxMouseEvent& event)
-                 {
-                     snap::detail::DeliverLoopMessage(MouseMessage(window, m, event));
-                     event.Skip();
-                 });
+        client->Bind(type,
+                     [window, m](wxMouseEvent& event)
+                     {
+                         // Click to focus, as a window manager does for the windows it manages.
+                         if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN)
+                             if (wxWindow* popup = ShownPopupOf(window))
+                                 snap::detail::FocusNativeWindow(popup);
+                         if (!SizeByBorder(window, m, event))
+                             snap::detail::DeliverLoopMessage(MouseMessage(window, m, event));
+                         event.Skip();
+                     });
     }
+    client->Bind(wxEVT_MOUSEWHEEL,
+                 [window](wxMouseEvent& event)
+                 {
+                     if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || event.GetWheelRotation() == 0)
+                     {
+                         event.Skip();
+                         return;
+                     }
+                     // Not skipped: GTK would hand the notch on to the parent's window as well.
+                     snap::detail::DeliverLoopMessage(WheelMessage(window, event));
+                 });
 }
 
 // The virtual key of a wx key code; 0 for keys that have none here.
@@ -539,6 +843,20 @@ wxSize RequestedSize(int width, int height)
                   height > 0 && height != static_cast<int>(0x80000000) ? height : -1);
 }
 
+// Windows asks a window for its tracking limits before the user sizes it; the minimum
+// becomes the frame's minimum size here.
+void ApplyMinMaxInfo(HWND window, const Entry& entry)
+{
+    MINMAXINFO info{};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    if (entry.wx && (info.ptMinTrackSize.x > 0 || info.ptMinTrackSize.y > 0))
+        entry.wx->SetMinSize(wxSize(info.ptMinTrackSize.x > 0 ? info.ptMinTrackSize.x : -1,
+                                    info.ptMinTrackSize.y > 0 ? info.ptMinTrackSize.y : -1));
+    if (entry.wx && (info.ptMaxTrackSize.x > 0 || info.ptMaxTrackSize.y > 0))
+        entry.wx->SetMaxSize(wxSize(info.ptMaxTrackSize.x > 0 ? info.ptMaxTrackSize.x : -1,
+                                    info.ptMaxTrackSize.y > 0 ? info.ptMaxTrackSize.y : -1));
+}
+
 void Forget(HWND window)
 {
     std::lock_guard lock(g_lock);
@@ -558,9 +876,24 @@ RECT FromRoot(const wxRect& r)
     return RECT{r.x - origin.x, r.y - origin.y, r.x - origin.x + r.width, r.y - origin.y + r.height};
 }
 
-// What another program's window answers: its title; nothing else is sent to it.
+// What another program's window answers: its title, and its size limits from its size
+// hints; nothing else is sent to it.
 LRESULT SendToForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam, BOOL* ok)
 {
+    if (message == WM_GETMINMAXINFO)
+    {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        const std::shared_ptr<Entry> entry = Lookup(window);
+        SIZE minimum{};
+        *ok = info && entry && snap::x11::GetForeignMinimumSize(entry->xid, &minimum);
+        if (!*ok)
+            return 0;
+        if (minimum.cx > 0)
+            info->ptMinTrackSize.x = minimum.cx;
+        if (minimum.cy > 0)
+            info->ptMinTrackSize.y = minimum.cy;
+        return 0;
+    }
     *ok = message == WM_GETTEXT || message == WM_GETTEXTLENGTH;
     if (!*ok)
     {
@@ -592,10 +925,12 @@ bool InputMessageOf(const wxEvent& event, MSG& msg)
     if (!message && !key)
         return false;
     {
-        // The layer's own windows deliver their mouse messages themselves (BindEvents).
+        // The layer's own windows deliver their mouse messages themselves (BindEvents), and
+        // selection windows their keys too.
         std::lock_guard lock(g_lock);
         for (const auto& [id, entry] : g_windows)
-            if (entry->wx == source && entry->madeHere && message)
+            if ((entry->wx == source || entry->client == source) && entry->madeHere &&
+                (message || entry->selection || entry->keysHere))
                 return false;
     }
     const HWND window = snap::GetWindowHandle(source);
@@ -608,15 +943,7 @@ bool InputMessageOf(const wxEvent& event, MSG& msg)
     const UINT virtualKey = VirtualKeyOf(keyEvent.GetKeyCode());
     if (!virtualKey)
         return false;
-    const bool up = type == wxEVT_KEY_UP;
-    const bool system = keyEvent.AltDown() && virtualKey != VK_MENU && !keyEvent.ControlDown();
-    // lParam: a repeat count of 1; released keys were down before and are in transition.
-    msg = MSG{window,
-              static_cast<UINT>((up ? WM_KEYUP : WM_KEYDOWN) + (system ? WM_SYSKEYDOWN - WM_KEYDOWN : 0)),
-              virtualKey,
-              static_cast<LPARAM>(up ? 0xC0000001u : 1u) | (keyEvent.AltDown() ? 0x20000000 : 0),
-              MessageTime(),
-              POINT{wxGetMousePosition().x, wxGetMousePosition().y}};
+    msg = KeyMessage(window, virtualKey, type == wxEVT_KEY_UP, keyEvent.AltDown(), keyEvent.ControlDown());
     return true;
 }
 
@@ -641,7 +968,7 @@ HWND GetWindowHandle(wxWindow* window)
     {
         std::lock_guard lock(g_lock);
         for (const auto& [id, entry] : g_windows)
-            if (entry->wx == window && !entry->destroying)
+            if ((entry->wx == window || entry->client == window) && !entry->destroying)
                 return ToHandle(id);
     }
     auto entry = std::make_shared<Entry>();
@@ -715,6 +1042,9 @@ BOOL GetClassInfoExW(HINSTANCE, LPCWSTR className, WNDCLASSEXW* wc)
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
+    // A window whose parent is the desktop is a top-level window.
+    if (parent && parent == GetDesktopWindow())
+        parent = nullptr;
     if ((style & WS_CHILD) && parent && parent != HWND_MESSAGE && className &&
         (reinterpret_cast<ULONG_PTR>(className) >> 16) != 0)
     {
@@ -767,12 +1097,65 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                          y == static_cast<int>(0x80000000) ? -1 : y);
         if ((style & WS_CHILD) && parentWx)
             entry->wx = new wxWindow(parentWx, wxID_ANY, at, RequestedSize(width, height), wxBORDER_NONE);
+        else if (IsSelectionPopup(style, exStyle, parent))
+        {
+            entry->selection = true;
+            entry->wx = new wxFrame(nullptr, wxID_ANY, wxString(entry->title),
+                                    at == wxDefaultPosition ? wxPoint(0, 0) : ToRoot(at.x, at.y),
+                                    RequestedSize(width, height), FrameStyle(style, exStyle));
+            snap::detail::MakeOverrideRedirect(entry->wx);
+        }
+        else if (IsOwnedPopup(style, exStyle, parent))
+        {
+            entry->popup = true;
+            entry->sizable = (style & WS_THICKFRAME) != 0;
+            // No frame of a window manager: the window is as large as its client area.
+            entry->wx = new wxFrame(
+                parentWx ? wxGetTopLevelParent(parentWx) : nullptr, wxID_ANY, wxString(entry->title),
+                at == wxDefaultPosition ? wxPoint(0, 0) : ToRoot(at.x, at.y), RequestedSize(width, height),
+                FrameStyle(style & ~WS_THICKFRAME, exStyle) | wxBORDER_NONE);
+            snap::detail::MakeOverrideRedirect(entry->wx);
+            // Its own keys while it has the focus itself; its controls deliver theirs.
+            snap::detail::DeliverOwnKeys(handle, entry->wx);
+            entry->wx->Bind(wxEVT_MOUSE_CAPTURE_LOST,
+                            [handle](wxMouseCaptureLostEvent& event)
+                            {
+                                std::shared_ptr<Entry> self = Lookup(handle);
+                                if (self && self->dragEdges)
+                                    self->dragEdges = 0;
+                                else
+                                    event.Skip();
+                            });
+        }
         else
             entry->wx = new wxFrame(parentWx ? wxGetTopLevelParent(parentWx) : nullptr, wxID_ANY,
                                     wxString(entry->title), at == wxDefaultPosition ? at : ToRoot(at.x, at.y),
                                     RequestedSize(width, height), FrameStyle(style, exStyle));
-        snap::detail::BindPaint(handle, entry->wx);
-        BindEvents(handle, entry->wx);
+        if (!(style & WS_CHILD) && (style & (WS_HSCROLL | WS_VSCROLL)))
+        {
+            // Made at the frame's client size: GTK's bars complain when laid out in less than
+            // they need, as they would be in a default-sized child until the frame sizes it.
+            entry->client = new wxWindow(entry->wx, wxID_ANY, wxPoint(0, 0), entry->wx->GetClientSize(),
+                                         wxBORDER_NONE | ((style & WS_HSCROLL) ? wxHSCROLL : 0) |
+                                             ((style & WS_VSCROLL) ? wxVSCROLL : 0));
+            snap::detail::BindScrollBars(handle, entry->client);
+        }
+        wxWindow* client = entry->client ? entry->client : entry->wx;
+        snap::detail::BindPaint(handle, client);
+        BindEvents(handle, entry->wx, client);
+        if (entry->selection)
+        {
+            BindKeys(handle, entry->wx);
+            snap::detail::WatchNativeFocus(entry->wx,
+                                           [handle](bool gained)
+                                           {
+                                               if (gained)
+                                                   ChangeFocus(handle);
+                                               else if (g_focus == handle)
+                                                   ChangeFocus(nullptr);
+                                           });
+        }
+        snap::detail::ApplyCurrentCursor(entry->wx);
     }
     CREATESTRUCTW create{
         param,      instance,         menu,   parent, height, width, y, x, static_cast<LONG>(style),
@@ -783,6 +1166,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         SetLastError(ERROR_CANCELLED);
         return nullptr;
     }
+    if (entry->wx && entry->wx->IsTopLevel() && IsWindow(handle))
+        ApplyMinMaxInfo(handle, *entry);
     if ((style & WS_VISIBLE) && IsWindow(handle))
         ShowWindow(handle, SW_SHOW);
     return IsWindow(handle) ? handle : nullptr;
@@ -800,6 +1185,9 @@ BOOL DestroyWindow(HWND window)
     }
     if (entry->destroying)
         return TRUE;
+    // As on Windows, a window that goes gives the mouse capture back.
+    if (GetCapture() == window)
+        ReleaseCapture();
     entry->destroying = true;
     *entry->alive = false;
     if (entry->kind == Kind::Remote)
@@ -823,6 +1211,7 @@ BOOL DestroyWindow(HWND window)
     if (g_focus == window)
         g_focus = nullptr;
     entry->listener.reset();
+    entry->ownListener.reset();
     if (entry->kind == Kind::Hidden)
         snap::x11::DestroyHiddenWindow(entry->xid);
     else if (entry->wx)
@@ -863,11 +1252,24 @@ BOOL IsWindowVisible(HWND window)
 BOOL ShowWindow(HWND window, int command)
 {
     std::shared_ptr<Entry> entry = LookupOrFail(window);
+    if (entry && entry->kind == Kind::Foreign && command == SW_RESTORE)
+    {
+        const BOOL wasVisible = snap::x11::IsWindowViewable(entry->xid) ? TRUE : FALSE;
+        snap::x11::RestoreForeignWindow(entry->xid);
+        return wasVisible;
+    }
     if (!entry || !entry->wx)
         return FALSE;
     wxWindow* wx = entry->wx;
     const BOOL wasVisible = wx->IsShown() ? TRUE : FALSE;
     auto* top = dynamic_cast<wxTopLevelWindow*>(wx);
+    const BOOL willShow = command == SW_HIDE ? FALSE : TRUE;
+    if (entry->madeHere && willShow != wasVisible)
+    {
+        SendMessageW(window, WM_SHOWWINDOW, static_cast<WPARAM>(willShow), 0);
+        if (!IsWindow(window) || entry->wx != wx)
+            return wasVisible;
+    }
     switch (command)
     {
     case SW_HIDE:
@@ -902,14 +1304,32 @@ BOOL ShowWindow(HWND window, int command)
     default:
         wx->Show();
     }
+    if ((entry->selection || (entry->popup && !wasVisible)) && wx->IsShown() && command != SW_HIDE &&
+        command != SW_SHOWNA && command != SW_SHOWNOACTIVATE)
+    {
+        // What a window manager would do for a managed window: the popup takes the keyboard
+        // focus, and loses it (WM_KILLFOCUS) when another window is activated.
+        snap::detail::FocusNativeWindow(wx);
+        wx->SetFocus();
+    }
     return wasVisible;
 }
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
     std::shared_ptr<Entry> entry = LookupOrFail(window);
-    if (!entry || entry->kind == Kind::Remote || entry->kind == Kind::Desktop || entry->kind == Kind::Foreign)
+    if (!entry || entry->kind == Kind::Remote || entry->kind == Kind::Desktop)
         return FALSE;
+    if (entry->kind == Kind::Foreign)
+    {
+        // Another program's window: only a new size in its place, through the window manager.
+        if ((flags & (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER)) != (SWP_NOMOVE | SWP_NOZORDER))
+        {
+            SetLastError(ERROR_NOT_SUPPORTED);
+            return FALSE;
+        }
+        return snap::x11::ResizeForeignWindow(entry->xid, cx, cy) ? TRUE : FALSE;
+    }
     if (!entry->wx)
     {
         if (!(flags & SWP_NOMOVE))
@@ -927,10 +1347,33 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
         return TRUE;
     }
     wxWindow* wx = entry->wx;
+    if (entry->sizable && !(flags & SWP_NOSIZE))
+    {
+        // What the sizing border allows, so is all a program may ask.
+        const SIZE least = MinimumTrackSize(window);
+        cx = std::max<int>(cx, least.cx);
+        cy = std::max<int>(cy, least.cy);
+    }
     if (!(flags & SWP_NOMOVE))
+    {
         wx->Move(wx->IsTopLevel() ? ToRoot(x, y) : wxPoint(x, y));
-    if (!(flags & SWP_NOSIZE))
+        if (wx->IsTopLevel())
+            entry->requestedAt = ToRoot(x, y);
+    }
+    if (!(flags & SWP_NOSIZE) && entry->listHeight > 0)
+    {
+        entry->listHeight = cy;
+        wx->SetSize(cx, wx->GetSize().y);
+    }
+    else if (!(flags & SWP_NOSIZE))
+    {
         wx->SetSize(cx, cy);
+        if (wx->IsTopLevel())
+        {
+            entry->requestedOuter = wxSize(cx, cy);
+            entry->fitOuter = true;
+        }
+    }
     if (!(flags & SWP_NOZORDER) && wx->IsTopLevel())
     {
         if (insertAfter == HWND_TOPMOST)
@@ -944,6 +1387,19 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
         ShowWindow(window, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     else if (flags & SWP_HIDEWINDOW)
         wx->Hide();
+    if (entry->madeHere && IsWindow(window))
+    {
+        RECT now{};
+        GetWindowRect(window, &now);
+        if (!wx->IsTopLevel())
+        {
+            const wxPoint at = wx->GetPosition();
+            now = RECT{at.x, at.y, at.x + (now.right - now.left), at.y + (now.bottom - now.top)};
+        }
+        WINDOWPOS placed{window, insertAfter, now.left, now.top, now.right - now.left, now.bottom - now.top,
+                         flags};
+        SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&placed));
+    }
     return TRUE;
 }
 
@@ -966,6 +1422,8 @@ BOOL GetWindowRect(HWND window, LPRECT rect)
         return TRUE;
     }
     *rect = FromRoot(entry->wx->GetScreenRect());
+    if (entry->listHeight > 0)
+        rect->bottom = rect->top + entry->listHeight;
     return TRUE;
 }
 
@@ -982,11 +1440,24 @@ BOOL GetClientRect(HWND window, LPRECT rect)
         *rect = RECT{0, 0, size.cx, size.cy};
         return TRUE;
     }
-    if (entry->kind == Kind::Desktop || !entry->wx)
+    if (entry->kind == Kind::Desktop)
+    {
+        // What a window may cover: the work area, without the panels of the desktop.
+        const wxRect work = wxGetClientDisplayRect();
+        *rect = RECT{0, 0, work.width, work.height};
+        return TRUE;
+    }
+    if (!entry->wx)
     {
         RECT outer{};
         GetWindowRect(window, &outer);
         *rect = RECT{0, 0, outer.right - outer.left, outer.bottom - outer.top};
+        return TRUE;
+    }
+    int width = 0, height = 0;
+    if (entry->client && snap::detail::GetScrolledClientSize(window, &width, &height))
+    {
+        *rect = RECT{0, 0, width, height};
         return TRUE;
     }
     const wxSize size = entry->wx->GetClientSize();
@@ -1144,20 +1615,58 @@ LRESULT DispatchMessageW(const MSG* msg)
 
 namespace
 {
+struct IconPicture
+{
+    int width = 0, height = 0;
+    std::vector<BYTE> rgba;
+};
+
+// The small and the big icon of a window, each once.
+std::vector<IconPicture> IconPictures(const Entry& entry)
+{
+    std::vector<IconPicture> pictures;
+    for (int i = 0; i < 2; ++i)
+    {
+        IconPicture picture;
+        if (entry.icons[i] && (i == 0 || entry.icons[1] != entry.icons[0]) &&
+            snap::GetIconRgba(entry.icons[i], picture.width, picture.height, picture.rgba))
+            pictures.push_back(std::move(picture));
+    }
+    return pictures;
+}
+
 // The icons of a hidden X window as its _NET_WM_ICON, for task bars and window lists.
 void ShowIcons(const Entry& entry)
 {
-    struct Picture
-    {
-        int width = 0, height = 0;
-        std::vector<BYTE> rgba;
-    } pictures[2];
+    const std::vector<IconPicture> pictures = IconPictures(entry);
     std::vector<snap::x11::IconImage> images;
-    for (int i = 0; i < 2; ++i)
-        if (entry.icons[i] && (i == 0 || entry.icons[1] != entry.icons[0]) &&
-            snap::GetIconRgba(entry.icons[i], pictures[i].width, pictures[i].height, pictures[i].rgba))
-            images.push_back({pictures[i].width, pictures[i].height, pictures[i].rgba.data()});
+    for (const IconPicture& picture : pictures)
+        images.push_back({picture.width, picture.height, picture.rgba.data()});
     snap::x11::SetWindowIcons(entry.xid, images.data(), static_cast<int>(images.size()));
+}
+
+// The icons of one of our top-level windows: wx hands them to GTK, which keeps them as the
+// window's _NET_WM_ICON from the time it is mapped.
+void ShowIcons(const Entry& entry, wxTopLevelWindow& top)
+{
+    wxIconBundle bundle;
+    for (const IconPicture& picture : IconPictures(entry))
+    {
+        const size_t pixels = static_cast<size_t>(picture.width) * picture.height;
+        wxImage image(picture.width, picture.height, false);
+        image.InitAlpha();
+        for (size_t i = 0; i < pixels; ++i)
+        {
+            image.GetData()[3 * i] = picture.rgba[4 * i];
+            image.GetData()[3 * i + 1] = picture.rgba[4 * i + 1];
+            image.GetData()[3 * i + 2] = picture.rgba[4 * i + 2];
+            image.GetAlpha()[i] = picture.rgba[4 * i + 3];
+        }
+        wxIcon icon;
+        icon.CopyFromBitmap(wxBitmap(image));
+        bundle.AddIcon(icon);
+    }
+    top.SetIcons(bundle);
 }
 } // namespace
 
@@ -1171,6 +1680,9 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_QUERYENDSESSION:
+        // A window with no answer of its own lets the session end.
+        return TRUE;
     case WM_ERASEBKGND:
     {
         // The class's background brush, when it has one.
@@ -1206,10 +1718,15 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         entry->icons[which] = reinterpret_cast<HICON>(lParam);
         if (entry->kind == Kind::Hidden)
             ShowIcons(*entry);
+        else if (auto* top = dynamic_cast<wxTopLevelWindow*>(entry->wx))
+            ShowIcons(*entry, *top);
         return reinterpret_cast<LRESULT>(previous);
     }
     case WM_GETICON:
         return reinterpret_cast<LRESULT>(entry->icons[wParam == ICON_BIG ? 1 : 0]);
+    case WM_MOUSEWHEEL:
+        // A notch that the focus window leaves goes up to its parent, as on Windows.
+        return entry->parent ? SendMessageW(entry->parent, message, wParam, lParam) : 0;
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
     {
@@ -1297,7 +1814,12 @@ HWND SetFocus(HWND window)
             entry->kind == Kind::Foreign)
             return nullptr;
         if (entry->wx)
+        {
+            // An override-redirect popup has the keyboard only while the layer gives it.
+            if (wxWindow* popup = ShownPopupOf(window))
+                snap::detail::FocusNativeWindow(popup);
             entry->wx->SetFocus();
+        }
     }
     ChangeFocus(window);
     return previous;
@@ -1306,6 +1828,23 @@ HWND SetFocus(HWND window)
 HWND GetFocus()
 {
     return g_focus;
+}
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track)
+{
+    if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT) || !(track->dwFlags & TME_LEAVE))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::shared_ptr<Entry> entry = LookupOrFail(track->hwndTrack);
+    if (!entry || !entry->madeHere || !entry->wx)
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    entry->trackLeave = !(track->dwFlags & TME_CANCEL);
+    return TRUE;
 }
 
 namespace snap::detail
@@ -1353,6 +1892,12 @@ bool IsForeignWindow(HWND window)
     return entry && entry->kind == Kind::Foreign;
 }
 
+bool IsWindowMadeHere(HWND window)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    return entry && !entry->destroying && (entry->kind == Kind::Wx || entry->kind == Kind::Hidden);
+}
+
 std::vector<HWND> OwnChildWindows(HWND parent)
 {
     std::vector<HWND> result;
@@ -1371,9 +1916,18 @@ bool GetClientOrigin(HWND window, POINT* origin)
         return false;
     if (entry->kind == Kind::Foreign)
         return snap::x11::GetForeignClientArea(entry->xid, origin, nullptr);
+    if (entry->wx && (entry->popup || entry->selection) && !entry->wx->IsShown())
+    {
+        // A hidden popup has no frame around its client area: its place is the client's.
+        RECT r{};
+        if (!GetWindowRect(window, &r))
+            return false;
+        *origin = POINT{r.left, r.top};
+        return true;
+    }
     if (entry->wx)
     {
-        const wxPoint at = entry->wx->ClientToScreen(wxPoint(0, 0));
+        const wxPoint at = (entry->client ? entry->client : entry->wx)->ClientToScreen(wxPoint(0, 0));
         const RECT r = FromRoot(wxRect(at, wxSize(0, 0)));
         *origin = POINT{r.left, r.top};
         return true;
@@ -1419,8 +1973,42 @@ HWND RegisterControlWindow(wxWindow* window, HWND parent, LPCWSTR className, DWO
     entry->selfDrawn = true;
     entry->title = title ? title : L"";
     const HWND handle = AddEntry(entry);
-    BindEvents(handle, window);
+    BindEvents(handle, window, window);
     return handle;
+}
+
+void SetListHeight(HWND window, int height)
+{
+    if (std::shared_ptr<Entry> entry = Lookup(window))
+        entry->listHeight = height > 0 ? height : 1;
+}
+
+void DeliverOwnKeys(HWND window, wxWindow* wx)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    if (!entry || !wx)
+        return;
+    entry->keysHere = true;
+    for (const wxEventTypeTag<wxKeyEvent>& type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP})
+        wx->Bind(type,
+                 [window](wxKeyEvent& event)
+                 {
+                     const UINT virtualKey = VirtualKeyOf(event.GetKeyCode());
+                     const bool up = event.GetEventType() == wxEVT_KEY_UP;
+                     if (virtualKey)
+                         snap::detail::DeliverLoopMessage(
+                             KeyMessage(window, virtualKey, up, event.AltDown(), event.ControlDown()));
+                     // Tab moves nothing by itself outside dialogs, as on Windows: the window's
+                     // procedure decides.
+                     if (virtualKey != VK_TAB || up)
+                         event.Skip();
+                 });
+}
+
+wxWindow* ScrolledClientOf(HWND window)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    return entry && !entry->destroying ? entry->client : nullptr;
 }
 
 wxWindow* SelfDrawnWindow(HWND window)
@@ -1442,6 +2030,9 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index)
     case GWLP_ID:
         return entry->id;
     case GWL_STYLE:
+        // Another program's window has a sizing border unless its size hints fix the size.
+        if (entry->kind == Kind::Foreign)
+            return snap::x11::IsForeignWindowResizable(entry->xid) ? static_cast<LONG_PTR>(WS_THICKFRAME) : 0;
         return static_cast<LONG_PTR>(entry->style);
     case GWL_EXSTYLE:
         return static_cast<LONG_PTR>(entry->exStyle);
@@ -1451,6 +2042,19 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+}
+
+BOOL ClientToScreen(HWND window, LPPOINT point)
+{
+    POINT origin{};
+    if (!point || !snap::detail::GetClientOrigin(window, &origin))
+    {
+        SetLastError(point ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    point->x += origin.x;
+    point->y += origin.y;
+    return TRUE;
 }
 
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
@@ -1473,10 +2077,38 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
         old = entry->userData;
         entry->userData = value;
         return old;
+    case GWL_STYLE:
+        // The bits that the window's own code reads (SS_NOTIFY and the like); the native
+        // window's kind and frame stay as they were made.
+        if (!entry->madeHere)
+            break;
+        old = static_cast<LONG_PTR>(entry->style);
+        entry->style = static_cast<DWORD>(value);
+        return old;
     default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
+        break;
     }
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+}
+
+BOOL ScreenToClient(HWND window, LPPOINT point)
+{
+    wxWindow* wx = snap::GetWxWindow(window);
+    if (!wx || !point)
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    const wxPoint at = wx->ScreenToClient(wxPoint(point->x, point->y));
+    *point = POINT{at.x, at.y};
+    return TRUE;
+}
+
+DWORD GetMessagePos()
+{
+    const wxPoint at = wxGetMousePosition();
+    return static_cast<DWORD>(static_cast<WORD>(at.x)) | (static_cast<DWORD>(static_cast<WORD>(at.y)) << 16);
 }
 
 LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam)

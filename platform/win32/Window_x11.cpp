@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 #include <vector>
 
 namespace snap::x11
@@ -39,6 +40,10 @@ unsigned long CreateHiddenWindow(const std::wstring& title)
     SetTitle(display, window, title);
     XClassHint hint{const_cast<char*>("snapcrest"), const_cast<char*>("Snapcrest")};
     XSetClassHint(display, window, &hint);
+    // The owner's process, as EWMH names it, for those who wait for the owner to end.
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     XFlush(display);
     return window;
 }

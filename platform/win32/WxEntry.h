@@ -1,8 +1,9 @@
 // The start and end of wxWidgets inside a program whose application object is MFC's, in the
 // shape wxWidgets has for it on Windows. The start forces GTK's X11 backend
 // (GDK_BACKEND=x11): on a Wayland session capture, global hot keys and drawing on the
-// screen would not work. The argument list handed to wxWidgets is the program's name only.
-// Include only from code built with wxWidgets. GUI thread.
+// screen would not work. GTK's overlay scroll bars are switched off (GTK_OVERLAY_SCROLLING=0),
+// so that scroll bars take client space as they do on Windows. The argument list handed to wxWidgets is the
+// program's name only. Include only from code built with wxWidgets. GUI thread.
 #pragma once
 
 #include "platform/win32/WinTypes.h"

@@ -295,6 +295,26 @@ std::wstring GetForeignWindowTitle(unsigned long window)
     return title;
 }
 
+unsigned long GetForeignWindowProcessId(unsigned long window)
+{
+    Locked x;
+    if (!x.d || !window)
+        return 0;
+    ErrorTrap trap(x.d);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    unsigned long pid = 0;
+    if (XGetWindowProperty(x.d, window, XInternAtom(x.d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 1 && data)
+        pid = *reinterpret_cast<unsigned long*>(data);
+    if (data)
+        XFree(data);
+    return pid;
+}
+
 std::wstring GetForeignWindowClass(unsigned long window)
 {
     Locked x;
@@ -311,5 +331,130 @@ std::wstring GetForeignWindowClass(unsigned long window)
         XFree(hint.res_class);
     }
     return result;
+}
+} // namespace snap::x11
+
+namespace snap::x11
+{
+namespace
+{
+// The size hints' minimum and maximum (0 where there is none).
+void SizeLimits(Display* d, Window window, int& minWidth, int& minHeight, int& maxWidth, int& maxHeight)
+{
+    minWidth = minHeight = maxWidth = maxHeight = 0;
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(d, window, &hints, &supplied))
+        return;
+    if (hints.flags & PMinSize)
+    {
+        minWidth = hints.min_width;
+        minHeight = hints.min_height;
+    }
+    if (hints.flags & PMaxSize)
+    {
+        maxWidth = hints.max_width;
+        maxHeight = hints.max_height;
+    }
+}
+} // namespace
+
+bool IsForeignWindowResizable(unsigned long window)
+{
+    Locked x;
+    if (!x.d)
+        return false;
+    ErrorTrap trap(x.d);
+    int minWidth, minHeight, maxWidth, maxHeight;
+    SizeLimits(x.d, window, minWidth, minHeight, maxWidth, maxHeight);
+    if (trap.Failed())
+        return false;
+    return !(maxWidth > 0 && maxHeight > 0 && minWidth == maxWidth && minHeight == maxHeight);
+}
+
+bool GetForeignMinimumSize(unsigned long window, SIZE* minimum)
+{
+    RECT outer{};
+    POINT origin{};
+    SIZE client{};
+    if (!minimum || !GetForeignWindowRect(window, &outer) || !GetForeignClientArea(window, &origin, &client))
+        return false;
+    Locked x;
+    if (!x.d)
+        return false;
+    ErrorTrap trap(x.d);
+    int minWidth, minHeight, maxWidth, maxHeight;
+    SizeLimits(x.d, window, minWidth, minHeight, maxWidth, maxHeight);
+    if (trap.Failed())
+        return false;
+    minimum->cx = minWidth > 0 ? minWidth + (outer.right - outer.left) - client.cx : 0;
+    minimum->cy = minHeight > 0 ? minHeight + (outer.bottom - outer.top) - client.cy : 0;
+    return true;
+}
+
+bool RestoreForeignWindow(unsigned long window)
+{
+    Locked x;
+    if (!x.d)
+        return false;
+    ErrorTrap trap(x.d);
+    if (HasProperty(x.d, window, XInternAtom(x.d, "WM_STATE", False)))
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(x.d, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        // Remove both maximized states, from a pager.
+        event.xclient.data.l[0] = 0;
+        event.xclient.data.l[1] = static_cast<long>(XInternAtom(x.d, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        event.xclient.data.l[2] = static_cast<long>(XInternAtom(x.d, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        event.xclient.data.l[3] = 2;
+        XSendEvent(x.d, DefaultRootWindow(x.d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+    }
+    XMapWindow(x.d, window);
+    XSync(x.d, False);
+    return !trap.Failed();
+}
+
+bool ResizeForeignWindow(unsigned long window, int width, int height)
+{
+    RECT outer{};
+    POINT origin{};
+    SIZE client{};
+    if (!GetForeignWindowRect(window, &outer) || !GetForeignClientArea(window, &origin, &client))
+        return false;
+    Locked x;
+    if (!x.d)
+        return false;
+    ErrorTrap trap(x.d);
+    int w = width - ((outer.right - outer.left) - client.cx);
+    int h = height - ((outer.bottom - outer.top) - client.cy);
+    int minWidth, minHeight, maxWidth, maxHeight;
+    SizeLimits(x.d, window, minWidth, minHeight, maxWidth, maxHeight);
+    w = std::max({w, minWidth, 1});
+    h = std::max({h, minHeight, 1});
+    if (maxWidth > 0)
+        w = std::min(w, maxWidth);
+    if (maxHeight > 0)
+        h = std::min(h, maxHeight);
+    if (HasProperty(x.d, window, XInternAtom(x.d, "WM_STATE", False)))
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(x.d, "_NET_MOVERESIZE_WINDOW", False);
+        event.xclient.format = 32;
+        // Gravity of the window's own, width and height given, from a pager.
+        event.xclient.data.l[0] = (1L << 10) | (1L << 11) | (2L << 12);
+        event.xclient.data.l[3] = w;
+        event.xclient.data.l[4] = h;
+        XSendEvent(x.d, DefaultRootWindow(x.d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+    }
+    else
+        XResizeWindow(x.d, window, unsigned(w), unsigned(h));
+    return !trap.Failed();
 }
 } // namespace snap::x11

@@ -117,7 +117,7 @@ protected:
         const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
         const std::string script =
             "mkdir -p " + folder +
-            "; shot=; for i in $(seq 300); do "
+            "; shot=; end=$(($(date +%s) + 90)); while [ $(date +%s) -lt $end ]; do "
             "  w=$(xdotool search --onlyvisible --pid " +
             std::to_string(pid) +
             " --name '^Snapcrest$' 2>/dev/null | head -n1); "
@@ -237,13 +237,19 @@ TEST_F(Program, FirstInstanceThatDoesNotAnswerMakesTheSecondGiveUpInTime)
 {
     StartFirst();
     kill(m_first->Pid(), SIGSTOP);
+    // The time measured is the program's own: its box goes to a log, not to an answerer that
+    // a loaded machine can keep from pressing its button.
+    const std::string boxes = std::string(std::getenv("HOME")) + "/boxes.log";
+    setenv("SNAPCREST_MESSAGE_BOX_LOG", boxes.c_str(), 1);
     const auto start = std::chrono::steady_clock::now();
     snaptest::ChildProcess second(Command({"-i", m_folder + "/a.png"}));
-    AnswerBoxOf(second.Pid(), "program-second-start-no-answer");
-    EXPECT_EQ(second.WaitFor(40000), 1);
+    unsetenv("SNAPCREST_MESSAGE_BOX_LOG");
+    EXPECT_EQ(second.WaitFor(60000), 1);
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
     EXPECT_LT(seconds.count(), 25);
+    EXPECT_EQ(ReadBytes(boxes), "Snapcrest is running but did not take the image files within 10 "
+                                "seconds; they were not added.\n");
     // The first instance never got to the files: ended as it stands, it leaves no collection.
     kill(m_first->Pid(), SIGKILL);
     m_first->Wait();

@@ -1,8 +1,10 @@
 // The program's tray icon, menu, hot keys and session end, as a person meets them: the real
 // program under Xvfb with openbox, our XEmbed tray host and, where a key must be taken, a
 // second X client that holds it. Boxes go to a log file (SNAPCREST_MESSAGE_BOX_LOG) where a
-// test reads what the program said; the capture commands say so in a box. The hot keys are
-// the shipped options' (the tests' openbox binds no keys of its own).
+// test reads what the program said; the capture commands that are not there yet say so in a
+// box, the window key's picker is looked for among the root window's children and the colour
+// key's lens by its ring. The hot keys are the shipped options' (the tests' openbox binds no
+// keys of its own).
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"
 
@@ -15,6 +17,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -58,6 +61,9 @@ protected:
         setenv("XDG_RUNTIME_DIR", (m_root + "/runtime").c_str(), 1);
         m_boxes = m_root + "/boxes.log";
         setenv("SNAPCREST_MESSAGE_BOX_LOG", m_boxes.c_str(), 1);
+        const std::string answers = m_root + "/no-answers";
+        std::ofstream{answers};
+        setenv("SNAPCREST_FILE_DIALOG_ANSWERS", answers.c_str(), 1);
     }
 
     void TearDown() override
@@ -69,6 +75,7 @@ protected:
                 child->Wait();
             }
         unsetenv("SNAPCREST_MESSAGE_BOX_LOG");
+        unsetenv("SNAPCREST_FILE_DIALOG_ANSWERS");
     }
 
     void StartTray()
@@ -100,6 +107,42 @@ protected:
         return false;
     }
 
+    // Whether count lines starting with prefix show in the file within milliseconds.
+    static bool WaitForLineCount(const std::string& path, const std::string& prefix, size_t count,
+                                 int milliseconds)
+    {
+        for (int waited = 0; waited <= milliseconds; waited += 50)
+        {
+            size_t found = 0;
+            for (const std::string& line : Lines(path))
+                found += line.rfind(prefix, 0) == 0;
+            if (found >= count)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // Whether the toolbar's capture bar shows its own colour (RGB 127, 179, 229) within
+    // milliseconds (a point below the title bar, whether the window manager reports the frame
+    // or the client; 8 or 16 bits a channel): a window just mapped is black until it paints.
+    static bool WaitForToolbarPaint(pid_t pid, int milliseconds)
+    {
+        const std::string probe =
+            "for w in $(xdotool search --onlyvisible --pid " + std::to_string(pid) +
+            " --name '^Snapcrest$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = || continue; "
+            "eval $(xdotool getwindowgeometry --shell $w); "
+            "case $(convert x:root -crop 1x1+$((X + 4))+$((Y + 40)) -format '%[hex:p{0,0}]' info:) in "
+            "7FB3E5|7F7FB3B3E5E5) exit 0;; esac; done; exit 1";
+        for (int waited = 0; waited <= milliseconds; waited += 100)
+        {
+            if (Shell(probe))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
     bool WaitForBoxCount(size_t count, int milliseconds) const
     {
         for (int waited = 0; waited <= milliseconds; waited += 50)
@@ -125,6 +168,45 @@ protected:
         for (int waited = 0; waited <= milliseconds; waited += 100)
         {
             if (ToolbarVisible(pid))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    // The colour picker's lens around the pointer at (640, 512): its blue ring 47 pixels
+    // above the pointer, where the screen is otherwise black.
+    static bool LensShown()
+    {
+        FILE* pipe = popen("import -window root -crop 1x1+641+466 -depth 8 txt:- 2>/dev/null", "r");
+        if (!pipe)
+            return false;
+        std::string text;
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe))
+            text += buffer;
+        pclose(pipe);
+        const size_t hash = text.rfind('#');
+        if (hash == std::string::npos || text.size() < hash + 7)
+            return false;
+        const unsigned long rgb = std::stoul(text.substr(hash + 1, 6), nullptr, 16);
+        return (rgb & 0xFF) > ((rgb >> 16) & 0xFF) + 60;
+    }
+
+    // Whether the program's window picker (a window of the program's class over the whole
+    // screen, beside the root window's other children) is there.
+    static bool WindowPickerShown()
+    {
+        return Shell("xwininfo -root -children | grep -q '(\"snapcrest\" \"Snapcrest\")  "
+                     "1280x1024+0+0'");
+    }
+
+    // Whether shown() gives want within milliseconds.
+    static bool WaitForState(bool (*shown)(), bool want, int milliseconds)
+    {
+        for (int waited = 0; waited <= milliseconds; waited += 100)
+        {
+            if (shown() == want)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -162,14 +244,24 @@ TEST_F(Tray, TheIconDocksAClickShowsTheToolbarAndExitFromTheMenuSavesTheCollecti
 
     Shell("xdotool mousemove 12 12 click 1 sleep 0.1 click 1");
     EXPECT_TRUE(WaitForToolbar(m_program->Pid(), 5000)) << "a click on the icon shows the toolbar";
+    // The window is mapped before its first paint: the picture waits for the paint.
+    EXPECT_TRUE(WaitForToolbarPaint(m_program->Pid(), 3000)) << "the toolbar paints itself";
     Screenshot("tray-click-toolbar");
+    EXPECT_TRUE(Shell("for w in $(xdotool search --onlyvisible --pid " + std::to_string(m_program->Pid()) +
+                      " --name '^Snapcrest$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = || continue; "
+                      "xprop -id $w _NET_WM_ICON | grep -q 'Icon (16 x 16)' && exit 0; done; exit 1"))
+        << "the toolbar window carries the program's icon";
+    EXPECT_TRUE(WaitForLine(m_trayLog, "gone", 5000)) << "the icon leaves the tray while the toolbar shows";
 
+    // Esc closes the toolbar, and the icon comes back for its menu.
+    Shell("xdotool key Escape");
+    EXPECT_TRUE(WaitForLineCount(m_trayLog, "docked", 2, 5000)) << "the icon is back once the toolbar hides";
     Shell("xdotool mousemove 12 12 click 3 sleep 1");
     Screenshot("tray-menu", "320x160+0+0");
     // The last item of the menu is Exit.
     Shell("xdotool key Up sleep 0.3 key Return");
     EXPECT_EQ(m_program->WaitFor(20000), 0) << "Exit ends the program";
-    EXPECT_TRUE(WaitForLine(m_trayLog, "gone", 5000)) << "the icon leaves the tray";
+    EXPECT_TRUE(WaitForLineCount(m_trayLog, "gone", 2, 5000)) << "the icon leaves the tray";
     std::ifstream collection(CollectionFile(), std::ios::binary);
     EXPECT_TRUE(collection.good()) << "ImageCache.bin saved at exit";
 }
@@ -213,6 +305,13 @@ TEST_F(Tray, EachHotKeyReachesItsCommand)
     EXPECT_TRUE(WaitForToolbar(m_program->Pid(), 5000)) << "CaptureKey shows the toolbar";
     Screenshot("hotkey-toolbar");
 
+    // The window key opens the window picker over the screen; Esc cancels it, adding nothing.
+    Shell("xdotool key alt+Print");
+    EXPECT_TRUE(WaitForState(WindowPickerShown, true, 5000)) << "alt+Print shows the window picker";
+    Screenshot("hotkey-window-picker");
+    Shell("xdotool key Escape");
+    EXPECT_TRUE(WaitForState(WindowPickerShown, false, 5000)) << "Esc ends the window picker";
+
     const bool ocr = IsModiInstalled() != FALSE;
     struct Key
     {
@@ -220,20 +319,21 @@ TEST_F(Tray, EachHotKeyReachesItsCommand)
         const char* box;
     };
     const Key keys[] = {
-        {"Print", "Full-screen capture is not available"},
-        {"alt+Print", "Window capture is not available"},
-        {"ctrl+shift+x", "Text capture is not available"},
-        {"ctrl+Print", "Region capture is not available"},
+        {"ctrl+shift+x", nullptr},
         {"ctrl+shift+r", "Resizing an application is not available"},
-        {"ctrl+shift+c", "Colour capture is not available"},
     };
     std::vector<std::string> expected;
     for (const Key& key : keys)
     {
         const bool text = std::string(key.keys) == "ctrl+shift+x";
         Shell(std::string("xdotool key ") + key.keys);
-        if (text && !ocr)
+        if (text)
         {
+            // With the OCR library the key opens the rubber band, which Esc cancels silently;
+            // an Esc before the band is open would leave it open and every later key refused.
+            std::this_thread::sleep_for(std::chrono::milliseconds(ocr ? 2500 : 500));
+            if (ocr)
+                Shell("xdotool key Escape");
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             continue;
         }
@@ -245,11 +345,22 @@ TEST_F(Tray, EachHotKeyReachesItsCommand)
     for (size_t i = 0; i < boxes.size(); ++i)
         EXPECT_EQ(boxes[i].rfind(expected[i], 0), 0u) << boxes[i];
 
-    // A key held down gives one command.
+    // The colour key opens the picker, whose lens rings the pointer; Esc closes it. Held
+    // down, the key gives one command: the repeats while the picker runs are refused, and
+    // none opens it again afterwards.
+    Shell("xdotool mousemove 640 512");
+    Shell("xdotool key ctrl+shift+c");
+    ASSERT_TRUE(WaitForState(LensShown, true, 5000)) << "ctrl+shift+c";
+    Screenshot("hotkey-colour-picker", "240x240+520+392");
+    Shell("xdotool key Escape");
+    ASSERT_TRUE(WaitForState(LensShown, false, 5000)) << "Esc";
     Shell("xdotool keydown ctrl+shift+c sleep 1.5 keyup ctrl+shift+c");
-    ASSERT_TRUE(WaitForBoxCount(expected.size() + 1, 5000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(Lines(m_boxes).size(), expected.size() + 1);
+    ASSERT_TRUE(WaitForState(LensShown, true, 5000));
+    Shell("xdotool key Escape");
+    ASSERT_TRUE(WaitForState(LensShown, false, 5000)) << "Esc after the held key";
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_FALSE(LensShown()) << "a held key opened the picker again";
+    EXPECT_EQ(Lines(m_boxes).size(), expected.size());
 }
 
 TEST_F(Tray, AKeyHeldByAnotherClientIsNamedAtStartAndTheOthersStillWork)

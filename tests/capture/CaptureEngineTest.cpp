@@ -59,6 +59,9 @@ TEST(ColorSwatchTest, HeaderPaletteAndPixels)
                                   0,  0, 1, 0, 0, 0,  1, 0, 0, 0,  0x56, 0x34, 0x12, 0};
     expected.resize(108, 0);
     EXPECT_EQ(dib, expected);
+    // A value's top byte (an alpha of the picture it came from) never reaches the palette
+    // entry's reserved byte.
+    EXPECT_EQ(snap::ColorSwatchDib(0xFF123456), expected);
 }
 
 TEST(EditorKeyTest, KeyByImageFormatOrExactTextExtension)

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -180,6 +181,33 @@ TEST(CxImageEx, APngNamedJpgIsAPngByContent)
     CxImage image;
     EXPECT_EQ(GetImageTypeOfFile(image, path.c_str()), CXIMAGE_FORMAT_PNG);
     EXPECT_EQ(GetImageTypeOfFile(path.c_str()), CXIMAGE_FORMAT_PNG);
+}
+
+// One decode gives what detection and then loading give: the same pixels, format and frame.
+TEST(CxImageEx, LoadingByContentKeepsWhatTheProbeRead)
+{
+    for (const DWORD type : {CXIMAGE_FORMAT_PNG, CXIMAGE_FORMAT_GIF, CXIMAGE_FORMAT_BMP, CXIMAGE_FORMAT_TIF})
+    {
+        const std::wstring path = TempPath(L"by-content.img");
+        WriteBytes(path, Encoded(type));
+        CxImage loaded;
+        ASSERT_TRUE(loaded.Load(path.c_str(), type)) << type;
+        CxImage probed;
+        EXPECT_EQ(LoadImageOfFile(probed, path.c_str()), int(type));
+        ASSERT_TRUE(probed.IsValid()) << type;
+        EXPECT_EQ(probed.GetType(), loaded.GetType()) << type;
+        EXPECT_EQ(probed.GetFrame(), 0) << type;
+        ASSERT_EQ(probed.GetSize(), loaded.GetSize()) << type;
+        EXPECT_EQ(0, std::memcmp(probed.GetDIB(), loaded.GetDIB(), loaded.GetSize())) << type;
+    }
+    const std::wstring junk = TempPath(L"junk.png");
+    WriteBytes(junk, std::vector<BYTE>(64, 0x5A));
+    CxImage image = SmallPicture();
+    EXPECT_EQ(LoadImageOfFile(image, junk.c_str()), -1);
+    EXPECT_FALSE(image.IsValid()) << "an old picture does not stay behind";
+    image = SmallPicture();
+    EXPECT_EQ(LoadImageOfFile(image, TempPath(L"missing.png").c_str()), -1);
+    EXPECT_FALSE(image.IsValid());
 }
 
 TEST(CxImageEx, AFalseBmSignatureIsNoBitmap)

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -600,6 +601,35 @@ TEST_F(CollectionFileTest, OversizedPreviewInTheFileIsMadeAgainFromTheSource)
         EXPECT_EQ(cache.GetItems()[0]->GetPreview(370, 154)->GetWidth(), 370u);
         EXPECT_EQ(cache.GetItems()[0]->GetPreview(370, 154)->GetHeight(), 154u);
     }
+}
+
+// Captures are private data: the index and the source files are 0600 under the usual umask,
+// also where an older version left them readable by others.
+TEST_F(CollectionFileTest, IndexAndSourceFilesAreReadableByTheUserAlone)
+{
+    const mode_t previous = umask(022);
+    const auto mode = [](const fs::path& path)
+    {
+        struct stat st
+        {
+        };
+        EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+        return st.st_mode & 0777;
+    };
+    CImageCache cache;
+    AddSolid(cache);
+    EXPECT_EQ(cache.Save(), 0);
+    EXPECT_EQ(mode(IndexFile()), 0600u);
+    EXPECT_EQ(mode(Source(1)), 0600u);
+
+    fs::permissions(IndexFile(), fs::perms(0644));
+    fs::permissions(Source(1), fs::perms(0644));
+    CxImage again = Solid(4, 4);
+    ASSERT_TRUE(cache.GetItems()[0]->SetImage(&again));
+    EXPECT_EQ(cache.Save(), 0);
+    EXPECT_EQ(mode(IndexFile()), 0600u);
+    EXPECT_EQ(mode(Source(1)), 0600u);
+    umask(previous);
 }
 
 TEST_F(CollectionFileTest, FailedSaveKeepsThePreviousFile)

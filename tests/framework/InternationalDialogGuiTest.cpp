@@ -6,19 +6,27 @@
 #include "framework/InternationalDialog.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/win32/Dialog.h"
+#include "platform/win32/Gdi.h"
 #include "platform/win32/MessageLoop.h"
 #include "platform/win32/Paint.h"
 #include "platform/win32/TextConv.h"
+#include "platform/win32/TextExtent.h"
+#include "platform/win32/WxWindowHandle.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/window.h>
 
 namespace
 {
@@ -91,6 +99,8 @@ constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 class CHandDialog : public CDialog
 {
 public:
+    CHandDialog() = default;
+    explicit CHandDialog(UINT resource) : CDialog(resource) {}
     CString name = L"start";
     int checked = 0;
     int choice = 0;
@@ -177,6 +187,21 @@ const wchar_t* const kWhiteBlueDescription =
     L"<ui:button id=\"ok\" stringid=\"OK\" def=\"true\"/>"
     L"</ui:vContainer></ui:dialogBox>";
 
+// The label inside a native control's widget (buttons, check boxes, radio buttons).
+GtkLabel* LabelOf(GtkWidget* widget)
+{
+    if (GTK_IS_LABEL(widget))
+        return GTK_LABEL(widget);
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    GtkLabel* found = nullptr;
+    for (GList* c = children; c && !found; c = c->next)
+        found = LabelOf(GTK_WIDGET(c->data));
+    g_list_free(children);
+    return found;
+}
+
 void Pump(int milliseconds)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -209,10 +234,7 @@ protected:
     }
 };
 
-// Disabled: the focus that WM_INITDIALOG gives is not yet the focus GTK shows the dialog
-// with (it puts its own default focus on the top-left control when the window is mapped),
-// so the keys start from the wrong control. Known open fault of the dialog stand-in.
-TEST_F(DialogGui, DISABLED_TypedValuesComeBackThroughDataExchangeAfterReturn)
+TEST_F(DialogGui, TypedValuesComeBackThroughDataExchangeAfterReturn)
 {
     CHandTemplate tmpl;
     CHandDialog dialog;
@@ -241,9 +263,26 @@ TEST_F(DialogGui, EscapeCancelsAndLeavesTheValues)
     EXPECT_EQ(dialog.choice, 0);
 }
 
-// Disabled for the same initial-focus fault; the Tab cycle itself (one, two, three in tab
-// number order) is what the test shows once the first tab stop has the focus.
-TEST_F(DialogGui, DISABLED_TabVisitsTheTabStopsInTheirOrder)
+// The same dialog as a resource of this program (tests/fixtures/dialogs/hand.dialog).
+TEST_F(DialogGui, ResourceDialogRunsFromItsId)
+{
+    CHandDialog missing(99);
+    EXPECT_EQ(missing.DoModal(), -1);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+
+    CHandDialog dialog(8);
+    DriveWindow("Hand resource",
+                "xdotool type --delay 50 res; xdotool key Tab space; sleep 0.3; xdotool key Return",
+                "dialog-hand-resource");
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(std::wstring(dialog.name), L"res");
+    EXPECT_EQ(dialog.checked, 1);
+    EXPECT_EQ(dialog.choice, 0);
+}
+
+// The first tab stop has the focus when the dialog shows (the dialog was hidden while
+// WM_INITDIALOG chose it); Tab then visits one, two, three in tab-number order.
+TEST_F(DialogGui, TabVisitsTheTabStopsInTheirOrder)
 {
     CDescribedDialog dialog;
     dialog.CreateFromString(L"<ui:dialogBox id=\"gui\" title=\"Tabs\"><ui:hContainer align=\"top\">"
@@ -277,6 +316,67 @@ TEST_F(DialogGui, DISABLED_TabVisitsTheTabStopsInTheirOrder)
     DestroyWindow(window);
 }
 
+// The dialog's own WM_PAINT shows beneath its controls: a procedure that fills the client
+// with magenta shows magenta between them; one that leaves painting to the dialog shows its
+// face colour, never the empty pixels of a surface under the controls' panel.
+TEST_F(DialogGui, DialogPaintShowsBeneathItsControls)
+{
+    const DLGPROC paintsMagenta = [](HWND window, UINT message, WPARAM, LPARAM) -> INT_PTR
+    {
+        if (message != WM_PAINT)
+            return message == WM_INITDIALOG;
+        PAINTSTRUCT paint{};
+        const HDC dc = BeginPaint(window, &paint);
+        const HBRUSH brush = CreateSolidBrush(RGB(255, 0, 255));
+        RECT client{};
+        GetClientRect(window, &client);
+        FillRect(dc, &client, brush);
+        DeleteObject(brush);
+        EndPaint(window, &paint);
+        return TRUE;
+    };
+    const DLGPROC paintsNothing = [](HWND, UINT message, WPARAM, LPARAM) -> INT_PTR
+    { return message == WM_INITDIALOG; };
+    struct Case
+    {
+        const char* shot;
+        DLGPROC proc;
+        bool magenta;
+    };
+    for (const Case& c : {Case{"dialog-paint-magenta", paintsMagenta, true},
+                          Case{"dialog-paint-default", paintsNothing, false}})
+    {
+        SCOPED_TRACE(c.shot);
+        CHandTemplate tmpl;
+        const HWND window = CreateDialogIndirectParamW(nullptr, tmpl.Data(), nullptr, c.proc, 0);
+        ASSERT_NE(window, nullptr);
+        ShowWindow(window, SW_SHOW);
+        SetForegroundWindow(window);
+        Pump(800);
+        const std::string image = kShots + "/" + c.shot + ".png";
+        std::system(("mkdir -p " + kShots + "; import -window root " + image).c_str());
+        // A point in the gap between the radio buttons and the push buttons.
+        RECT radio{};
+        ASSERT_TRUE(GetWindowRect(GetDlgItem(window, 103), &radio));
+        wxImage screen;
+        ASSERT_TRUE(screen.LoadFile(wxString::FromUTF8(image)));
+        const int x = radio.left + 2, y = radio.bottom + 8;
+        const int r = screen.GetRed(x, y), g = screen.GetGreen(x, y), b = screen.GetBlue(x, y);
+        if (c.magenta)
+            EXPECT_TRUE(r == 255 && g == 0 && b == 255) << r << "," << g << "," << b;
+        else
+            EXPECT_TRUE(r > 200 && g > 200 && b > 200) << r << "," << g << "," << b;
+        // The controls stay above the painting: the middle of OK is the button's own.
+        RECT ok{};
+        ASSERT_TRUE(GetWindowRect(GetDlgItem(window, IDOK), &ok));
+        const int mx = (ok.left + ok.right) / 2 - 12, my = (ok.top + ok.bottom) / 2;
+        EXPECT_FALSE(screen.GetRed(mx, my) == 255 && screen.GetGreen(mx, my) == 0 &&
+                     screen.GetBlue(mx, my) == 255);
+        DestroyWindow(window);
+        Pump(200);
+    }
+}
+
 TEST_F(DialogGui, WhiteDescriptionWithBlueText)
 {
     CDescribedDialog dialog;
@@ -288,6 +388,76 @@ TEST_F(DialogGui, WhiteDescriptionWithBlueText)
     const WhiteAndBlue count = CountWhiteAndBlue(image);
     EXPECT_GT(count.white, 2000);
     EXPECT_GT(count.blue, 50);
+}
+
+// Every control of a built description fits its rectangle (the minimum size GTK asks for
+// its widget is no larger), and a native control's label is as wide as the dialog measured
+// it, within a pixel, so what is shown is what was laid out.
+TEST_F(DialogGui, ControlsFitTheirRectanglesAndTextsAreAsMeasured)
+{
+    CDescribedDialog dialog;
+    dialog.CreateFromString(
+        L"<ui:dialogBox id=\"gui\" title=\"Fit\"><ui:vContainer align=\"left\">"
+        L"<ui:static id=\"s\" stringid=\"A static text, measured\"/>"
+        L"<ui:edit id=\"e\" Value=\"typed\"/>"
+        L"<ui:password id=\"p\" Value=\"secret\"/>"
+        L"<ui:edit id=\"m\" minHeight=\"3\"/>"
+        L"<ui:checkbox id=\"c\" stringid=\"&amp;Check this box\"/>"
+        L"<ui:radiobutton id=\"r1\" stringid=\"First choice\"/>"
+        L"<ui:radiobutton id=\"r2\" stringid=\"Second, longer choice\"/>"
+        L"<ui:hContainer align=\"top\"><ui:button id=\"ok\" stringid=\"OK\" def=\"true\"/>"
+        L"<ui:button id=\"cancel\" stringid=\"Cancel and close\"/></ui:hContainer>"
+        L"</ui:vContainer></ui:dialogBox>");
+    const HWND window = CreateDialogIndirectParamW(
+        nullptr, dialog.GetTemplate(), nullptr,
+        [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_INITDIALOG; }, 0);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    Pump(800);
+    std::system(("mkdir -p " + kShots + "; import -window root " + kShots + "/dialog-fit.png").c_str());
+    LOGFONTW font{};
+    ASSERT_TRUE(snap::GetDesktopGuiFont(font));
+    int controls = 0;
+    for (HWND item = GetWindow(window, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT))
+    {
+        wchar_t text[256] = {};
+        GetWindowTextW(item, text, 256);
+        SCOPED_TRACE(wxString(text).ToStdString());
+        ++controls;
+        RECT r{};
+        ASSERT_TRUE(GetWindowRect(item, &r));
+        GtkWidget* widget = snap::GetWxWindow(item)->GetHandle();
+        int minWidth = 0, minHeight = 0;
+        gtk_widget_get_preferred_width(widget, &minWidth, nullptr);
+        gtk_widget_get_preferred_height(widget, &minHeight, nullptr);
+        EXPECT_LE(minWidth, r.right - r.left);
+        EXPECT_LE(minHeight, r.bottom - r.top);
+        if (GtkLabel* label = LabelOf(widget))
+        {
+            int shown = 0;
+            pango_layout_get_pixel_size(gtk_label_get_layout(label), &shown, nullptr);
+            const SIZE measured = snap::MeasureTextExtent(font, text, kTextSingleLine, 0);
+            EXPECT_NEAR(shown, measured.cx, 1);
+        }
+    }
+    EXPECT_EQ(controls, 9);
+    DestroyWindow(window);
+}
+
+// A described dialog gives its window the program's icon 128 (WM_SETICON), which the
+// window manager reads as _NET_WM_ICON: the largest picture of the fixture, 4 x 4.
+TEST_F(DialogGui, DescribedDialogCarriesTheProgramIcon)
+{
+    CDescribedDialog dialog;
+    dialog.CreateFromString(kWhiteBlueDescription);
+    const std::string icon = kShots + "/dialog-icon.txt";
+    std::remove(icon.c_str());
+    DriveWindow("Colours", "xprop -id \"$w\" _NET_WM_ICON > " + icon + "; xdotool key Return", "dialog-icon");
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    std::ifstream in(icon);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Icon (4 x 4)"), std::string::npos) << text;
 }
 
 // A control invalidated from outside repaints with its own drawing (text on the dialog's

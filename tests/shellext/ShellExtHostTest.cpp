@@ -3,6 +3,7 @@
 #include "platform/win32/Registry.h"
 #include "platform/win32/TextConv.h"
 #include "shellext/HearthletIds.h"
+#include "tests/support/ShellCommand.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -18,15 +19,9 @@
 
 namespace
 {
-const std::string kBuiltFolder = SNAP_SHELLEXT_FOLDER;
+using snap::test::ReadFile;
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+const std::string kBuiltFolder = SNAP_SHELLEXT_FOLDER;
 
 std::string ShellQuote(const std::string& text)
 {

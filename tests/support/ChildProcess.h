@@ -44,7 +44,13 @@ public:
         CloseInput();
         if (m_stdout >= 0)
             close(m_stdout);
-        Wait();
+        // A child that hangs (a box nobody answers) is ended, so that one failed check does not
+        // hold the whole test binary until its time-out.
+        if (WaitFor(kEndWaitMs) == -2)
+        {
+            kill(m_pid, SIGKILL);
+            Wait();
+        }
     }
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -111,6 +117,7 @@ public:
     }
 
 private:
+    static constexpr int kEndWaitMs = 60000;
     pid_t m_pid = -1;
     int m_stdin = -1;
     int m_stdout = -1;

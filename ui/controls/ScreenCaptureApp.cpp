@@ -1,11 +1,49 @@
 #include "ui/controls/ScreenCaptureApp.h"
 
+#include "ui/controls/DinamicComboBox.h"
+#include "ui/controls/SpinCtrlDbl.h"
+#include "ui/controls/ToolBarXmlHandlers.h"
+
 #include <wx/xrc/xmlres.h>
+
+namespace
+{
+std::function<void(wxXmlResource&, wxScreenCaptureApp::WindowHandlerGroup)>& WindowHandlers()
+{
+    static std::function<void(wxXmlResource&, wxScreenCaptureApp::WindowHandlerGroup)> add;
+    return add;
+}
+} // namespace
+
+void wxScreenCaptureApp::SetWindowHandlers(
+    std::function<void(wxXmlResource&, wxScreenCaptureApp::WindowHandlerGroup)> add)
+{
+    WindowHandlers() = std::move(add);
+}
+
+void wxScreenCaptureApp::AddXmlHandlers(wxXmlResource& resources)
+{
+    const auto& window = WindowHandlers();
+    resources.AddHandler(new wxSpinCtrlDblXmlHandler);
+    if (window)
+        window(resources, WindowHandlerGroup::PageLayout);
+    resources.AddHandler(new wxBrowseComboBoxXmlHandler);
+    resources.AddHandler(new wxDinamicComboBoxXmlHandler);
+    if (window)
+        window(resources, WindowHandlerGroup::ToolBar);
+    resources.AddHandler(new wxFullScreenBitmapDropDownControlXmlHandler);
+    resources.AddHandler(new wxRectangleCaptureDropDownControlXmlHandler);
+    resources.AddHandler(new wxWindowCaptureDropDownControlXmlHandler);
+    resources.AddHandler(new wxColorCaptureDropDownControlXmlHandler);
+    resources.AddHandler(new wxBitmapDropDownControlXmlHandler);
+    resources.AddHandler(new wxIconicButtonXmlHandler);
+    resources.AddHandler(new wxPanelToolBarXmlHandler);
+    resources.InitAllHandlers();
+}
 
 bool wxScreenCaptureApp::OnInit()
 {
-    wxXmlResource* resources = wxXmlResource::Get();
-    resources->InitAllHandlers();
+    AddXmlHandlers(*wxXmlResource::Get());
     return true;
 }
 

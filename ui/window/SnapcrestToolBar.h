@@ -1,11 +1,34 @@
-// wxSnapcrestToolBar: the main toolbar window, a wxWidgets dialog that listens to the
-// captured-image collection. Made once at start-up with no parent and hidden at once; it has a
-// window handle from its construction on (WxWindowHandle.h).
+// wxSnapcrestToolBar: the program's visible main window, loaded from the layout
+// "ScreenCaptureToolBar.xrc" ("ScreenCaptureToolBarDLG") of the program's "wxWidgets" folder:
+// the capture tool bar, the preview of the current capture, the output buttons, the count
+// label and the film strip. Made once at start-up with no parent and kept hidden until the tray
+// icon or the toolbar hot key shows it; it has a window handle from its construction on
+// (WxWindowHandle.h). A layout that cannot be loaded leaves an empty dialog, on which every
+// look-up of a control finds nothing.
 //
-// Holds so far: the count label (the items in state 1), the last frame rectangle, and the
-// operations the application and the capture side call. The toolbar's buttons, film strip,
-// preview, menus and file watchers come with the toolbar itself; the screen ruler with the
-// rulers.
+// It follows the collection as a listener (only removals and check changes touch it: the
+// count label) and keeps the buttons in step with it in UpdateButtons: the output buttons,
+// select-all, show-all and the caption button are enabled exactly when the collection is not
+// empty, the text button is off with two or more items checked, the arrows follow the current
+// item's place, the count reads "%d checked" or "%d selected" (translated).
+//
+// Collapsed, only the capture tool bar shows; expanded, everything. The caption button (hosted
+// at the top right of the client area, CustomCaption.h) switches between them; the state is
+// kept in "//ToolOptions/HidedSection/ExpandCollapseState" on every close, with the options
+// file saved. "//ToolOptions/ProgramOptions/ToolbarButtons" 0 gives the large look (labels,
+// images 74 x 48), any other value the compact one (36 x 24; preview and film strip at 1/1.2
+// and 1/1.4 of their layout sizes).
+//
+// The capture buttons store their chosen mode in their option ("MultipleMonitorCapture",
+// "CaptureScrollWindow", "RectangleCapture", "ColorCapture" under //ToolOptions/HidedSection)
+// and start the application's capture command (CCaptureToolApp::RunCaptureCommand) with no
+// accelerator active meanwhile. Copy, cut, delete, save, caption, paste, previous/next and
+// check-or-clear-all work on the captures (SnapcrestToolBarCommands.cpp); every command that
+// shows a dialog or box gives the seven hot keys free while it runs and takes them back when
+// it ends, on every path. The ruler button shows and hides the screen ruler
+// (capture/ScreenRuler.h). The output commands that the window does not run yet (print, PDF,
+// edit, e-mail, text, show all) say in a box that they are not available. Tool tips carry
+// the hot keys' display texts.
 //
 // OpenImageFiles takes a text of paths, each followed by ","; each path whose content is an
 // image the image-format layer knows is read and added to the collection with its file
@@ -13,17 +36,36 @@
 // one runs returns at once. GUI thread only.
 #pragma once
 
+#include "ui/window/CustomCaption.h"
+
 #include "capture/CaptureWindows.h"
 #include "capture/ImageCache.h"
 
+#include <memory>
+#include <vector>
 #include <wx/dialog.h>
 
-class wxStaticText;
+class CScreenRuler;
+class wxBitmapDropDownControl;
+class wxColourDialog;
+class wxPanelToolBar;
+class wxVarnelPreview;
+class wxVarnelThumbnailsWithBorder;
+
+wxDECLARE_EVENT(wxEVT_TOOLBAR_EXPAND, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_EDITED_FILE_CHANGED, wxCommandEvent);
 
 class wxSnapcrestToolBar : public wxDialog, public IImageCacheEventListener, public IToolBarWindow
 {
 public:
-    explicit wxSnapcrestToolBar(CImageCache& collection);
+    // The command of the caption button.
+    static constexpr int kCaptionCommand = 0x40B;
+    static constexpr int kCopyCommand = 5999;
+    static constexpr int kCutCommand = 6000;
+    static constexpr int kDeleteCommand = 6001;
+    static constexpr int kCloseCommand = 6002;
+
+    explicit wxSnapcrestToolBar(CImageCache& collection, wxWindow* parent = nullptr);
     ~wxSnapcrestToolBar() override;
 
     bool Show(bool show = true) override;
@@ -35,22 +77,100 @@ public:
     void UpdateButtons() override;
     void EnableToolTips(bool enable) override;
     int ShowColourDialog(COLORREF& colour) override;
+    // The accelerators are wx's own on GTK; nothing to translate or relay here. TRUE.
     BOOL MessageHook(MSG* msg) override;
     HWND GetHandle() override;
+    RECT GetLastFrameRect() override;
+    void SetLastFrameRect(const RECT& rect) override;
 
     void OnItemAdded(CImageItem* item) override;
     void OnCurrentChanged(CImageItem* item) override;
     void OnItemRemoved(CImageItem* item) override;
     void OnItemStateChanged(CImageItem* item) override;
 
+    // The buttons' look; also after the options dialog changed "ToolbarButtons".
+    void ApplyButtonsLook(bool large);
+    void SetToolTips();
+    // Whether text recognition is offered; lays out the capture row.
+    bool LayoutCaptureRow();
+    bool IsExpanded() const { return m_expanded; }
+    bool IsLargeLook() const { return m_largeButtons; }
+    bool IsLoaded() const { return m_toolbar != nullptr; }
+    // The display text of the hot key of a capture command (32771 ...), empty for none.
+    CString GetHotKeyText(int command);
+    wxPanelToolBar* GetCaptureToolBar() const { return m_toolbar; }
+    wxVarnelPreview* GetPreview() const { return m_preview; }
+    wxVarnelThumbnailsWithBorder* GetFilmStrip() const { return m_filmStrip; }
+    wxCaptionButtonHost* GetCaptionButtons() const { return m_captionState.host; }
+    const std::vector<wxString>& GetCaptureButtonNames() const { return m_captureButtonNames; }
+    const std::vector<wxString>& GetOutputButtonNames() const { return m_outputButtonNames; }
+
+    // The position of the first item from first up to last whose state is state, or last.
+    static ImageItemList::const_iterator FindFirstItemWithState(ImageItemList::const_iterator first,
+                                                                ImageItemList::const_iterator last,
+                                                                LONG state);
+
+    // The commands on captures (SnapcrestToolBarCommands.cpp), as the buttons, accelerators
+    // and menu ids run them.
+    void CopyImage();
+    void CutImage();
+    void DeleteChosen();
+    void SaveChosen();
+    void EditCaption();
+    void Paste();
+    // A packed DIB (a clipboard or drop bitmap) as a new capture with no file extension of its
+    // own; null when it is no image or the collection refused it.
+    static CImageItem* AddBitmapCapture(CImageCache& collection, HANDLE dib);
+
     // left, top, width, height of the last capture frame.
     int m_lastFrameRect[4];
+    bool m_ownDrag = false;
+    bool m_reordered = false;
+    int m_dropPosition = -1;
+    bool m_menuFromPreview = false;
+
+protected:
+    wxSize DoGetBestSize() const override;
 
 private:
+    wxWindow* Find(const char* name) const;
+    wxBitmapDropDownControl* FindDropDown(const char* name) const;
+    void EnableButton(const char* name, bool enable);
     void UpdateCountLabel();
+    void UpdateNavigation();
+    void InstallAccelerators(bool active);
+    void RunCapture(int kind, const wchar_t* option, int item);
+    // The ruler button: shows the screen ruler when it is hidden, hides it when it shows.
+    void ToggleScreenRuler();
+    void NotAvailable(const wxString& command);
+    // Runs the command on captures of a button, accelerator or menu id; false for another id.
+    bool RunCaptureItemCommand(int id);
+
+    void OnPaint(wxPaintEvent& event);
+    void OnEraseBackground(wxEraseEvent&) {}
+    void OnShow(wxShowEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnInitDialog(wxInitDialogEvent& event);
+    void OnExpand(wxCommandEvent& event);
+    void OnCaptionCommand(wxCommandEvent& event);
+    void OnCaptureButton(wxCommandEvent& event);
+    void OnSelectionChanged(wxCommandEvent& event);
+    void OnButton(wxCommandEvent& event);
+    void OnMenuCommand(wxCommandEvent& event);
 
     CImageCache& m_collection;
-    wxStaticText* m_countLabel = nullptr;
+    wxPanelToolBar* m_toolbar = nullptr;
+    wxVarnelPreview* m_preview = nullptr;
+    wxSize m_previewSize;
+    wxVarnelThumbnailsWithBorder* m_filmStrip = nullptr;
+    wxSize m_filmStripSize;
+    bool m_expanded = true;
+    bool m_largeButtons = false;
+    std::vector<wxString> m_captureButtonNames;
+    std::vector<wxString> m_outputButtonNames;
+    CCustomCaptionState m_captionState;
+    wxColourDialog* m_colourDialog = nullptr;
     bool m_opening = false;
-    bool m_toolTips = true;
+    // The screen ruler, made at the first use of the ruler button and kept for the run.
+    std::unique_ptr<CScreenRuler> m_screenRuler;
 };

@@ -1,6 +1,7 @@
-// Between the window table (Window_wx.cpp) and the dialog stand-in (Dialog_wx.cpp): the
-// native controls of dialogs are wx controls entered into the table with a class, a style,
-// an id and the procedure that answers their messages. GUI thread.
+// Between the window table (Window_wx.cpp), the paint messages (Paint_wx.cpp) and the dialog
+// stand-in (Dialog_wx.cpp): the native controls of dialogs are wx controls entered into the
+// table with a class, a style, an id and the procedure that answers their messages; a
+// dialog paints on the panel that holds its controls. GUI thread.
 #pragma once
 
 #include "platform/win32/Window.h"
@@ -17,4 +18,15 @@ HWND CreatePredefinedControl(DWORD exStyle, LPCWSTR className, WORD atom, LPCWST
 // Enters a wx window made by the layer into the table as a child of parent.
 HWND RegisterControlWindow(wxWindow* window, HWND parent, LPCWSTR className, DWORD style, DWORD exStyle,
                            int id, WNDPROC proc, LPCWSTR title);
+// Marks a drop-down list: its window height (SetWindowPos, GetWindowRect) is the list's,
+// height here, while the field keeps its own one-line height.
+void SetListHeight(HWND window, int height);
+// Shows the cursor over the window only (null: the window's parent's cursor again).
+void SetWindowCursorShape(wxWindow* window, HCURSOR cursor);
+// The control's key events become WM_KEYDOWN / WM_KEYUP of its own handle, delivered through
+// the loop (its filter, then the control's procedure) before wx handles them.
+void DeliverOwnKeys(HWND window, wxWindow* wx);
+// The window's paint surface becomes the one of surface, a child covering its client area:
+// WM_PAINT comes from surface's exposes and BeginPaint draws there, beneath its children.
+void MovePaintSurface(HWND window, wxWindow* surface);
 } // namespace snap::detail

@@ -67,6 +67,7 @@ struct BitmapObject : Object, Surface
     std::vector<uint32_t> pixels;
     // DIB sections: the caller's bits, in the DIB's own layout.
     BYTE* dibBits = nullptr;
+    bool ownsBits = true; // false: the caller's memory (snap::CreateDIBSectionOnBits)
     bool dib = false;
     bool topDown = false;
     size_t dibStride = 0; // bytes

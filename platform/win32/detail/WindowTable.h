@@ -15,6 +15,8 @@ HWND HandleOfXWindow(unsigned long xid);
 // windows once it has one); 0 for our child windows, which have none of their own.
 unsigned long XWindowOf(HWND window);
 bool IsForeignWindow(HWND window);
+// One of this process's own windows (not another program's, nor one of our other processes').
+bool IsWindowMadeHere(HWND window);
 // Our own windows whose parent is parent (nullptr: our top-level windows), in the order they
 // were made, which is their order top first as Windows keeps children.
 std::vector<HWND> OwnChildWindows(HWND parent);

@@ -29,6 +29,21 @@ bool GetForeignWindowRect(unsigned long window, RECT* rect);
 bool GetForeignClientArea(unsigned long window, POINT* origin, SIZE* size);
 // _NET_WM_NAME, else WM_NAME; empty when it has neither.
 std::wstring GetForeignWindowTitle(unsigned long window);
+// _NET_WM_PID: the process that owns the window, as its client states it; 0 when unstated.
+unsigned long GetForeignWindowProcessId(unsigned long window);
 // The class of WM_CLASS (its second string); empty when it has none.
 std::wstring GetForeignWindowClass(unsigned long window);
+// False when WM_NORMAL_HINTS fixes the size (the same minimum and maximum).
+bool IsForeignWindowResizable(unsigned long window);
+// The smallest outer size WM_NORMAL_HINTS allow (the frame included, as GetForeignWindowRect
+// has it); 0 in a dimension the hints leave free. False when the window is gone.
+bool GetForeignMinimumSize(unsigned long window, SIZE* minimum);
+// Takes the window out of its maximized state (through the window manager) and maps it, as
+// SW_RESTORE does. False when the window is gone.
+bool RestoreForeignWindow(unsigned long window);
+// Asks the window manager (_NET_MOVERESIZE_WINDOW, source indication 2) for a new outer size
+// (the frame included, as GetForeignWindowRect has it), kept within the minimum and maximum of
+// WM_NORMAL_HINTS; the window keeps its place and its position in the stacking order. A window
+// that no window manager manages is resized directly. False when the window is gone.
+bool ResizeForeignWindow(unsigned long window, int width, int height);
 } // namespace snap::x11

@@ -40,7 +40,22 @@ TEST(CxImageCore, RowPaddingAndPaletteSizeByDepth)
         EXPECT_EQ(img.GetNumColors(), c.colors) << c.bpp;
         EXPECT_EQ(img.GetSize(), 40 + c.colors * 4 + c.eff * 2) << c.bpp;
         EXPECT_EQ(img.GetColorType(), c.bpp <= 8 ? COLORTYPE_PALETTE : COLORTYPE_COLOR);
+        // Made for overwriting: the same header and palette, and the padding (which the
+        // caller does not write) is 0 while the pixels are whatever the memory held.
+        CxImage fresh;
+        ASSERT_TRUE(fresh.CreateForOverwrite(c.width, 2, c.bpp, CXIMAGE_FORMAT_PNG)) << c.bpp;
+        ASSERT_EQ(fresh.GetSize(), img.GetSize());
+        EXPECT_EQ(fresh.GetType(), DWORD(CXIMAGE_FORMAT_PNG));
+        EXPECT_EQ(0, std::memcmp(fresh.GetDIB(), img.GetDIB(), 40 + c.colors * 4)) << c.bpp;
+        const DWORD used = (c.width * c.bpp + 7) / 8;
+        for (DWORD row = 0; row < 2; ++row)
+            for (DWORD i = used; i < c.eff; ++i)
+                EXPECT_EQ(0, fresh.GetBits(row)[i]) << c.bpp << " bits, row " << row << ", byte " << i;
     }
+    CxImage refused;
+    EXPECT_FALSE(refused.CreateForOverwrite(0, 2, 24));
+    EXPECT_FALSE(refused.CreateForOverwrite(2, 2, 7));
+    EXPECT_FALSE(refused.IsValid());
 }
 
 TEST(CxImageCore, PixelsRoundTripAtEveryDepth)

@@ -88,6 +88,41 @@ TEST_F(AtomicFile, ReplacesContentAndKeepsPermissions)
     EXPECT_EQ(EntryCount(), 1);
 }
 
+TEST_F(AtomicFile, OwnerOnlyFilesAre0600WhateverWasThere)
+{
+    const mode_t previous = umask(022);
+    struct Case
+    {
+        const char* what;
+        int before; // -1: no file yet
+        FileAccess access;
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"new, usual", -1, FileAccess::Usual, 0644},
+        {"new, owner only", -1, FileAccess::OwnerOnly, 0600},
+        {"0644, owner only", 0644, FileAccess::OwnerOnly, 0600},
+        {"0664, owner only", 0664, FileAccess::OwnerOnly, 0600},
+        {"0600, usual", 0600, FileAccess::Usual, 0600},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        unlink(NativePath(Target()).c_str());
+        if (c.before >= 0)
+        {
+            ASSERT_TRUE(ReplaceFileContent(Target(), std::string_view("old")));
+            ASSERT_EQ(chmod(NativePath(Target()).c_str(), static_cast<mode_t>(c.before)), 0);
+        }
+        ASSERT_TRUE(ReplaceFileContent(Target(), std::string_view("new"), c.access));
+        EXPECT_EQ(Read(Target()), "new");
+        struct stat st;
+        ASSERT_EQ(stat(NativePath(Target()).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.after);
+    }
+    umask(previous);
+}
+
 TEST_F(AtomicFile, AbandonedWriteLeavesTheOldFile)
 {
     ASSERT_TRUE(ReplaceFileContent(Target(), std::string_view("old")));

@@ -472,6 +472,77 @@ TEST(GdiRaster, DibSectionOf24BitsGetsExactBytes)
     DeleteDC(dc);
 }
 
+// A bitmap over the caller's bottom-up rows is drawn on in place, and the rows outlive it.
+// Blits into it go straight from the source's rows: the destination's clip is kept, and a
+// source rectangle that reaches outside its surface leaves the pixels it lacks as they were.
+TEST(GdiRaster, DibSectionOnCallerBitsTakesBlitsInPlace)
+{
+    constexpr int kW = 5, kH = 3;
+    constexpr uint32_t kOld = 0xDEADBEEF;
+    Canvas source(kW, kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            source.at(x, y) = uint32_t(0x10 * (y + 1) + x);
+    const struct
+    {
+        const char* what;
+        int sx, sy;
+        bool clipped;
+        // Picture rows from the top: 'S' the source pixel at the same place (shifted by
+        // sx, sy), '.' the old pixel.
+        const char* expected;
+    } cases[] = {
+        {"whole", 0, 0, false, "SSSSS\nSSSSS\nSSSSS\n"},
+        {"clip of two rectangles", 0, 0, true, "SS...\n.....\n...SS\n"},
+        {"source partly outside", 2, 1, false, "SSS..\nSSS..\n.....\n"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<uint32_t> rows(size_t(kW) * kH, kOld);
+        BITMAPINFO info{};
+        info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kW, kH, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        HBITMAP bitmap = snap::CreateDIBSectionOnBits(&info, rows.data());
+        ASSERT_TRUE(bitmap) << c.what;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        if (c.clipped)
+        {
+            HRGN clip = CreateRectRgn(0, 0, 2, 1);
+            HRGN second = CreateRectRgn(3, 2, 5, 3);
+            CombineRgn(clip, clip, second, RGN_OR);
+            SelectClipRgn(dc, clip);
+            DeleteObject(second);
+            DeleteObject(clip);
+        }
+        EXPECT_TRUE(BitBlt(dc, 0, 0, kW, kH, source.dc(), c.sx, c.sy, SRCCOPY)) << c.what;
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        EXPECT_TRUE(DeleteObject(bitmap));
+        std::string picture;
+        for (int y = 0; y < kH; ++y)
+        {
+            for (int x = 0; x < kW; ++x)
+            {
+                // Row y of the picture is stored row kH - 1 - y.
+                const uint32_t pixel = rows[size_t(kH - 1 - y) * kW + x];
+                const bool fromSource =
+                    x + c.sx < kW && y + c.sy < kH && pixel == source.at(x + c.sx, y + c.sy);
+                picture += fromSource ? 'S' : (pixel == kOld ? '.' : '?');
+            }
+            picture += '\n';
+        }
+        EXPECT_EQ(c.expected, picture) << c.what;
+    }
+    SetLastError(0);
+    BITMAPINFO sixteen{};
+    sixteen.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 2, 2, 1, 16, BI_RGB, 0, 0, 0, 0, 0};
+    uint32_t bits[4] = {};
+    EXPECT_EQ(nullptr, snap::CreateDIBSectionOnBits(&sixteen, bits))
+        << "the headers of CreateDIBSection only";
+    EXPECT_EQ(DWORD(ERROR_INVALID_PARAMETER), GetLastError());
+    EXPECT_EQ(nullptr, snap::CreateDIBSectionOnBits(&sixteen, nullptr));
+}
+
 TEST(GdiRaster, MonochromeSourceTakesTextAndBackgroundColours)
 {
     const BYTE rows[2] = {0x40, 0x00}; // 0 1 0, padded to a WORD

@@ -4,12 +4,16 @@
 #include "platform/win32/Path.h"
 #include "platform/win32/TextConv.h"
 
+#include <cerrno>
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace snap;
@@ -115,6 +119,97 @@ TEST_F(Process, ProgramWithoutFolderIsFoundAlongPath)
         CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
     WaitFor(pi);
     EXPECT_EQ(Lines(out), std::vector<std::string>{"ran"});
+}
+
+// A process that is no child of ours (here: a grandchild) is watched until it ends.
+TEST(OpenProcess, WaitsForAnyProcessOfThisUserToEnd)
+{
+    int pipefd[2];
+    ASSERT_EQ(pipe(pipefd), 0);
+    const pid_t middle = fork();
+    ASSERT_GE(middle, 0);
+    if (middle == 0)
+    {
+        const pid_t grandchild = fork();
+        if (grandchild == 0)
+        {
+            usleep(400000);
+            _exit(0);
+        }
+        (void)!write(pipefd[1], &grandchild, sizeof grandchild);
+        _exit(0);
+    }
+    pid_t grandchild = 0;
+    ASSERT_EQ(read(pipefd[0], &grandchild, sizeof grandchild), static_cast<ssize_t>(sizeof grandchild));
+    close(pipefd[0]);
+    close(pipefd[1]);
+    waitpid(middle, nullptr, 0);
+
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(grandchild));
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(WaitForSingleObject(process, 50), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(process, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(process, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(CloseHandle(process));
+
+    EXPECT_EQ(OpenProcess(SYNCHRONIZE, FALSE, 0x7FFFFFFF), nullptr) << "no such process";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(OpenProcess(0x0001, FALSE, static_cast<DWORD>(getpid())), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+namespace
+{
+// The state letter of a process in /proc ('Z' for a zombie), 0 once it is gone.
+char StateOf(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line) || line.rfind(')') == std::string::npos || line.rfind(')') + 2 >= line.size())
+        return 0;
+    return line[line.rfind(')') + 2];
+}
+
+char StateAfterWaiting(pid_t pid, char until)
+{
+    char state = StateOf(pid);
+    for (int i = 0; i < 250 && state != until; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        state = StateOf(pid);
+    }
+    return state;
+}
+} // namespace
+
+// A child whose handle was closed while it ran must not stay a zombie until the next start:
+// the next wait or close of another process reaps it, and closing an ended child reaps it.
+TEST_F(Process, ClosedChildrenAreReapedByTheNextWaitOrCloseWithoutWaitingForThem)
+{
+    std::wstring shortOne = L"sleep 0.2", longOne = L"sleep 30";
+    PROCESS_INFORMATION closedEarly{}, other{};
+    ASSERT_TRUE(CreateProcessW(nullptr, shortOne.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               nullptr, &closedEarly));
+    ASSERT_TRUE(CreateProcessW(nullptr, longOne.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                               &other));
+    const pid_t early = static_cast<pid_t>(closedEarly.dwProcessId);
+    const auto closing = std::chrono::steady_clock::now();
+    EXPECT_TRUE(CloseHandle(closedEarly.hThread));
+    EXPECT_TRUE(CloseHandle(closedEarly.hProcess));
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(100)) << "closing waited";
+    ASSERT_EQ(StateAfterWaiting(early, 'Z'), 'Z');
+
+    EXPECT_EQ(WaitForSingleObject(other.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(StateOf(early), 0) << "the wait left the ended child a zombie";
+
+    // An ended child whose handle is closed goes at once.
+    const pid_t later = static_cast<pid_t>(other.dwProcessId);
+    kill(later, SIGTERM);
+    ASSERT_EQ(WaitForSingleObject(other.hProcess, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+    EXPECT_EQ(StateOf(later), 'Z') << "the ended child stays the handle's until it is closed";
+    EXPECT_TRUE(CloseHandle(other.hThread));
+    EXPECT_TRUE(CloseHandle(other.hProcess));
+    EXPECT_EQ(StateOf(later), 0);
 }
 
 TEST(Module, FileNameIsTheRealExecutable)

@@ -2,9 +2,11 @@
 
 #include "platform/win32/Path.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace snap;
 
@@ -128,4 +130,63 @@ TEST_F(Profile, OversizedFileReadsAsMissing)
     const std::wstring file = Write("big.ini", "[S]\nK=v\n" + std::string((1 << 20) + 1, ';'));
     EXPECT_EQ(Read(file, L"S", L"K"), L"none");
     EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+}
+
+TEST_F(Profile, WritingChangesOnlyTheKeyAndEndsLinesWithCrLf)
+{
+    struct Case
+    {
+        const char* before;
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* after;
+    };
+    const Case cases[] = {
+        // A missing file, a missing section, a missing key, a key to replace.
+        {nullptr, "S", "k", "1", "[S]\r\nk=1\r\n"},
+        {"[A]\nx=1\n", "S", "k", "1", "[A]\r\nx=1\r\n[S]\r\nk=1\r\n"},
+        {"[S]\nx=1\n\n[T]\ny=2\n", "s", "k", "v", "[S]\r\nx=1\r\nk=v\r\n\r\n[T]\r\ny=2\r\n"},
+        {"; c\r\n[S]\r\n K = old \r\nk=second\r\n", "S", "k", "new", "; c\r\n[S]\r\nk=new\r\nk=second\r\n"},
+        // Only the first section of the name counts; a comment is never a key.
+        {"[S]\n;k=c\n[S]\nk=2\n", "S", "k", "1", "[S]\r\n;k=c\r\nk=1\r\n[S]\r\nk=2\r\n"},
+        // A null value removes the key, a null key the section.
+        {"[S]\nk=1\nj=2\n", "S", "k", nullptr, "[S]\r\nj=2\r\n"},
+        {"[A]\na=1\n[S]\nk=1\n[B]\nb=1\n", "S", nullptr, nullptr, "[A]\r\na=1\r\n[B]\r\nb=1\r\n"},
+        {"[A]\na=1\n", "S", "k", nullptr, "[A]\r\na=1\r\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = m_dir + "/w.ini";
+        std::remove(path.c_str());
+        if (c.before)
+            Write("w.ini", c.before);
+        ASSERT_TRUE(WritePrivateProfileStringA(c.section, c.key, c.value, path.c_str())) << c.after;
+        std::ifstream in(path, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(text, c.after) << (c.before ? c.before : "(no file)");
+    }
+}
+
+TEST_F(Profile, WritingKeepsTheEncodingAndFailsWithoutTouchingTheFile)
+{
+    // UTF-16LE with its mark stays UTF-16LE; the value is read back as written.
+    const std::wstring wide = Write("wide.ini", std::string("\xFF\xFE[\0S\0]\0\r\0\n\0", 12));
+    const std::string widePath = NativePath(wide);
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "\xC3\xA4", widePath.c_str()));
+    std::ifstream in(widePath, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes, std::string("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0\xE4\0\r\0\n\0", 22));
+    EXPECT_EQ(Read(wide, L"S", L"k"), L"\u00e4");
+
+    // A file over 1 MiB is not rewritten.
+    const std::string big(1100000, 'x');
+    const std::wstring large = Write("large.ini", big);
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", NativePath(large).c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+    std::ifstream again(NativePath(large), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}).size(), big.size());
+
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "v", (m_dir + "/missing/folder.ini").c_str()));
+    EXPECT_FALSE(WritePrivateProfileStringA(nullptr, "k", "v", (m_dir + "/x.ini").c_str()));
 }

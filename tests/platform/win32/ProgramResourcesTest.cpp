@@ -42,3 +42,63 @@ TEST(ProgramResources, ProgramIconsInTheSizesTheShellAsksFor)
     EXPECT_EQ(std::vector<BYTE>(ico, ico + 6), (std::vector<BYTE>{0, 0, 1, 0, 3, 0}))
         << "an .ico of three images";
 }
+
+// The rubber band's cursors: 32x32 with the hot spot at the centre of the cross, which is
+// black on a white edge and clear around it; the .cur file's header says so too.
+TEST(ProgramResources, RubberBandCursorsCrossAtTheHotSpot)
+{
+    for (WORD id : {WORD(159), WORD(160)})
+    {
+        SCOPED_TRACE(testing::Message() << "cursor " << id);
+        snap::ResourcePicture p;
+        ASSERT_TRUE(snap::LoadResourcePicture(nullptr, MAKEINTRESOURCEW(id), RT_GROUP_CURSOR, 0, p));
+        ASSERT_EQ(p.width, 32);
+        ASSERT_EQ(p.height, 32);
+        EXPECT_EQ(p.hotX, 5);
+        EXPECT_EQ(p.hotY, 13);
+        auto pixel = [&p](int x, int y) {
+            return std::vector<BYTE>(p.rgba.begin() + (y * 32 + x) * 4,
+                                     p.rgba.begin() + (y * 32 + x) * 4 + 4);
+        };
+        const std::vector<BYTE> black{0, 0, 0, 0xFF}, white{0xFF, 0xFF, 0xFF, 0xFF};
+        for (const auto& [x, y] : {std::pair{5, 13}, {1, 13}, {9, 13}, {5, 9}, {5, 17}})
+            EXPECT_EQ(pixel(x, y), black) << x << "," << y;
+        EXPECT_EQ(pixel(0, 13), white);
+        EXPECT_EQ(pixel(5, 8), white);
+        EXPECT_EQ(pixel(0, 0)[3], 0);
+        EXPECT_EQ(pixel(2, 30)[3], 0);
+    }
+    snap::ResourcePicture cross, grip;
+    ASSERT_TRUE(snap::LoadResourcePicture(nullptr, MAKEINTRESOURCEW(159), RT_GROUP_CURSOR, 0, cross));
+    ASSERT_TRUE(snap::LoadResourcePicture(nullptr, MAKEINTRESOURCEW(160), RT_GROUP_CURSOR, 0, grip));
+    EXPECT_NE(cross.rgba, grip.rgba) << "the hand is drawn over the cross";
+}
+
+// The colour picker's lens frames, 101 x 101 on white (drawn transparent): white in the
+// corners and where the magnified view goes, the frame's blue between the lens's outer shape
+// and the one inset by 6 (square, 182) or 7 pixels (circle, 183).
+TEST(ProgramResources, LensFramesAreBlueOnWhite)
+{
+    const struct
+    {
+        WORD id;
+        int frameX, frameY;
+    } frames[] = {{182, 4, 51}, {183, 51, 4}};
+    for (const auto& f : frames)
+    {
+        SCOPED_TRACE(testing::Message() << "bitmap " << f.id);
+        snap::ResourcePicture p;
+        ASSERT_TRUE(snap::LoadResourcePicture(nullptr, MAKEINTRESOURCEW(f.id), RT_BITMAP, 0, p));
+        ASSERT_EQ(p.width, 101);
+        ASSERT_EQ(p.height, 101);
+        auto pixel = [&p](int x, int y) {
+            return std::vector<BYTE>(p.rgba.begin() + (y * 101 + x) * 4,
+                                     p.rgba.begin() + (y * 101 + x) * 4 + 3);
+        };
+        const std::vector<BYTE> white{0xFF, 0xFF, 0xFF};
+        for (const auto& [x, y] : {std::pair{0, 0}, {100, 100}, {0, 100}, {51, 51}, {30, 60}})
+            EXPECT_EQ(pixel(x, y), white) << x << "," << y;
+        const std::vector<BYTE> frame = pixel(f.frameX, f.frameY);
+        EXPECT_GT(frame[2], frame[0] + 60) << "blue";
+    }
+}

@@ -1,4 +1,5 @@
 #include "platform/win32/Registry.h"
+#include "tests/support/ShellCommand.h"
 
 #include "platform/win32/Path.h"
 #include "platform/win32/TextConv.h"
@@ -21,13 +22,7 @@ using namespace snap;
 
 namespace
 {
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using snap::test::ReadFile;
 
 // Each test gets hives and an autostart folder of its own.
 class Registry : public ::testing::Test
@@ -514,6 +509,8 @@ TEST_F(Registry, RunValuesAreAutostartEntries)
               std::string::npos)
         << text;
     EXPECT_NE(text.find("[Desktop Entry]\nType=Application\n"), std::string::npos);
+    // A log-in skips the entry once the program has gone.
+    EXPECT_NE(text.find("\nTryExec=/opt/My Apps/snapcrest\n"), std::string::npos) << text;
 
     EXPECT_EQ(GetString(run, L"SNAPCREST"), command);
     wchar_t name[64];

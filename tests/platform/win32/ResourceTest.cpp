@@ -2,6 +2,7 @@
 #include "platform/win32/Resource.h"
 
 #include "platform/cximage/CxImage.h"
+#include "platform/win32/DialogTemplate.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/TextConv.h"
 
@@ -187,6 +188,40 @@ TEST(Resource, MenuTemplateAndItsDescription)
     EXPECT_FALSE(snap::ParseMenuTemplate(deep.b.data(), deep.b.size(), out));
 }
 
+TEST(Resource, DialogIsAnExtendedTemplate)
+{
+    Expect t;
+    // Header: version, signature, help id, extended style, the default style with DS_SETFONT,
+    // three entries, x, y, cx, cy, no menu, no class, caption, font; then padding to 4.
+    t.u16(1).u16(0xFFFF).u32(0).u32(0).u32(0x80C800C0).u16(3);
+    t.u16(0).u16(0).u16(120).u16(40).u16(0).u16(0).text(L"Find");
+    t.u16(8).u16(400).raw({0, 0}).text(L"DejaVu Sans");
+    ASSERT_EQ(t.b.size(), 70u);
+    t.raw({0, 0});
+    // Each entry: help id, extended style, style (WS_CHILD | WS_VISIBLE added), x, y, cx, cy,
+    // id, class, text, no creation data; the next one at a multiple of 4.
+    t.u32(0).u32(0).u32(0x50000000).u16(4).u16(4).u16(30).u16(8).u32(0xFFFF);
+    t.u16(0xFFFF).u16(0x82).text(L"&What:").u16(0);
+    ASSERT_EQ(t.b.size() % 4, 0u);
+    t.u32(0).u32(0).u32(0x50810080).u16(36).u16(3).u16(80).u16(12).u32(10);
+    t.u16(0xFFFF).u16(0x81).text(L"").u16(0);
+    t.u32(0).u32(0).u32(0x50030000).u16(4).u16(20).u16(50).u16(14).u32(11);
+    t.text(L"msctls_hotkey32").text(L"say \"hi\"").u16(0);
+    const std::vector<uint8_t> bytes = Bytes(L"find", RT_DIALOG);
+    EXPECT_EQ(bytes, t.b);
+
+    snap::DialogTemplateDescription d;
+    ASSERT_TRUE(snap::ParseDialogTemplate(bytes.data(), bytes.size(), d));
+    EXPECT_EQ(d.title, L"Find");
+    EXPECT_EQ(d.faceName, L"DejaVu Sans");
+    EXPECT_EQ(d.pointSize, 8);
+    ASSERT_EQ(d.items.size(), 3u);
+    EXPECT_EQ(d.items[0].classAtom, kDialogClassStatic);
+    EXPECT_EQ(d.items[1].style, 0x50810080u);
+    EXPECT_EQ(d.items[2].className, L"msctls_hotkey32");
+    EXPECT_EQ(d.items[2].title, L"say \"hi\"");
+}
+
 TEST(Resource, StringTablesByBlockAndLanguage)
 {
     // Block 2 holds ids 16-31: only 17 is set.
@@ -253,7 +288,7 @@ TEST(Resource, LookupErrors)
     const Case cases[] = {
         {"another module", reinterpret_cast<HMODULE>(uintptr_t(0x1234)), MAKEINTRESOURCEW(5), RT_GROUP_ICON,
          ERROR_RESOURCE_DATA_NOT_FOUND},
-        {"a type with no entries", nullptr, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(5),
+        {"a type with no entries", nullptr, MAKEINTRESOURCEW(5), MAKEINTRESOURCEW(10),
          ERROR_RESOURCE_TYPE_NOT_FOUND},
         {"a name with no entry", nullptr, MAKEINTRESOURCEW(9), RT_GROUP_ICON, ERROR_RESOURCE_NAME_NOT_FOUND},
         {"a named type by number", nullptr, L"CLICK_WAV", RT_GROUP_ICON, ERROR_RESOURCE_NAME_NOT_FOUND},

@@ -7,6 +7,7 @@
 //      A3 (50,100) 50x50     not mapped
 //   D  (0,0) 10x10 top-level, not mapped
 //   C  a window that openbox manages, far from the others
+#include "platform/win32/Dialog.h"
 #include "platform/win32/Monitor.h"
 #include "platform/win32/WindowList.h"
 #include "tests/support/RectPrint.h"
@@ -262,4 +263,66 @@ TEST_F(WindowTree, AManagedWindowIsItsClientWithTheFrameInItsRectangle)
     // The title bar belongs to the window, as on Windows.
     EXPECT_EQ(WindowFromPoint(POINT{outer.left + 30, outer.top + 2}), managed);
     EXPECT_NE(MonitorFromWindow(managed, MONITOR_DEFAULTTONULL), nullptr);
+}
+
+TEST_F(WindowTree, AnotherProgramsWindowIsResizedInItsPlaceWithinItsHints)
+{
+    Display* d = x.Connection();
+    const Window lower = x.Make(0, 300, 300, 220, 120, "Lower", true, true);
+    XSizeHints hints{};
+    hints.flags = PMinSize;
+    hints.min_width = 150;
+    hints.min_height = 90;
+    XSetWMNormalHints(d, lower, &hints);
+    const Window fixed = x.Make(0, 320, 320, 100, 60, "Fixed", true, true);
+    hints.flags = PMinSize | PMaxSize;
+    hints.min_width = hints.max_width = 100;
+    hints.min_height = hints.max_height = 60;
+    XSetWMNormalHints(d, fixed, &hints);
+    XFlush(d);
+    ASSERT_TRUE(x.WaitManaged(lower));
+    ASSERT_TRUE(x.WaitManaged(fixed));
+
+    const HWND resizable = Find(L"Lower"), fixedSize = Find(L"Fixed");
+    ASSERT_NE(resizable, nullptr);
+    ASSERT_NE(fixedSize, nullptr);
+    EXPECT_EQ(GetWindowLongPtrW(resizable, GWL_STYLE) & WS_THICKFRAME, LONG_PTR(WS_THICKFRAME));
+    EXPECT_EQ(GetWindowLongPtrW(fixedSize, GWL_STYLE) & WS_THICKFRAME, 0);
+
+    // The frame is the window manager's, and it answers in its own time: sizes are waited for.
+    long extents[4] = {};
+    ASSERT_TRUE(x.FrameExtents(lower, extents));
+    const int frameW = int(extents[0] + extents[1]), frameH = int(extents[2] + extents[3]);
+    auto waitForSize = [&](RECT& r, int width, int height)
+    {
+        for (int waited = 0; waited < 3000; waited += 50)
+        {
+            if (GetWindowRect(resizable, &r) && r.right - r.left == width && r.bottom - r.top == height)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    };
+    RECT before{};
+    waitForSize(before, 220 + frameW, 120 + frameH);
+    ASSERT_EQ(before.right - before.left, 220 + frameW);
+    const std::vector<std::wstring> order = Titles(TopLevel());
+    const struct
+    {
+        int width, height, expectedClientW, expectedClientH;
+    } cases[] = {
+        {frameW + 300, frameH + 200, 300, 200}, {frameW + 20, frameH + 10, 150, 90}, // below the minimum
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(SetWindowPos(resizable, nullptr, 0, 0, c.width, c.height, SWP_NOMOVE | SWP_NOZORDER));
+        RECT after{};
+        waitForSize(after, c.expectedClientW + frameW, c.expectedClientH + frameH);
+        EXPECT_EQ(after.right - after.left, c.expectedClientW + frameW) << c.width;
+        EXPECT_EQ(after.bottom - after.top, c.expectedClientH + frameH) << c.height;
+        EXPECT_EQ(after.left, before.left) << "kept its place";
+        EXPECT_EQ(after.top, before.top);
+    }
+    EXPECT_EQ(Titles(TopLevel()), order) << "kept its place in the stacking order";
+    EXPECT_FALSE(SetWindowPos(resizable, HWND_TOPMOST, 0, 0, 10, 10, SWP_NOMOVE));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
 }

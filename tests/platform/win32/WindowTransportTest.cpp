@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -273,6 +274,40 @@ TEST(WindowTransport, ListenerKeepsArrivalOrderAndOneTitleHasOneListener)
     EXPECT_NE(CWindowTransportListener::Listen(L"Order", inbox.Deliver()), nullptr);
 }
 
+// Two windows of one title (two instances): only one holds the title's socket, but each has
+// an address of its own, and a post to one reaches that one alone.
+TEST(WindowTransport, EachWindowOfATitleHasItsOwnAddress)
+{
+    Inbox first, second;
+    auto byTitle = CWindowTransportListener::Listen(L"Twice", first.Deliver());
+    auto firstOwn = CWindowTransportListener::ListenForWindow(0x1200001, L"Twice", first.Deliver());
+    auto secondOwn = CWindowTransportListener::ListenForWindow(0x1400001, L"Twice", second.Deliver());
+    ASSERT_NE(byTitle, nullptr);
+    ASSERT_NE(firstOwn, nullptr);
+    ASSERT_NE(secondOwn, nullptr);
+    EXPECT_NE(snap::TransportWindowSocketPath(0x1200001), snap::TransportWindowSocketPath(0x1400001));
+    EXPECT_EQ(CWindowTransportListener::ListenForWindow(0x1400001, L"Twice", second.Deliver()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+
+    ASSERT_TRUE(TransportPostToWindow(0x1400001, L"Twice", WM_QUIT, 1, 0));
+    ASSERT_TRUE(TransportPostToWindow(0x1200001, L"Twice", WM_QUIT, 2, 0));
+    ASSERT_TRUE(first.WaitFor(1));
+    ASSERT_TRUE(second.WaitFor(1));
+    EXPECT_EQ(first.messages[0].wParam, 2u);
+    EXPECT_EQ(second.messages[0].wParam, 1u);
+
+    // The address checks the title as the title's socket does; an address nobody holds is no
+    // window.
+    EXPECT_FALSE(TransportPostToWindow(0x1400001, L"twice", WM_QUIT, 1, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_FALSE(TransportPostToWindow(0x1600001, L"Twice", WM_QUIT, 1, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_FALSE(TransportPostToWindow(0, L"Twice", WM_QUIT, 1, 0));
+    secondOwn.reset();
+    EXPECT_FALSE(TransportPostToWindow(0x1400001, L"Twice", WM_QUIT, 1, 0));
+    EXPECT_EQ(first.messages.size() + second.messages.size(), 2u);
+}
+
 TEST(WindowTransport, SendToAListenerThatDoesNotAnswerTimesOut)
 {
     Inbox inbox;
@@ -306,6 +341,43 @@ TEST(WindowTransport, SendToAListenerThatDoesNotAnswerTimesOut)
     ASSERT_TRUE(inbox.WaitFor(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(inbox.Count(), 1u) << "nothing is delivered after the listener is gone";
+}
+
+// A first instance that was stopped and runs again must not act on what the second start has
+// already reported as failed.
+TEST(WindowTransport, MessagesOfSendersThatGaveUpAreDroppedNotDeliveredLate)
+{
+    const std::string dir = snap::NativePath(snap::GetPrivateTempFolder());
+    snaptest::ChildProcess window({SNAP_PLATFORM_HELPER, "listen", "Stopped", dir});
+    ASSERT_TRUE(window.Started());
+    ASSERT_EQ(window.ReadLine(), "listening");
+    // Runs again whatever happens below, or its end would never come.
+    struct Resume
+    {
+        pid_t pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{window.Pid()};
+    ASSERT_EQ(kill(window.Pid(), SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(window.Pid(), &status, WUNTRACED), window.Pid()) << "all its threads have stopped";
+    ASSERT_TRUE(WIFSTOPPED(status));
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(TransportPostMessage(L"Stopped", 0x401, 0, 0));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    // Longer than the listener gives one cut-short frame, far shorter than a person waits.
+    EXPECT_GE(took, std::chrono::milliseconds(2400));
+    EXPECT_LT(took, std::chrono::milliseconds(3500));
+    LRESULT result = 5;
+    EXPECT_FALSE(TransportSendMessage(L"Stopped", CopyData({1, 2, 3}), 300, &result));
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+
+    ASSERT_EQ(kill(window.Pid(), SIGCONT), 0);
+    EXPECT_TRUE(TransportPostMessage(L"Stopped", 0x403, 1, 2)) << GetLastError();
+    EXPECT_EQ(window.ReadLine(), "1027 1 2 0 0") << "the given-up post and send were dropped";
+    window.CloseInput();
+    EXPECT_EQ(window.Wait(), 0);
 }
 
 TEST(WindowTransport, FullQueueAndThrowingReceiverFailTheSender)

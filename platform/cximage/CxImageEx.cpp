@@ -1,4 +1,4 @@
-#include "capture/CxImageEx.h"
+#include "platform/cximage/CxImageEx.h"
 
 #include "platform/win32/Path.h"
 
@@ -221,45 +221,75 @@ bool TryDecodeFrom(CxImageEx& probe, CxFile* file)
 
 namespace
 {
-template <class Probe> bool RunProbe(CxFile* file, long frame, bool passFrame)
+// keep, when given, takes the picture of a probe that accepted the file.
+template <class Probe> bool RunProbe(CxFile* file, long frame, bool passFrame, CxImage* keep)
 {
     Probe probe;
     if (passFrame)
         probe.SetFrame(frame);
-    return TryDecodeFrom(probe, file);
+    if (!TryDecodeFrom(probe, file))
+        return false;
+    if (keep)
+    {
+        keep->Transfer(probe);
+        keep->SetFrame(frame);
+    }
+    return true;
+}
+
+int ProbeContent(const CxImage& image, CxFile* file, CxImage* keep)
+{
+    if (!file)
+        return -1;
+    const long frame = image.GetFrame();
+    const std::pair<bool (*)(CxFile*, long, CxImage*), int> probes[] = {
+        {[](CxFile* f, long n, CxImage* k) { return RunProbe<CxImageExJPG>(f, n, false, k); },
+         CXIMAGE_FORMAT_JPG},
+        {[](CxFile* f, long n, CxImage* k) { return RunProbe<CxImageExICO>(f, n, true, k); },
+         CXIMAGE_FORMAT_ICO},
+        {[](CxFile* f, long n, CxImage* k) { return RunProbe<CxImageExGIF>(f, n, true, k); },
+         CXIMAGE_FORMAT_GIF},
+        {[](CxFile* f, long n, CxImage* k) { return RunProbe<CxImageExPNG>(f, n, false, k); },
+         CXIMAGE_FORMAT_PNG},
+        {[](CxFile* f, long n, CxImage* k) { return RunProbe<CxImageExTIF>(f, n, true, k); },
+         CXIMAGE_FORMAT_TIF},
+        {[](CxFile* f, long n, CxImage* k) { return RunProbe<CxImageExTGA>(f, n, false, k); },
+         CXIMAGE_FORMAT_TGA},
+        {[](CxFile* f, long n, CxImage* k) { return RunProbe<CxImageExPCX>(f, n, false, k); },
+         CXIMAGE_FORMAT_PCX},
+        {[](CxFile* f, long n, CxImage* k) { return RunProbe<CxImageExWMF>(f, n, false, k); },
+         CXIMAGE_FORMAT_WMF},
+        {[](CxFile* f, long n, CxImage* k) { return RunProbe<CxImageExBMP>(f, n, false, k); },
+         CXIMAGE_FORMAT_BMP},
+        {[](CxFile* f, long n, CxImage* k) { return RunProbe<CxImageExWBMP>(f, n, false, k); },
+         CXIMAGE_FORMAT_WBMP},
+        {[](CxFile* f, long n, CxImage* k) { return RunProbe<CxImageExJasperJp2>(f, n, false, k); },
+         CXIMAGE_FORMAT_JP2},
+        {[](CxFile* f, long n, CxImage* k) { return RunProbe<CxImageExJasperJpc>(f, n, false, k); },
+         CXIMAGE_FORMAT_JPC},
+        {[](CxFile* f, long n, CxImage* k) { return RunProbe<CxImageExJasperPgx>(f, n, false, k); },
+         CXIMAGE_FORMAT_PGX},
+        {[](CxFile* f, long n, CxImage* k) { return RunProbe<CxImageExJasperPnm>(f, n, false, k); },
+         CXIMAGE_FORMAT_PNM},
+        {[](CxFile* f, long n, CxImage* k) { return RunProbe<CxImageExJasperRas>(f, n, false, k); },
+         CXIMAGE_FORMAT_RAS},
+    };
+    for (const auto& [probe, type] : probes)
+        if (probe(file, frame, keep))
+            return type;
+    file->Seek(0, SEEK_SET);
+    return -1;
 }
 } // namespace
 
 int GetImageTypeFromContent(const CxImage& image, CxFile* file)
 {
-    if (!file)
-        return -1;
-    const long frame = image.GetFrame();
-    const std::pair<bool (*)(CxFile*, long), int> probes[] = {
-        {[](CxFile* f, long n) { return RunProbe<CxImageExJPG>(f, n, false); }, CXIMAGE_FORMAT_JPG},
-        {[](CxFile* f, long n) { return RunProbe<CxImageExICO>(f, n, true); }, CXIMAGE_FORMAT_ICO},
-        {[](CxFile* f, long n) { return RunProbe<CxImageExGIF>(f, n, true); }, CXIMAGE_FORMAT_GIF},
-        {[](CxFile* f, long n) { return RunProbe<CxImageExPNG>(f, n, false); }, CXIMAGE_FORMAT_PNG},
-        {[](CxFile* f, long n) { return RunProbe<CxImageExTIF>(f, n, true); }, CXIMAGE_FORMAT_TIF},
-        {[](CxFile* f, long n) { return RunProbe<CxImageExTGA>(f, n, false); }, CXIMAGE_FORMAT_TGA},
-        {[](CxFile* f, long n) { return RunProbe<CxImageExPCX>(f, n, false); }, CXIMAGE_FORMAT_PCX},
-        {[](CxFile* f, long n) { return RunProbe<CxImageExWMF>(f, n, false); }, CXIMAGE_FORMAT_WMF},
-        {[](CxFile* f, long n) { return RunProbe<CxImageExBMP>(f, n, false); }, CXIMAGE_FORMAT_BMP},
-        {[](CxFile* f, long n) { return RunProbe<CxImageExWBMP>(f, n, false); }, CXIMAGE_FORMAT_WBMP},
-        {[](CxFile* f, long n) { return RunProbe<CxImageExJasperJp2>(f, n, false); }, CXIMAGE_FORMAT_JP2},
-        {[](CxFile* f, long n) { return RunProbe<CxImageExJasperJpc>(f, n, false); }, CXIMAGE_FORMAT_JPC},
-        {[](CxFile* f, long n) { return RunProbe<CxImageExJasperPgx>(f, n, false); }, CXIMAGE_FORMAT_PGX},
-        {[](CxFile* f, long n) { return RunProbe<CxImageExJasperPnm>(f, n, false); }, CXIMAGE_FORMAT_PNM},
-        {[](CxFile* f, long n) { return RunProbe<CxImageExJasperRas>(f, n, false); }, CXIMAGE_FORMAT_RAS},
-    };
-    for (const auto& [probe, type] : probes)
-        if (probe(file, frame))
-            return type;
-    file->Seek(0, SEEK_SET);
-    return -1;
+    return ProbeContent(image, file, nullptr);
 }
 
-int GetImageTypeOfFile(const CxImage& image, LPCWSTR path)
+namespace
+{
+int ProbeFile(const CxImage& image, LPCWSTR path, CxImage* keep)
 {
     try
     {
@@ -273,7 +303,7 @@ int GetImageTypeOfFile(const CxImage& image, LPCWSTR path)
             CxIOFile file(stream, false);
             try
             {
-                type = GetImageTypeFromContent(image, &file);
+                type = ProbeContent(image, &file, keep);
             }
             catch (...)
             {
@@ -287,6 +317,20 @@ int GetImageTypeOfFile(const CxImage& image, LPCWSTR path)
     {
         return -1;
     }
+}
+} // namespace
+
+int GetImageTypeOfFile(const CxImage& image, LPCWSTR path)
+{
+    return ProbeFile(image, path, nullptr);
+}
+
+int LoadImageOfFile(CxImage& image, LPCWSTR path)
+{
+    const int type = ProbeFile(image, path, &image);
+    if (type == -1)
+        image.Destroy();
+    return type;
 }
 
 int GetImageTypeOfFile(LPCWSTR path)

@@ -1,0 +1,211 @@
+// Full-screen capture of a 3840 x 2160 screen, in one run beside its references:
+//   1. CCaptureEngine::CaptureFullScreenCommand until the item is in the collection, beside
+//      one bare XShm grab of the root window;
+//   2. the same command until the PNG is on disk (action "0"), beside scrot writing the
+//      same screen to a PNG.
+// The command's fixed settling waits (100 ms after hiding the toolbar, 100 ms before and after
+// the repaint: 300 ms in all) are behaviour, not work: the work is printed without them, and
+// the ratios are of the work. Needs $DISPLAY (see capture-full-screen.sh) and scrot.
+// Usage: capture_full_screen <options.xml> [runs]
+#include "bench/ScreenshotLike.h"
+#include "capture/CaptureEngine.h"
+#include "capture/CaptureToolOptions.h"
+#include "capture/DataFolder.h"
+#include "capture/ImageCache.h"
+#include "framework/LWApp.h"
+#include "platform/win32/CommonDialog.h"
+#include "platform/win32/Gdi.h"
+#include "platform/win32/Paint.h"
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+constexpr double kFixedWaitsMs = 300;
+
+class BenchApp : public CLWApp
+{
+public:
+    BenchApp() : CLWApp(L"Snapcrest") {}
+    CString GetProductName(bool) override { return L"Snapcrest"; }
+    CString GetCompanyFolderName() override { return L"VarnelDocuments"; }
+    CString GetDefaultProductURL() override { return L""; }
+    CString GetDefaultSupportEmail() override { return L""; }
+    bool ActivateRunningInstance() override { return true; }
+    void TakeOptions(CProgramOptions* options) { m_pOptions = options; }
+};
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The screen gets a desktop-like picture, so that the PNGs are of something.
+bool PaintScreen(DWORD width, DWORD height)
+{
+    CxImage picture = MakeScreenshotLike(width, height);
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return false;
+    const auto* info = static_cast<const BITMAPINFO*>(picture.GetDIB());
+    const BYTE* bits = picture.GetBits(0);
+    const int lines = StretchDIBits(screen, 0, 0, int(width), int(height), 0, 0, int(width), int(height),
+                                    bits, info, DIB_RGB_COLORS, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    return lines > 0;
+}
+
+// One XShmGetImage of the whole root window, with its set-up as a caller would need it.
+double BareGrabMs(Display* display)
+{
+    const Clock::time_point start = Clock::now();
+    const int screen = DefaultScreen(display);
+    const Window root = RootWindow(display, screen);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    XShmSegmentInfo shm{};
+    XImage* image = XShmCreateImage(display, attributes.visual, unsigned(attributes.depth), ZPixmap, nullptr,
+                                    &shm, unsigned(attributes.width), unsigned(attributes.height));
+    if (!image)
+        return -1;
+    shm.shmid = shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(image->height), IPC_CREAT | 0600);
+    shm.shmaddr = image->data = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
+    shm.readOnly = False;
+    XShmAttach(display, &shm);
+    const bool ok = XShmGetImage(display, root, image, 0, 0, AllPlanes);
+    XSync(display, False);
+    const double ms = Ms(Clock::now() - start);
+    XShmDetach(display, &shm);
+    XDestroyImage(image);
+    shmdt(shm.shmaddr);
+    shmctl(shm.shmid, IPC_RMID, nullptr);
+    return ok ? ms : -1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::fprintf(stderr, "usage: capture_full_screen <options.xml> [runs]\n");
+        return 2;
+    }
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / "capture-bench";
+    fs::remove_all(root);
+    fs::create_directories(root / "program");
+    fs::create_directories(root / "config");
+    fs::create_directories(root / "out");
+    fs::copy_file(argv[1], root / "program/options.xml");
+    setenv("SNAPCREST_PROGRAM_DIR", (root / "program").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("SNAPCREST_CLIPBOARD_KEEPER", "", 1);
+
+    // The engine reads the screen's geometry through wx, as in the program.
+    wxApp::SetInstance(new wxApp);
+    int wxArgc = 1;
+    if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit())
+    {
+        std::fprintf(stderr, "capture_full_screen: wx cannot start on this display\n");
+        return 1;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (!display || !XShmQueryExtension(display))
+    {
+        std::fprintf(stderr, "capture_full_screen: no X server with MIT-SHM\n");
+        return 1;
+    }
+    const DWORD width = DWORD(DisplayWidth(display, DefaultScreen(display)));
+    const DWORD height = DWORD(DisplayHeight(display, DefaultScreen(display)));
+    if (!PaintScreen(width, height))
+    {
+        std::fprintf(stderr, "capture_full_screen: the screen could not be painted\n");
+        return 1;
+    }
+
+    BenchApp app;
+    auto* options = new CCaptureToolOptions(true);
+    app.TakeOptions(options);
+    options->SetValue(L"//ToolOptions/HidedSection/MultipleMonitorCapture", _variant_t(L"1"));
+    options->SetProgramOption(L"PlaySound", L"0", false);
+    const std::wstring out = (root / "out").wstring();
+    snap::SetFileDialogHandler(
+        [&out](const snap::FileDialogRequest&, std::wstring& answer)
+        {
+            answer = out;
+            return snap::kDialogOk;
+        });
+    CImageCache collection;
+    CCaptureEngine engine(options, &collection);
+
+    std::vector<double> grab, toCollection, toDisk, scrot;
+    for (int run = 0; run < runs; ++run)
+    {
+        grab.push_back(BareGrabMs(display));
+
+        options->SetAttribute(L"//ToolOptions/ProgramOptions/Action", L"Value", _variant_t(L"none"));
+        Clock::time_point start = Clock::now();
+        if (!engine.CaptureFullScreenCommand())
+            return 1;
+        toCollection.push_back(Ms(Clock::now() - start) - kFixedWaitsMs);
+
+        options->SetAttribute(L"//ToolOptions/ProgramOptions/Action", L"Value", _variant_t(L"0"));
+        start = Clock::now();
+        if (!engine.CaptureFullScreenCommand())
+            return 1;
+        toDisk.push_back(Ms(Clock::now() - start) - kFixedWaitsMs);
+
+        const std::string file = (root / ("scrot" + std::to_string(run) + ".png")).string();
+        start = Clock::now();
+        if (std::system(("scrot -o " + file).c_str()) != 0)
+        {
+            std::fprintf(stderr, "capture_full_screen: scrot failed\n");
+            return 1;
+        }
+        scrot.push_back(Ms(Clock::now() - start));
+    }
+    // The files side by side: the last capture saved and the last of scrot's.
+    uintmax_t ours = 0, theirs = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root / "out"))
+        if (entry.is_regular_file())
+            ours = entry.file_size();
+    theirs = fs::file_size(root / ("scrot" + std::to_string(runs - 1) + ".png"));
+    const double g = Median(grab), c = Median(toCollection), d = Median(toDisk), s = Median(scrot);
+    std::printf("screen %lux%lu, %d runs, medians; the command's 300 ms of settling waits left out\n",
+                static_cast<unsigned long>(width), static_cast<unsigned long>(height), runs);
+    std::printf(
+        "full screen into the collection %8.1f ms   bare XShm grab %8.1f ms   ratio %.2f (goal <= 3)\n", c, g,
+        c / g);
+    std::printf("full screen until the PNG is on disk %8.1f ms   scrot %8.1f ms   ratio %.2f (goal <= 0.5)\n",
+                d, s, d / s);
+    std::printf("PNG files: the capture %ju bytes (level %d), scrot's %ju bytes\n", ours,
+                CxImage().GetPngCompressionLevel(), theirs);
+    XCloseDisplay(display);
+    fs::remove_all(root);
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}

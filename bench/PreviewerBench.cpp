@@ -1,0 +1,270 @@
+// The previewer's two figures, each beside its reference in the same run:
+// - start: from the exec of "peekwell IMAGE" (a 3840 x 2160 PNG) until its window shows the
+//   image's pixels at every sample point of the client area, against decoding the same file
+//   alone with the image layer in this process (goal: at most 1.5 times);
+// - memory: the peak resident size of the previewer while a 10000 x 10000 image is shown and
+//   scrolled to its far corner and back, against the size of the decoded image's own pixels
+//   (goal: at most 1.2 times).
+// Times are medians of RUNS. The images are generated into FOLDER first.
+// Usage: bench_previewer PEEKWELL FOLDER [RUNS]; needs $DISPLAY without other windows of the
+// same titles (bench/previewer.sh sets up a private Xvfb).
+#include "platform/cximage/CxImage.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+// Last: X11's macros would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+uint32_t PatternAt(int x, int y)
+{
+    return (uint32_t(x * 7 & 0xFF) << 16) | (uint32_t(y * 3 & 0xFF) << 8) | uint32_t((x + y) & 0xFF);
+}
+
+bool WriteImage(const std::string& path, int width, int height, int level)
+{
+    CxImage image;
+    if (!image.Create(static_cast<DWORD>(width), static_cast<DWORD>(height), 24, CXIMAGE_FORMAT_PNG))
+        return false;
+    // Rows of the kit are bottom-up.
+    for (int y = 0; y < height; ++y)
+    {
+        BYTE* row = image.GetBits(static_cast<DWORD>(height - 1 - y));
+        for (int x = 0; x < width; ++x)
+        {
+            const uint32_t c = PatternAt(x, y);
+            row[x * 3] = static_cast<BYTE>(c);
+            row[x * 3 + 1] = static_cast<BYTE>(c >> 8);
+            row[x * 3 + 2] = static_cast<BYTE>(c >> 16);
+        }
+    }
+    image.SetPngCompressionLevel(level);
+    std::vector<BYTE> bytes;
+    if (!image.Encode(bytes, CXIMAGE_FORMAT_PNG))
+        return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bool(out);
+}
+
+pid_t Start(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+// SIGTERM, as a log-out ends the previewer; SIGKILL when it is still there after 5 s, so
+// that a previewer that ignores it cannot hold the benchmark.
+void Stop(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int waited = 0; waited < 5000; waited += 10)
+    {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::fprintf(stderr, "the previewer did not end on SIGTERM; killed\n");
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+}
+
+Window FindTitled(Display* d, Window parent, const std::string& title)
+{
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, parent, &root, &up, &children, &count))
+        return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i)
+    {
+        char* name = nullptr;
+        if (XFetchName(d, children[i], &name) && name)
+        {
+            if (title == name)
+                found = children[i];
+            XFree(name);
+        }
+        if (!found)
+            found = FindTitled(d, children[i], title);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// Whether the window shows the image from its top-left at a grid of sample points inside
+// the bars (read one by one, so that polling does not load the server).
+bool ShowsImage(Display* d, Window w)
+{
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable || a.width < 100 || a.height < 100)
+        return false;
+    const int cw = a.width - 40, ch = a.height - 40;
+    for (int j = 0; j <= 4; ++j)
+        for (int i = 0; i <= 4; ++i)
+        {
+            const int x = (cw - 1) * i / 4, y = (ch - 1) * j / 4;
+            XImage* image = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+            if (!image)
+                return false;
+            const bool same = (XGetPixel(image, 0, 0) & 0xFFFFFF) == PatternAt(x, y);
+            XDestroyImage(image);
+            if (!same)
+                return false;
+        }
+    return true;
+}
+
+long long Median(std::vector<long long> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
+// Peak resident size in bytes (VmHWM), 0 when it cannot be read.
+long long PeakResident(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atoll(line.c_str() + 6) * 1024;
+    return 0;
+}
+
+void Click(int x, int y)
+{
+    std::system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1").c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+    {
+        std::fprintf(stderr, "usage: %s PEEKWELL FOLDER [RUNS]\n", argv[0]);
+        return 2;
+    }
+    const std::string program = argv[1], folder = argv[2];
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const std::string screen = folder + "/screen.png", big = folder + "/big.png";
+    if (!WriteImage(screen, 3840, 2160, 6) || !WriteImage(big, 10000, 10000, 1))
+    {
+        std::fprintf(stderr, "cannot write the test images into %s\n", folder.c_str());
+        return 1;
+    }
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+    {
+        std::fprintf(stderr, "no display\n");
+        return 1;
+    }
+    // Windows come and go while the tree is searched (the previous run's, GTK's own): a
+    // window gone between two requests is no reason to end.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+
+    std::vector<long long> decode, shown;
+    for (int i = 0; i < runs; ++i)
+    {
+        const auto start = Clock::now();
+        CxImage image;
+        if (!image.Load(std::wstring(screen.begin(), screen.end()).c_str(), CXIMAGE_FORMAT_PNG))
+        {
+            std::fprintf(stderr, "the image layer cannot decode %s: %s\n", screen.c_str(),
+                         image.GetLastError());
+            return 1;
+        }
+        decode.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+
+        const auto exec = Clock::now();
+        const pid_t pid = Start({program, screen});
+        long long elapsed = -1;
+        while (Clock::now() - exec < std::chrono::seconds(30))
+        {
+            const Window w = FindTitled(d, DefaultRootWindow(d), screen);
+            if (w && ShowsImage(d, w))
+            {
+                elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - exec).count();
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        Stop(pid);
+        if (elapsed < 0)
+        {
+            std::fprintf(stderr, "the previewer did not show the image within 30 s\n");
+            return 1;
+        }
+        shown.push_back(elapsed);
+    }
+    const double ratio = double(Median(shown)) / double(Median(decode));
+    std::printf(
+        "start: exec to first complete paint %.1f ms, decode alone %.1f ms, ratio %.2f (goal <= 1.5)\n",
+        Median(shown) / 1000.0, Median(decode) / 1000.0, ratio);
+
+    const pid_t pid = Start({program, big});
+    // Found once it is on the screen: the window exists some time before it is mapped.
+    Window w = 0;
+    XWindowAttributes a{};
+    for (int waited = 0; waited < 60000; waited += 50)
+    {
+        w = FindTitled(d, DefaultRootWindow(d), big);
+        if (w && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable)
+            break;
+        w = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!w)
+    {
+        std::fprintf(stderr, "the previewer did not show the large image within 60 s\n");
+        Stop(pid);
+        return 1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XGetWindowAttributes(d, w, &a) ||
+        !XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+    {
+        std::fprintf(stderr, "the large image's window went away\n");
+        Stop(pid);
+        return 1;
+    }
+    // The far ends of both troughs, their middles, then back to the start.
+    Click(x + a.width - 6, y + a.height - 24);
+    Click(x + a.width - 24, y + a.height - 6);
+    Click(x + a.width - 6, y + a.height / 2);
+    Click(x + a.width / 2, y + a.height - 6);
+    Click(x + a.width - 6, y + 3);
+    Click(x + 3, y + a.height - 6);
+    const long long peak = PeakResident(pid);
+    Stop(pid);
+    const long long own = 10000LL * 10000 * 3;
+    std::printf("memory: peak resident %.1f MB while shown and scrolled, decoded image %.1f MB, ratio %.2f "
+                "(goal <= 1.2)\n",
+                peak / 1048576.0, own / 1048576.0, double(peak) / double(own));
+    XCloseDisplay(d);
+    return 0;
+}

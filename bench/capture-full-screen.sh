@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Full-screen capture of a 3840x2160 screen beside one bare XShm grab and beside scrot
+# (bench/CaptureFullScreenBench.cpp). Runs on $DISPLAY, or on a private Xvfb when there is none.
+# Usage: bench/capture-full-screen.sh [build/release/bench/capture_full_screen] [runs]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program=${1:-build/release/bench/capture_full_screen}
+root=$(mktemp -d)
+state=$root/x11
+cleanup() {
+  [ -f "$state" ] && cmake/x11-fixture stop "$state"
+  rm -rf "$root"
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  SNAP_TEST_SCREEN_SIZE=3840x2160 cmake/x11-fixture start "$state" >/dev/null
+  . "$state"
+  export DISPLAY
+fi
+mkdir -p "$root/cache" "$root/tmp"
+XDG_CACHE_HOME=$root/cache TMPDIR=$root/tmp "$program" resources/options.xml "${2:-5}"

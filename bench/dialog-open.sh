@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# DoModal to first expose of a described dialog of 20 controls beside the same dialog written
+# in wx, printed as a ratio (bench/DialogOpenBench.cpp). Runs on $DISPLAY, or on a private
+# Xvfb with openbox when there is none.
+# Usage: bench/dialog-open.sh [openings]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD:-build/release}
+cmake --build "$build" --target bench_dialog_open >/dev/null
+state=$(mktemp -u)
+cleanup() { [ -f "$state" ] && cmake/x11-fixture stop "$state"; }
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  cmake/x11-fixture start "$state" >/dev/null
+  . "$state"
+  export DISPLAY
+fi
+"$build/bench/bench_dialog_open" "${1:-20}"

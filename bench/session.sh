@@ -1,0 +1,36 @@
+# shellcheck shell=bash
+# Sourced by the benchmark scripts (after they cd to the repository root): private folders
+# and, when there is no $DISPLAY, a private Xvfb with openbox, all gone when the script exits,
+# so that a run never touches the user's instance, collection or settings.
+#   bench_session                 makes $bench_root with home, config, cache, data, runtime
+#                                 (0700) and tmp; points HOME, the XDG folders and TMPDIR at
+#                                 them; starts the display when there is none, of the size
+#                                 in SNAP_TEST_SCREEN_SIZE (WIDTHxHEIGHT, else 1280x1024)
+#   bench_pids+=("$!")            a process of the script's own that the exit stops first
+bench_pids=()
+
+bench_cleanup() {
+  local pid
+  for pid in "${bench_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  if [ -f "$bench_root/x11" ]; then
+    cmake/x11-fixture stop "$bench_root/x11"
+  fi
+  rm -rf "$bench_root"
+}
+
+bench_session() {
+  bench_root=$(mktemp -d)
+  trap bench_cleanup EXIT
+  mkdir -p "$bench_root/home" "$bench_root/config" "$bench_root/cache" "$bench_root/data" "$bench_root/tmp"
+  mkdir -m 700 "$bench_root/runtime"
+  export HOME=$bench_root/home XDG_CONFIG_HOME=$bench_root/config XDG_CACHE_HOME=$bench_root/cache \
+    XDG_DATA_HOME=$bench_root/data XDG_RUNTIME_DIR=$bench_root/runtime TMPDIR=$bench_root/tmp
+  if [ -z "${DISPLAY:-}" ]; then
+    cmake/x11-fixture start "$bench_root/x11" >/dev/null
+    # shellcheck disable=SC1091
+    . "$bench_root/x11"
+    export DISPLAY
+  fi
+}

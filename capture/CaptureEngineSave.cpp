@@ -1,0 +1,344 @@
+// CCaptureEngine's after-capture actions: the colour depth, the action table and saving.
+#include "capture/CaptureEngine.h"
+
+#include "capture/CaptureToolApp.h"
+#include "capture/CaptureToolOptions.h"
+#include "capture/CxImageEx.h"
+#include "capture/DataFolder.h"
+#include "capture/ImageItem.h"
+#include "capture/ReduceImage.h"
+#include "capture/SnapcrestLocaleManager.h"
+#include "framework/LWApp.h"
+#include "framework/LanguageManager.h"
+#include "framework/MeasureTime.h"
+#include "platform/win32/CommonDialog.h"
+#include "platform/win32/Locale.h"
+#include "platform/win32/MessageBox.h"
+
+#include <cwctype>
+
+namespace
+{
+constexpr const wchar_t* kPromptWhenSaving = L"<PromptWhenSaving>";
+constexpr const wchar_t* kRecentFolder = L"<RecentFolder>";
+constexpr const wchar_t* kRecentPath = L"//ToolOptions/HidedSection/RecentPath";
+
+// Quotes and blanks at either end are how a folder was typed, not part of it.
+CString TrimFolder(CString folder)
+{
+    std::wstring text = folder.str();
+    const auto strip = [](wchar_t c) { return c == L'"' || std::iswspace(static_cast<wint_t>(c)); };
+    while (!text.empty() && strip(text.front()))
+        text.erase(text.begin());
+    while (!text.empty() && strip(text.back()))
+        text.pop_back();
+    return CString(text.c_str());
+}
+
+CString WithTrailingSlash(const CString& folder)
+{
+    if (folder.IsEmpty() || folder.str().back() == L'/')
+        return folder;
+    return folder + L"/";
+}
+
+CString FolderOf(const CString& path)
+{
+    const size_t slash = path.str().rfind(L'/');
+    return slash == std::wstring::npos ? CString() : CString(path.str().substr(0, slash + 1).c_str());
+}
+
+CString FileNameOf(const CString& path)
+{
+    const size_t slash = path.str().rfind(L'/');
+    return CString(slash == std::wstring::npos ? path.GetString() : path.str().substr(slash + 1).c_str());
+}
+
+CString Lower(const CString& text)
+{
+    std::wstring lower = text.str();
+    for (wchar_t& c : lower)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return CString(lower.c_str());
+}
+
+CString Untitled()
+{
+    return CString(VarnelGetTranslation(L"Untitled"));
+}
+} // namespace
+
+namespace snap
+{
+int FilterIndexForPath(const CString& filter, const CString& path)
+{
+    const std::wstring name = FileNameOf(path).str();
+    const size_t dot = name.rfind(L'.');
+    const std::wstring extension =
+        dot == std::wstring::npos ? std::wstring() : Lower(name.substr(dot + 1).c_str()).str();
+    if (extension.empty())
+        return -1;
+    const std::wstring lower = Lower(filter).str();
+    const size_t at = lower.find(extension);
+    if (at == std::wstring::npos)
+        return -1;
+    int bars = 0;
+    for (size_t i = 1; i < at; ++i)
+        if (lower[i] == L'|')
+            ++bars;
+    return bars % 2 == 0 ? bars / 2 : -1;
+}
+
+void ApplyColorDepth(CxImage& image, const CString& depth)
+{
+    if (!image.IsValid())
+        return;
+    DWORD target = 0;
+    if (depth == L"1 bit per pixel Monochrome")
+    {
+        image.DecreaseBpp(1, true);
+        return;
+    }
+    if (depth == L"8 bits per pixel Grayscale")
+    {
+        image.GrayScale();
+        return;
+    }
+    if (depth == L"8 bits per pixel Color")
+        target = 8;
+    else if (depth == L"16 bits per pixel Color")
+        target = 16;
+    else if (depth == L"24 bits per pixel Color")
+        target = 24;
+    else
+        return;
+    if (image.GetBpp() > target)
+        image.DecreaseBpp(target, true);
+    else if (image.GetBpp() < target)
+        image.IncreaseBpp(target);
+}
+} // namespace snap
+
+int CCaptureEngine::IntegerOption(const _variant_t& value, int fallback)
+{
+    const std::wstring text = OptionText(value).str();
+    try
+    {
+        size_t used = 0;
+        const int number = std::stoi(text, &used);
+        return used == text.size() ? number : fallback;
+    }
+    catch (const std::exception&)
+    {
+        return fallback;
+    }
+}
+
+CString CCaptureEngine::ProfileText(LPCWSTR item)
+{
+    CCaptureToolOptions* options = Options();
+    return options ? OptionText(options->GetProfileValue(item, false)) : CString();
+}
+
+CString CCaptureEngine::TargetFolder()
+{
+    CString folder = ProfileText(L"TargetFolder");
+    if (folder == kRecentFolder)
+    {
+        CCaptureToolOptions* options = Options();
+        folder = options ? OptionText(options->GetValue(kRecentPath, false)) : CString();
+    }
+    return TrimFolder(folder);
+}
+
+int CCaptureEngine::ImagePostProcessing(CxImage& image)
+{
+    CMeasureTime timer(L"CCaptureEngine::ImagePostProcessing");
+    ReduceColorDepth(image);
+    CCaptureToolOptions* options = Options();
+    if (!options)
+        return 1;
+    const _variant_t action = options->GetAttribute(L"//ToolOptions/ProgramOptions/Action", L"Value");
+    if (action.vt != VT_BSTR)
+        return 1;
+    const CString text = OptionText(action);
+    CString path;
+    if (text == L"0")
+        SaveCapture(image, path);
+    else if (text == L"1")
+    {
+        if (SaveCapture(image, path))
+            OpenInEditor(path);
+    }
+    else if (text == L"2")
+        CopyToClipboard(image);
+    else if (text == L"3")
+    {
+        SaveCapture(image, path);
+        CopyToClipboard(image);
+    }
+    else if (text == L"4")
+    {
+        CopyToClipboard(image);
+        if (SaveCapture(image, path))
+            OpenInEditor(path);
+    }
+    return 1;
+}
+
+void CCaptureEngine::ReduceColorDepth(CxImage& image)
+{
+    CCaptureToolOptions* options = Options();
+    if (options)
+        snap::ApplyColorDepth(image, OptionText(options->GetProfileValue(L"ColorDepth", true)));
+}
+
+BOOL CCaptureEngine::SaveCapture(CxImage& image, CString& path)
+{
+    BOOL written = FALSE;
+    for (;;)
+    {
+        CCaptureToolOptions* options = Options();
+        if (options && options->GetProfileValue(L"FileNameTemplatePrefix", false).vt == VT_BSTR)
+            path = BuildTargetPath();
+        if (path.IsEmpty())
+            return written;
+        written = WriteImageFile(image, path, TRUE);
+        if (written)
+            return TRUE;
+        // The box has named the path; the loop asks again so that the user can pick another
+        // name or folder, or cancel. Without a dialog to ask, the same path would only fail again.
+        if (!options || options->GetProfileValue(L"FileNameTemplatePrefix", false).vt != VT_BSTR)
+            return FALSE;
+    }
+}
+
+CString CCaptureEngine::BuildTargetPath()
+{
+    const CString prefix = ProfileText(L"FileNameTemplatePrefix");
+    const CString type = ProfileText(L"TargetType");
+    const CString folder = TargetFolder();
+    const bool ask = prefix == kPromptWhenSaving;
+    CString base = ask ? Untitled() : prefix;
+    if (base.IsEmpty())
+        base = Untitled();
+    if (ask)
+    {
+        const CString defaultPath = MakeNumberedFileName(WithTrailingSlash(folder) + base, type);
+        return PromptForFileName(defaultPath, CString());
+    }
+    const CString chosen = AskForFolder(folder);
+    if (chosen.IsEmpty())
+        return CString();
+    return MakeNumberedFileName(chosen + base, type);
+}
+
+CString CCaptureEngine::AskForFolder(const CString& start)
+{
+    std::wstring folder = start.str();
+    while (folder.size() > 1 && folder.back() == L'/')
+        folder.pop_back();
+    snap::FileDialogRequest request{
+        snap::FileDialogKind::Folder, BoxOwner(), L"", folder, L"", L"", -1, false, L"wxDirCtrl"};
+    std::wstring answer;
+    if (snap::ShowFolderDialog(request, answer) != snap::kDialogOk || answer.empty())
+        return CString();
+    return WithTrailingSlash(CString(answer.c_str()));
+}
+
+CString CCaptureEngine::PromptForFileName(const CString& defaultPath, const CString& filter)
+{
+    CString dialogFilter = filter;
+    if (dialogFilter.IsEmpty())
+    {
+        CLanguageManager* languages = GetAppLanguageManager();
+        if (languages)
+            dialogFilter =
+                languages->TranslateForLanguage(GetUserDefaultUILanguage(), L"Source_File_Type_Filter", true);
+        if (dialogFilter.IsEmpty())
+            dialogFilter = L"Source_File_Type_Filter";
+    }
+    std::wstring folder = FolderOf(defaultPath).str();
+    if (folder.size() > 1 && folder.back() == L'/')
+        folder.pop_back();
+    std::wstring file = FileNameOf(defaultPath).str();
+    const size_t dot = file.rfind(L'.');
+    if (dot != std::wstring::npos)
+        file.erase(dot);
+    snap::FileDialogRequest request{snap::FileDialogKind::Save,
+                                    nullptr,
+                                    ProductName().str(),
+                                    folder,
+                                    file,
+                                    dialogFilter.str(),
+                                    snap::FilterIndexForPath(dialogFilter, defaultPath),
+                                    true,
+                                    L""};
+    std::wstring answer;
+    if (snap::ShowSaveFileDialog(request, answer) != snap::kDialogOk)
+        return CString();
+    return CString(answer.c_str());
+}
+
+BOOL CCaptureEngine::WriteImageFile(CxImage image, const CString& path, BOOL applyPreset)
+{
+    const int format = GetImageTypeFromName(path);
+    if (format == CXIMAGE_FORMAT_GIF && image.GetBpp() > 8)
+        image.DecreaseBpp(8, true);
+    CCaptureToolOptions* options = Options();
+    if (applyPreset && options)
+        ReduceImageToPreset(
+            image,
+            IntegerOption(options->GetAttribute(L"//ToolOptions/HidedSection/ReduceImageSize", L"Value"), 0));
+    if (format < 0 || !image.Save(path, static_cast<DWORD>(format)))
+    {
+        ShowWarning(path + L"\n" + TranslateTextItem(L"ErrorSaveToFile"));
+        return FALSE;
+    }
+    if (options)
+        options->SetValue(kRecentPath, _variant_t(FolderOf(path).GetString()));
+    return TRUE;
+}
+
+BOOL CCaptureEngine::SaveItem(const std::vector<CImageItem*>& items, CString& path)
+{
+    const CString folder = AskForFolder(TargetFolder());
+    if (folder.IsEmpty())
+        return FALSE;
+    BOOL result = TRUE;
+    for (CImageItem* item : items)
+    {
+        if (!item)
+            continue;
+        CxImage* image = item->LoadImage();
+        CString extension = item->GetFileExtension();
+        extension.Remove(L'.');
+        const int previous = GetCaptureMode();
+        SetCaptureMode(item->GetCaptureMode());
+        CString name;
+        BuildFileName(name, extension);
+        SetCaptureMode(previous);
+        if (name.IsEmpty() || extension.IsEmpty())
+        {
+            if (image)
+                item->ReleaseImage();
+            return FALSE;
+        }
+        path = MakeNumberedFileName(folder + name, extension);
+        if (!image || !WriteImageFile(*image, path, TRUE))
+            result = FALSE;
+        if (image)
+            item->ReleaseImage();
+    }
+    return result;
+}
+
+void CCaptureEngine::BuildFileName(CString& name, CString& extension)
+{
+    const CString prefix = ProfileText(L"FileNameTemplatePrefix");
+    if (extension.IsEmpty())
+        extension = ProfileText(L"TargetType");
+    name = prefix == kPromptWhenSaving ? CString(L"Untitled") : prefix;
+    if (name.IsEmpty())
+        name = L"Untitled";
+}

@@ -1,0 +1,233 @@
+#include "platform/cximage/detail/RowDeflate.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+
+namespace cximage
+{
+namespace
+{
+constexpr size_t kWindow = 32768;
+
+struct Piece
+{
+    size_t first = 0;
+    size_t last = 0;
+    std::vector<BYTE> out;
+    size_t inputSize = 0;
+    uLong adler = 0;
+    bool done = false;
+    std::string error;
+};
+
+// One raw deflate stream, reset for every piece a thread takes.
+class PieceCompressor
+{
+public:
+    PieceCompressor(int level, int strategy)
+    {
+        m_ready = deflateInit2(&m_z, level, Z_DEFLATED, -15, 8, strategy) == Z_OK;
+    }
+    ~PieceCompressor()
+    {
+        if (m_ready)
+            deflateEnd(&m_z);
+    }
+    PieceCompressor(const PieceCompressor&) = delete;
+    PieceCompressor& operator=(const PieceCompressor&) = delete;
+
+    void Run(Piece& piece, size_t rowBytes, bool last, const RowSource& source)
+    {
+        try
+        {
+            Compress(piece, rowBytes, last, source);
+        }
+        catch (const std::bad_alloc&)
+        {
+            piece.error = "out of memory";
+        }
+    }
+
+private:
+    void Compress(Piece& piece, size_t rowBytes, bool last, const RowSource& source)
+    {
+        if (!m_ready || deflateReset(&m_z) != Z_OK)
+        {
+            piece.error = "the compressor cannot start";
+            return;
+        }
+        if (piece.first > 0)
+        {
+            const size_t back = std::min(piece.first, (kWindow + rowBytes - 1) / rowBytes);
+            m_input.clear();
+            source(piece.first - back, piece.first, m_input);
+            const size_t n = std::min(m_input.size(), kWindow);
+            if (deflateSetDictionary(&m_z, m_input.data() + m_input.size() - n, static_cast<uInt>(n)) != Z_OK)
+            {
+                piece.error = "the compressor refused its dictionary";
+                return;
+            }
+        }
+        m_input.clear();
+        source(piece.first, piece.last, m_input);
+        piece.inputSize = m_input.size();
+        piece.adler = adler32_z(adler32(0, Z_NULL, 0), m_input.data(), m_input.size());
+        const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+        piece.out.resize(deflateBound(&m_z, static_cast<uLong>(m_input.size())) + 64);
+        m_z.next_in = m_input.data();
+        m_z.avail_in = static_cast<uInt>(m_input.size());
+        size_t used = 0;
+        for (;;)
+        {
+            if (piece.out.size() - used < 64)
+                piece.out.resize(piece.out.size() + piece.out.size() / 2 + 64);
+            m_z.next_out = piece.out.data() + used;
+            m_z.avail_out = static_cast<uInt>(piece.out.size() - used);
+            const int rc = deflate(&m_z, flush);
+            used = piece.out.size() - m_z.avail_out;
+            if (rc == Z_STREAM_END)
+                break;
+            if (rc != Z_OK && rc != Z_BUF_ERROR)
+            {
+                piece.error = "the compressor failed";
+                return;
+            }
+            // A sync flush is complete once all input is taken and output space is left over.
+            if (!last && m_z.avail_in == 0 && m_z.avail_out > 0)
+                break;
+        }
+        piece.out.resize(used);
+    }
+
+    z_stream m_z{};
+    bool m_ready = false;
+    std::vector<BYTE> m_input;
+};
+
+BYTE HeaderLevelBits(int level)
+{
+    if (level < 2)
+        return 0;
+    if (level < 6)
+        return 1;
+    return level == 6 ? 2 : 3;
+}
+} // namespace
+
+bool DeflateRows(size_t rows, size_t rowBytes, int level, int strategy, const RowSource& source,
+                 const StreamSink& sink, std::string& error, unsigned threads, size_t pieceBytes)
+{
+    if (rowBytes == 0)
+    {
+        error = "rows without bytes";
+        return false;
+    }
+    // CMF: deflate with a 32 KiB window; FLG: the level's bits, made a multiple of 31.
+    BYTE header[2] = {0x78, static_cast<BYTE>(HeaderLevelBits(level) << 6)};
+    header[1] = static_cast<BYTE>(header[1] + (31 - (header[0] * 256 + header[1]) % 31) % 31);
+    if (!sink(header, 2))
+    {
+        error = "cannot write the file";
+        return false;
+    }
+    const size_t rowsPerPiece = std::max<size_t>(1, pieceBytes / rowBytes);
+    const size_t count = std::max<size_t>(1, (rows + rowsPerPiece - 1) / rowsPerPiece);
+    std::vector<Piece> pieces(count);
+    for (size_t k = 0; k < count; ++k)
+    {
+        pieces[k].first = k * rowsPerPiece;
+        pieces[k].last = std::min(rows, pieces[k].first + rowsPerPiece);
+    }
+    if (threads == 0)
+        threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    threads = static_cast<unsigned>(std::min<size_t>(threads, count));
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t next = 0, written = 0;
+    bool stop = false;
+    auto work = [&]
+    {
+        PieceCompressor compressor(level, strategy);
+        for (;;)
+        {
+            size_t k;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || next >= count || next < written + 2 * threads; });
+                if (stop || next >= count)
+                    return;
+                k = next++;
+            }
+            compressor.Run(pieces[k], rowBytes, k + 1 == count, source);
+            {
+                std::lock_guard lock(mutex);
+                pieces[k].done = true;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    if (threads > 1)
+        try
+        {
+            for (unsigned i = 0; i < threads; ++i)
+                workers.emplace_back(work);
+        }
+        catch (const std::system_error&)
+        {
+            // Fewer threads than asked still finish the work; none leaves it to this one.
+        }
+    PieceCompressor inline_(level, strategy);
+    uLong adler = adler32(0, Z_NULL, 0);
+    bool ok = true;
+    for (size_t k = 0; k < count && ok; ++k)
+    {
+        Piece& piece = pieces[k];
+        if (workers.empty())
+            inline_.Run(piece, rowBytes, k + 1 == count, source);
+        else
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return piece.done; });
+        }
+        if (!piece.error.empty())
+        {
+            error = piece.error;
+            ok = false;
+        }
+        else if (!sink(piece.out.data(), piece.out.size()))
+        {
+            error = "cannot write the file";
+            ok = false;
+        }
+        else
+            adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.inputSize));
+        std::vector<BYTE>().swap(piece.out);
+        {
+            std::lock_guard lock(mutex);
+            written = k + 1;
+            stop = !ok;
+        }
+        changed.notify_all();
+    }
+    for (std::thread& t : workers)
+        t.join();
+    if (!ok)
+        return false;
+    const BYTE trailer[4] = {static_cast<BYTE>(adler >> 24), static_cast<BYTE>(adler >> 16),
+                             static_cast<BYTE>(adler >> 8), static_cast<BYTE>(adler)};
+    if (!sink(trailer, 4))
+    {
+        error = "cannot write the file";
+        return false;
+    }
+    return true;
+}
+} // namespace cximage

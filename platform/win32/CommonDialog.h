@@ -1,0 +1,60 @@
+// The save-file and folder dialogs of the common-dialog library, as the program asks for
+// them: a modal wxFileDialog / wxDirDialog on the GUI thread. Both return 5100 (OK) with
+// the answer written, or 5101 (Cancel) with the answer left as it was. Without a running
+// wxWidgets application no dialog can be shown: 5101 with ERROR_NOT_READY.
+//
+// A save dialog's filter is wx's form "text|pattern|text|pattern..."; its index picks the
+// pair shown first (-1: the first). The folder of a save dialog's answer exists; the file
+// may exist only when the user confirmed the overwrite prompt (when it was asked for).
+// A folder answer has no trailing "/" (the root alone is "/").
+//
+// Test seam, of the message boxes' shape (MessageBox.h): SetFileDialogHandler takes every
+// dialog instead of showing it (nullptr shows them again); the handler's result is the
+// dialog's, and the answer it writes is the dialog's answer. For tests that run the program
+// as a process: with SNAPCREST_FILE_DIALOG_ANSWERS naming a file, each dialog that no handler
+// takes consumes its next line as the answer (an empty line or the end of the file:
+// Cancel) instead of being shown, and is appended to SNAPCREST_FILE_DIALOG_LOG when that
+// names a file ("save <folder>/<file name>" or "folder <folder>", one line each).
+//
+// GUI thread only.
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+
+#include <functional>
+#include <string>
+
+namespace snap
+{
+constexpr int kDialogOk = 5100;
+constexpr int kDialogCancel = 5101;
+
+enum class FileDialogKind
+{
+    Save,
+    Folder,
+};
+
+struct FileDialogRequest
+{
+    FileDialogKind kind;
+    HWND owner;          // null: no owner
+    std::wstring title;  // the caption of a save dialog, the message of a folder dialog
+    std::wstring folder; // the folder shown first
+    std::wstring file;   // the file name shown first (save dialogs)
+    std::wstring filter; // save dialogs
+    int filterIndex;     // save dialogs
+    bool overwritePrompt;
+    std::wstring name; // the dialog window's name (folder dialogs)
+};
+
+int ShowSaveFileDialog(const FileDialogRequest& request, std::wstring& path);
+int ShowFolderDialog(const FileDialogRequest& request, std::wstring& folder);
+// ShowFolderDialog with a dialog of the caller's in place of wx's: the seam answers first;
+// otherwise show runs the caller's dialog, writes the folder and returns 5100 or 5101.
+int ShowFolderDialogWith(const FileDialogRequest& request, std::wstring& folder,
+                         const std::function<int(std::wstring& folder)>& show);
+
+using FileDialogHandler = std::function<int(const FileDialogRequest&, std::wstring& answer)>;
+void SetFileDialogHandler(FileDialogHandler handler);
+} // namespace snap

@@ -1,0 +1,153 @@
+#include "platform/win32/CommonDialog.h"
+
+#include "platform/win32/TextConv.h"
+#include "platform/win32/WxWindowHandle.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+#include <wx/app.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/toplevel.h>
+
+namespace
+{
+std::mutex g_handlerLock;
+snap::FileDialogHandler g_handler;
+// Lines of SNAPCREST_FILE_DIALOG_ANSWERS already taken by earlier dialogs of this process.
+size_t g_answersTaken = 0;
+
+wxWindow* TopLevelOwner(HWND owner)
+{
+    wxWindow* window = snap::GetWxWindow(owner);
+    return window ? wxGetTopLevelParent(window) : nullptr;
+}
+
+void AppendToLog(const snap::FileDialogRequest& request)
+{
+    const char* path = std::getenv("SNAPCREST_FILE_DIALOG_LOG");
+    if (!path || !*path)
+        return;
+    std::wstring line = request.kind == snap::FileDialogKind::Save
+                            ? L"save " + request.folder + L"/" + request.file
+                            : L"folder " + request.folder;
+    for (wchar_t& c : line)
+        if (c == L'\n' || c == L'\r')
+            c = L' ';
+    if (FILE* log = std::fopen(path, "a"))
+    {
+        std::fprintf(log, "%s\n", snap::Utf8FromWide(line).c_str());
+        std::fclose(log);
+    }
+}
+
+// The answer from SNAPCREST_FILE_DIALOG_ANSWERS; false when that is not set.
+bool AnswerFromFile(const snap::FileDialogRequest& request, std::wstring& answer, int& result)
+{
+    const char* path = std::getenv("SNAPCREST_FILE_DIALOG_ANSWERS");
+    if (!path || !*path)
+        return false;
+    AppendToLog(request);
+    std::ifstream in(path);
+    std::string line;
+    size_t index = 0;
+    bool found = false;
+    while (std::getline(in, line))
+        if (index++ == g_answersTaken)
+        {
+            found = true;
+            break;
+        }
+    ++g_answersTaken;
+    result = snap::kDialogCancel;
+    if (found && !line.empty())
+    {
+        answer = snap::WideFromUtf8(line);
+        result = snap::kDialogOk;
+    }
+    return true;
+}
+
+// The handler's or the file's answer; false when the dialog is to be shown.
+bool TakenBySeam(const snap::FileDialogRequest& request, std::wstring& answer, int& result)
+{
+    snap::FileDialogHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(g_handlerLock);
+        handler = g_handler;
+    }
+    if (handler)
+    {
+        result = handler(request, answer);
+        return true;
+    }
+    return AnswerFromFile(request, answer, result);
+}
+} // namespace
+
+namespace snap
+{
+void SetFileDialogHandler(FileDialogHandler handler)
+{
+    std::lock_guard<std::mutex> lock(g_handlerLock);
+    g_handler = std::move(handler);
+}
+
+int ShowSaveFileDialog(const FileDialogRequest& request, std::wstring& path)
+{
+    int result = kDialogCancel;
+    if (TakenBySeam(request, path, result))
+        return result;
+    if (!wxTheApp)
+    {
+        SetLastError(ERROR_NOT_READY);
+        return kDialogCancel;
+    }
+    long style = wxFD_SAVE;
+    if (request.overwritePrompt)
+        style |= wxFD_OVERWRITE_PROMPT;
+    wxFileDialog dialog(TopLevelOwner(request.owner), wxString(request.title), wxString(request.folder),
+                        wxString(request.file), wxString(request.filter), style);
+    if (request.filterIndex >= 0)
+        dialog.SetFilterIndex(request.filterIndex);
+    if (dialog.ShowModal() != wxID_OK)
+        return kDialogCancel;
+    path = dialog.GetPath().ToStdWstring();
+    return kDialogOk;
+}
+
+int ShowFolderDialog(const FileDialogRequest& request, std::wstring& folder)
+{
+    int result = kDialogCancel;
+    if (TakenBySeam(request, folder, result))
+        return result;
+    if (!wxTheApp)
+    {
+        SetLastError(ERROR_NOT_READY);
+        return kDialogCancel;
+    }
+    wxDirDialog dialog(TopLevelOwner(request.owner), wxString(request.title), wxString(request.folder),
+                       wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize, wxString(request.name));
+    if (dialog.ShowModal() != wxID_OK)
+        return kDialogCancel;
+    folder = dialog.GetPath().ToStdWstring();
+    return kDialogOk;
+}
+
+int ShowFolderDialogWith(const FileDialogRequest& request, std::wstring& folder,
+                         const std::function<int(std::wstring& folder)>& show)
+{
+    int result = kDialogCancel;
+    if (TakenBySeam(request, folder, result))
+        return result;
+    if (!wxTheApp)
+    {
+        SetLastError(ERROR_NOT_READY);
+        return kDialogCancel;
+    }
+    return show(folder);
+}
+} // namespace snap

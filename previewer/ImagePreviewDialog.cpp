@@ -1,0 +1,253 @@
+#include "previewer/ImagePreviewDialog.h"
+
+#include "capture/CxImageEx.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/win32/BitmapTypes.h"
+#include "platform/win32/Gdi.h"
+#include "platform/win32/Icon.h"
+#include "platform/win32/Paint.h"
+#include "platform/win32/ScrollBar.h"
+#include "platform/win32/SystemMetrics.h"
+#include "previewer/PreviewManager.h"
+#include "previewer/SNPreviewerApp.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr DWORD kPreviewStyle = 0x00FF0000; // WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL
+constexpr WORD kIconId = 128;
+
+SIZE ImageSize(const CxImage& image)
+{
+    if (!image.IsValid())
+        return SIZE{0, 0};
+    return SIZE{static_cast<LONG>(image.GetWidth()), static_cast<LONG>(image.GetHeight())};
+}
+} // namespace
+
+BEGIN_MESSAGE_MAP(ImagePreviewDialog, CWnd)
+ON_MESSAGE(WM_ERASEBKGND, &ImagePreviewDialog::OnEraseBkgnd)
+ON_MESSAGE(WM_PAINT, &ImagePreviewDialog::OnPaint)
+ON_MESSAGE(WM_DESTROY, &ImagePreviewDialog::OnDestroyMessage)
+ON_MESSAGE(WM_GETMINMAXINFO, &ImagePreviewDialog::OnGetMinMaxInfo)
+ON_MESSAGE(WM_SIZE, &ImagePreviewDialog::OnSizeMessage)
+ON_MESSAGE(WM_VSCROLL, &ImagePreviewDialog::OnVScroll)
+ON_MESSAGE(WM_HSCROLL, &ImagePreviewDialog::OnHScroll)
+END_MESSAGE_MAP()
+
+ImagePreviewDialog::ImagePreviewDialog()
+    : m_hIcon(static_cast<HICON>(
+          LoadImageW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(kIconId), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR)))
+{
+}
+
+ImagePreviewDialog::~ImagePreviewDialog()
+{
+    if (m_hIcon)
+        DestroyIcon(m_hIcon);
+}
+
+BOOL ImagePreviewDialog::OpenPreview(LPCWSTR path)
+{
+    m_path = path;
+    m_pParentWnd = CWnd::GetDesktopWindow();
+    // The content decides the format: temporary files of the program may carry any name.
+    // The decoder that recognises the file keeps its picture, so the file is read once.
+    LoadImageOfFile(m_image, path);
+    const SIZE image = ImageSize(m_image);
+    LPCWSTR className = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
+    // Made at the size FitWindowToImage gives it: made at the image's size first, a large
+    // image's window would get backing pixels of that size before it shrinks.
+    RECT desktop{};
+    ::GetClientRect(::GetDesktopWindow(), &desktop);
+    const SIZE fitted =
+        FitWindowSize(SIZE{desktop.right - desktop.left, desktop.bottom - desktop.top}, image);
+    if (!CreateEx(0, className, L"", kPreviewStyle, RECT{0, 0, fitted.cx, fitted.cy}, m_pParentWnd, 0))
+        return FALSE;
+    SetWindowText(m_path);
+    FitWindowToImage();
+    ShowWindow(SW_SHOW);
+    ::UpdateWindow(m_hWnd);
+    CenterWindow();
+    return TRUE;
+}
+
+void ImagePreviewDialog::FitWindowToImage()
+{
+    RECT desktop{};
+    ::GetClientRect(::GetDesktopWindow(), &desktop);
+    const SIZE image = ImageSize(m_image);
+    const SIZE size = FitWindowSize(SIZE{desktop.right - desktop.left, desktop.bottom - desktop.top}, image);
+    SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER);
+    // Replaced by the size handler's ranges as soon as the window has its size.
+    SetScrollRange(m_hWnd, SB_HORZ, 1, image.cx + 60, TRUE);
+    SetScrollRange(m_hWnd, SB_VERT, 1, image.cy + 60, TRUE);
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+}
+
+ScrollLayout ImagePreviewDialog::ComputeScrollLayout() const
+{
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    return ::ComputeScrollLayout(SIZE{client.right, client.bottom}, m_bHorzShown, m_bVertShown,
+                                 ImageSize(m_image),
+                                 SIZE{GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL)});
+}
+
+LRESULT ImagePreviewDialog::OnSizeMessage(WPARAM, LPARAM)
+{
+    Default();
+    const ScrollLayout layout = ComputeScrollLayout();
+    const struct
+    {
+        int bar;
+        bool needed;
+        int range, page;
+        int& position;
+        bool& shown;
+    } axes[] = {{SB_HORZ, layout.needsHorz, layout.horzRange, layout.horzPage, m_nHorzPos, m_bHorzShown},
+                {SB_VERT, layout.needsVert, layout.vertRange, layout.vertPage, m_nVertPos, m_bVertShown}};
+    for (const auto& axis : axes)
+    {
+        // The flag changes first: showing a bar sends WM_SIZE again, whose layout must see it.
+        if (axis.needed)
+        {
+            SCROLLINFO info{sizeof(info),
+                            SIF_RANGE | SIF_PAGE | SIF_POS,
+                            0,
+                            axis.range,
+                            static_cast<UINT>(axis.page),
+                            axis.position,
+                            0};
+            axis.position = ::SetScrollInfo(m_hWnd, axis.bar, &info, TRUE);
+            axis.shown = true;
+            ::ShowScrollBar(m_hWnd, axis.bar, TRUE);
+        }
+        else
+        {
+            axis.shown = false;
+            ::ShowScrollBar(m_hWnd, axis.bar, FALSE);
+        }
+    }
+    return 0;
+}
+
+LRESULT ImagePreviewDialog::OnVScroll(WPARAM wParam, LPARAM)
+{
+    Scroll(SB_VERT, wParam);
+    return 0;
+}
+
+LRESULT ImagePreviewDialog::OnHScroll(WPARAM wParam, LPARAM)
+{
+    Scroll(SB_HORZ, wParam);
+    return 0;
+}
+
+void ImagePreviewDialog::Scroll(int bar, WPARAM wParam)
+{
+    const ScrollLayout layout = ComputeScrollLayout();
+    const bool horizontal = bar == SB_HORZ;
+    SCROLLINFO info{sizeof(info), SIF_POS | SIF_TRACKPOS, 0, 0, 0, 0, 0};
+    ::GetScrollInfo(m_hWnd, bar, &info);
+    const int current = info.nPos;
+    // The message's 16-bit thumb position would cut off images taller than 65,535 rows; the
+    // bar's own track position is whole.
+    const std::optional<int> next = ScrollPosition(
+        LOWORD(wParam), current, info.nTrackPos, horizontal ? layout.horzRange : layout.vertRange,
+        horizontal ? layout.horzLine : layout.vertLine, horizontal ? layout.horzPage : layout.vertPage);
+    if (!next)
+        return;
+    ::SetScrollPos(m_hWnd, bar, *next, TRUE);
+    (horizontal ? m_nHorzPos : m_nVertPos) = *next;
+    if (*next != current)
+    {
+        const int delta = current - *next;
+        ::ScrollWindowEx(m_hWnd, horizontal ? delta : 0, horizontal ? 0 : delta, nullptr, &layout.image,
+                         nullptr, nullptr, SW_INVALIDATE | SW_ERASE);
+    }
+}
+
+LRESULT ImagePreviewDialog::OnEraseBkgnd(WPARAM, LPARAM)
+{
+    // The paint handler covers the whole client area; erasing first would only flicker.
+    return 1;
+}
+
+LRESULT ImagePreviewDialog::OnPaint(WPARAM, LPARAM)
+{
+    PAINTSTRUCT paint{};
+    if (HDC hdc = ::BeginPaint(m_hWnd, &paint))
+    {
+        PaintClient(hdc);
+        ::EndPaint(m_hWnd, &paint);
+    }
+    return 0;
+}
+
+void ImagePreviewDialog::PaintClient(HDC hdc)
+{
+    const ScrollLayout layout = ComputeScrollLayout();
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    const int width = client.right, height = client.bottom;
+    if (width <= 0 || height <= 0)
+        return;
+    const int h = layout.needsHorz ? ::GetScrollPos(m_hWnd, SB_HORZ) : 0;
+    const int v = layout.needsVert ? ::GetScrollPos(m_hWnd, SB_VERT) : 0;
+
+    // Only the visible part is drawn into a buffer of the client's size: a buffer of the
+    // whole image would be a gigabyte for a large capture.
+    HDC memory = CreateCompatibleDC(hdc);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP buffer = memory ? CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    if (!buffer || !bits)
+    {
+        FillRect(hdc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        if (buffer)
+            DeleteObject(buffer);
+        if (memory)
+            DeleteDC(memory);
+        return;
+    }
+    HGDIOBJ previous = SelectObject(memory, buffer);
+    std::memset(bits, 0xFF, size_t(width) * height * 4);
+    if (m_image.IsValid())
+        m_image.Draw(CxDrawTarget{static_cast<BYTE*>(bits), width, height, long(width) * 4},
+                     layout.image.left - h, layout.image.top - v);
+    BitBlt(hdc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, previous);
+    DeleteObject(buffer);
+    DeleteDC(memory);
+}
+
+LRESULT ImagePreviewDialog::OnGetMinMaxInfo(WPARAM, LPARAM lParam)
+{
+    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    info->ptMinTrackSize.x = 2 * GetSystemMetrics(SM_CXFRAME) + 100;
+    info->ptMinTrackSize.y = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME) + 100;
+    Default();
+    return 0;
+}
+
+LRESULT ImagePreviewDialog::OnDestroyMessage(WPARAM, LPARAM)
+{
+    Default();
+    if (auto* app = dynamic_cast<CSNPreviewerApp*>(AfxGetApp()))
+        app->GetManager()->RemovePreview(this);
+    return 0;
+}
+
+void ImagePreviewDialog::PostNcDestroy()
+{
+    delete this;
+}

@@ -1,0 +1,79 @@
+#include "previewer/SNPreviewerApp.h"
+
+#include "capture/CommandLineFiles.h"
+#include "platform/win32/Gdi.h"
+#include "platform/win32/MessageLoop.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/WxEntry.h"
+#include "previewer/ImagePreviewDialog.h"
+
+#include <cstdio>
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+namespace
+{
+constexpr wchar_t kManagerTitle[] = L"VarnelPreviewManager";
+}
+
+BEGIN_MESSAGE_MAP(CSNPreviewerApp, CWinApp)
+END_MESSAGE_MAP()
+
+CSNPreviewerApp::CSNPreviewerApp() = default;
+
+CSNPreviewerApp::~CSNPreviewerApp() = default;
+
+BOOL CSNPreviewerApp::InitInstance()
+{
+    CWinApp::InitInstance();
+    ParseCommandLine(m_cmdInfo);
+    std::vector<FileListEntry> files;
+    if (const CSNCommandLineInfo::ValueList* values = m_cmdInfo.FindSwitch(L"unknown"))
+        for (const CString& value : *values)
+            ExpandCommandLineFiles(value, files);
+    if (files.empty())
+        return FALSE;
+
+    m_wxStarted = wxEntryStart(m_hInstance, nullptr, nullptr, SW_SHOWNORMAL) && wxTheApp;
+    if (!m_wxStarted)
+    {
+        std::fprintf(stderr, "peekwell: cannot show the images: no X display could be opened "
+                             "(is DISPLAY set?)\n");
+        return FALSE;
+    }
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxTheApp->OnInit();
+    // There are files to show, so the loop follows: a log-out while the windows are made
+    // waits for it.
+    snap::WatchSessionEnd();
+
+    LPCWSTR className = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, nullptr,
+                                            static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    if (!m_manager.CreateEx(0, className, kManagerTitle, 0, RECT{}, nullptr, 0))
+        return FALSE;
+    m_pMainWnd = &m_manager;
+
+    for (const FileListEntry& file : files)
+    {
+        if (!PathFileExistsW(file.path))
+            continue;
+        auto* preview = new ImagePreviewDialog;
+        if (preview->OpenPreview(file.path))
+            m_manager.AddPreview(preview);
+        else if (!preview->m_hWnd)
+            delete preview;
+    }
+    return m_manager.GetPreviewCount() > 0 ? TRUE : FALSE;
+}
+
+int CSNPreviewerApp::ExitInstance()
+{
+    if (m_wxStarted)
+    {
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+        m_wxStarted = false;
+    }
+    return CWinApp::ExitInstance();
+}

@@ -1,0 +1,367 @@
+// The capture commands of the real program, as a person uses them: under Xvfb with openbox,
+// another program's window painting a known pattern, the keys and the mouse from xdotool.
+// The folder dialog is answered from a file (SNAPCREST_FILE_DIALOG_ANSWERS), boxes and
+// sounds go to logs. The profile (in the user's options) names captures "Shot", as 8-bit
+// grey BMP files, and the action is "save".
+#include "capture/DataFolder.h"
+#include "capture/ImageCache.h"
+
+#include "platform/cximage/CxImage.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/TextConv.h"
+#include "platform/win32/Window.h"
+
+#include "tests/fixtures/pattern-window/PatternPixel.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Xclip.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr int kLeft = 0, kTop = 0, kWidth = 300, kHeight = 200;
+
+std::vector<std::string> Lines(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool Shell(const std::string& command)
+{
+    return std::system(command.c_str()) == 0;
+}
+
+void Replace(std::string& text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+unsigned long Rgb(const CxImage& image, long x, long y)
+{
+    const RGBQUAD c = image.GetPixelColor(x, long(image.GetHeight()) - 1 - y, false);
+    return (unsigned long)c.rgbRed << 16 | (unsigned long)c.rgbGreen << 8 | c.rgbBlue;
+}
+
+class CaptureProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        static const std::string base = std::getenv("HOME");
+        m_root = fs::path(base) / ("capture" + std::to_string(++counter));
+        fs::create_directories(m_root / "home");
+        fs::create_directories(m_root / "cache");
+        fs::create_directories(m_root / "data");
+        fs::create_directories(m_root / "pictures");
+        fs::create_directories(m_root / "runtime");
+        fs::permissions(m_root / "runtime", fs::perms::owner_all);
+        setenv("HOME", (m_root / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (m_root / "cache").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
+        setenv("SNAPCREST_MESSAGE_BOX_LOG", (m_root / "boxes.log").c_str(), 1);
+        setenv("SNAPCREST_SOUND_LOG", (m_root / "sounds.log").c_str(), 1);
+        setenv("SNAPCREST_FILE_DIALOG_LOG", (m_root / "dialogs.log").c_str(), 1);
+        setenv("SNAPCREST_FILE_DIALOG_ANSWERS", (m_root / "answers").c_str(), 1);
+        std::ofstream answers(m_root / "answers");
+        for (int i = 0; i < 4; ++i)
+            answers << (m_root / "pictures").string() << "\n";
+
+        std::ifstream in(fs::path(SNAP_RESOURCE_DIR) / "options.xml");
+        std::stringstream options;
+        options << in.rdbuf();
+        std::string text = options.str();
+        Replace(text, "<Action Name=\"Action\" Value=\"3\">", "<Action Name=\"Action\" Value=\"0\">");
+        Replace(text, "Name=\"FileNameTemplatePrefix\" Value=\"Capture\"",
+                "Name=\"FileNameTemplatePrefix\" Value=\"Shot\"");
+        Replace(text, "<TargetType Name=\"TargetType\" Value=\"png\">",
+                "<TargetType Name=\"TargetType\" Value=\"bmp\">");
+        Replace(text, "<ColorDepth Name=\"ColorDepth\" Value=\"24\">",
+                "<ColorDepth Name=\"ColorDepth\" Value=\"2\">");
+        const fs::path user = m_root / "config/VarnelDocuments/Snapcrest/options.xml";
+        fs::create_directories(user.parent_path());
+        std::ofstream(user) << text;
+
+        m_window = std::make_unique<snaptest::ChildProcess>(
+            std::vector<std::string>{SNAP_PATTERN_WINDOW, std::to_string(kLeft), std::to_string(kTop),
+                                     std::to_string(kWidth), std::to_string(kHeight)});
+        ASSERT_EQ(m_window->ReadLine(), "ready");
+    }
+
+    void TearDown() override
+    {
+        for (auto* child : {m_program.get(), m_window.get()})
+            if (child && child->WaitFor(0) == -2)
+            {
+                kill(child->Pid(), SIGKILL);
+                child->Wait();
+            }
+        for (const char* name : {"SNAPCREST_MESSAGE_BOX_LOG", "SNAPCREST_SOUND_LOG",
+                                 "SNAPCREST_FILE_DIALOG_LOG", "SNAPCREST_FILE_DIALOG_ANSWERS"})
+            unsetenv(name);
+    }
+
+    void StartProgram()
+    {
+        m_program = std::make_unique<snaptest::ChildProcess>(std::vector<std::string>{SNAPCREST_PROGRAM});
+        for (int waited = 0; waited < 20000 && !FindWindowW(nullptr, L"SnapcrestShellIconWND"); waited += 50)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_NE(FindWindowW(nullptr, L"SnapcrestShellIconWND"), nullptr) << "the program made no window";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
+    // The collection as the program left it at its end.
+    std::unique_ptr<CImageCache> EndProgram()
+    {
+        kill(m_program->Pid(), SIGTERM);
+        EXPECT_EQ(m_program->WaitFor(20000), 0);
+        auto collection = std::make_unique<CImageCache>();
+        collection->Load();
+        return collection;
+    }
+
+    std::vector<fs::path> Pictures() const
+    {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(m_root / "pictures"))
+            files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    bool WaitForPictures(size_t count, int milliseconds) const
+    {
+        for (int waited = 0; waited <= milliseconds; waited += 50)
+        {
+            if (Pictures().size() >= count)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // Each a step of its own, as a hand moves.
+    static void Steps(const std::vector<std::string>& steps)
+    {
+        for (const std::string& step : steps)
+        {
+            ASSERT_TRUE(Shell("xdotool " + step)) << step;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    static void Screenshot(const std::string& name)
+    {
+        const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
+        Shell("mkdir -p " + folder + " && import -window root " + folder + "/" + name + ".png");
+    }
+
+    fs::path m_root;
+    std::unique_ptr<snaptest::ChildProcess> m_program, m_window;
+};
+} // namespace
+
+TEST_F(CaptureProgram, PrintTakesTheWholeScreenIntoTheCollectionAndTheProfilesFile)
+{
+    StartProgram();
+    ASSERT_TRUE(Shell("xdotool key Print"));
+    ASSERT_TRUE(WaitForPictures(1, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Screenshot("capture-full-screen-after");
+
+    const std::vector<fs::path> files = Pictures();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string().rfind("Shot", 0), 0u) << files[0];
+    EXPECT_EQ(files[0].extension(), ".bmp");
+    CxImage file;
+    ASSERT_TRUE(file.Load(snap::WideFromUtf8(files[0].string()).c_str(), CXIMAGE_FORMAT_BMP));
+    EXPECT_EQ(file.GetBpp(), 8u);
+    EXPECT_TRUE(file.IsGrayScale());
+    EXPECT_EQ(Lines(m_root / "sounds.log"), std::vector<std::string>{"TAKE_PHOTO_WAV"});
+    EXPECT_EQ(Lines(m_root / "dialogs.log").size(), 1u);
+    EXPECT_TRUE(Lines(m_root / "boxes.log").empty());
+
+    const std::unique_ptr<CImageCache> collection = EndProgram();
+    ASSERT_EQ(collection->GetItems().size(), 1u);
+    CImageItem* item = collection->GetItems()[0];
+    EXPECT_EQ(item->GetCaptureMode(), 132);
+    CxImage* image = item->LoadImage();
+    ASSERT_TRUE(image->IsValid());
+    EXPECT_EQ(image->GetWidth(), file.GetWidth());
+    EXPECT_EQ(image->GetBpp(), 24u) << "the collection keeps the capture as it was taken";
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{123, 45}, std::pair{299, 199}})
+        EXPECT_EQ(Rgb(*image, kLeft + x, kTop + y), snaptest::PatternPixel(x, y)) << x << "," << y;
+    item->ReleaseImage();
+}
+
+// Each move is its own xdotool process, made while the program may still paint the band of
+// the move before: the last move of the drag must reach the band all the same.
+TEST_F(CaptureProgram, RegionKeyDragsTheRectangleEitherWay)
+{
+    StartProgram();
+    const auto waitForBand = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1200)); };
+    const std::vector<std::string> drags[] = {
+        {"mousemove 10 10", "mousedown 1", "mousemove 60 30", "mousemove 110 60", "mouseup 1"},
+        {"mousemove 110 60", "mousedown 1", "mousemove 60 30", "mousemove 10 10", "mouseup 1"}};
+    size_t count = 0;
+    for (const auto& drag : drags)
+    {
+        ASSERT_TRUE(Shell("xdotool key ctrl+Print"));
+        waitForBand();
+        Steps(drag);
+        ASSERT_TRUE(WaitForPictures(++count, 10000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    }
+    EXPECT_EQ(Lines(m_root / "sounds.log"), (std::vector<std::string>{"TAKE_PHOTO_WAV", "TAKE_PHOTO_WAV"}));
+    for (const fs::path& file : Pictures())
+    {
+        EXPECT_EQ(file.filename().string().rfind("Shot", 0), 0u) << file;
+        EXPECT_EQ(file.extension(), ".bmp");
+        CxImage written;
+        ASSERT_TRUE(written.Load(snap::WideFromUtf8(file.string()).c_str(), CXIMAGE_FORMAT_BMP));
+        EXPECT_EQ(written.GetWidth(), 100u);
+        EXPECT_EQ(written.GetHeight(), 50u);
+        EXPECT_TRUE(written.IsGrayScale());
+    }
+    const std::unique_ptr<CImageCache> collection = EndProgram();
+    ASSERT_EQ(collection->GetItems().size(), 2u);
+    for (CImageItem* item : collection->GetItems())
+    {
+        EXPECT_EQ(item->GetCaptureMode(), 135);
+        CxImage* image = item->LoadImage();
+        ASSERT_EQ(image->GetWidth(), 100u);
+        ASSERT_EQ(image->GetHeight(), 50u);
+        size_t differing = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 100; ++x)
+                differing += Rgb(*image, x, y) != snaptest::PatternPixel(10 + x, 10 + y);
+        EXPECT_EQ(differing, 0u);
+        item->ReleaseImage();
+    }
+}
+
+// The key pressed again while the band is open is refused (the running selection goes on);
+// a click without a drag, Esc and a right click during a drag each cancel: no item, file,
+// sound or dialog. One drag afterwards still captures, with the rectangle mode.
+TEST_F(CaptureProgram, RegionKeyCancelsAddNothingAndASecondKeyIsRefused)
+{
+    StartProgram();
+    const auto waitForBand = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1200)); };
+    ASSERT_TRUE(Shell("xdotool key ctrl+Print"));
+    waitForBand();
+    ASSERT_TRUE(Shell("xdotool key ctrl+Print"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Screenshot("capture-rubber-band-open");
+    for (const char* cancel : {"mousemove 200 150 click 1", "key Escape",
+                               "mousemove 20 20 mousedown 1 mousemove 80 80 click 3 mouseup 1"})
+    {
+        if (std::string(cancel) != "mousemove 200 150 click 1")
+        {
+            ASSERT_TRUE(Shell("xdotool key ctrl+Print"));
+            waitForBand();
+        }
+        ASSERT_TRUE(Shell(std::string("xdotool ") + cancel)) << cancel;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    }
+    EXPECT_TRUE(Pictures().empty());
+    EXPECT_TRUE(Lines(m_root / "sounds.log").empty());
+    EXPECT_TRUE(Lines(m_root / "dialogs.log").empty());
+    EXPECT_TRUE(Lines(m_root / "boxes.log").empty());
+
+    ASSERT_TRUE(Shell("xdotool key ctrl+Print"));
+    waitForBand();
+    Steps({"mousemove 10 10", "mousedown 1", "mousemove 60 30", "mousemove 110 60", "mouseup 1"});
+    ASSERT_TRUE(WaitForPictures(1, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(Lines(m_root / "sounds.log").size(), 1u);
+    const std::unique_ptr<CImageCache> collection = EndProgram();
+    ASSERT_EQ(collection->GetItems().size(), 1u);
+    EXPECT_EQ(collection->GetItems()[0]->GetCaptureMode(), 135);
+}
+
+// The toolbar's keys in the real program, on a full-screen and a rectangle capture: Ctrl+C
+// hands the current capture to another program, Delete asks about one capture (the box log
+// answers Yes) and removes it, Ctrl+S runs the reduce dialog (Return is its OK) and saves the
+// capture that is current then under its own profile; the hot keys work again afterwards.
+TEST_F(CaptureProgram, ToolbarKeysCopyDeleteAndSaveTheCaptures)
+{
+    StartProgram();
+    ASSERT_TRUE(Shell("xdotool key Print"));
+    ASSERT_TRUE(WaitForPictures(1, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(Shell("xdotool key ctrl+Print"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    Steps({"mousemove 10 10", "mousedown 1", "mousemove 60 30", "mousemove 110 60", "mouseup 1"});
+    ASSERT_TRUE(WaitForPictures(2, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+
+    const std::string toolbar = "xdotool search --sync --onlyvisible --pid " +
+                                std::to_string(m_program->Pid()) + " --name '^Snapcrest$' | tail -n1";
+    ASSERT_TRUE(Shell("xdotool key ctrl+shift+t"));
+    ASSERT_TRUE(Shell("timeout 10 " + toolbar + " >/dev/null"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    Screenshot("program-toolbar-two-captures");
+
+    ASSERT_TRUE(Shell("xdotool key ctrl+c"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::optional<std::string> png = snaptest::PasteTarget("image/png");
+    ASSERT_TRUE(png) << "Ctrl+C put the capture on the clipboard";
+    CxImage copied;
+    ASSERT_TRUE(
+        copied.Decode(reinterpret_cast<const BYTE*>(png->data()), DWORD(png->size()), CXIMAGE_FORMAT_PNG));
+    ASSERT_EQ(copied.GetWidth(), 100u) << "the rectangle capture is the current one";
+    ASSERT_EQ(copied.GetHeight(), 50u);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{57, 21}, std::pair{99, 49}})
+        EXPECT_EQ(Rgb(copied, x, y), snaptest::PatternPixel(10 + x, 10 + y)) << x << "," << y;
+
+    ASSERT_TRUE(Shell("xdotool key Delete"));
+    for (int waited = 0; waited < 5000 && Lines(m_root / "boxes.log").empty(); waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Lines(m_root / "boxes.log"),
+              std::vector<std::string>{"Are you sure you want to delete 1 item(s)"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    ASSERT_TRUE(Shell("xdotool key ctrl+s"));
+    ASSERT_TRUE(Shell("timeout 10 xdotool search --sync --onlyvisible --name '^Reduce images$' >/dev/null"))
+        << "Ctrl+S shows the reduce dialog";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Screenshot("program-reduce-images-dialog");
+    ASSERT_TRUE(Shell("w=$(xdotool search --onlyvisible --name '^Reduce images$' | head -n1); "
+                      "xdotool windowactivate --sync \"$w\"; xdotool key Return"));
+    ASSERT_TRUE(WaitForPictures(3, 10000)) << "the full-screen capture saved";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+
+    // The hot keys are back: one more full-screen capture.
+    ASSERT_TRUE(Shell("xdotool key Print"));
+    ASSERT_TRUE(WaitForPictures(4, 10000)) << "the hot keys came back after the dialog";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    const std::unique_ptr<CImageCache> collection = EndProgram();
+    const std::vector<fs::path> files = Pictures();
+    EXPECT_EQ(files.size(), 4u);
+    for (const fs::path& file : files)
+        EXPECT_EQ(file.filename().string().rfind("Shot", 0), 0u) << file;
+    ASSERT_EQ(collection->GetItems().size(), 2u);
+    EXPECT_EQ(collection->GetItems()[0]->GetCaptureMode(), 132);
+    EXPECT_EQ(collection->GetItems()[1]->GetCaptureMode(), 132);
+}

@@ -1,0 +1,214 @@
+// The text hot key of the real program, as a person uses it: under Xvfb with openbox,
+// another program's window showing "HELLO WORLD 123" in 32-pixel text, the rubber band
+// dragged with xdotool, the clipboard read with xclip. Recognition runs through our OCR
+// module over tesseract. Boxes go to a log.
+#include "capture/ImageCache.h"
+
+#include "framework/ProgramInfo.h"
+#include "platform/win32/TextConv.h"
+#include "platform/win32/Window.h"
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/Xclip.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr int kLeft = 40, kTop = 60, kWidth = 520, kHeight = 80;
+
+std::vector<std::string> Lines(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool Shell(const std::string& command)
+{
+    return std::system(command.c_str()) == 0;
+}
+
+// The words of a text, one blank between them.
+std::string Words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string out;
+    for (std::string word; in >> word;)
+        out += (out.empty() ? "" : " ") + word;
+    return out;
+}
+
+class TextCaptureProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!IsModiInstalled())
+            GTEST_SKIP() << "no text recognition here";
+        static int counter = 0;
+        static const std::string base = std::getenv("HOME");
+        m_root = fs::path(base) / ("text" + std::to_string(++counter));
+        for (const char* folder : {"home", "cache", "data", "runtime"})
+            fs::create_directories(m_root / folder);
+        fs::permissions(m_root / "runtime", fs::perms::owner_all);
+        setenv("HOME", (m_root / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (m_root / "cache").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
+        setenv("SNAPCREST_MESSAGE_BOX_LOG", (m_root / "boxes.log").c_str(), 1);
+        setenv("SNAPCREST_SOUND_LOG", (m_root / "sounds.log").c_str(), 1);
+
+        // The action "copy": the recognised text goes to the clipboard.
+        std::ifstream in(fs::path(SNAP_RESOURCE_DIR) / "options.xml");
+        std::stringstream options;
+        options << in.rdbuf();
+        std::string text = options.str();
+        const std::string from = "<Action Name=\"Action\" Value=\"3\">";
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, from.size(), "<Action Name=\"Action\" Value=\"2\">");
+        const fs::path user = m_root / "config/VarnelDocuments/Snapcrest/options.xml";
+        fs::create_directories(user.parent_path());
+        std::ofstream(user) << text;
+
+        m_window = std::make_unique<snaptest::ChildProcess>(std::vector<std::string>{
+            SNAP_TEXT_WINDOW, std::to_string(kLeft), std::to_string(kTop), std::to_string(kWidth),
+            std::to_string(kHeight), "32", "HELLO WORLD 123"});
+        ASSERT_EQ(m_window->ReadLine(), "ready");
+    }
+
+    void TearDown() override
+    {
+        for (auto* child : {m_program.get(), m_window.get()})
+            if (child && child->WaitFor(0) == -2)
+            {
+                kill(child->Pid(), SIGKILL);
+                child->Wait();
+            }
+        for (const char* name : {"SNAPCREST_MESSAGE_BOX_LOG", "SNAPCREST_SOUND_LOG", "TESSDATA_PREFIX"})
+            unsetenv(name);
+    }
+
+    void StartProgram()
+    {
+        m_program = std::make_unique<snaptest::ChildProcess>(std::vector<std::string>{SNAPCREST_PROGRAM});
+        for (int waited = 0; waited < 20000 && !FindWindowW(nullptr, L"SnapcrestShellIconWND"); waited += 50)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_NE(FindWindowW(nullptr, L"SnapcrestShellIconWND"), nullptr) << "the program made no window";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
+    // The text key, then a drag around the text window, each step as a hand moves.
+    static void CaptureTextWindow()
+    {
+        ASSERT_TRUE(Shell("xdotool key ctrl+shift+x"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        for (const std::string& step :
+             {"mousemove " + std::to_string(kLeft - 5) + " " + std::to_string(kTop - 5),
+              std::string("mousedown 1"),
+              "mousemove " + std::to_string(kLeft + kWidth / 2) + " " + std::to_string(kTop + kHeight / 2),
+              "mousemove " + std::to_string(kLeft + kWidth + 5) + " " + std::to_string(kTop + kHeight + 5),
+              std::string("mouseup 1")})
+        {
+            ASSERT_TRUE(Shell("xdotool " + step)) << step;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
+    // Temporary pictures of the recognition left in the capture data folder.
+    std::vector<fs::path> TemporaryPictures() const
+    {
+        std::vector<fs::path> found;
+        const fs::path folder = m_root / "cache/VarnelDocuments/Snapcrest";
+        if (fs::is_directory(folder))
+            for (const auto& entry : fs::directory_iterator(folder))
+                if (entry.path().filename().string().rfind("SnapcrestImage", 0) == 0)
+                    found.push_back(entry.path());
+        return found;
+    }
+
+    bool WaitForBoxes(size_t count, int milliseconds) const
+    {
+        for (int waited = 0; waited <= milliseconds; waited += 100)
+        {
+            if (Lines(m_root / "boxes.log").size() >= count)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    static void Screenshot(const std::string& name)
+    {
+        const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
+        Shell("mkdir -p " + folder + " && import -window root " + folder + "/" + name + ".png");
+    }
+
+    fs::path m_root;
+    std::unique_ptr<snaptest::ChildProcess> m_program, m_window;
+};
+} // namespace
+
+TEST_F(TextCaptureProgram, TextKeyPutsTheRecognisedTextOnTheClipboard)
+{
+    StartProgram();
+    Screenshot("text-capture-window");
+    CaptureTextWindow();
+    std::string pasted;
+    for (int waited = 0; waited < 30000; waited += 250)
+    {
+        const std::optional<std::string> text = snaptest::PasteTarget("UTF8_STRING");
+        if (text && Words(*text) == "HELLO WORLD 123")
+        {
+            pasted = *text;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    EXPECT_EQ(Words(pasted), "HELLO WORLD 123") << pasted;
+    EXPECT_TRUE(TemporaryPictures().empty());
+    EXPECT_TRUE(Lines(m_root / "boxes.log").empty());
+
+    kill(m_program->Pid(), SIGTERM);
+    EXPECT_EQ(m_program->WaitFor(20000), 0);
+    CImageCache collection;
+    collection.Load();
+    ASSERT_EQ(collection.GetItems().size(), 1u);
+    CImageItem* item = collection.GetItems()[0];
+    EXPECT_EQ(item->GetCaptureMode(), 135);
+    EXPECT_EQ(Words(snap::Utf8FromWide(item->GetCaption().str())), "HELLO WORLD 123");
+}
+
+// Damaged English data: the engine does not start, the command says so, nothing is left
+// behind, and the hot keys work again afterwards.
+TEST_F(TextCaptureProgram, AnEngineThatCannotStartSaysSoAndTheKeysComeBack)
+{
+    fs::create_directories(m_root / "tessdata");
+    std::ofstream(m_root / "tessdata/eng.traineddata") << "not trained data";
+    setenv("TESSDATA_PREFIX", (m_root / "tessdata").c_str(), 1);
+    StartProgram();
+    for (size_t round = 1; round <= 2; ++round)
+    {
+        CaptureTextWindow();
+        ASSERT_TRUE(WaitForBoxes(round, 20000)) << "round " << round;
+        EXPECT_EQ(Lines(m_root / "boxes.log").back().find("Unable to extract text from this image."), 0u)
+            << Lines(m_root / "boxes.log").back();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_TRUE(TemporaryPictures().empty());
+}

@@ -1,0 +1,253 @@
+// The full-screen command on a real screen (Xvfb with openbox and another program's window
+// painting a pattern): the capture equals the root window, lands in the collection with its
+// capture mode and is written to the folder the dialog gave, in the profile's name and type.
+// The window command over the same window, clicked as a hand would with xdotool.
+#include "capture/CaptureEngine.h"
+#include "capture/CaptureToolOptions.h"
+#include "capture/CxImageEx.h"
+#include "capture/DataFolder.h"
+#include "capture/ImageCache.h"
+
+#include "tests/fixtures/pattern-window/PatternPixel.h"
+#include "tests/framework/OptionsFolders.h"
+#include "tests/framework/TestApp.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/WxTestSuite.h"
+
+#include "platform/cximage/CxImage.h"
+#include "platform/win32/CommonDialog.h"
+#include "platform/win32/MessageBox.h"
+#include "platform/win32/Sound.h"
+#include "platform/win32/TextConv.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <wx/timer.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr int kLeft = 30, kTop = 40, kWidth = 200, kHeight = 120;
+
+// The root window as the X server has it, 0x00RRGGBB per pixel, top row first.
+std::vector<unsigned long> RootPixels(int& width, int& height)
+{
+    std::vector<unsigned long> pixels;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return pixels;
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    width = attributes.width;
+    height = attributes.height;
+    XImage* image = XGetImage(display, root, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (image)
+    {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.push_back(XGetPixel(image, x, y) & 0xFFFFFF);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return pixels;
+}
+
+unsigned long Rgb(const CxImage& image, long x, long y)
+{
+    const RGBQUAD c = image.GetPixelColor(x, long(image.GetHeight()) - 1 - y, false);
+    return (unsigned long)c.rgbRed << 16 | (unsigned long)c.rgbGreen << 8 | c.rgbBlue;
+}
+
+// The screen's geometry comes through wx, which runs for the whole suite.
+struct WxRunning : snaptest::WxTestSuite
+{
+    using WxTestSuite::SetUpTestSuite;
+    using WxTestSuite::TearDownTestSuite;
+};
+
+class FullScreenGuiTest : public OptionsFolders
+{
+protected:
+    static void SetUpTestSuite() { WxRunning::SetUpTestSuite(); }
+    static void TearDownTestSuite() { WxRunning::TearDownTestSuite(); }
+
+    void SetUp() override
+    {
+        OptionsFolders::SetUp();
+        fs::copy_file(fs::path(SNAP_RESOURCE_DIR) / "options.xml", ProgramFile());
+        m_app = std::make_unique<CTestApp>(L"Snapcrest");
+        m_options = new CCaptureToolOptions(true);
+        m_app->TakeOptions(m_options);
+        m_collection = std::make_unique<CImageCache>();
+        m_pictures = m_root / "pictures";
+        fs::create_directories(m_pictures);
+        snap::SetSoundHook(
+            [this](const snap::SoundRequest&)
+            {
+                ++m_sounds;
+                return TRUE;
+            });
+        snap::SetMessageBoxHandler(
+            [this](const snap::MessageBoxRequest& box)
+            {
+                m_boxes.push_back(box.text);
+                return IDOK;
+            });
+        snap::SetFileDialogHandler(
+            [this](const snap::FileDialogRequest&, std::wstring& answer)
+            {
+                ++m_dialogs;
+                answer = snap::WideFromUtf8(m_pictures.string());
+                return snap::kDialogOk;
+            });
+        m_window = std::make_unique<snaptest::ChildProcess>(
+            std::vector<std::string>{SNAP_PATTERN_WINDOW, std::to_string(kLeft), std::to_string(kTop),
+                                     std::to_string(kWidth), std::to_string(kHeight)});
+        ASSERT_EQ(m_window->ReadLine(), "ready");
+    }
+    void TearDown() override
+    {
+        if (m_window)
+            kill(m_window->Pid(), SIGTERM);
+        m_window.reset();
+        snap::SetFileDialogHandler(nullptr);
+        snap::SetMessageBoxHandler(nullptr);
+        snap::SetSoundHook(nullptr);
+        fs::remove_all(m_collection->GetFolder().str());
+        m_collection.reset();
+        m_app.reset();
+        OptionsFolders::TearDown();
+    }
+    void SetMonitorMode(const wchar_t* mode)
+    {
+        m_options->SetValue(L"//ToolOptions/HidedSection/MultipleMonitorCapture", _variant_t(mode));
+    }
+
+    std::unique_ptr<CTestApp> m_app;
+    CCaptureToolOptions* m_options = nullptr;
+    std::unique_ptr<CImageCache> m_collection;
+    std::unique_ptr<snaptest::ChildProcess> m_window;
+    fs::path m_pictures;
+    int m_sounds = 0;
+    int m_dialogs = 0;
+    std::vector<std::wstring> m_boxes;
+};
+} // namespace
+
+TEST_F(FullScreenGuiTest, AllMonitorsAndTheCursorsMonitorEqualTheRootWindow)
+{
+    CCaptureEngine engine(m_options, m_collection.get());
+    int width = 0, height = 0;
+    const std::vector<unsigned long> root = RootPixels(width, height);
+    ASSERT_FALSE(root.empty());
+    EXPECT_EQ(root[size_t(kTop + 7) * size_t(width) + size_t(kLeft + 9)], snaptest::PatternPixel(9, 7));
+
+    for (const wchar_t* mode : {L"1", L"2"})
+    {
+        SCOPED_TRACE(snap::Utf8FromWide(mode));
+        SetMonitorMode(mode);
+        CxImage image;
+        ASSERT_EQ(engine.CaptureFullScreen(image), 1);
+        ASSERT_EQ(image.GetWidth(), DWORD(width));
+        ASSERT_EQ(image.GetHeight(), DWORD(height));
+        size_t differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                differing += Rgb(image, x, y) != root[size_t(y) * size_t(width) + size_t(x)];
+        EXPECT_EQ(differing, 0u);
+        _variant_t captureMode;
+        m_options->GetRuntimeValue(L"CaptureMode", &captureMode);
+        EXPECT_EQ(captureMode.lVal, 132);
+    }
+    for (const wchar_t* mode : {L"3", L"x"})
+    {
+        SetMonitorMode(mode);
+        CxImage image;
+        EXPECT_EQ(engine.CaptureFullScreen(image), 0) << snap::Utf8FromWide(mode);
+    }
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(FullScreenGuiTest, TheCommandAddsTheItemAndSavesItAsTheProfileSays)
+{
+    SetMonitorMode(L"1");
+    m_options->SetAttribute(L"//ToolOptions/ProgramOptions/Action", L"Value", _variant_t(L"0"));
+    m_options->SetValue(L"//Profiles/Profile[@Name='FullScreenProfile']/FileNameTemplatePrefix",
+                        _variant_t(L"Whole"));
+    m_options->SetValue(L"//Profiles/Profile[@Name='FullScreenProfile']/TargetType", _variant_t(L"bmp"));
+    m_options->SetValue(L"//Profiles/Profile[@Name='FullScreenProfile']/BorderWeight", _variant_t(L"0"));
+    CCaptureEngine engine(m_options, m_collection.get());
+    ASSERT_TRUE(engine.CaptureFullScreenCommand());
+    EXPECT_EQ(engine.GetActiveCommand(), CCaptureEngine::kIdle);
+
+    ASSERT_EQ(m_collection->GetItems().size(), 1u);
+    CImageItem* item = m_collection->GetItems()[0];
+    EXPECT_EQ(item->GetCaptureMode(), 132);
+    EXPECT_EQ(m_sounds, 1);
+    EXPECT_EQ(m_dialogs, 1);
+    EXPECT_TRUE(m_boxes.empty());
+
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(m_pictures))
+        files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string().rfind("Whole", 0), 0u) << files[0];
+    EXPECT_EQ(files[0].extension(), ".bmp");
+    CxImage written;
+    ASSERT_TRUE(written.Load(snap::WideFromUtf8(files[0].string()).c_str(), CXIMAGE_FORMAT_BMP));
+    EXPECT_EQ(written.GetBpp(), 24u);
+    EXPECT_EQ(Rgb(written, kLeft + 50, kTop + 20), snaptest::PatternPixel(50, 20));
+    CxImage* held = item->LoadImage();
+    EXPECT_EQ(Rgb(*held, kLeft + 50, kTop + 20), snaptest::PatternPixel(50, 20));
+    EXPECT_EQ(held->GetWidth(), written.GetWidth());
+    item->ReleaseImage();
+}
+
+// The window command: the click on the pattern window captures that window, which lands in
+// the collection under the window mode; in text mode the same click finds no text (the window
+// has no title) and adds nothing.
+TEST_F(FullScreenGuiTest, TheWindowCommandCapturesTheClickedWindow)
+{
+    m_options->SetAttribute(L"//ToolOptions/ProgramOptions/Action", L"Value", _variant_t(L"0"));
+    m_options->SetValue(L"//Profiles/Profile[@Name='WindowProfile']/BorderWeight", _variant_t(L"0"));
+    CCaptureEngine engine(m_options, m_collection.get());
+    struct Case
+    {
+        const wchar_t* mode;
+        BOOL result;
+        size_t items;
+    };
+    const Case cases[] = {{L"0", TRUE, 1}, {L"2", FALSE, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.mode)));
+        m_options->SetValue(L"//ToolOptions/HidedSection/CaptureScrollWindow", _variant_t(c.mode));
+        // Again and again until the picker has taken one: a click before it shows goes to the
+        // pattern window and changes nothing.
+        wxTimer click;
+        click.Bind(wxEVT_TIMER, [](wxTimerEvent&) { std::system("xdotool mousemove 80 90 click 1"); });
+        click.Start(700);
+        EXPECT_EQ(engine.CaptureWindowCommand(), c.result);
+        click.Stop();
+        EXPECT_EQ(engine.GetActiveCommand(), CCaptureEngine::kIdle);
+        ASSERT_EQ(m_collection->GetItems().size(), c.items);
+    }
+    CImageItem* item = m_collection->GetItems()[0];
+    EXPECT_EQ(item->GetCaptureMode(), 133);
+    CxImage* held = item->LoadImage();
+    ASSERT_TRUE(held && held->IsValid());
+    EXPECT_EQ(held->GetWidth(), DWORD(kWidth));
+    EXPECT_EQ(held->GetHeight(), DWORD(kHeight));
+    for (const POINT p : {POINT{0, 0}, POINT{50, 20}, POINT{kWidth - 1, kHeight - 1}})
+        EXPECT_EQ(Rgb(*held, p.x, p.y), snaptest::PatternPixel(p.x, p.y)) << p.x << "," << p.y;
+    item->ReleaseImage();
+    EXPECT_EQ(m_sounds, 1) << "only the window capture has a shutter";
+    EXPECT_TRUE(m_boxes.empty());
+}

@@ -1,0 +1,50 @@
+// Small helpers of tests that run programs through the shell and read what they wrote.
+#pragma once
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace snap::test
+{
+// The whole file, or empty when it cannot be read.
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// text as one word of a POSIX shell command line.
+inline std::string Quote(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+struct Output
+{
+    int status = -1;  // the exit status, -1 when the command did not exit normally
+    std::string text; // standard output and error together
+};
+
+inline Output Shell(const std::string& command)
+{
+    Output out;
+    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r"))
+    {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.text.append(buffer, n);
+        const int status = pclose(pipe);
+        out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return out;
+}
+} // namespace snap::test

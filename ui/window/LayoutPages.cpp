@@ -1,0 +1,3 @@
+#include "ui/window/LayoutPages.h"
+
+LayoutPages::LayoutPages() : m_dpiX(ScreenDpiX()), m_dpiY(ScreenDpiY()) {}
