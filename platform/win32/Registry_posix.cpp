@@ -310,6 +310,22 @@ uint64_t Now()
     return snap::FileTimeToU64(ft);
 }
 
+constexpr int kLockWaitMs = 2000;
+
+bool LockWithin(int fd, int milliseconds)
+{
+    for (int waited = 0;; waited += 5)
+    {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (waited >= milliseconds)
+            return false;
+        usleep(5000);
+    }
+}
+
 // Runs change on the hive as it is on disk, under the hive's lock, and writes the result.
 // change returns a Win32 code and sets changed when the tree must be written.
 template <typename F> LONG MutateHive(Root root, F change)
@@ -324,8 +340,12 @@ template <typename F> LONG MutateHive(Root root, F change)
     const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock < 0)
         return static_cast<LONG>(snap::Win32ErrorFromErrno(errno));
-    while (flock(lock, LOCK_EX) != 0 && errno == EINTR)
+    // Another process holds the lock only for one read-change-write; one that stopped or hung
+    // while holding it must not hang this one too.
+    if (!LockWithin(lock, kLockWaitMs))
     {
+        close(lock);
+        return static_cast<LONG>(ERROR_TIMEOUT);
     }
     std::unique_ptr<Node> tree;
     // What could not be read is never replaced: the write fails and the file stays.

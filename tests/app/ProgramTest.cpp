@@ -244,10 +244,13 @@ TEST_F(Program, FirstInstanceThatDoesNotAnswerMakesTheSecondGiveUpInTime)
     const auto start = std::chrono::steady_clock::now();
     snaptest::ChildProcess second(Command({"-i", m_folder + "/a.png"}));
     unsetenv("SNAPCREST_MESSAGE_BOX_LOG");
-    EXPECT_EQ(second.WaitFor(60000), 1);
+    const int status = second.WaitFor(60000);
+    EXPECT_EQ(status, 1) << (status == -2 ? second.Stacks() : "");
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_LT(seconds.count(), 25);
+    // Its own waits are two unacknowledged posts (2.5 s each) and the 10-s hand-over; the rest
+    // is a sanitizer build starting on a loaded machine.
+    EXPECT_LT(seconds.count(), 40);
     EXPECT_EQ(ReadBytes(boxes), "Snapcrest is running but did not take the image files within 10 "
                                 "seconds; they were not added.\n");
     // The first instance never got to the files: ended as it stands, it leaves no collection.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -76,6 +77,25 @@ public:
             usleep(20000);
         }
         return m_status;
+    }
+
+    // Every thread's stack of the running child, as gdb shows them: for a test to say where a
+    // child hangs.
+    std::string Stacks() const
+    {
+        if (m_pid <= 0)
+            return "";
+        const std::string command =
+            "gdb -p " + std::to_string(m_pid) + " -batch -ex 'thread apply all bt' 2>&1";
+        std::string out;
+        if (FILE* pipe = popen(command.c_str(), "r"))
+        {
+            char buffer[4096];
+            for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                out.append(buffer, n);
+            pclose(pipe);
+        }
+        return out;
     }
 
     // One line of the child's output without its line end; empty at the end of its output.

@@ -10,10 +10,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -385,6 +387,31 @@ TEST_F(Registry, KeysAndNamesBeyondTheLimitsAreRefused)
 }
 
 // A hive that cannot be read is never replaced: writes fail and the file stays as it was.
+// A process that stopped while it held the hive's lock makes a change fail in bounded time,
+// the hive unchanged; once the lock is free the change goes through.
+TEST_F(Registry, ALockHeldByAStoppedProcessFailsTheChangeInTime)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, L"Software\\Held");
+    ASSERT_EQ(SetString(key, L"v", L"before"), ERROR_SUCCESS);
+    const std::string hive = m_dir + "/user/user.reg";
+    const std::string before = ReadFile(hive);
+    // flock conflicts between open files, even within one process: this one stands for the
+    // other process.
+    const int holder = open((hive + ".lock").c_str(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SetString(key, L"v", L"after"), static_cast<LONG>(ERROR_TIMEOUT));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(1900));
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_EQ(ReadFile(hive), before);
+    close(holder);
+    EXPECT_EQ(SetString(key, L"v", L"after"), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(key, L"v"), L"after");
+    RegCloseKey(key);
+}
+
 TEST_F(Registry, HiveThatCannotBeReadIsNeverReplaced)
 {
     const std::string hive = m_dir + "/user/user.reg";
