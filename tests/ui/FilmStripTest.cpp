@@ -194,6 +194,9 @@ TEST_F(FilmStrip, DragStartsAtThreePixels)
         Xdo("mouseup 1");
         if (c.modifiers)
             Xdo("keyup ctrl");
+        // A loaded machine delivers the pointer's events late: wait for the drag expected,
+        // then a little more for one that is not.
+        PumpUntil([&] { return Count(wxEVT_IMAGE_BEGIN_DRAG) >= c.drags && cell->GetMouseState() == 0; });
         Pump(150);
         EXPECT_EQ(Count(wxEVT_IMAGE_BEGIN_DRAG), c.drags)
             << c.moved.x << "," << c.moved.y << " modifiers " << c.modifiers;
