@@ -114,6 +114,9 @@ public:
     // "//ToolOptions/HidedSection/MultipleMonitorCapture": 0 a chosen monitor, 1 the whole
     // virtual screen, 2 the monitor under the cursor.
     int CaptureFullScreen(CxImage& out);
+    // The full-screen mode 0: the window picker with the monitors for windows; the clicked
+    // monitor's image, 1; 0 when the choice was cancelled.
+    int ChooseMonitor(CxImage& out);
     // The window picker (CaptureWindow.h) over the snapshot, in the mode of
     // "//ToolOptions/HidedSection/CaptureScrollWindow": the picked windows' image; in text
     // mode the text goes to the clipboard and out stays empty. A window that would be

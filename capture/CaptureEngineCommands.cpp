@@ -8,6 +8,7 @@
 #include "capture/CaptureWindow.h"
 #include "capture/ImageCache.h"
 #include "capture/ReentryGuard.h"
+#include "capture/ResizeWindow.h"
 #include "framework/ColorOrder.h"
 #include "framework/LWApp.h"
 #include "framework/MeasureTime.h"
@@ -251,8 +252,24 @@ BOOL CCaptureEngine::ResizeApplicationCommand()
         return TRUE;
     OwnWindowsHider hider;
     SettleScreen();
-    ShowNotAvailable(BoxOwner(), ProductName(), L"Resizing an application");
-    return TRUE;
+    HWND chosen = nullptr;
+    int result = 0;
+    {
+        CResizeWindow window(Options());
+        window.EnumTopLevelWindows(TRUE);
+        // Without a compositor a window cannot be seen through: the picker shows the desktop as
+        // it was when the picker opened, and frames the windows over that picture.
+        if (!window.CaptureDesktop())
+            return TRUE;
+        if (!window.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, AfxRegisterWndClass(CS_SAVEBITS), L"",
+                             WS_POPUP | WS_VISIBLE, window.GetVirtualScreen(), nullptr, 0))
+            return TRUE;
+        window.RunModalLoop();
+        result = window.GetResult();
+        chosen = window.GetChosenWindow();
+        window.DestroyWindow();
+    }
+    return ResizePickedWindow(chosen, result);
 }
 
 int CCaptureEngine::CaptureWindow(CxImage& out)

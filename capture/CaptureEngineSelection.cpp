@@ -4,6 +4,7 @@
 #include "capture/CaptureFrameWnd.h"
 #include "capture/CaptureRectangle.h"
 #include "capture/CaptureToolOptions.h"
+#include "capture/CaptureWindow.h"
 #include "capture/CaptureWnd.h"
 #include "capture/MonitorInfo.h"
 #include "framework/MeasureTime.h"
@@ -59,21 +60,19 @@ int CCaptureEngine::CaptureFullScreen(CxImage& out)
 
     TopmostDesktop topmost;
     CCaptureToolOptions* options = Options();
+    const int mode =
+        options ? IntegerOption(
+                      options->GetValue(L"//ToolOptions/HidedSection/MultipleMonitorCapture", false), -1)
+                : 1;
+    if (mode == 0)
+        return ChooseMonitor(out);
     CDesktopSnapshot window(options);
     if (!window.CaptureDesktop())
         return 0;
     const CxImage& snapshot = window.GetBackground();
     const RECT& screen = window.GetVirtualScreen();
-    const int mode =
-        options ? IntegerOption(
-                      options->GetValue(L"//ToolOptions/HidedSection/MultipleMonitorCapture", false), -1)
-                : 1;
     switch (mode)
     {
-    case 0:
-        MessageBoxW(BoxOwner(), L"Choosing a monitor is not available in this version yet.", ProductName(),
-                    MB_OK | MB_ICONINFORMATION);
-        return 0;
     case 1:
         // All of it, without the snapshot's unused fourth byte.
         return CropFromSnapshot(0, 0, int(snapshot.GetWidth()), int(snapshot.GetHeight()), snapshot, out);
@@ -98,6 +97,32 @@ int CCaptureEngine::CaptureFullScreen(CxImage& out)
     default:
         return 0;
     }
+}
+
+int CCaptureEngine::ChooseMonitor(CxImage& out)
+{
+    // The window picker over the monitors instead of the windows: the click takes the monitor
+    // under the pointer.
+    CCaptureWindow window(Options());
+    std::vector<WindowRecord>& candidates = window.GetWindowList();
+    candidates.clear();
+    for (const MonitorRecord& m : window.GetMonitors())
+        candidates.push_back(WindowRecord{m.info.rcMonitor, GetDesktopWindow()});
+    if (!window.CaptureDesktop())
+        return 0;
+    window.SetMode(CCaptureWindow::kWindowMode);
+    if (!window.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, AfxRegisterWndClass(CS_SAVEBITS), L"",
+                         WS_POPUP | WS_VISIBLE, window.GetVirtualScreen(), nullptr, 0))
+        return 0;
+    window.RunModalLoop();
+    if (window.GetResult() != 1)
+        return 0;
+    window.DestroyWindow();
+    CxImage image;
+    if (window.CaptureSelection(image) != TRUE || !image.IsValid())
+        return 0;
+    out.Transfer(image);
+    return 1;
 }
 
 int CCaptureEngine::CaptureRegion(CxImage& out)

@@ -311,6 +311,11 @@ TEST_F(Tray, EachHotKeyReachesItsCommand)
     Screenshot("hotkey-window-picker");
     Shell("xdotool key Escape");
     EXPECT_TRUE(WaitForState(WindowPickerShown, false, 5000)) << "Esc ends the window picker";
+    // The resize key opens the resize picker, over the screen as well.
+    Shell("xdotool key ctrl+shift+r");
+    EXPECT_TRUE(WaitForState(WindowPickerShown, true, 5000)) << "ctrl+shift+r shows the resize picker";
+    Shell("xdotool key Escape");
+    EXPECT_TRUE(WaitForState(WindowPickerShown, false, 5000)) << "Esc ends the resize picker";
 
     const bool ocr = IsModiInstalled() != FALSE;
     struct Key
@@ -320,7 +325,6 @@ TEST_F(Tray, EachHotKeyReachesItsCommand)
     };
     const Key keys[] = {
         {"ctrl+shift+x", nullptr},
-        {"ctrl+shift+r", "Resizing an application is not available"},
     };
     std::vector<std::string> expected;
     for (const Key& key : keys)
@@ -374,8 +378,9 @@ TEST_F(Tray, AKeyHeldByAnotherClientIsNamedAtStartAndTheOthersStillWork)
               "The hot key for colour capture is used by another program. Choose another one "
               "in the options.");
     Shell("xdotool key ctrl+shift+r");
-    ASSERT_TRUE(WaitForBoxCount(2, 5000));
-    EXPECT_EQ(Lines(m_boxes)[1].rfind("Resizing an application", 0), 0u);
+    EXPECT_TRUE(WaitForState(WindowPickerShown, true, 5000)) << "another key still works";
+    Shell("xdotool key Escape");
+    EXPECT_TRUE(WaitForState(WindowPickerShown, false, 5000));
     kill(holder.Pid(), SIGTERM);
 }
 

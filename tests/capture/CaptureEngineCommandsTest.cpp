@@ -1,5 +1,5 @@
 // The capture engine's commands without a selection window: the border, the shutter sound,
-// the colour dialog's road into the collection and the one-command-at-a-time guard.
+// the colour dialog's road into the collection.
 #include "capture/CaptureEngine.h"
 #include "capture/CaptureToolOptions.h"
 #include "capture/CaptureWindows.h"
@@ -64,8 +64,6 @@ protected:
             [this](const snap::MessageBoxRequest& box)
             {
                 m_boxes.push_back(box);
-                if (onBox)
-                    onBox();
                 return IDOK;
             });
     }
@@ -95,7 +93,6 @@ protected:
     std::unique_ptr<CImageCache> m_collection;
     std::vector<snap::SoundRequest> m_sounds;
     std::vector<snap::MessageBoxRequest> m_boxes;
-    std::function<void()> onBox;
 };
 
 CxImage Pattern(DWORD width, DWORD height, bool alpha)
@@ -240,32 +237,3 @@ TEST_F(CaptureCommandTest, ColourDialogStartsFromTheCurrentColourAndAddsTheChoic
     EXPECT_EQ(toolbar.shown.size(), 3u);
 }
 
-TEST_F(CaptureCommandTest, ASecondCommandWhileOneRunsDoesNothing)
-{
-    CCaptureEngine engine(m_options, m_collection.get());
-    // The resize command's box comes while its command runs: every command pressed then
-    // (a hot key repeating) returns at once.
-    std::vector<BOOL> inner;
-    std::vector<LONG> active;
-    bool entered = false;
-    onBox = [&]
-    {
-        if (entered)
-            return;
-        entered = true;
-        active.push_back(engine.GetActiveCommand());
-        inner.push_back(engine.CaptureFullScreenCommand());
-        inner.push_back(engine.CaptureRectangleCommand());
-        inner.push_back(engine.CaptureWindowCommand());
-        inner.push_back(engine.ResizeApplicationCommand());
-        active.push_back(engine.GetActiveCommand());
-    };
-    EXPECT_TRUE(engine.ResizeApplicationCommand());
-    EXPECT_EQ(active,
-              (std::vector<LONG>{CCaptureEngine::kResizeApplication, CCaptureEngine::kResizeApplication}));
-    EXPECT_EQ(inner, (std::vector<BOOL>{TRUE, TRUE, TRUE, TRUE}));
-    EXPECT_EQ(m_boxes.size(), 1u) << "none of the refused commands did anything";
-    EXPECT_TRUE(m_collection->GetItems().empty());
-    EXPECT_TRUE(m_sounds.empty());
-    EXPECT_EQ(engine.GetActiveCommand(), CCaptureEngine::kIdle);
-}

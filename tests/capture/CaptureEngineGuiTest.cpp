@@ -1,7 +1,8 @@
 // The full-screen command on a real screen (Xvfb with openbox and another program's window
 // painting a pattern): the capture equals the root window, lands in the collection with its
 // capture mode and is written to the folder the dialog gave, in the profile's name and type.
-// The window command over the same window, clicked as a hand would with xdotool.
+// The window command over the same window, clicked as a hand would with xdotool; the monitor
+// choice; a command pressed while another one's picker is open does nothing.
 #include "capture/CaptureEngine.h"
 #include "capture/CaptureToolOptions.h"
 #include "capture/CxImageEx.h"
@@ -27,6 +28,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 #include <wx/timer.h>
 
 namespace fs = std::filesystem;
@@ -166,6 +169,33 @@ TEST_F(FullScreenGuiTest, AllMonitorsAndTheCursorsMonitorEqualTheRootWindow)
         m_options->GetRuntimeValue(L"CaptureMode", &captureMode);
         EXPECT_EQ(captureMode.lVal, 132);
     }
+    // Mode 0: the picker over the monitors; the click takes the one under the pointer (the whole
+    // screen here), Esc takes none.
+    SetMonitorMode(L"0");
+    for (const char* key : {"click 1", "key Escape"})
+    {
+        SCOPED_TRACE(key);
+        // Again and again until the picker has taken it: one before it shows goes elsewhere.
+        wxTimer press;
+        press.Bind(wxEVT_TIMER, [key](wxTimerEvent&)
+                   { std::system((std::string("xdotool mousemove 300 300 ") + key).c_str()); });
+        press.Start(700);
+        CxImage image;
+        const int result = engine.CaptureFullScreen(image);
+        press.Stop();
+        if (std::string(key) == "key Escape")
+        {
+            EXPECT_EQ(result, 0);
+            EXPECT_FALSE(image.IsValid());
+            continue;
+        }
+        ASSERT_EQ(result, 1);
+        ASSERT_EQ(image.GetWidth(), DWORD(width));
+        ASSERT_EQ(image.GetHeight(), DWORD(height));
+        for (const POINT p : {POINT{kLeft + 9, kTop + 7}, POINT{0, 0}, POINT{width - 1, height - 1}})
+            EXPECT_EQ(Rgb(image, p.x, p.y), root[size_t(p.y) * size_t(width) + size_t(p.x)])
+                << p.x << "," << p.y;
+    }
     for (const wchar_t* mode : {L"3", L"x"})
     {
         SetMonitorMode(mode);
@@ -249,5 +279,39 @@ TEST_F(FullScreenGuiTest, TheWindowCommandCapturesTheClickedWindow)
         EXPECT_EQ(Rgb(*held, p.x, p.y), snaptest::PatternPixel(p.x, p.y)) << p.x << "," << p.y;
     item->ReleaseImage();
     EXPECT_EQ(m_sounds, 1) << "only the window capture has a shutter";
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// The resize picker is open (the hot key's command runs): every command pressed then, a hot key
+// repeating, returns at once and changes nothing; Esc ends the picker, nothing resized.
+TEST_F(FullScreenGuiTest, ASecondCommandWhileOneRunsDoesNothing)
+{
+    CCaptureEngine engine(m_options, m_collection.get());
+    std::vector<BOOL> inner;
+    std::vector<LONG> active;
+    wxTimer during;
+    during.Bind(wxEVT_TIMER,
+                [&](wxTimerEvent&)
+                {
+                    if (active.empty())
+                    {
+                        active.push_back(engine.GetActiveCommand());
+                        inner.push_back(engine.CaptureFullScreenCommand());
+                        inner.push_back(engine.CaptureRectangleCommand());
+                        inner.push_back(engine.CaptureWindowCommand());
+                        inner.push_back(engine.ResizeApplicationCommand());
+                        active.push_back(engine.GetActiveCommand());
+                    }
+                    std::system("xdotool key Escape");
+                });
+    during.Start(700);
+    EXPECT_TRUE(engine.ResizeApplicationCommand());
+    during.Stop();
+    EXPECT_EQ(active,
+              (std::vector<LONG>{CCaptureEngine::kResizeApplication, CCaptureEngine::kResizeApplication}));
+    EXPECT_EQ(inner, (std::vector<BOOL>{TRUE, TRUE, TRUE, TRUE}));
+    EXPECT_EQ(engine.GetActiveCommand(), CCaptureEngine::kIdle);
+    EXPECT_TRUE(m_collection->GetItems().empty());
+    EXPECT_EQ(m_sounds, 0);
     EXPECT_TRUE(m_boxes.empty());
 }
