@@ -44,6 +44,9 @@ constexpr uint32_t kOuterColour = 0xC00000, kMiddleColour = 0x00A000, kInnerColo
 constexpr uint32_t kCyan = 0x00FFFF;   // as 0xRRGGBB
 constexpr uint32_t kYellow = 0xFFFF00; // as 0xRRGGBB
 constexpr uint32_t kPurple = 0x9B009B;
+// Windows of this process placed exactly where they ask: a window manager places a managed
+// popup where it likes (at times the top-left corner) when it maps it.
+constexpr DWORD kUnmanaged = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
 
 void Pump(int ms)
 {
@@ -345,12 +348,11 @@ TEST_F(PickerGui, ControlTextIsTheEditsLinesElseTheWindowText)
 
 // Text mode over an edit control: the label of its lines below the pointer, and the click puts
 // the lines, each after a line feed, on the clipboard.
-// Disabled for now: it passes about every other run on the same build (the picker then
-// finds no window under the pointer: no label, no text); the cause is still to be found.
-TEST_F(PickerGui, DISABLED_TextModeCopiesTheLinesOfTheEditUnderThePointer)
+TEST_F(PickerGui, TextModeCopiesTheLinesOfTheEditUnderThePointer)
 {
-    const HWND frame = CreateWindowExW(0, AfxRegisterWndClass(0), L"Edit host", WS_POPUP | WS_VISIBLE, 700,
-                                       500, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    const HWND frame =
+        CreateWindowExW(kUnmanaged, AfxRegisterWndClass(0), L"Edit host", WS_POPUP | WS_VISIBLE, 700, 500,
+                        300, 200, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(frame);
     const HWND edit =
         CreateWindowExW(0, L"Edit", L"first line\nsecond line\nthird", WS_CHILD | WS_VISIBLE | ES_MULTILINE,
@@ -387,13 +389,11 @@ TEST_F(PickerGui, DISABLED_TextModeCopiesTheLinesOfTheEditUnderThePointer)
 // Scrolling mode: over a window with a scroll bar of its own the frame is its scrolling area
 // (its client area); with Shift held, and over a window without one, the plain window frame,
 // and such a window is captured as in the window mode.
-// Disabled for now, as the text-mode test above: the picker sometimes finds no window under
-// the pointer over a popup of this process.
-TEST_F(PickerGui, DISABLED_ScrollingModeFramesTheScrollingAreaUnlessShiftIsHeld)
+TEST_F(PickerGui, ScrollingModeFramesTheScrollingAreaUnlessShiftIsHeld)
 {
     const HWND scrolled =
-        CreateWindowExW(0, AfxRegisterWndClass(0), L"Scrolled", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 700, 500,
-                        300, 200, nullptr, nullptr, nullptr, nullptr);
+        CreateWindowExW(kUnmanaged, AfxRegisterWndClass(0), L"Scrolled", WS_POPUP | WS_VISIBLE | WS_VSCROLL,
+                        700, 500, 300, 200, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(scrolled);
     Pump(300);
     PumpUntilShownAt(scrolled, POINT{700 + 150, 500 + 100});
