@@ -236,4 +236,3 @@ TEST_F(CaptureCommandTest, ColourDialogStartsFromTheCurrentColourAndAddsTheChoic
     EXPECT_FALSE(engine.CaptureColorCommand());
     EXPECT_EQ(toolbar.shown.size(), 3u);
 }
-
