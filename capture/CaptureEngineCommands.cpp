@@ -261,8 +261,7 @@ BOOL CCaptureEngine::ResizeApplicationCommand()
         // it was when the picker opened, and frames the windows over that picture.
         if (!window.CaptureDesktop())
             return TRUE;
-        if (!window.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, AfxRegisterWndClass(CS_SAVEBITS), L"",
-                             WS_POPUP | WS_VISIBLE, window.GetVirtualScreen(), nullptr, 0))
+        if (!window.CreateOverScreen())
             return TRUE;
         window.RunModalLoop();
         result = window.GetResult();
@@ -283,8 +282,7 @@ int CCaptureEngine::CaptureWindow(CxImage& out)
         if (!window.CaptureDesktop())
             return 0;
         window.EnumTopLevelWindows(FALSE);
-        if (!window.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, AfxRegisterWndClass(CS_SAVEBITS), L"",
-                             WS_POPUP | WS_VISIBLE, window.GetVirtualScreen(), nullptr, 0))
+        if (!window.CreateOverScreen())
             return 0;
         window.RunModalLoop();
         if (window.GetResult() != 1)
@@ -325,8 +323,7 @@ int CCaptureEngine::CaptureColor(DWORD& out)
     window.EnumTopLevelWindows(FALSE);
     if (!window.CaptureDesktop())
         return 0;
-    if (!window.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, AfxRegisterWndClass(CS_SAVEBITS), L"",
-                         WS_POPUP | WS_VISIBLE, window.GetVirtualScreen(), nullptr, 0))
+    if (!window.CreateOverScreen())
         return 0;
     // The lens is a child of the picker's window, so it comes once that exists.
     window.Show(showZoom, borderShape, format, scale);

@@ -111,8 +111,7 @@ int CCaptureEngine::ChooseMonitor(CxImage& out)
     if (!window.CaptureDesktop())
         return 0;
     window.SetMode(CCaptureWindow::kWindowMode);
-    if (!window.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, AfxRegisterWndClass(CS_SAVEBITS), L"",
-                         WS_POPUP | WS_VISIBLE, window.GetVirtualScreen(), nullptr, 0))
+    if (!window.CreateOverScreen())
         return 0;
     window.RunModalLoop();
     if (window.GetResult() != 1)
@@ -133,8 +132,7 @@ int CCaptureEngine::CaptureRegion(CxImage& out)
     CCaptureRectangle window(Options());
     if (!window.CaptureDesktop())
         return 0;
-    if (!window.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, AfxRegisterWndClass(CS_SAVEBITS), L"",
-                         WS_POPUP | WS_VISIBLE, window.GetVirtualScreen(), nullptr, 0))
+    if (!window.CreateOverScreen())
         return 0;
     window.RunModalLoop();
     if (window.GetResult() != 1)
@@ -157,8 +155,7 @@ int CCaptureEngine::CaptureWithFrame()
     CCaptureFrameWnd window(Options(), ToolBar());
     if (!window.CaptureDesktop())
         return 0;
-    if (!window.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, AfxRegisterWndClass(CS_SAVEBITS), L"",
-                         WS_POPUP | WS_VISIBLE, window.GetVirtualScreen(), nullptr, 0))
+    if (!window.CreateOverScreen())
         return 0;
     window.RunModalLoop();
     if (window.GetResult() != 1)

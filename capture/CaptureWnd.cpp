@@ -174,6 +174,12 @@ BOOL BKImageCaptureWnd::EnumTopLevelWindows(BOOL topLevelOnly)
     }
 }
 
+BOOL BKImageCaptureWnd::CreateOverScreen()
+{
+    return CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, AfxRegisterWndClass(CS_SAVEBITS), L"",
+                    WS_POPUP | WS_VISIBLE, m_virtualScreen, nullptr, 0);
+}
+
 BOOL BKImageCaptureWnd::CaptureDesktop()
 {
     CMeasureTime timer(L"BKImageCaptureWnd::CaptureDesktop");

@@ -98,6 +98,9 @@ public:
 
     virtual BOOL EnumTopLevelWindows(BOOL topLevelOnly);
     virtual BOOL CaptureDesktop();
+    // Makes the window as every selection is made: a top-most tool popup over the whole
+    // snapshot, of a class that saves what it covers. FALSE when it could not be made.
+    BOOL CreateOverScreen();
 
     // x, y: client coordinates. NULL where no record holds the point.
     HWND GetWindowAtPoint(int x, int y) const;

@@ -191,8 +191,7 @@ protected:
     {
         CCaptureColor picker(m_options);
         ASSERT_TRUE(picker.CaptureDesktop());
-        ASSERT_TRUE(picker.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, AfxRegisterWndClass(CS_SAVEBITS), L"",
-                                    WS_POPUP | WS_VISIBLE, picker.GetVirtualScreen(), nullptr, 0));
+        ASSERT_TRUE(picker.CreateOverScreen());
         auto option = [this](const wchar_t* name)
         { return std::stoi(OptionText(m_options->GetProgramOption(name, false)).str()); };
         ASSERT_TRUE(picker.Show(option(L"ShowZoomWindow"), option(L"BorderShape"), option(L"ColorFormat"),

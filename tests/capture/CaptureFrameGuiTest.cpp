@@ -180,8 +180,7 @@ protected:
     int RunFrame(CCaptureFrameWnd& window, const std::function<void(CRulerFrame&)>& script)
     {
         EXPECT_TRUE(window.CaptureDesktop());
-        EXPECT_TRUE(window.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, AfxRegisterWndClass(CS_SAVEBITS), L"",
-                                    WS_POPUP | WS_VISIBLE, window.GetVirtualScreen(), nullptr, 0));
+        EXPECT_TRUE(window.CreateOverScreen());
         // Looked at without waiting: a wait in here before the frame's loop runs would hold
         // that loop up inside it.
         wxTimer timer;

@@ -161,8 +161,7 @@ protected:
     {
         ASSERT_TRUE(window.CaptureDesktop());
         ASSERT_TRUE(window.EnumTopLevelWindows(topLevelOnly));
-        ASSERT_TRUE(window.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, AfxRegisterWndClass(CS_SAVEBITS), L"",
-                                    WS_POPUP | WS_VISIBLE, window.GetVirtualScreen(), nullptr, 0));
+        ASSERT_TRUE(window.CreateOverScreen());
         wxTimer timer;
         timer.Bind(wxEVT_TIMER,
                    [&](wxTimerEvent&)

@@ -68,11 +68,6 @@ public:
     using BKImageCaptureWnd::BKImageCaptureWnd;
     RECT GetSelectionRect() override { return RECT{}; }
     int GetResult() override { return m_result; }
-    BOOL Create()
-    {
-        return CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, AfxRegisterWndClass(CS_SAVEBITS), L"",
-                        WS_POPUP | WS_VISIBLE, GetVirtualScreen(), nullptr, 0);
-    }
 };
 
 // The snapshot's pixel at x, y counted from the top, as 0xRRGGBB.
@@ -143,7 +138,7 @@ protected:
     // Runs the window's modal loop; act runs once the window is up.
     int RunWith(SelectionWindow& window, std::function<void()> act)
     {
-        EXPECT_TRUE(window.Create());
+        EXPECT_TRUE(window.CreateOverScreen());
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { act(); });
         timer.StartOnce(400);
@@ -381,8 +376,7 @@ protected:
         CursorOptions options(L"1");
         CCaptureRectangle band(&options);
         EXPECT_TRUE(band.CaptureDesktop());
-        EXPECT_TRUE(band.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, AfxRegisterWndClass(CS_SAVEBITS), L"",
-                                  WS_POPUP | WS_VISIBLE, band.GetVirtualScreen(), nullptr, 0));
+        EXPECT_TRUE(band.CreateOverScreen());
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { act(band); });
         timer.StartOnce(400);
