@@ -5,9 +5,11 @@
 // - memory: the peak resident size of the previewer while a 10000 x 10000 image is shown and
 //   scrolled to its far corner and back, against the size of the decoded image's own pixels
 //   (goal: at most 1.2 times).
-// Times are medians of RUNS. The images are generated into FOLDER first.
-// Usage: bench_previewer PEEKWELL FOLDER [RUNS]; needs $DISPLAY without other windows of the
-// same titles (bench/previewer.sh sets up a private Xvfb).
+// Times are medians of RUNS. The images are generated into FOLDER first. With BARE_GTK_WINDOW
+// (bare_gtk_window.cpp) each run also times that program from exec to the same picture, as a
+// floor: GTK's own start, window and first frame, with no decoding at all.
+// Usage: bench_previewer PEEKWELL FOLDER [RUNS [BARE_GTK_WINDOW]]; needs $DISPLAY without other
+// windows of the same titles (bench/previewer.sh sets up a private Xvfb).
 #include "platform/cximage/CxImage.h"
 
 #include <algorithm>
@@ -136,6 +138,28 @@ bool ShowsImage(Display* d, Window w)
     return true;
 }
 
+// Microseconds from the exec of args until a window titled title shows the pattern; -1 when
+// none does within 30 s.
+long long ExecToPicture(Display* d, const std::vector<std::string>& args, const std::string& title)
+{
+    const auto exec = Clock::now();
+    const pid_t pid = Start(args);
+    long long elapsed = -1;
+    while (pid > 0 && Clock::now() - exec < std::chrono::seconds(30))
+    {
+        const Window w = FindTitled(d, DefaultRootWindow(d), title);
+        if (w && ShowsImage(d, w))
+        {
+            elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - exec).count();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (pid > 0)
+        Stop(pid);
+    return elapsed;
+}
+
 long long Median(std::vector<long long> v)
 {
     std::sort(v.begin(), v.end());
@@ -164,7 +188,7 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf(stderr, "usage: %s PEEKWELL FOLDER [RUNS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PEEKWELL FOLDER [RUNS [BARE_GTK_WINDOW]]\n", argv[0]);
         return 2;
     }
     const std::string program = argv[1], folder = argv[2];
@@ -185,7 +209,8 @@ int main(int argc, char** argv)
     // window gone between two requests is no reason to end.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 
-    std::vector<long long> decode, shown;
+    const std::string bare = argc > 4 ? argv[4] : "";
+    std::vector<long long> decode, shown, gtk;
     for (int i = 0; i < runs; ++i)
     {
         const auto start = Clock::now();
@@ -198,31 +223,33 @@ int main(int argc, char** argv)
         }
         decode.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
 
-        const auto exec = Clock::now();
-        const pid_t pid = Start({program, screen});
-        long long elapsed = -1;
-        while (Clock::now() - exec < std::chrono::seconds(30))
-        {
-            const Window w = FindTitled(d, DefaultRootWindow(d), screen);
-            if (w && ShowsImage(d, w))
-            {
-                elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - exec).count();
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        Stop(pid);
+        const long long elapsed = ExecToPicture(d, {program, screen}, screen);
         if (elapsed < 0)
         {
             std::fprintf(stderr, "the previewer did not show the image within 30 s\n");
             return 1;
         }
         shown.push_back(elapsed);
+        if (!bare.empty())
+        {
+            const long long reference = ExecToPicture(d, {bare, "bare " + screen}, "bare " + screen);
+            if (reference < 0)
+            {
+                std::fprintf(stderr, "the bare GTK window did not show its picture within 30 s\n");
+                return 1;
+            }
+            gtk.push_back(reference);
+        }
     }
     const double ratio = double(Median(shown)) / double(Median(decode));
     std::printf(
         "start: exec to first complete paint %.1f ms, decode alone %.1f ms, ratio %.2f (goal <= 1.5)\n",
         Median(shown) / 1000.0, Median(decode) / 1000.0, ratio);
+    if (!gtk.empty())
+        std::printf("start: a bare GTK window that paints the picture without decoding %.1f ms, ratio %.2f "
+                    "to decoding; the previewer takes %.1f ms more\n",
+                    Median(gtk) / 1000.0, double(Median(gtk)) / double(Median(decode)),
+                    (Median(shown) - Median(gtk)) / 1000.0);
 
     const pid_t pid = Start({program, big});
     // Found once it is on the screen: the window exists some time before it is mapped.

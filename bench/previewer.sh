@@ -2,16 +2,18 @@
 # The previewer's start and memory figures beside their references (bench/PreviewerBench.cpp):
 # exec until the first complete paint of a 3840 x 2160 PNG against decoding it alone, and the
 # peak resident size while a 10000 x 10000 image is shown and scrolled against the decoded
-# image's size. Runs on $DISPLAY, or on a private Xvfb with openbox when there is none.
+# image's size, and a bare GTK window's start to the same picture as the floor GTK sets.
+# Runs on $DISPLAY, or on a private Xvfb with openbox when there is none.
 # Usage: bench/previewer.sh [RUNS] [build/release/previewer/peekwell]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 program=${2:-build/release/previewer/peekwell}
 bench=build/release/bench/bench_previewer
-if [ ! -x "$bench" ] || [ ! -x "$program" ]; then
+bare=build/release/bench/bare_gtk_window
+if [ ! -x "$bench" ] || [ ! -x "$program" ] || [ ! -x "$bare" ]; then
   cmake --preset release >/dev/null
-  cmake --build build/release --target bench_previewer peekwell >/dev/null
+  cmake --build build/release --target bench_previewer peekwell bare_gtk_window >/dev/null
 fi
 root=$(mktemp -d)
 state=$root/x11
@@ -27,4 +29,4 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY
 fi
 mkdir -p "$root/home" "$root/images" && export HOME=$root/home
-"$bench" "$program" "$root/images" "$runs"
+"$bench" "$program" "$root/images" "$runs" "$bare"

@@ -190,11 +190,24 @@ BOOL BKImageCaptureWnd::CaptureDesktop()
     const int height = m_virtualScreen.bottom - m_virtualScreen.top;
     // The monitors are copied straight into the snapshot's own rows, through a bitmap over
     // them: a bitmap of its own would be a second screen-sized buffer and one more copy.
-    // Every pixel is written below (a monitor's copy or white), so nothing is cleared first.
+    // The rows are memory that the X server writes itself, top row first as it reads them, so
+    // a monitor that spans the snapshot's width is read into place without any copy of ours;
+    // without shared memory they are the image's own. Every pixel is written below (a
+    // monitor's copy or white), so nothing is cleared first.
     CxImage made;
     HBITMAP bitmap = nullptr;
-    if (width > 0 && height > 0 && made.CreateForOverwrite(DWORD(width), DWORD(height), 32))
-        bitmap = snap::CreateDIBSectionOnBits(static_cast<const BITMAPINFO*>(made.GetDIB()), made.GetBits());
+    if (width > 0 && height > 0)
+    {
+        const size_t bytes = CxImage::DibSizeOver(DWORD(width), DWORD(height));
+        if (BYTE* shared = bytes ? snap::AllocateScreenMemory(bytes) : nullptr)
+            made.CreateOver(DWORD(width), DWORD(height),
+                            CxImageMemory{shared, bytes, snap::FreeScreenMemory});
+        if (!made.IsValid())
+            made.CreateForOverwrite(DWORD(width), DWORD(height), 32);
+        if (made.IsValid())
+            bitmap = snap::CreateDIBSectionOnBits(static_cast<const BITMAPINFO*>(made.GetDIB()),
+                                                  made.GetDIBBits());
+    }
     HDC memory = bitmap ? CreateCompatibleDC(screen) : nullptr;
     if (!memory)
     {
@@ -343,14 +356,23 @@ BOOL BKImageCaptureWnd::OnEraseBkgnd(HDC dc)
     {
         const int w = static_cast<int>(m_BackGround.GetWidth()),
                   h = static_cast<int>(m_BackGround.GetHeight());
-        StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, m_BackGround.GetBits(),
-                      static_cast<const BITMAPINFO*>(m_BackGround.GetDIB()), DIB_RGB_COLORS, SRCCOPY);
+        snap::StretchImagePart(dc, 0, 0, w, h, m_BackGround, 0, 0, w, h);
     }
     return TRUE;
 }
 
 namespace snap
 {
+int StretchImagePart(HDC dc, int x, int y, int w, int h, const CxImage& image, int sx, int sy, int sw, int sh)
+{
+    if (!image.IsValid())
+        return 0;
+    // A bottom-up DIB counts its source rows from the bottom.
+    const int dibY = image.IsTopDown() ? sy : static_cast<int>(image.GetHeight()) - sy - sh;
+    return StretchDIBits(dc, x, y, w, h, sx, dibY, sw, sh, image.GetDIBBits(),
+                         static_cast<const BITMAPINFO*>(image.GetDIB()), DIB_RGB_COLORS, SRCCOPY);
+}
+
 HCURSOR GetCurrentCursor(POINT* position)
 {
     CursorImage image;

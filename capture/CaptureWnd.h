@@ -15,7 +15,8 @@
 //   "HideCursor" exactly "0" the mouse cursor on the screen (whichever program shows it) is
 //   drawn in once, at its hot spot, after all monitors are copied; absent or any other
 //   value: no cursor. FALSE when no monitor could be copied; m_BackGround is then left as
-//   it was. The snapshot is 32 bits per pixel at 96 dpi;
+//   it was. The snapshot is 32 bits per pixel at 96 dpi; its rows may be stored top-down
+//   (CxImage::IsTopDown), in memory shared with the X server;
 // - EnumTopLevelWindows lists the visible windows of the screen with their rectangles
 //   clipped to the virtual screen and to each ancestor, each top-level window after its
 //   descendants (when topLevelOnly is FALSE), top of the stacking order first, so that the
@@ -145,4 +146,9 @@ namespace snap
 // read. On X one cursor is shown, whichever program set it, so there is no thread to attach
 // to: the image is the one on the screen.
 HCURSOR GetCurrentCursor(POINT* position);
+// StretchDIBits (SRCCOPY) of image's part (sx, sy, sw, sh), sy counted from its top row as on
+// the screen, into (x, y, w, h) of dc, in whichever order the image stores its rows (a
+// snapshot's are top-down). The lines copied; 0 for an invalid image or a failure.
+int StretchImagePart(HDC dc, int x, int y, int w, int h, const CxImage& image, int sx, int sy, int sw,
+                     int sh);
 } // namespace snap

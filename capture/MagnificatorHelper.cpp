@@ -1,5 +1,6 @@
 #include "capture/MagnificatorHelper.h"
 
+#include "capture/CaptureWnd.h"
 #include "capture/ColorFormat.h"
 
 #include "platform/win32/Cursor.h"
@@ -32,11 +33,8 @@ void MagnificatorHelper::DrawMagnified(HDC dc, int w, int h, int level, int offs
     const int sourceW = w / factor, sourceH = h / factor;
     const int sourceX = cursor.x + offsetX / factor + originX;
     const int sourceY = cursor.y + offsetY / factor + originY;
-    const int imageH = static_cast<int>(image->GetHeight());
     SetStretchBltMode(dc, COLORONCOLOR);
-    // The image's rows run bottom-up, and so do the DIB's source rows.
-    StretchDIBits(dc, 0, 0, w, h, sourceX, imageH - sourceY - sourceH, sourceW, sourceH, image->GetBits(),
-                  static_cast<const BITMAPINFO*>(image->GetDIB()), DIB_RGB_COLORS, SRCCOPY);
+    snap::StretchImagePart(dc, 0, 0, w, h, *image, sourceX, sourceY, sourceW, sourceH);
 }
 
 void MagnificatorHelper::PaintOwnerPicture(HDC dc, POINT at, const RECT& part)
@@ -53,9 +51,7 @@ void MagnificatorHelper::PaintOwnerPicture(HDC dc, POINT at, const RECT& part)
     GetOrigin(originX, originY);
     const int sourceX = lens.left - window.left + part.left + originX;
     const int sourceY = lens.top - window.top + part.top + originY;
-    const int imageH = static_cast<int>(image->GetHeight());
-    StretchDIBits(dc, at.x, at.y, w, h, sourceX, imageH - sourceY - h, w, h, image->GetBits(),
-                  static_cast<const BITMAPINFO*>(image->GetDIB()), DIB_RGB_COLORS, SRCCOPY);
+    snap::StretchImagePart(dc, at.x, at.y, w, h, *image, sourceX, sourceY, w, h);
 }
 
 BOOL MagnificatorHelper::GetColorUnderCursor(DWORD& colour, CString& formatName, CString& text)

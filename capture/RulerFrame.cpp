@@ -119,10 +119,8 @@ void PaintSnapshotBeneath(HDC dc, const CCaptureFrameWnd* captureWindow, int x0,
     const int right = std::min<int>(w, sw - sx), bottom = std::min<int>(h, sh - sy);
     if (right <= left || bottom <= top)
         return;
-    // Rows of the snapshot are counted from its bottom.
-    StretchDIBits(dc, left, top, right - left, bottom - top, sx + left, sh - (sy + bottom), right - left,
-                  bottom - top, snapshot.GetBits(), static_cast<const BITMAPINFO*>(snapshot.GetDIB()),
-                  DIB_RGB_COLORS, SRCCOPY);
+    StretchImagePart(dc, left, top, right - left, bottom - top, snapshot, sx + left, sy + top, right - left,
+                     bottom - top);
 }
 
 void DrawRulerFrameLabels(HDC dc, int h)

@@ -11,7 +11,9 @@
 #include "previewer/PreviewManager.h"
 #include "previewer/SNPreviewerApp.h"
 
+#include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -50,20 +52,39 @@ ImagePreviewDialog::~ImagePreviewDialog()
 
 BOOL ImagePreviewDialog::OpenPreview(LPCWSTR path)
 {
-    m_path = path;
-    m_pParentWnd = CWnd::GetDesktopWindow();
     // The content decides the format: temporary files of the program may carry any name.
     // The decoder that recognises the file keeps its picture, so the file is read once.
-    LoadImageOfFile(m_image, path);
-    const SIZE image = ImageSize(m_image);
+    CxImage image;
+    LoadImageOfFile(image, path);
+    std::promise<CxImage> decoded;
+    decoded.set_value(std::move(image));
+    return OpenPreview(path, decoded.get_future());
+}
+
+BOOL ImagePreviewDialog::OpenPreview(LPCWSTR path, std::future<CxImage> picture)
+{
+    m_path = path;
+    m_pParentWnd = CWnd::GetDesktopWindow();
+    const auto take = [&]
+    {
+        if (picture.valid())
+            m_image = picture.get();
+    };
+    // A picture still being decoded is waited for only once the window is made.
+    if (picture.valid() && picture.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        take();
     LPCWSTR className = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
-    // Made at the size FitWindowToImage gives it: made at the image's size first, a large
-    // image's window would get backing pixels of that size before it shrinks.
+    // Made at the size FitWindowToImage gives it (or, while the picture is being decoded, at
+    // that of an empty one): made at the image's size first, a large image's window would get
+    // backing pixels of that size before it shrinks.
     RECT desktop{};
     ::GetClientRect(::GetDesktopWindow(), &desktop);
     const SIZE fitted =
-        FitWindowSize(SIZE{desktop.right - desktop.left, desktop.bottom - desktop.top}, image);
-    if (!CreateEx(0, className, L"", kPreviewStyle, RECT{0, 0, fitted.cx, fitted.cy}, m_pParentWnd, 0))
+        FitWindowSize(SIZE{desktop.right - desktop.left, desktop.bottom - desktop.top}, ImageSize(m_image));
+    const BOOL made =
+        CreateEx(0, className, L"", kPreviewStyle, RECT{0, 0, fitted.cx, fitted.cy}, m_pParentWnd, 0);
+    take();
+    if (!made)
         return FALSE;
     SetWindowText(m_path);
     FitWindowToImage();

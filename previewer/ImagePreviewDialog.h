@@ -18,6 +18,8 @@
 #include "platform/win32/CString.h"
 #include "previewer/ScrollLayout.h"
 
+#include <future>
+
 class ImagePreviewDialog : public CWnd
 {
 public:
@@ -27,6 +29,10 @@ public:
     // Loads the image (its format found from the content) and creates, sizes, shows and
     // centres the window; FALSE when the window could not be made.
     BOOL OpenPreview(LPCWSTR path);
+    // The same with the picture of path decoded elsewhere (CPreviewDecoder): the window is
+    // made while it is not ready yet, and waits for it before it is sized and shown. An
+    // invalid future counts as an undecodable file.
+    BOOL OpenPreview(LPCWSTR path, std::future<CxImage> picture);
     virtual void FitWindowToImage();
     // The layout for the client area and bars as they are now.
     ScrollLayout ComputeScrollLayout() const;

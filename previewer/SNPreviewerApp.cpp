@@ -6,6 +6,7 @@
 #include "platform/win32/Path.h"
 #include "platform/win32/WxEntry.h"
 #include "previewer/ImagePreviewDialog.h"
+#include "previewer/PreviewDecoder.h"
 
 #include <cstdio>
 #include <wx/app.h>
@@ -32,8 +33,15 @@ BOOL CSNPreviewerApp::InitInstance()
     if (const CSNCommandLineInfo::ValueList* values = m_cmdInfo.FindSwitch(L"unknown"))
         for (const CString& value : *values)
             ExpandCommandLineFiles(value, files);
-    if (files.empty())
+    std::vector<CString> paths;
+    for (const FileListEntry& file : files)
+        if (PathFileExistsW(file.path))
+            paths.push_back(file.path);
+    if (paths.empty())
         return FALSE;
+    // Decoded meanwhile: a large picture takes about as long as starting wx and making the
+    // windows.
+    CPreviewDecoder decoder(paths);
 
     m_wxStarted = wxEntryStart(m_hInstance, nullptr, nullptr, SW_SHOWNORMAL) && wxTheApp;
     if (!m_wxStarted)
@@ -54,12 +62,10 @@ BOOL CSNPreviewerApp::InitInstance()
         return FALSE;
     m_pMainWnd = &m_manager;
 
-    for (const FileListEntry& file : files)
+    for (size_t i = 0; i < paths.size(); ++i)
     {
-        if (!PathFileExistsW(file.path))
-            continue;
         auto* preview = new ImagePreviewDialog;
-        if (preview->OpenPreview(file.path))
+        if (preview->OpenPreview(paths[i], decoder.Take(i)))
             m_manager.AddPreview(preview);
         else if (!preview->m_hWnd)
             delete preview;

@@ -14,6 +14,56 @@ long PelsPerMeterFromDpi(long dpi)
 }
 } // namespace
 
+CxImage::DibBytes& CxImage::DibBytes::operator=(const DibBytes& other)
+{
+    if (this != &other)
+    {
+        decltype(m_own) copy(other.data(), other.data() + other.size());
+        Release();
+        m_own.swap(copy);
+    }
+    return *this;
+}
+
+void CxImage::DibBytes::Release()
+{
+    CxImageMemory lent = std::exchange(m_lent, CxImageMemory{});
+    if (lent.data && lent.release)
+        lent.release(lent.data);
+}
+
+void CxImage::DibBytes::clear()
+{
+    Release();
+    m_own.clear();
+}
+
+void CxImage::DibBytes::assign(size_t n, BYTE value)
+{
+    Release();
+    m_own.assign(n, value);
+}
+
+void CxImage::DibBytes::resize(size_t n)
+{
+    Release();
+    m_own.resize(n);
+}
+
+void CxImage::DibBytes::swap(DibBytes& other) noexcept
+{
+    m_own.swap(other.m_own);
+    std::swap(m_lent, other.m_lent);
+}
+
+void CxImage::DibBytes::Lend(CxImageMemory memory)
+{
+    Release();
+    m_own.clear();
+    m_own.shrink_to_fit();
+    m_lent = std::move(memory);
+}
+
 CxImage::CxImage(DWORD imagetype) : m_type(imagetype) {}
 
 CxImage::CxImage(const CxImage& src) : m_type(src.m_type)
@@ -154,8 +204,56 @@ bool CxImage::CreateForOverwrite(DWORD width, DWORD height, DWORD bpp, DWORD ima
     return true;
 }
 
+size_t CxImage::DibSizeOver(DWORD width, DWORD height)
+{
+    if (width == 0 || height == 0 || width > g_limits.maxWidth || height > g_limits.maxHeight ||
+        uint64_t(width) * height > g_limits.maxPixels)
+        return 0;
+    const uint64_t bytes = sizeof(BITMAPINFOHEADER) + uint64_t(width) * 4 * height;
+    return bytes > g_limits.maxBytes || bytes > 0xFFFFFFFFull ? 0 : static_cast<size_t>(bytes);
+}
+
+bool CxImage::CreateOver(DWORD width, DWORD height, CxImageMemory memory)
+{
+    Destroy();
+    const size_t bytes = DibSizeOver(width, height);
+    if (bytes == 0 || !memory.data || memory.size < bytes)
+    {
+        if (memory.data && memory.release)
+            memory.release(memory.data);
+        if (width == 0 || height == 0)
+            return Fail("the image has no pixels");
+        return bytes == 0 ? CheckSize(width, height) && Fail("the image needs more memory than allowed")
+                          : Fail("the memory cannot hold the image");
+    }
+    // The DIB is exactly its header and rows, whatever is left of the memory.
+    memory.size = bytes;
+    m_dib.Lend(std::move(memory));
+    m_topDown = true;
+    m_width = width;
+    m_height = height;
+    m_bpp = 32;
+    m_effWidth = width * 4;
+    m_numColors = 0;
+    m_type = CXIMAGE_FORMAT_UNKNOWN;
+    m_xdpi = m_ydpi = 96;
+    BITMAPINFOHEADER& h = Header();
+    h = BITMAPINFOHEADER{};
+    h.biSize = sizeof(BITMAPINFOHEADER);
+    h.biWidth = static_cast<LONG>(width);
+    h.biHeight = -static_cast<LONG>(height);
+    h.biPlanes = 1;
+    h.biBitCount = 32;
+    h.biCompression = BI_RGB;
+    h.biSizeImage = m_effWidth * height;
+    UpdateResolutionFields();
+    m_lastError.clear();
+    return true;
+}
+
 bool CxImage::Destroy()
 {
+    m_topDown = false;
     m_dib.clear();
     m_dib.shrink_to_fit();
     m_alpha.clear();
@@ -197,6 +295,7 @@ bool CxImage::Copy(const CxImage& src, bool copypixels, bool copyalpha)
         Destroy();
         return Fail("out of memory");
     }
+    m_topDown = src.m_topDown;
     m_width = src.m_width;
     m_height = src.m_height;
     m_bpp = src.m_bpp;
@@ -209,6 +308,7 @@ void CxImage::TakePixels(CxImage& from)
 {
     m_dib.swap(from.m_dib);
     m_alpha.swap(from.m_alpha);
+    m_topDown = from.m_topDown;
     m_width = from.m_width;
     m_height = from.m_height;
     m_bpp = from.m_bpp;
@@ -242,12 +342,23 @@ BYTE* CxImage::GetBits(DWORD row)
 {
     if (m_dib.empty() || row >= m_height)
         return nullptr;
-    return m_dib.data() + sizeof(BITMAPINFOHEADER) + m_numColors * 4 + size_t(row) * m_effWidth;
+    const size_t stored = m_topDown ? size_t(m_height - 1 - row) : size_t(row);
+    return m_dib.data() + sizeof(BITMAPINFOHEADER) + m_numColors * 4 + stored * m_effWidth;
 }
 
 const BYTE* CxImage::GetBits(DWORD row) const
 {
     return const_cast<CxImage*>(this)->GetBits(row);
+}
+
+BYTE* CxImage::GetDIBBits()
+{
+    return m_dib.empty() ? nullptr : m_dib.data() + sizeof(BITMAPINFOHEADER) + m_numColors * 4;
+}
+
+const BYTE* CxImage::GetDIBBits() const
+{
+    return const_cast<CxImage*>(this)->GetDIBBits();
 }
 
 void CxImage::UpdateResolutionFields()

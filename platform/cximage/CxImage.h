@@ -3,14 +3,16 @@
 // Storage. The pixels live in one packed device-independent bitmap, exactly as CF_DIB
 // holds it: a 40-byte BITMAPINFOHEADER, the palette (RGBQUAD blue, green, red, 0; only for
 // 1, 4 and 8 bits per pixel, GetNumColors entries), then the rows from the bottom row up,
-// each padded to a multiple of 4 bytes (GetEffWidth). Depths: 1, 4, 8 (palette), 16 (5-5-5,
-// BI_RGB), 24 (blue, green, red), 32 (blue, green, red, unused byte; BI_RGB). GetDIB and
-// GetSize give that block; biXPelsPerMeter and biYPelsPerMeter follow the resolution.
-// Alpha is an optional plane of its own, one byte per pixel (0 transparent, 255 opaque),
-// beside any depth; conversions keep it.
+// each padded to a multiple of 4 bytes (GetEffWidth). An image made by CreateOver is the one
+// exception: its rows run from the top row down (biHeight negative, IsTopDown), in memory
+// that another part of the program lent it; copies of it keep that order. Depths: 1, 4, 8 (palette), 16
+// (5-5-5, BI_RGB), 24 (blue, green, red), 32 (blue, green, red, unused byte; BI_RGB). GetDIB and GetSize give
+// that block; biXPelsPerMeter and biYPelsPerMeter follow the resolution. Alpha is an optional plane of its
+// own, one byte per pixel (0 transparent, 255 opaque), beside any depth; conversions keep it.
 //
 // Coordinates. Pixel operations take x from the left and y from the bottom row (y = 0 is
-// the last row on screen), like the rows of the DIB. Rectangles of Crop and Draw are in
+// the last row on screen), like the rows of a bottom-up DIB, whatever order the rows are
+// stored in. Rectangles of Crop and Draw are in
 // screen order (top = 0 is the first row on screen).
 //
 // Format numbers are the program's (CXIMAGE_FORMAT_*); 0 asks a decoder to find the
@@ -30,6 +32,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -87,6 +90,15 @@ struct CxDrawTarget
     long stride = 0;
 };
 
+// Memory that another part of the program lends an image for its packed DIB (CreateOver):
+// size bytes at data, handed back through release (once) when the image lets them go.
+struct CxImageMemory
+{
+    BYTE* data = nullptr;
+    size_t size = 0;
+    std::function<void(BYTE*)> release;
+};
+
 class CxImage
 {
 public:
@@ -106,6 +118,15 @@ public:
     // is 0): for a caller that writes every pixel before anything reads the image, so that
     // a large image is not cleared first for nothing.
     bool CreateForOverwrite(DWORD width, DWORD height, DWORD bpp, DWORD imagetype = CXIMAGE_FORMAT_UNKNOWN);
+    // A 32-bit image (96 dpi, no alpha plane) whose packed DIB is memory's: the header is
+    // written at its start, the rows follow top row first and are left as the memory held
+    // them, for a caller that fills them in place (a screen read straight into memory the X
+    // server writes). The memory must hold DibSizeOver(width, height) bytes; the image hands
+    // it back when it is destroyed, made again or moved from. FALSE (memory handed back at
+    // once, image invalid) for a zero size, one beyond the limits or memory that is too small.
+    bool CreateOver(DWORD width, DWORD height, CxImageMemory memory);
+    // Bytes of the packed DIB of a CreateOver image of that size; 0 beyond the limits.
+    static size_t DibSizeOver(DWORD width, DWORD height);
     bool Destroy();
     // copypixels false copies only the description (size, depth, palette, settings) and
     // leaves the image invalid; copyalpha false drops the alpha plane.
@@ -129,9 +150,16 @@ public:
     DWORD GetSize() const { return static_cast<DWORD>(m_dib.size()); }
     void* GetDIB() { return m_dib.empty() ? nullptr : m_dib.data(); }
     const void* GetDIB() const { return m_dib.empty() ? nullptr : m_dib.data(); }
-    // Start of the stored row (row 0 = the bottom row); null when invalid or out of range.
+    // Start of a row (row 0 = the bottom row); null when invalid or out of range. For a
+    // bottom-up image GetBits() is also the start of the DIB's rows; GetDIBBits is that start
+    // for either order.
     BYTE* GetBits(DWORD row = 0);
     const BYTE* GetBits(DWORD row = 0) const;
+    // The rows as GetDIB's header lays them out: the first stored row; null when invalid.
+    BYTE* GetDIBBits();
+    const BYTE* GetDIBBits() const;
+    // Rows stored from the top row down (images of CreateOver and their copies).
+    bool IsTopDown() const { return m_topDown; }
 
     // Resolution in dots per inch (96 for a new image); values below 1 are ignored.
     long GetXDPI() const { return m_xdpi; }
@@ -293,9 +321,40 @@ private:
             ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
         }
     };
-    using DibBytes = std::vector<BYTE, UnclearedAllocator<BYTE>>;
+    // The packed DIB's bytes: the image's own, or lent memory (CreateOver), which every change
+    // of size hands back first. A copy owns its bytes.
+    class DibBytes
+    {
+    public:
+        DibBytes() = default;
+        DibBytes(size_t n, BYTE value) : m_own(n, value) {}
+        DibBytes(const DibBytes& other) : m_own(other.data(), other.data() + other.size()) {}
+        DibBytes& operator=(const DibBytes& other);
+        DibBytes(DibBytes&&) = delete;
+        DibBytes& operator=(DibBytes&&) = delete;
+        ~DibBytes() { Release(); }
+
+        BYTE* data() { return m_lent.data ? m_lent.data : m_own.data(); }
+        const BYTE* data() const { return m_lent.data ? m_lent.data : m_own.data(); }
+        size_t size() const { return m_lent.data ? m_lent.size : m_own.size(); }
+        bool empty() const { return size() == 0; }
+        void clear();
+        void shrink_to_fit() { m_own.shrink_to_fit(); }
+        void assign(size_t n, BYTE value);
+        void resize(size_t n);
+        void swap(DibBytes& other) noexcept;
+        // Takes over memory (its whole size), handing back what was lent before.
+        void Lend(CxImageMemory memory);
+
+    private:
+        void Release();
+
+        std::vector<BYTE, UnclearedAllocator<BYTE>> m_own;
+        CxImageMemory m_lent;
+    };
 
     DibBytes m_dib;
+    bool m_topDown = false;
     std::vector<BYTE> m_alpha; // bottom row first, m_width bytes per row
     DWORD m_width = 0;
     DWORD m_height = 0;

@@ -307,6 +307,24 @@ bool CxImage::Draw(const CxDrawTarget& target, long x, long y, long cx, long cy,
     if (r <= l || b <= t)
         return true;
     const bool alpha = AlphaIsValid();
+    // At its own size an opaque colour image is copied row by row: the general path below
+    // would expand every whole source row and divide for every pixel.
+    if (cx == W && cy == H && !alpha && (m_bpp == 24 || m_bpp == 32))
+    {
+        const size_t step = m_bpp / 8;
+        for (long dy = t; dy < b; ++dy)
+        {
+            BYTE* out = target.bits + dy * target.stride + l * 4;
+            const BYTE* p = GetBits(static_cast<DWORD>(H - 1 - (dy - y))) + size_t(l - x) * step;
+            for (long dx = l; dx < r; ++dx, out += 4, p += step)
+            {
+                out[0] = p[0];
+                out[1] = p[1];
+                out[2] = p[2];
+            }
+        }
+        return true;
+    }
     std::vector<BYTE> row0(size_t(W) * 3), row1(size_t(W) * 3);
     long cached0 = -1, cached1 = -1;
     auto fetch = [&](std::vector<BYTE>& buf, long& cached, long screenRow)

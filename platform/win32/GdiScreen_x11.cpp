@@ -1,8 +1,12 @@
 // Screen DCs over the root window. Reads go through one MIT-SHM segment that grows to the
 // largest read so far (a snapshot of the whole screen costs one XShmGetImage and no copy
 // when the server's pixels are 32-bit BGRX, as they are on every TrueColor depth-24
-// server); XGetImage serves when the server refuses shared memory. Writes put the changed
-// rectangle back with XPutImage through a GC that draws over all windows.
+// server); XGetImage serves when the server refuses shared memory. A read into memory of
+// AllocateScreenMemory (whole rows of a top-down DIB section over it) goes straight into that
+// memory, which is a segment of its own; the last one freed stays attached for the next
+// picture, so that a snapshot's memory is neither made nor faulted in again each time.
+// Writes put the changed rectangle back with XPutImage through a GC that draws over all
+// windows.
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Monitor.h"
 #include "platform/win32/Paint.h"
@@ -14,11 +18,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <cwchar>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <vector>
 
 namespace snap::gdi
 {
@@ -31,6 +37,82 @@ int CatchShmError(Display*, XErrorEvent* event)
 {
     g_shmError = event->error_code ? event->error_code : 1;
     return 0;
+}
+
+// A new segment of bytes, attached to the server; false (info cleared) when the server or
+// the system refuses it.
+bool AttachSegment(Display* d, XShmSegmentInfo& info, size_t bytes)
+{
+    info = XShmSegmentInfo{};
+    info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (info.shmid < 0)
+        return false;
+    void* at = shmat(info.shmid, nullptr, 0);
+    // Marked for removal at once: the segment goes when the last user detaches, even if the
+    // process dies.
+    shmctl(info.shmid, IPC_RMID, nullptr);
+    if (at == reinterpret_cast<void*>(-1))
+    {
+        info = XShmSegmentInfo{};
+        return false;
+    }
+    info.shmaddr = static_cast<char*>(at);
+    info.readOnly = False;
+    XSync(d, False);
+    g_shmError = 0;
+    XErrorHandler previous = XSetErrorHandler(CatchShmError);
+    const bool attached = XShmAttach(d, &info);
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    if (!attached || g_shmError)
+    {
+        shmdt(info.shmaddr);
+        info = XShmSegmentInfo{};
+        return false;
+    }
+    return true;
+}
+
+void DetachSegment(Display* d, XShmSegmentInfo& info)
+{
+    if (info.shmaddr)
+    {
+        XShmDetach(d, &info);
+        XSync(d, False);
+        shmdt(info.shmaddr);
+    }
+    info = XShmSegmentInfo{};
+}
+
+// The segments of AllocateScreenMemory: those handed out, and the last one handed back.
+struct ScreenMemory
+{
+    struct Block
+    {
+        XShmSegmentInfo info{};
+        size_t size = 0;
+    };
+    std::vector<Block> lent;
+    Block spare;
+
+    ~ScreenMemory() = delete;
+    // The lent block that holds bytes from at on; null for other memory.
+    const Block* Holding(const BYTE* at, size_t bytes) const
+    {
+        for (const Block& b : lent)
+        {
+            const auto* start = reinterpret_cast<const BYTE*>(b.info.shmaddr);
+            if (at >= start && bytes <= b.size && size_t(at - start) <= b.size - bytes)
+                return &b;
+        }
+        return nullptr;
+    }
+};
+
+ScreenMemory& Blocks()
+{
+    static ScreenMemory* blocks = new ScreenMemory;
+    return *blocks;
 }
 
 // The process's one shared segment, attached to the server once.
@@ -54,43 +136,16 @@ struct SharedImage
                                 w, h);
         if (!image)
             return Broken();
-        info.shmid = shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * h, IPC_CREAT | 0600);
-        if (info.shmid < 0)
+        if (!AttachSegment(d, info, size_t(image->bytes_per_line) * h))
             return Broken();
-        info.shmaddr = image->data = static_cast<char*>(shmat(info.shmid, nullptr, 0));
-        // Marked for removal at once: the segment goes when the last user detaches, even if
-        // the process dies.
-        shmctl(info.shmid, IPC_RMID, nullptr);
-        if (info.shmaddr == reinterpret_cast<char*>(-1))
-        {
-            info.shmaddr = image->data = nullptr;
-            return Broken();
-        }
-        info.readOnly = False;
-        XSync(d, False);
-        g_shmError = 0;
-        XErrorHandler previous = XSetErrorHandler(CatchShmError);
-        const bool attached = XShmAttach(d, &info);
-        XSync(d, False);
-        XSetErrorHandler(previous);
-        if (!attached || g_shmError)
-        {
-            shmdt(info.shmaddr);
-            info.shmaddr = image->data = nullptr;
-            return Broken();
-        }
+        image->data = info.shmaddr;
         return image;
     }
     void Release(Display* d)
     {
         if (!image)
             return;
-        if (info.shmaddr)
-        {
-            XShmDetach(d, &info);
-            XSync(d, False);
-            shmdt(info.shmaddr);
-        }
+        DetachSegment(d, info);
         image->data = nullptr;
         XDestroyImage(image);
         image = nullptr;
@@ -234,6 +289,30 @@ public:
         XDestroyImage(image);
     }
 
+    bool ReadInto(const RECT& r, BYTE* dest, size_t stride) override
+    {
+        std::lock_guard lock(x11::ConnectionMutex());
+        Display* d = x11::Connection();
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        // The server writes rows of exactly the width read, one after the other.
+        if (!d || !g_useShm || w <= 0 || h <= 0 || stride != size_t(w) * 4)
+            return false;
+        const ScreenMemory::Block* block = Blocks().Holding(dest, stride * size_t(h));
+        if (!block)
+            return false;
+        const int screen = DefaultScreen(d);
+        auto info = block->info;
+        XImage* image = XShmCreateImage(d, DefaultVisual(d, screen), DefaultDepth(d, screen), ZPixmap,
+                                        reinterpret_cast<char*>(dest), &info, unsigned(w), unsigned(h));
+        if (!image)
+            return false;
+        const bool ok = IsBgrx(image) && size_t(image->bytes_per_line) == stride &&
+                        XShmGetImage(d, DefaultRootWindow(d), image, r.left, r.top, AllPlanes);
+        image->data = nullptr;
+        XDestroyImage(image);
+        return ok;
+    }
+
 private:
     bool Convert(XImage* image, PixelView& view)
     {
@@ -317,6 +396,47 @@ namespace snap
 void UseScreenSharedMemory(bool use)
 {
     gdi::g_useShm = use;
+}
+
+BYTE* AllocateScreenMemory(size_t bytes)
+{
+    std::lock_guard lock(x11::ConnectionMutex());
+    Display* d = x11::Connection();
+    if (!d || !gdi::g_useShm || bytes == 0 || !XShmQueryExtension(d))
+        return nullptr;
+    gdi::ScreenMemory& blocks = gdi::Blocks();
+    gdi::ScreenMemory::Block block = std::exchange(blocks.spare, gdi::ScreenMemory::Block{});
+    if (block.info.shmaddr && block.size < bytes)
+        gdi::DetachSegment(d, block.info);
+    if (!block.info.shmaddr)
+    {
+        if (!gdi::AttachSegment(d, block.info, bytes))
+            return nullptr;
+        block.size = bytes;
+    }
+    blocks.lent.push_back(block);
+    return reinterpret_cast<BYTE*>(block.info.shmaddr);
+}
+
+void FreeScreenMemory(BYTE* memory)
+{
+    if (!memory)
+        return;
+    std::lock_guard lock(x11::ConnectionMutex());
+    gdi::ScreenMemory& blocks = gdi::Blocks();
+    const auto it = std::find_if(blocks.lent.begin(), blocks.lent.end(),
+                                 [&](const gdi::ScreenMemory::Block& b)
+                                 { return reinterpret_cast<BYTE*>(b.info.shmaddr) == memory; });
+    if (it == blocks.lent.end())
+        return;
+    gdi::ScreenMemory::Block block = *it;
+    blocks.lent.erase(it);
+    // The larger of the two stays for the next picture.
+    if (blocks.spare.size > block.size)
+        std::swap(block, blocks.spare);
+    if (Display* d = x11::Connection())
+        gdi::DetachSegment(d, blocks.spare.info);
+    blocks.spare = block;
 }
 } // namespace snap
 

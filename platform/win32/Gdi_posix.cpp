@@ -277,6 +277,16 @@ bool DirectCopy(DcObject& dc, int x, int y, int w, int h, DcObject& src, int sx,
     const RECT box = visible.Box();
     const RECT sr{box.left - x + sx + src.origin.x, box.top - y + sy + src.origin.y,
                   box.right - x + sx + src.origin.x, box.bottom - y + sy + src.origin.y};
+    // Into a top-down 32-bit DIB section the source may write the rows itself, without the
+    // copy below.
+    if (BitmapObject* bitmap = dc.kind == DcKind::Memory ? dc.state.bitmap : nullptr;
+        bitmap && bitmap->dib && bitmap->topDown && bitmap->bpp == 32 && visible.Complexity() == SIMPLEREGION)
+    {
+        BYTE* first = bitmap->dibBits + size_t(box.top + dc.origin.y) * bitmap->dibStride +
+                      size_t(box.left + dc.origin.x) * 4;
+        if (from->ReadInto(sr, first, bitmap->dibStride))
+            return true;
+    }
     PixelView in;
     if (!from->Begin(sr, true, in))
     {

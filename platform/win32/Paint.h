@@ -78,4 +78,15 @@ namespace snap
 // Test seam: false makes screen reads skip shared memory and use XGetImage, as they do when
 // the server refuses it.
 void UseScreenSharedMemory(bool use);
+
+// Memory of at least bytes that the X server writes screen reads into itself (shared with
+// it), for a picture that is read from the screen: BitBlt from a screen DC into a top-down
+// 32-bit DIB section over it (snap::CreateDIBSectionOnBits) puts the pixels straight into it
+// when the copied rectangle is whole rows of the section and nothing clips it; any other copy
+// takes the ordinary way. Null without an X server, when it refuses shared memory or with
+// UseScreenSharedMemory(false). The memory stays valid until FreeScreenMemory, which keeps
+// the last block freed for the next request it can hold. Any thread.
+BYTE* AllocateScreenMemory(size_t bytes);
+// Hands back memory of AllocateScreenMemory; other pointers and null are ignored.
+void FreeScreenMemory(BYTE* memory);
 } // namespace snap

@@ -52,6 +52,10 @@ public:
     virtual bool Begin(const RECT& r, bool needOld, PixelView& view) = 0;
     // Ends the access of Begin; written says whether the view was changed.
     virtual void End(const RECT& r, const PixelView& view, bool written) = 0;
+    // Puts the 32-bit pixels of r (inside Size) into the rows at dest, stride bytes apart,
+    // when the surface can write that memory itself (a screen read into memory the X server
+    // shares); false when it cannot, which leaves the rows as they were for Begin and a copy.
+    virtual bool ReadInto(const RECT&, BYTE*, size_t) { return false; }
     // 1 for a monochrome surface (pixels 0 or 0xFFFFFF), else 32.
     virtual int BitsPerPixel() const { return 32; }
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 TEST(CxImageCore, PackedDibHasTheWindowsLayout)
 {
@@ -222,4 +224,134 @@ TEST(CxImageCore, CopiesAreDeepAndTransferEmptiesTheSource)
     d.Transfer(b);
     EXPECT_FALSE(b.IsValid());
     EXPECT_EQ(d.AlphaGet(0, 0), 3);
+}
+
+// The 4 x 3 colour picture in lent memory, written top row first as a screen read writes it.
+struct LentPicture
+{
+    std::vector<BYTE> memory = std::vector<BYTE>(CxImage::DibSizeOver(4, 3) + 16, 0xAA);
+    int released = 0;
+    CxImage image;
+
+    LentPicture()
+    {
+        EXPECT_TRUE(image.CreateOver(4, 3,
+                                     CxImageMemory{memory.data(), memory.size(),
+                                                   [this](BYTE* p)
+                                                   {
+                                                       EXPECT_EQ(p, memory.data());
+                                                       ++released;
+                                                   }}));
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                BYTE* p = memory.data() + 40 + y * 16 + x * 4;
+                p[0] = kColour[y][x].b;
+                p[1] = kColour[y][x].g;
+                p[2] = kColour[y][x].r;
+            }
+    }
+};
+
+TEST(CxImageCore, ImageOverLentMemoryIsATopDownDib)
+{
+    LentPicture lent;
+    CxImage& img = lent.image;
+    EXPECT_EQ(CxImage::DibSizeOver(4, 3), 40u + 48u);
+    // Height -3: the rows run from the top; 48 bytes of rows, 96 dpi.
+    const BYTE header[40] = {40, 0, 0, 0, 4,    0,    0, 0, 0xFD, 0xFF, 0xFF, 0xFF, 1, 0, 32, 0, 0, 0, 0, 0,
+                             48, 0, 0, 0, 0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0,    0,    0, 0, 0,  0, 0, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(lent.memory.data(), header, 40));
+    EXPECT_EQ(img.GetDIB(), lent.memory.data());
+    EXPECT_EQ(img.GetSize(), 88u) << "the DIB, not the rest of the memory";
+    EXPECT_TRUE(img.IsTopDown());
+    EXPECT_EQ(img.GetDIBBits(), lent.memory.data() + 40);
+    // Rows are still numbered from the bottom.
+    EXPECT_EQ(img.GetBits(2), lent.memory.data() + 40);
+    EXPECT_EQ(img.GetBits(0), lent.memory.data() + 40 + 32);
+    for (long y = 0; y < 3; ++y)
+        for (long x = 0; x < 4; ++x)
+            EXPECT_EQ(ColorAt(img, x, y), kColour[y][x]) << x << "," << y;
+    img.SetPixelColor(0, 0, RGBQUAD{1, 2, 3, 0});
+    EXPECT_EQ(lent.memory[40 + 32], 1) << "the bottom row is the last stored";
+    EXPECT_EQ(lent.memory[40 + 32 + 2], 3);
+    img.SetPixelColor(0, 0, RGBQUAD{255, 0, 255, 0});
+
+    // Everything made from it shows the same picture as the bottom-up original: the encoded
+    // file byte for byte, a crop, a copy (which owns its bytes).
+    const CxImage upright = MakeColour24();
+    CxImage upright32(upright);
+    ASSERT_TRUE(upright32.IncreaseBpp(32));
+    std::vector<BYTE> want, got;
+    ASSERT_TRUE(upright32.Encode(want, CXIMAGE_FORMAT_PNG));
+    ASSERT_TRUE(img.Encode(got, CXIMAGE_FORMAT_PNG));
+    EXPECT_EQ(got, want);
+    CxImage cut;
+    ASSERT_TRUE(img.Crop(1, 1, 3, 3, &cut));
+    EXPECT_FALSE(cut.IsTopDown());
+    EXPECT_EQ(ColorAt(cut, 0, 0), kColour[1][1]);
+    EXPECT_EQ(ColorAt(cut, 1, 1), kColour[2][2]);
+    CxImage copy(img);
+    EXPECT_NE(copy.GetDIB(), img.GetDIB());
+    EXPECT_TRUE(copy.IsTopDown());
+    EXPECT_EQ(0, std::memcmp(copy.GetDIB(), img.GetDIB(), img.GetSize()));
+    CxImage fromDib;
+    ASSERT_TRUE(fromDib.CreateFromDIB(img.GetDIB(), img.GetSize()));
+    EXPECT_EQ(ColorAt(fromDib, 3, 2), kColour[2][3]);
+    EXPECT_EQ(lent.released, 0);
+}
+
+TEST(CxImageCore, LentMemoryIsHandedBackOnceWhenTheImageLetsItGo)
+{
+    const struct
+    {
+        const char* how;
+        void (*let)(CxImage& image);
+    } cases[] = {
+        {"Destroy", [](CxImage& image) { image.Destroy(); }},
+        {"Create", [](CxImage& image) { image.Create(2, 2, 24); }},
+        {"Copy over it", [](CxImage& image) { image = MakeColour24(); }},
+        {"moved from", [](CxImage& image) { CxImage taker(std::move(image)); }},
+        {"failed decode", [](CxImage& image) { image.Decode(reinterpret_cast<const BYTE*>("junk"), 4, 0); }},
+    };
+    for (const auto& c : cases)
+    {
+        LentPicture lent;
+        c.let(lent.image);
+        EXPECT_EQ(lent.released, 1) << c.how;
+        lent.image.Destroy();
+        EXPECT_EQ(lent.released, 1) << c.how << ": handed back once";
+        EXPECT_FALSE(lent.image.IsTopDown()) << c.how;
+    }
+    int released = 0;
+    {
+        std::vector<BYTE> memory(CxImage::DibSizeOver(2, 2));
+        CxImage image;
+        ASSERT_TRUE(
+            image.CreateOver(2, 2, CxImageMemory{memory.data(), memory.size(), [&](BYTE*) { ++released; }}));
+    }
+    EXPECT_EQ(released, 1) << "the destructor";
+}
+
+TEST(CxImageCore, CreateOverRefusesMemoryItCannotUse)
+{
+    std::vector<BYTE> memory(CxImage::DibSizeOver(4, 3));
+    const struct
+    {
+        DWORD width, height;
+        size_t size;
+    } cases[] = {
+        {4, 3, memory.size() - 1}, {0, 3, memory.size()}, {4, 0, memory.size()}, {70000, 1, memory.size()}};
+    for (const auto& c : cases)
+    {
+        int released = 0;
+        CxImage image;
+        EXPECT_FALSE(image.CreateOver(c.width, c.height,
+                                      CxImageMemory{memory.data(), c.size, [&](BYTE*) { ++released; }}))
+            << c.width << "x" << c.height << ", " << c.size << " bytes";
+        EXPECT_FALSE(image.IsValid());
+        EXPECT_EQ(released, 1) << "handed back at once";
+        EXPECT_STRNE(image.GetLastError(), "");
+    }
+    EXPECT_EQ(CxImage::DibSizeOver(70000, 1), 0u);
 }

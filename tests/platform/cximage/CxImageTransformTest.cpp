@@ -150,6 +150,42 @@ TEST(CxImageTransform, DrawStretchesClipsAndBlends)
     EXPECT_EQ(up.At(0, 1), (Rgb{255, 0, 0}));
 }
 
+// At the image's own size, at every depth and wherever it lands (partly outside, clipped):
+// each target pixel is the image's pixel beneath it, and nothing else changes.
+TEST(CxImageTransform, UnscaledDrawCopiesThePixelsBeneath)
+{
+    CxImage colour = MakeColour24();
+    CxImage colour32(colour), palette(colour), mono(colour);
+    ASSERT_TRUE(colour32.IncreaseBpp(32));
+    ASSERT_TRUE(palette.DecreaseBpp(8, false));
+    ASSERT_TRUE(mono.DecreaseBpp(1, false));
+    const CxImage* images[] = {&colour, &colour32, &palette, &mono};
+    const RECT clip{1, 0, 5, 3};
+    const struct
+    {
+        long x, y;
+        const RECT* clip;
+    } places[] = {{0, 0, nullptr}, {2, 1, nullptr}, {-2, -1, nullptr}, {4, 3, nullptr}, {1, 1, &clip}};
+    for (const CxImage* img : images)
+        for (const auto& at : places)
+        {
+            Canvas c(6, 5, 0x40);
+            ASSERT_TRUE(img->Draw(c.Target(), at.x, at.y, -1, -1, at.clip));
+            for (long y = 0; y < c.h; ++y)
+                for (long x = 0; x < c.w; ++x)
+                {
+                    const long ix = x - at.x, iy = y - at.y;
+                    const bool shown = ix >= 0 && iy >= 0 && ix < 4 && iy < 3 &&
+                                       (!at.clip || (x >= at.clip->left && x < at.clip->right &&
+                                                     y >= at.clip->top && y < at.clip->bottom));
+                    const Rgb want = shown ? ColorAt(*img, ix, iy) : Rgb{0x40, 0x40, 0x40};
+                    EXPECT_EQ(c.At(x, y), want)
+                        << img->GetBpp() << " bits at " << at.x << "," << at.y << ", pixel " << x << "," << y;
+                    EXPECT_EQ(c.px[size_t((y * c.w + x) * 4 + 3)], 0x40) << "the fourth byte is left alone";
+                }
+        }
+}
+
 TEST(CxImageTransform, SmoothDrawBlendsNeighbours)
 {
     CxImage img;

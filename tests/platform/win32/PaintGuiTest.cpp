@@ -9,9 +9,11 @@
 #include "platform/win32/Window.h"
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -191,6 +193,84 @@ TEST_F(PaintGui, WindowPaintsItsPatternAndTheScreenDcReadsWhatTheServerHas)
         EXPECT_EQ(0x0014283Cu, at(130, 10));              // RGB(20, 40, 60)
         EXPECT_EQ(0x0000FF00u ^ 0x00FFFFFFu, at(65, 45)); // inverted green
     }
+}
+
+// Screen memory: whole rows land in it straight from the server, every other copy the
+// ordinary way, each exactly the server's pixels and nothing outside what was copied; freed
+// memory serves the next picture that fits.
+TEST_F(PaintGui, ScreenMemoryTakesScreenReadsAndIsKeptForTheNextPicture)
+{
+    const int w = GetSystemMetrics(SM_CXVIRTUALSCREEN), h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    const size_t bytes = size_t(w) * h * 4;
+    BYTE* memory = snap::AllocateScreenMemory(bytes);
+    ASSERT_TRUE(memory);
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HBITMAP dib = snap::CreateDIBSectionOnBits(&info, memory);
+    ASSERT_TRUE(dib);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, dib);
+    const std::vector<uint32_t> server = ServerImage(0, 0, w, h);
+    ASSERT_EQ(server.size(), size_t(w) * h);
+    auto pixel = [&](int x, int y)
+    { return reinterpret_cast<const uint32_t*>(memory)[size_t(y) * w + x] & 0xFFFFFF; };
+    const struct
+    {
+        const char* what;
+        RECT copied; // also where it lands: the screen's (0, 0) is the bitmap's
+        std::optional<RECT> clip;
+    } cases[] = {
+        {"the whole screen", {0, 0, w, h}, std::nullopt},
+        {"whole rows", {0, kTop, w, kTop + kHeight}, std::nullopt},
+        {"part of the rows", {kLeft + 10, kTop + 5, kLeft + 90, kTop + 70}, std::nullopt},
+        {"whole rows, clipped to a band", {0, 0, w, h}, RECT{0, kTop + 20, w, kTop + 40}},
+        {"whole rows, clipped to a box", {0, 0, w, h}, RECT{kLeft, kTop, kLeft + 50, kTop + 30}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::memset(memory, 0x11, bytes);
+        HRGN clip = c.clip ? CreateRectRgnIndirect(&*c.clip) : nullptr;
+        SelectClipRgn(dc, clip);
+        const RECT& r = c.copied;
+        EXPECT_TRUE(
+            BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY));
+        SelectClipRgn(dc, nullptr);
+        if (clip)
+            DeleteObject(clip);
+        RECT shown = r;
+        if (c.clip)
+            IntersectRect(&shown, &r, &*c.clip);
+        int wrong = 0, touched = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const bool inside = x >= shown.left && x < shown.right && y >= shown.top && y < shown.bottom;
+                wrong += inside && pixel(x, y) != server[size_t(y) * w + x];
+                touched += !inside && pixel(x, y) != 0x111111;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(touched, 0);
+        EXPECT_EQ(pixel(kLeft + 10, kTop + 25), 0xFF0000u) << "the pattern's red band";
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(dib);
+
+    snap::FreeScreenMemory(memory);
+    EXPECT_EQ(snap::AllocateScreenMemory(bytes), memory) << "kept for the next picture";
+    BYTE* second = snap::AllocateScreenMemory(bytes / 2);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, memory) << "the kept block is lent already";
+    snap::FreeScreenMemory(second);
+    snap::FreeScreenMemory(memory);
+    EXPECT_EQ(snap::AllocateScreenMemory(bytes / 2), memory) << "the larger block stays";
+    snap::FreeScreenMemory(memory);
+    snap::FreeScreenMemory(memory); // a second time: ignored
+    snap::UseScreenSharedMemory(false);
+    EXPECT_EQ(snap::AllocateScreenMemory(bytes), nullptr) << "shared memory refused";
 }
 
 TEST_F(PaintGui, DrawingOutsidePaintShowsAtOnceAndXorTwiceRestores)
