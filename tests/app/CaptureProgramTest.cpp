@@ -5,6 +5,7 @@
 // grey BMP files, and the action is "save".
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"
+#include "tests/support/ShellCommand.h"
 
 #include "platform/cximage/CxImage.h"
 #include "platform/win32/Path.h"
@@ -31,21 +32,10 @@ namespace fs = std::filesystem;
 
 namespace
 {
+using snap::test::ReadLines;
+using snap::test::Succeeds;
+
 constexpr int kLeft = 0, kTop = 0, kWidth = 300, kHeight = 200;
-
-std::vector<std::string> Lines(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-bool Shell(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
 
 void Replace(std::string& text, const std::string& from, const std::string& to)
 {
@@ -165,7 +155,7 @@ protected:
     {
         for (const std::string& step : steps)
         {
-            ASSERT_TRUE(Shell("xdotool " + step)) << step;
+            ASSERT_TRUE(Succeeds("xdotool " + step)) << step;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
@@ -173,7 +163,7 @@ protected:
     static void Screenshot(const std::string& name)
     {
         const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
-        Shell("mkdir -p " + folder + " && import -window root " + folder + "/" + name + ".png");
+        Succeeds("mkdir -p " + folder + " && import -window root " + folder + "/" + name + ".png");
     }
 
     fs::path m_root;
@@ -184,7 +174,7 @@ protected:
 TEST_F(CaptureProgram, PrintTakesTheWholeScreenIntoTheCollectionAndTheProfilesFile)
 {
     StartProgram();
-    ASSERT_TRUE(Shell("xdotool key Print"));
+    ASSERT_TRUE(Succeeds("xdotool key Print"));
     ASSERT_TRUE(WaitForPictures(1, 10000));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Screenshot("capture-full-screen-after");
@@ -197,9 +187,9 @@ TEST_F(CaptureProgram, PrintTakesTheWholeScreenIntoTheCollectionAndTheProfilesFi
     ASSERT_TRUE(file.Load(snap::WideFromUtf8(files[0].string()).c_str(), CXIMAGE_FORMAT_BMP));
     EXPECT_EQ(file.GetBpp(), 8u);
     EXPECT_TRUE(file.IsGrayScale());
-    EXPECT_EQ(Lines(m_root / "sounds.log"), std::vector<std::string>{"TAKE_PHOTO_WAV"});
-    EXPECT_EQ(Lines(m_root / "dialogs.log").size(), 1u);
-    EXPECT_TRUE(Lines(m_root / "boxes.log").empty());
+    EXPECT_EQ(ReadLines(m_root / "sounds.log"), std::vector<std::string>{"TAKE_PHOTO_WAV"});
+    EXPECT_EQ(ReadLines(m_root / "dialogs.log").size(), 1u);
+    EXPECT_TRUE(ReadLines(m_root / "boxes.log").empty());
 
     const std::unique_ptr<CImageCache> collection = EndProgram();
     ASSERT_EQ(collection->GetItems().size(), 1u);
@@ -226,13 +216,14 @@ TEST_F(CaptureProgram, RegionKeyDragsTheRectangleEitherWay)
     size_t count = 0;
     for (const auto& drag : drags)
     {
-        ASSERT_TRUE(Shell("xdotool key ctrl+Print"));
+        ASSERT_TRUE(Succeeds("xdotool key ctrl+Print"));
         waitForBand();
         Steps(drag);
         ASSERT_TRUE(WaitForPictures(++count, 10000));
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     }
-    EXPECT_EQ(Lines(m_root / "sounds.log"), (std::vector<std::string>{"TAKE_PHOTO_WAV", "TAKE_PHOTO_WAV"}));
+    EXPECT_EQ(ReadLines(m_root / "sounds.log"),
+              (std::vector<std::string>{"TAKE_PHOTO_WAV", "TAKE_PHOTO_WAV"}));
     for (const fs::path& file : Pictures())
     {
         EXPECT_EQ(file.filename().string().rfind("Shot", 0), 0u) << file;
@@ -267,9 +258,9 @@ TEST_F(CaptureProgram, RegionKeyCancelsAddNothingAndASecondKeyIsRefused)
 {
     StartProgram();
     const auto waitForBand = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1200)); };
-    ASSERT_TRUE(Shell("xdotool key ctrl+Print"));
+    ASSERT_TRUE(Succeeds("xdotool key ctrl+Print"));
     waitForBand();
-    ASSERT_TRUE(Shell("xdotool key ctrl+Print"));
+    ASSERT_TRUE(Succeeds("xdotool key ctrl+Print"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Screenshot("capture-rubber-band-open");
     for (const char* cancel : {"mousemove 200 150 click 1", "key Escape",
@@ -277,23 +268,23 @@ TEST_F(CaptureProgram, RegionKeyCancelsAddNothingAndASecondKeyIsRefused)
     {
         if (std::string(cancel) != "mousemove 200 150 click 1")
         {
-            ASSERT_TRUE(Shell("xdotool key ctrl+Print"));
+            ASSERT_TRUE(Succeeds("xdotool key ctrl+Print"));
             waitForBand();
         }
-        ASSERT_TRUE(Shell(std::string("xdotool ") + cancel)) << cancel;
+        ASSERT_TRUE(Succeeds(std::string("xdotool ") + cancel)) << cancel;
         std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     }
     EXPECT_TRUE(Pictures().empty());
-    EXPECT_TRUE(Lines(m_root / "sounds.log").empty());
-    EXPECT_TRUE(Lines(m_root / "dialogs.log").empty());
-    EXPECT_TRUE(Lines(m_root / "boxes.log").empty());
+    EXPECT_TRUE(ReadLines(m_root / "sounds.log").empty());
+    EXPECT_TRUE(ReadLines(m_root / "dialogs.log").empty());
+    EXPECT_TRUE(ReadLines(m_root / "boxes.log").empty());
 
-    ASSERT_TRUE(Shell("xdotool key ctrl+Print"));
+    ASSERT_TRUE(Succeeds("xdotool key ctrl+Print"));
     waitForBand();
     Steps({"mousemove 10 10", "mousedown 1", "mousemove 60 30", "mousemove 110 60", "mouseup 1"});
     ASSERT_TRUE(WaitForPictures(1, 10000));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(Lines(m_root / "sounds.log").size(), 1u);
+    EXPECT_EQ(ReadLines(m_root / "sounds.log").size(), 1u);
     const std::unique_ptr<CImageCache> collection = EndProgram();
     ASSERT_EQ(collection->GetItems().size(), 1u);
     EXPECT_EQ(collection->GetItems()[0]->GetCaptureMode(), 135);
@@ -306,10 +297,10 @@ TEST_F(CaptureProgram, RegionKeyCancelsAddNothingAndASecondKeyIsRefused)
 TEST_F(CaptureProgram, ToolbarKeysCopyDeleteAndSaveTheCaptures)
 {
     StartProgram();
-    ASSERT_TRUE(Shell("xdotool key Print"));
+    ASSERT_TRUE(Succeeds("xdotool key Print"));
     ASSERT_TRUE(WaitForPictures(1, 10000));
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    ASSERT_TRUE(Shell("xdotool key ctrl+Print"));
+    ASSERT_TRUE(Succeeds("xdotool key ctrl+Print"));
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     Steps({"mousemove 10 10", "mousedown 1", "mousemove 60 30", "mousemove 110 60", "mouseup 1"});
     ASSERT_TRUE(WaitForPictures(2, 10000));
@@ -317,12 +308,12 @@ TEST_F(CaptureProgram, ToolbarKeysCopyDeleteAndSaveTheCaptures)
 
     const std::string toolbar = "xdotool search --sync --onlyvisible --pid " +
                                 std::to_string(m_program->Pid()) + " --name '^Snapcrest$' | tail -n1";
-    ASSERT_TRUE(Shell("xdotool key ctrl+shift+t"));
-    ASSERT_TRUE(Shell("timeout 10 " + toolbar + " >/dev/null"));
+    ASSERT_TRUE(Succeeds("xdotool key ctrl+shift+t"));
+    ASSERT_TRUE(Succeeds("timeout 10 " + toolbar + " >/dev/null"));
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     Screenshot("program-toolbar-two-captures");
 
-    ASSERT_TRUE(Shell("xdotool key ctrl+c"));
+    ASSERT_TRUE(Succeeds("xdotool key ctrl+c"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const std::optional<std::string> png = snaptest::PasteTarget("image/png");
     ASSERT_TRUE(png) << "Ctrl+C put the capture on the clipboard";
@@ -334,25 +325,26 @@ TEST_F(CaptureProgram, ToolbarKeysCopyDeleteAndSaveTheCaptures)
     for (const auto& [x, y] : {std::pair{0, 0}, std::pair{57, 21}, std::pair{99, 49}})
         EXPECT_EQ(Rgb(copied, x, y), snaptest::PatternPixel(10 + x, 10 + y)) << x << "," << y;
 
-    ASSERT_TRUE(Shell("xdotool key Delete"));
-    for (int waited = 0; waited < 5000 && Lines(m_root / "boxes.log").empty(); waited += 50)
+    ASSERT_TRUE(Succeeds("xdotool key Delete"));
+    for (int waited = 0; waited < 5000 && ReadLines(m_root / "boxes.log").empty(); waited += 50)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(Lines(m_root / "boxes.log"),
+    EXPECT_EQ(ReadLines(m_root / "boxes.log"),
               std::vector<std::string>{"Are you sure you want to delete 1 item(s)"});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-    ASSERT_TRUE(Shell("xdotool key ctrl+s"));
-    ASSERT_TRUE(Shell("timeout 10 xdotool search --sync --onlyvisible --name '^Reduce images$' >/dev/null"))
+    ASSERT_TRUE(Succeeds("xdotool key ctrl+s"));
+    ASSERT_TRUE(
+        Succeeds("timeout 10 xdotool search --sync --onlyvisible --name '^Reduce images$' >/dev/null"))
         << "Ctrl+S shows the reduce dialog";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Screenshot("program-reduce-images-dialog");
-    ASSERT_TRUE(Shell("w=$(xdotool search --onlyvisible --name '^Reduce images$' | head -n1); "
-                      "xdotool windowactivate --sync \"$w\"; xdotool key Return"));
+    ASSERT_TRUE(Succeeds("w=$(xdotool search --onlyvisible --name '^Reduce images$' | head -n1); "
+                         "xdotool windowactivate --sync \"$w\"; xdotool key Return"));
     ASSERT_TRUE(WaitForPictures(3, 10000)) << "the full-screen capture saved";
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
 
     // The hot keys are back: one more full-screen capture.
-    ASSERT_TRUE(Shell("xdotool key Print"));
+    ASSERT_TRUE(Succeeds("xdotool key Print"));
     ASSERT_TRUE(WaitForPictures(4, 10000)) << "the hot keys came back after the dialog";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 

@@ -3,6 +3,7 @@
 // dragged with xdotool, the clipboard read with xclip. Recognition runs through our OCR
 // module over tesseract. Boxes go to a log.
 #include "capture/ImageCache.h"
+#include "tests/support/ShellCommand.h"
 
 #include "framework/ProgramInfo.h"
 #include "platform/win32/TextConv.h"
@@ -26,21 +27,10 @@ namespace fs = std::filesystem;
 
 namespace
 {
+using snap::test::ReadLines;
+using snap::test::Succeeds;
+
 constexpr int kLeft = 40, kTop = 60, kWidth = 520, kHeight = 80;
-
-std::vector<std::string> Lines(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-bool Shell(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
 
 // The words of a text, one blank between them.
 std::string Words(const std::string& text)
@@ -116,7 +106,7 @@ protected:
     // The text key, then a drag around the text window, each step as a hand moves.
     static void CaptureTextWindow()
     {
-        ASSERT_TRUE(Shell("xdotool key ctrl+shift+x"));
+        ASSERT_TRUE(Succeeds("xdotool key ctrl+shift+x"));
         std::this_thread::sleep_for(std::chrono::milliseconds(1200));
         for (const std::string& step :
              {"mousemove " + std::to_string(kLeft - 5) + " " + std::to_string(kTop - 5),
@@ -125,7 +115,7 @@ protected:
               "mousemove " + std::to_string(kLeft + kWidth + 5) + " " + std::to_string(kTop + kHeight + 5),
               std::string("mouseup 1")})
         {
-            ASSERT_TRUE(Shell("xdotool " + step)) << step;
+            ASSERT_TRUE(Succeeds("xdotool " + step)) << step;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
@@ -146,7 +136,7 @@ protected:
     {
         for (int waited = 0; waited <= milliseconds; waited += 100)
         {
-            if (Lines(m_root / "boxes.log").size() >= count)
+            if (ReadLines(m_root / "boxes.log").size() >= count)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -156,7 +146,7 @@ protected:
     static void Screenshot(const std::string& name)
     {
         const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
-        Shell("mkdir -p " + folder + " && import -window root " + folder + "/" + name + ".png");
+        Succeeds("mkdir -p " + folder + " && import -window root " + folder + "/" + name + ".png");
     }
 
     fs::path m_root;
@@ -182,7 +172,7 @@ TEST_F(TextCaptureProgram, TextKeyPutsTheRecognisedTextOnTheClipboard)
     }
     EXPECT_EQ(Words(pasted), "HELLO WORLD 123") << pasted;
     EXPECT_TRUE(TemporaryPictures().empty());
-    EXPECT_TRUE(Lines(m_root / "boxes.log").empty());
+    EXPECT_TRUE(ReadLines(m_root / "boxes.log").empty());
 
     kill(m_program->Pid(), SIGTERM);
     EXPECT_EQ(m_program->WaitFor(20000), 0);
@@ -206,8 +196,8 @@ TEST_F(TextCaptureProgram, AnEngineThatCannotStartSaysSoAndTheKeysComeBack)
     {
         CaptureTextWindow();
         ASSERT_TRUE(WaitForBoxes(round, 20000)) << "round " << round;
-        EXPECT_EQ(Lines(m_root / "boxes.log").back().find("Unable to extract text from this image."), 0u)
-            << Lines(m_root / "boxes.log").back();
+        EXPECT_EQ(ReadLines(m_root / "boxes.log").back().find("Unable to extract text from this image."), 0u)
+            << ReadLines(m_root / "boxes.log").back();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     EXPECT_TRUE(TemporaryPictures().empty());

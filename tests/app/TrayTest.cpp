@@ -7,6 +7,7 @@
 // keys of its own).
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"
+#include "tests/support/ShellCommand.h"
 
 #include "framework/ProgramInfo.h"
 
@@ -28,21 +29,10 @@
 
 namespace
 {
+using snap::test::ReadLines;
+using snap::test::Succeeds;
+
 const std::wstring kTitle = L"SnapcrestShellIconWND";
-
-std::vector<std::string> Lines(const std::string& path)
-{
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-bool Shell(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
 
 class Tray : public ::testing::Test
 {
@@ -52,8 +42,8 @@ protected:
         static int counter = 0;
         static const std::string base = std::getenv("HOME");
         m_root = base + "/tray" + std::to_string(++counter);
-        ASSERT_TRUE(Shell("mkdir -p " + m_root + "/home " + m_root + "/config " + m_root + "/cache " +
-                          m_root + "/data && mkdir -m 700 " + m_root + "/runtime"));
+        ASSERT_TRUE(Succeeds("mkdir -p " + m_root + "/home " + m_root + "/config " + m_root + "/cache " +
+                             m_root + "/data && mkdir -m 700 " + m_root + "/runtime"));
         setenv("HOME", (m_root + "/home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (m_root + "/config").c_str(), 1);
         setenv("XDG_CACHE_HOME", (m_root + "/cache").c_str(), 1);
@@ -99,7 +89,7 @@ protected:
     {
         for (int waited = 0; waited <= milliseconds; waited += 50)
         {
-            for (const std::string& line : Lines(path))
+            for (const std::string& line : ReadLines(path))
                 if (line.rfind(prefix, 0) == 0)
                     return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -114,7 +104,7 @@ protected:
         for (int waited = 0; waited <= milliseconds; waited += 50)
         {
             size_t found = 0;
-            for (const std::string& line : Lines(path))
+            for (const std::string& line : ReadLines(path))
                 found += line.rfind(prefix, 0) == 0;
             if (found >= count)
                 return true;
@@ -136,7 +126,7 @@ protected:
             "7FB3E5|7F7FB3B3E5E5) exit 0;; esac; done; exit 1";
         for (int waited = 0; waited <= milliseconds; waited += 100)
         {
-            if (Shell(probe))
+            if (Succeeds(probe))
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -147,7 +137,7 @@ protected:
     {
         for (int waited = 0; waited <= milliseconds; waited += 50)
         {
-            if (Lines(m_boxes).size() >= count)
+            if (ReadLines(m_boxes).size() >= count)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -157,7 +147,7 @@ protected:
     static bool ToolbarVisible(pid_t pid)
     {
         // The tray icon's window has the product's name too, but no window type.
-        return Shell(
+        return Succeeds(
             "for w in $(xdotool search --onlyvisible --pid " + std::to_string(pid) +
             " --name '^Snapcrest$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = && exit 0; done; "
             "exit 1");
@@ -197,8 +187,8 @@ protected:
     // screen, beside the root window's other children) is there.
     static bool WindowPickerShown()
     {
-        return Shell("xwininfo -root -children | grep -q '(\"snapcrest\" \"Snapcrest\")  "
-                     "1280x1024+0+0'");
+        return Succeeds("xwininfo -root -children | grep -q '(\"snapcrest\" \"Snapcrest\")  "
+                        "1280x1024+0+0'");
     }
 
     // Whether shown() gives want within milliseconds.
@@ -216,8 +206,8 @@ protected:
     static void Screenshot(const std::string& name, const std::string& crop = "")
     {
         const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
-        Shell("mkdir -p " + folder + " && import -window root " +
-              (crop.empty() ? "" : "-crop " + crop + " ") + folder + "/" + name + ".png");
+        Succeeds("mkdir -p " + folder + " && import -window root " +
+                 (crop.empty() ? "" : "-crop " + crop + " ") + folder + "/" + name + ".png");
     }
 
     std::string CollectionFile() const
@@ -239,27 +229,29 @@ TEST_F(Tray, TheIconDocksAClickShowsTheToolbarAndExitFromTheMenuSavesTheCollecti
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Screenshot("tray-icon-docked", "96x24+0+0");
     // The product's icon, not the tray's grey, in the middle of the first place.
-    EXPECT_FALSE(Shell("[ \"$(convert x:root -crop 1x1+12+12 -format '%[hex:p{0,0}]' info:)\" = 808080 ]"));
+    EXPECT_FALSE(
+        Succeeds("[ \"$(convert x:root -crop 1x1+12+12 -format '%[hex:p{0,0}]' info:)\" = 808080 ]"));
     EXPECT_FALSE(ToolbarVisible(m_program->Pid()));
 
-    Shell("xdotool mousemove 12 12 click 1 sleep 0.1 click 1");
+    Succeeds("xdotool mousemove 12 12 click 1 sleep 0.1 click 1");
     EXPECT_TRUE(WaitForToolbar(m_program->Pid(), 5000)) << "a click on the icon shows the toolbar";
     // The window is mapped before its first paint: the picture waits for the paint.
     EXPECT_TRUE(WaitForToolbarPaint(m_program->Pid(), 3000)) << "the toolbar paints itself";
     Screenshot("tray-click-toolbar");
-    EXPECT_TRUE(Shell("for w in $(xdotool search --onlyvisible --pid " + std::to_string(m_program->Pid()) +
-                      " --name '^Snapcrest$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = || continue; "
-                      "xprop -id $w _NET_WM_ICON | grep -q 'Icon (16 x 16)' && exit 0; done; exit 1"))
+    EXPECT_TRUE(
+        Succeeds("for w in $(xdotool search --onlyvisible --pid " + std::to_string(m_program->Pid()) +
+                 " --name '^Snapcrest$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = || continue; "
+                 "xprop -id $w _NET_WM_ICON | grep -q 'Icon (16 x 16)' && exit 0; done; exit 1"))
         << "the toolbar window carries the program's icon";
     EXPECT_TRUE(WaitForLine(m_trayLog, "gone", 5000)) << "the icon leaves the tray while the toolbar shows";
 
     // Esc closes the toolbar, and the icon comes back for its menu.
-    Shell("xdotool key Escape");
+    Succeeds("xdotool key Escape");
     EXPECT_TRUE(WaitForLineCount(m_trayLog, "docked", 2, 5000)) << "the icon is back once the toolbar hides";
-    Shell("xdotool mousemove 12 12 click 3 sleep 1");
+    Succeeds("xdotool mousemove 12 12 click 3 sleep 1");
     Screenshot("tray-menu", "320x160+0+0");
     // The last item of the menu is Exit.
-    Shell("xdotool key Up sleep 0.3 key Return");
+    Succeeds("xdotool key Up sleep 0.3 key Return");
     EXPECT_EQ(m_program->WaitFor(20000), 0) << "Exit ends the program";
     EXPECT_TRUE(WaitForLineCount(m_trayLog, "gone", 2, 5000)) << "the icon leaves the tray";
     std::ifstream collection(CollectionFile(), std::ios::binary);
@@ -283,7 +275,7 @@ TEST_F(Tray, WithoutATrayTheProgramRunsAndSigtermSavesTheCollection)
 {
     StartProgram();
     const std::string image = m_root + "/a.png";
-    ASSERT_TRUE(Shell("convert -size 40x20 xc:red " + image));
+    ASSERT_TRUE(Succeeds("convert -size 40x20 xc:red " + image));
     snaptest::ChildProcess second({SNAPCREST_PROGRAM, "-i", image});
     EXPECT_EQ(second.WaitFor(20000), 0) << "the second start reaches the program without a tray";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -299,22 +291,22 @@ TEST_F(Tray, EachHotKeyReachesItsCommand)
 {
     StartProgram();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_TRUE(Lines(m_boxes).empty()) << "every key registered";
+    EXPECT_TRUE(ReadLines(m_boxes).empty()) << "every key registered";
 
-    Shell("xdotool key ctrl+shift+t");
+    Succeeds("xdotool key ctrl+shift+t");
     EXPECT_TRUE(WaitForToolbar(m_program->Pid(), 5000)) << "CaptureKey shows the toolbar";
     Screenshot("hotkey-toolbar");
 
     // The window key opens the window picker over the screen; Esc cancels it, adding nothing.
-    Shell("xdotool key alt+Print");
+    Succeeds("xdotool key alt+Print");
     EXPECT_TRUE(WaitForState(WindowPickerShown, true, 5000)) << "alt+Print shows the window picker";
     Screenshot("hotkey-window-picker");
-    Shell("xdotool key Escape");
+    Succeeds("xdotool key Escape");
     EXPECT_TRUE(WaitForState(WindowPickerShown, false, 5000)) << "Esc ends the window picker";
     // The resize key opens the resize picker, over the screen as well.
-    Shell("xdotool key ctrl+shift+r");
+    Succeeds("xdotool key ctrl+shift+r");
     EXPECT_TRUE(WaitForState(WindowPickerShown, true, 5000)) << "ctrl+shift+r shows the resize picker";
-    Shell("xdotool key Escape");
+    Succeeds("xdotool key Escape");
     EXPECT_TRUE(WaitForState(WindowPickerShown, false, 5000)) << "Esc ends the resize picker";
 
     const bool ocr = IsModiInstalled() != FALSE;
@@ -330,21 +322,21 @@ TEST_F(Tray, EachHotKeyReachesItsCommand)
     for (const Key& key : keys)
     {
         const bool text = std::string(key.keys) == "ctrl+shift+x";
-        Shell(std::string("xdotool key ") + key.keys);
+        Succeeds(std::string("xdotool key ") + key.keys);
         if (text)
         {
             // With the OCR library the key opens the rubber band, which Esc cancels silently;
             // an Esc before the band is open would leave it open and every later key refused.
             std::this_thread::sleep_for(std::chrono::milliseconds(ocr ? 2500 : 500));
             if (ocr)
-                Shell("xdotool key Escape");
+                Succeeds("xdotool key Escape");
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             continue;
         }
         expected.push_back(key.box);
         ASSERT_TRUE(WaitForBoxCount(expected.size(), 5000)) << key.keys;
     }
-    const std::vector<std::string> boxes = Lines(m_boxes);
+    const std::vector<std::string> boxes = ReadLines(m_boxes);
     ASSERT_EQ(boxes.size(), expected.size());
     for (size_t i = 0; i < boxes.size(); ++i)
         EXPECT_EQ(boxes[i].rfind(expected[i], 0), 0u) << boxes[i];
@@ -352,19 +344,19 @@ TEST_F(Tray, EachHotKeyReachesItsCommand)
     // The colour key opens the picker, whose lens rings the pointer; Esc closes it. Held
     // down, the key gives one command: the repeats while the picker runs are refused, and
     // none opens it again afterwards.
-    Shell("xdotool mousemove 640 512");
-    Shell("xdotool key ctrl+shift+c");
+    Succeeds("xdotool mousemove 640 512");
+    Succeeds("xdotool key ctrl+shift+c");
     ASSERT_TRUE(WaitForState(LensShown, true, 5000)) << "ctrl+shift+c";
     Screenshot("hotkey-colour-picker", "240x240+520+392");
-    Shell("xdotool key Escape");
+    Succeeds("xdotool key Escape");
     ASSERT_TRUE(WaitForState(LensShown, false, 5000)) << "Esc";
-    Shell("xdotool keydown ctrl+shift+c sleep 1.5 keyup ctrl+shift+c");
+    Succeeds("xdotool keydown ctrl+shift+c sleep 1.5 keyup ctrl+shift+c");
     ASSERT_TRUE(WaitForState(LensShown, true, 5000));
-    Shell("xdotool key Escape");
+    Succeeds("xdotool key Escape");
     ASSERT_TRUE(WaitForState(LensShown, false, 5000)) << "Esc after the held key";
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_FALSE(LensShown()) << "a held key opened the picker again";
-    EXPECT_EQ(Lines(m_boxes).size(), expected.size());
+    EXPECT_EQ(ReadLines(m_boxes).size(), expected.size());
 }
 
 TEST_F(Tray, AKeyHeldByAnotherClientIsNamedAtStartAndTheOthersStillWork)
@@ -374,12 +366,12 @@ TEST_F(Tray, AKeyHeldByAnotherClientIsNamedAtStartAndTheOthersStillWork)
     ASSERT_EQ(holder.ReadLine(), "held");
     StartProgram();
     ASSERT_TRUE(WaitForBoxCount(1, 10000));
-    EXPECT_EQ(Lines(m_boxes)[0],
+    EXPECT_EQ(ReadLines(m_boxes)[0],
               "The hot key for colour capture is used by another program. Choose another one "
               "in the options.");
-    Shell("xdotool key ctrl+shift+r");
+    Succeeds("xdotool key ctrl+shift+r");
     EXPECT_TRUE(WaitForState(WindowPickerShown, true, 5000)) << "another key still works";
-    Shell("xdotool key Escape");
+    Succeeds("xdotool key Escape");
     EXPECT_TRUE(WaitForState(WindowPickerShown, false, 5000));
     kill(holder.Pid(), SIGTERM);
 }
@@ -390,17 +382,18 @@ TEST_F(Tray, KeysAreGivenBackWhileTheOptionsDialogRuns)
     unsetenv("SNAPCREST_MESSAGE_BOX_LOG");
     StartProgram();
     const std::string holdR = std::string(SNAP_KEY_HOLDER) + " r 5 1 >/dev/null";
-    EXPECT_FALSE(Shell(holdR)) << "the program holds Ctrl+Shift+R";
+    EXPECT_FALSE(Succeeds(holdR)) << "the program holds Ctrl+Shift+R";
 
     ASSERT_TRUE(PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_COMMAND, 139, 0));
     ASSERT_TRUE(WaitForToolbar(m_program->Pid(), 5000)) << "the options command shows its box";
     Screenshot("tray-options-box");
-    EXPECT_TRUE(Shell(holdR)) << "released while the box runs";
+    EXPECT_TRUE(Succeeds(holdR)) << "released while the box runs";
 
-    Shell("w=$(xdotool search --onlyvisible --pid " + std::to_string(m_program->Pid()) +
-          " --name '^Snapcrest$' | head -n1); xdotool windowactivate \"$w\"; sleep 0.3; xdotool key Return");
+    Succeeds(
+        "w=$(xdotool search --onlyvisible --pid " + std::to_string(m_program->Pid()) +
+        " --name '^Snapcrest$' | head -n1); xdotool windowactivate \"$w\"; sleep 0.3; xdotool key Return");
     for (int i = 0; i < 50 && ToolbarVisible(m_program->Pid()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(Shell(holdR)) << "registered again afterwards";
+    EXPECT_FALSE(Succeeds(holdR)) << "registered again afterwards";
 }

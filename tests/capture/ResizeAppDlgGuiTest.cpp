@@ -5,6 +5,7 @@
 #include "capture/CaptureToolOptions.h"
 #include "capture/NumberText.h"
 #include "capture/ResizeAppDlg.h"
+#include "tests/support/ShellCommand.h"
 
 #include "tests/framework/OptionsFolders.h"
 #include "tests/framework/TestApp.h"
@@ -33,6 +34,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
+using snap::test::Succeeds;
+
 template <class Done> bool PumpUntil(Done done, int ms = 5000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -46,15 +49,10 @@ template <class Done> bool PumpUntil(Done done, int ms = 5000)
     return done();
 }
 
-bool Shell(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
-
 void Screenshot(const std::string& name)
 {
     const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
-    Shell("mkdir -p " + folder + " && import -window root " + folder + "/" + name + ".png");
+    Succeeds("mkdir -p " + folder + " && import -window root " + folder + "/" + name + ".png");
 }
 
 struct Found
@@ -234,7 +232,7 @@ TEST_F(ResizeAppDlgGuiTest, TheDialogRefusesWhatTheWindowCannotTakeAndResizesIt)
                 SetDlgItemTextW(dialog, CResizeAppDlg::kSizeBoxId, L"");
                 SetFocus(GetDlgItem(dialog, CResizeAppDlg::kSizeBoxId));
                 // Letters other than x are refused as they are typed.
-                Shell("xdotool type --delay 30 '2a00x1b00'");
+                Succeeds("xdotool type --delay 30 '2a00x1b00'");
             },
             [&](HWND)
             {

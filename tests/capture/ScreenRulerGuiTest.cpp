@@ -2,6 +2,7 @@
 // minimum size, flips orientation with its toggle and hides with its close button; the
 // context menu's commands show and hide each ruler.
 #include "capture/ScreenRuler.h"
+#include "tests/support/ShellCommand.h"
 
 #include "tests/support/WxTestSuite.h"
 
@@ -17,6 +18,8 @@
 
 namespace
 {
+using snap::test::Succeeds;
+
 void Pump(int ms)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -41,15 +44,10 @@ template <class Done> bool PumpUntil(Done done, int ms = 5000)
     return done();
 }
 
-bool Shell(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
-
 void Screenshot(const std::string& name)
 {
     const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
-    Shell("mkdir -p " + folder + " && import -window root " + folder + "/" + name + ".png");
+    Succeeds("mkdir -p " + folder + " && import -window root " + folder + "/" + name + ".png");
 }
 
 std::wstring Text(const CWnd* window)
@@ -70,8 +68,8 @@ RECT WindowRect(HWND window)
 void Click(HWND window)
 {
     const RECT r = WindowRect(window);
-    ASSERT_TRUE(Shell("xdotool mousemove " + std::to_string((r.left + r.right) / 2) + " " +
-                      std::to_string((r.top + r.bottom) / 2) + " click 1"));
+    ASSERT_TRUE(Succeeds("xdotool mousemove " + std::to_string((r.left + r.right) / 2) + " " +
+                         std::to_string((r.top + r.bottom) / 2) + " click 1"));
 }
 
 class ScreenRulerGuiTest : public snaptest::WxTestSuite
@@ -100,7 +98,7 @@ TEST_F(ScreenRulerGuiTest, FollowsThePointerAndFlipsWithItsToggle)
     // The label and the marker follow the pointer, also below the ruler.
     for (const int x : {123, 400})
     {
-        ASSERT_TRUE(Shell("xdotool mousemove " + std::to_string(x) + " 300"));
+        ASSERT_TRUE(Succeeds("xdotool mousemove " + std::to_string(x) + " 300"));
         const std::wstring expected = std::to_wstring(x) + L" px";
         EXPECT_TRUE(PumpUntil([&] { return Text(horizontal.GetPositionLabel()) == expected; }))
             << snap::Utf8FromWide(Text(horizontal.GetPositionLabel()));
@@ -139,7 +137,7 @@ TEST_F(ScreenRulerGuiTest, FollowsThePointerAndFlipsWithItsToggle)
     EXPECT_FALSE(vertical.GetToggle()->IsPressed());
     EXPECT_TRUE(ruler.IsVerticalEnabled());
     EXPECT_FALSE(ruler.IsHorizontalEnabled());
-    ASSERT_TRUE(Shell("xdotool mousemove 300 157"));
+    ASSERT_TRUE(Succeeds("xdotool mousemove 300 157"));
     EXPECT_TRUE(PumpUntil([&] { return Text(vertical.GetPositionLabel()) == L"97\n px"; }))
         << snap::Utf8FromWide(Text(vertical.GetPositionLabel()));
     Screenshot("screen-ruler-vertical");

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace snap::test
 {
@@ -16,6 +18,22 @@ inline std::string ReadFile(const std::string& path)
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// The file's lines without their ends; none when it cannot be read.
+inline std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Whether the command, run by the shell, exits with 0.
+inline bool Succeeds(const std::string& command)
+{
+    return std::system(command.c_str()) == 0;
 }
 
 // text as one word of a POSIX shell command line.
