@@ -7,6 +7,10 @@
 
 #include "tests/ui/ToolBarWorld.h"
 
+#include "platform/msxml/XmlDom.h"
+
+#include <filesystem>
+
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -165,12 +169,21 @@ protected:
                                    std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove(std::filesystem::path(m_app->GetOptionsFilePath(0).GetString()));
         StartOptions();
-        for (const auto& [item, text] : std::map<std::wstring, std::wstring>{{L"BorderNone", L"None"},
-                                                                             {L"Border1Pixel", L"1 pixel"},
-                                                                             {L"Border2Pixels", L"2 pixels"},
-                                                                             {L"Border3Pixels", L"3 pixels"},
-                                                                             {L"Border5Pixels", L"5 pixels"}})
-            m_app->translations.texts[item] = text;
+        // The texts the program ships in English: every entry name these combos show is there.
+        MSXML2::IXMLDOMDocumentPtr english;
+        ASSERT_EQ(MSXML2::CreateDOMDocument(&english), S_OK);
+        ASSERT_TRUE(
+            english->load(_variant_t((std::filesystem::path(SNAP_RESOURCE_DIR) / "english.xml").c_str())));
+        const MSXML2::IXMLDOMNodeListPtr items = english->selectNodes(L"//ItemForTranslation");
+        for (long i = 0; i < items->Getlength(); ++i)
+        {
+            const MSXML2::IXMLDOMNamedNodeMapPtr a = items->Getitem(i)->Getattributes();
+            m_app->translations.texts[std::wstring(a->getNamedItem(L"ItemName")->Gettext().view())] =
+                std::wstring(a->getNamedItem(L"ItemTranslation")->Gettext().view());
+        }
+        for (const wchar_t* name : {L"<ByDefault>", L"BorderNone", L"Border1Pixel", L"Border2Pixels",
+                                    L"Border3Pixels", L"Border5Pixels"})
+            EXPECT_TRUE(m_app->translations.texts.count(name)) << wxString(name).utf8_string();
         m_frame = new wxFrame(nullptr, wxID_ANY, wxT("combos"), wxPoint(40, 40), wxSize(360, 300));
         m_panel = new wxPanel(m_frame);
         m_panel->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& e) { m_heard.push_back(e.GetInt()); });
@@ -281,7 +294,7 @@ TEST_F(DrawnCombos, ColourPickerLoadsAndSavesAutomaticAndBlack)
     black->LoadItems(L"//ToolOptions/Fixture/PlainColour");
     EXPECT_TRUE(automatic->IsAutomatic());
     EXPECT_EQ(automatic->GetColour(), 0x00FFFFFFu);
-    EXPECT_EQ(automatic->GetDisplayName(), L"<ByDefault>");
+    EXPECT_EQ(automatic->GetDisplayName(), L"<By default>");
     EXPECT_FALSE(black->IsAutomatic());
     EXPECT_EQ(black->GetColour(), 0u);
     EXPECT_EQ(black->GetDisplayName(), L"Black");
