@@ -2,6 +2,7 @@
 #include "platform/win32/Paint.h"
 
 #include "platform/win32/ScrollBar.h"
+#include "platform/win32/SystemColors.h"
 
 #include "platform/win32/Window.h"
 #include "platform/win32/WxWindowHandle.h"
@@ -411,6 +412,50 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint)
     auto it = g_surfaces.find(window);
     if (it != g_surfaces.end())
         it->second->Show(paint->rcPaint);
+    return TRUE;
+}
+
+BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags)
+{
+    if (!hdc || !rect)
+        return FALSE;
+    RECT r = *rect;
+    // Outer edge, then inner: the light and the dark side of each.
+    const struct
+    {
+        UINT raised, sunken;
+        int raisedLight, raisedDark;
+    } rings[] = {{BDR_RAISEDOUTER, BDR_SUNKENOUTER, COLOR_3DLIGHT, COLOR_3DDKSHADOW},
+                 {BDR_RAISEDINNER, BDR_SUNKENINNER, COLOR_3DHILIGHT, COLOR_3DSHADOW}};
+    for (const auto& ring : rings)
+    {
+        if (!(edge & (ring.raised | ring.sunken)) || r.right <= r.left || r.bottom <= r.top)
+            continue;
+        const bool raised = (edge & ring.raised) != 0;
+        // A sunken edge shows the other ring's shades turned round, as Windows draws it.
+        const int light =
+            raised ? ring.raisedLight : (ring.raised == BDR_RAISEDOUTER ? COLOR_3DSHADOW : COLOR_3DDKSHADOW);
+        const int dark =
+            raised ? ring.raisedDark : (ring.raised == BDR_RAISEDOUTER ? COLOR_3DHILIGHT : COLOR_3DLIGHT);
+        const HBRUSH topLeft = CreateSolidBrush(GetSysColor(light));
+        const HBRUSH bottomRight = CreateSolidBrush(GetSysColor(dark));
+        const RECT sides[] = {{r.left, r.top, r.left + 1, r.bottom},
+                              {r.left, r.top, r.right, r.top + 1},
+                              {r.right - 1, r.top, r.right, r.bottom},
+                              {r.left, r.bottom - 1, r.right, r.bottom}};
+        const UINT bits[] = {BF_LEFT, BF_TOP, BF_RIGHT, BF_BOTTOM};
+        for (int i = 0; i < 4; ++i)
+            if (flags & bits[i])
+                FillRect(hdc, &sides[i], i < 2 ? topLeft : bottomRight);
+        DeleteObject(topLeft);
+        DeleteObject(bottomRight);
+        r.left += (flags & BF_LEFT) ? 1 : 0;
+        r.top += (flags & BF_TOP) ? 1 : 0;
+        r.right -= (flags & BF_RIGHT) ? 1 : 0;
+        r.bottom -= (flags & BF_BOTTOM) ? 1 : 0;
+    }
+    if (flags & BF_ADJUST)
+        *rect = r;
     return TRUE;
 }
 

@@ -30,6 +30,7 @@
 #include <vector>
 #include <wx/app.h>
 #include <wx/cursor.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/icon.h>
 #include <wx/iconbndl.h>
@@ -197,6 +198,61 @@ HWND AddEntry(std::shared_ptr<Entry> entry)
     g_nextHandle += 4;
     g_windows[id] = std::move(entry);
     return ToHandle(id);
+}
+
+// WM_ACTIVATEAPP to every top-level window made here when the program as a whole gains or
+// loses the focus. wx tells each top-level window of its own activation only (wxEVT_ACTIVATE,
+// seen here through an event filter); whether one of them is still active is asked once the
+// toolkit has handled the change, since the focus going from one of our windows to another
+// deactivates the first before it activates the second.
+class ActivationWatch : public wxEventFilter
+{
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_ACTIVATE && wxTheApp && !m_pending)
+        {
+            m_pending = true;
+            wxTheApp->CallAfter([this] { Check(); });
+        }
+        return Event_Skip;
+    }
+
+private:
+    void Check()
+    {
+        m_pending = false;
+        bool active = false;
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* tlw = dynamic_cast<wxTopLevelWindow*>(top); tlw && tlw->IsActive())
+                active = true;
+        if (active == m_active)
+            return;
+        m_active = active;
+        std::vector<HWND> tops;
+        {
+            std::lock_guard lock(g_lock);
+            for (const auto& [id, entry] : g_windows)
+                if (!entry->destroying && entry->madeHere && entry->kind == Kind::Wx && entry->wx &&
+                    entry->wx->IsTopLevel())
+                    tops.push_back(ToHandle(id));
+        }
+        for (HWND window : tops)
+            if (IsWindow(window))
+                SendMessageW(window, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+    }
+
+    bool m_pending = false;
+    bool m_active = false;
+};
+
+void WatchActivation()
+{
+    static ActivationWatch* watch = nullptr;
+    if (watch || !wxTheApp)
+        return;
+    watch = new ActivationWatch;
+    wxEvtHandler::AddFilter(watch);
 }
 
 bool IsGuiThread()
@@ -1072,6 +1128,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         SetLastError(ERROR_NOT_READY);
         return nullptr;
     }
+    if (!message)
+        WatchActivation();
     auto entry = std::make_shared<Entry>();
     entry->title = windowName ? windowName : L"";
     entry->className = wc.lpszClassName;

@@ -8,6 +8,8 @@
 #include "tests/ui/ToolBarWorld.h"
 
 #include "platform/msxml/XmlDom.h"
+#include "platform/win32/Window.h"
+#include "platform/win32/WxWindowHandle.h"
 
 #include <filesystem>
 
@@ -157,6 +159,14 @@ TEST(ColourArithmetic, KeyTable)
 }
 
 using snaptest::ToolBarWorld;
+
+// The popup's window on the screen.
+wxRect PopupRect(CColourPopup* popup)
+{
+    RECT r{};
+    GetWindowRect(popup->m_hWnd, &r);
+    return wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
 class DrawnCombos : public ToolBarWorld
 {
@@ -323,12 +333,12 @@ TEST_F(DrawnCombos, ColourPopupChoosesRestoresAndRunsTheDialog)
     Screenshot(m_frame, "options-colour-picker");
     // A click opens the popup below the picker.
     Click(picker->GetColourLabel(), wxPoint(30, 8));
-    ASSERT_TRUE(PumpUntil([&] { return picker->GetPopup() && picker->GetPopup()->IsShownOnScreen(); }));
+    ASSERT_TRUE(PumpUntil([&] { return picker->GetPopup() && IsWindowVisible(picker->GetPopup()->m_hWnd); }));
     CColourPopup* popup = picker->GetPopup();
-    EXPECT_GE(popup->GetScreenPosition().y, picker->GetScreenRect().GetBottom());
-    EXPECT_EQ(popup->GetScreenPosition().x, picker->GetScreenPosition().x);
+    EXPECT_GE(PopupRect(popup).GetPosition().y, picker->GetScreenRect().GetBottom());
+    EXPECT_EQ(PopupRect(popup).GetPosition().x, picker->GetScreenPosition().x);
     {
-        wxRect shot = picker->GetScreenRect().Union(popup->GetScreenRect());
+        wxRect shot = picker->GetScreenRect().Union(PopupRect(popup));
         Pump(200);
         const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
         const std::string command = "import -window root -crop " + std::to_string(shot.width) + "x" +
@@ -341,10 +351,11 @@ TEST_F(DrawnCombos, ColourPopupChoosesRestoresAndRunsTheDialog)
     ASSERT_TRUE(popup->GetLayout().CellRect(16, red));
     const wxPoint at(red.left + 8, red.top + 8);
     wxUIActionSimulator input;
-    input.MouseMove(popup->ClientToScreen(at));
+    input.MouseMove(PopupRect(popup).GetPosition() + at);
     Pump(150);
     EXPECT_EQ(popup->GetHighlighted(), 16);
-    Click(popup, at);
+    EXPECT_EQ(popup->GetTipText(), L"Red");
+    Click(snap::GetWxWindow(popup->m_hWnd), at);
     ASSERT_TRUE(PumpUntil([&] { return picker->GetPopup() == nullptr; }));
     EXPECT_FALSE(picker->IsAutomatic());
     EXPECT_EQ(picker->GetColour(), RGB(255, 0, 0));
@@ -408,8 +419,8 @@ TEST_F(DrawnCombos, ColourPopupOpensAboveNearTheScreensBottom)
     picker->LoadItems(L"//ToolOptions/Fixture/PlainColour");
     ShowAndWait(m_frame);
     Click(picker->GetColourLabel(), wxPoint(30, 8));
-    ASSERT_TRUE(PumpUntil([&] { return picker->GetPopup() && picker->GetPopup()->IsShownOnScreen(); }));
-    EXPECT_LT(picker->GetPopup()->GetScreenRect().GetBottom(), picker->GetScreenRect().GetTop());
+    ASSERT_TRUE(PumpUntil([&] { return picker->GetPopup() && IsWindowVisible(picker->GetPopup()->m_hWnd); }));
+    EXPECT_LT(PopupRect(picker->GetPopup()).GetBottom(), picker->GetScreenRect().GetTop());
     Xdo("key Escape");
     EXPECT_TRUE(PumpUntil([&] { return picker->GetPopup() == nullptr; }));
     // No automatic entry in this option: no automatic cell.
@@ -419,5 +430,20 @@ TEST_F(DrawnCombos, ColourPopupOpensAboveNearTheScreensBottom)
     EXPECT_TRUE(picker->GetPopup()->GetLayout().hasMore);
     Xdo("key Escape");
     EXPECT_TRUE(PumpUntil([&] { return picker->GetPopup() == nullptr; }));
+}
+TEST_F(DrawnCombos, ColourPopupEndsWhenTheProgramLosesTheFocus)
+{
+    auto* picker = new wxColourPicker(m_panel, wxID_ANY, wxEmptyString, wxPoint(20, 20), wxSize(150, -1));
+    picker->LoadItems(L"//ToolOptions/Fixture/PlainColour");
+    ShowAndWait(m_frame);
+    Click(picker->GetColourLabel(), wxPoint(30, 8));
+    ASSERT_TRUE(PumpUntil([&] { return picker->GetPopup() && IsWindowVisible(picker->GetPopup()->m_hWnd); }));
+    Xdo("key --delay 40 Down Down");
+    ASSERT_TRUE(PumpUntil([&] { return picker->GetPopup() && picker->GetPopup()->GetHighlighted() >= 0; }));
+    // The keyboard focus leaves the program, as when another program's window is activated.
+    Xdo("windowfocus --sync $(xwininfo -root | awk '/Window id:/ {print $4}')");
+    EXPECT_TRUE(PumpUntil([&] { return picker->GetPopup() == nullptr; }, 8000));
+    EXPECT_EQ(picker->GetColour(), 0u) << "no choice was made";
+    EXPECT_FALSE(picker->IsAutomatic());
 }
 } // namespace
