@@ -130,6 +130,12 @@ bool ValidRow(const wxListCtrl& list, long row)
     return row >= 0 && row < list.GetItemCount();
 }
 
+// A cell of the list: row and sub-item (a column; 0 in views without columns).
+bool ValidCell(const wxListCtrl& list, long row, int subItem)
+{
+    return ValidRow(list, row) && subItem >= 0 && subItem < std::max(1, list.GetColumnCount());
+}
+
 bool ListMessage(HWND window, wxListCtrl& list, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     auto* item = reinterpret_cast<LVITEMW*>(lParam);
@@ -199,8 +205,7 @@ bool ListMessage(HWND window, wxListCtrl& list, UINT message, WPARAM wParam, LPA
     }
     case LVM_SETITEMW:
     {
-        if (!item || !ValidRow(list, item->iItem) || item->iSubItem < 0 ||
-            item->iSubItem >= std::max(1, list.GetColumnCount()))
+        if (!item || !ValidCell(list, item->iItem, item->iSubItem))
         {
             result = FALSE;
             return true;
@@ -216,8 +221,7 @@ bool ListMessage(HWND window, wxListCtrl& list, UINT message, WPARAM wParam, LPA
         return true;
     }
     case LVM_GETITEMW:
-        if (!item || !ValidRow(list, item->iItem) || item->iSubItem < 0 ||
-            item->iSubItem >= std::max(1, list.GetColumnCount()))
+        if (!item || !ValidCell(list, item->iItem, item->iSubItem))
         {
             result = FALSE;
             return true;
@@ -232,8 +236,7 @@ bool ListMessage(HWND window, wxListCtrl& list, UINT message, WPARAM wParam, LPA
         result = TRUE;
         return true;
     case LVM_GETITEMTEXTW:
-        result = item && ValidRow(list, static_cast<long>(wParam)) && item->iSubItem >= 0 &&
-                         item->iSubItem < std::max(1, list.GetColumnCount())
+        result = item && ValidCell(list, static_cast<long>(wParam), item->iSubItem)
                      ? CopyOut(list.GetItemText(static_cast<long>(wParam), item->iSubItem).ToStdWstring(),
                                item->pszText, item->cchTextMax)
                      : 0;

@@ -30,6 +30,17 @@ namespace
 {
 using namespace snap::gdi;
 
+// The part r of rows of width pixels.
+PixelView ViewOf(std::vector<uint32_t>& pixels, int width, const RECT& r)
+{
+    PixelView view;
+    view.bits = pixels.data() + ptrdiff_t(r.top) * width + r.left;
+    view.width = r.right - r.left;
+    view.height = r.bottom - r.top;
+    view.stride = width;
+    return view;
+}
+
 class WindowSurface : public Surface
 {
 public:
@@ -77,10 +88,7 @@ public:
     }
     bool Begin(const RECT& r, bool, PixelView& view) override
     {
-        view.bits = m_pixels.data() + ptrdiff_t(r.top) * m_width + r.left;
-        view.width = r.right - r.left;
-        view.height = r.bottom - r.top;
-        view.stride = m_width;
+        view = ViewOf(m_pixels, m_width, r);
         return true;
     }
     void End(const RECT& r, const PixelView&, bool written) override
@@ -153,10 +161,7 @@ public:
     SIZE Size() const override { return SIZE{m_width, m_height}; }
     bool Begin(const RECT& r, bool, PixelView& view) override
     {
-        view.bits = pixels.data() + ptrdiff_t(r.top) * m_width + r.left;
-        view.width = r.right - r.left;
-        view.height = r.bottom - r.top;
-        view.stride = m_width;
+        view = ViewOf(pixels, m_width, r);
         return true;
     }
     void End(const RECT&, const PixelView&, bool) override {}

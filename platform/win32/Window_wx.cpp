@@ -218,14 +218,20 @@ public:
         return Event_Skip;
     }
 
+    // Whether one of the program's top-level windows is the active one.
+    static bool AnyActive()
+    {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* tlw = dynamic_cast<wxTopLevelWindow*>(top); tlw && tlw->IsActive())
+                return true;
+        return false;
+    }
+
 private:
     void Check()
     {
         m_pending = false;
-        bool active = false;
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* tlw = dynamic_cast<wxTopLevelWindow*>(top); tlw && tlw->IsActive())
-                active = true;
+        const bool active = AnyActive();
         if (active == m_active)
             return;
         m_active = active;
@@ -243,7 +249,8 @@ private:
     }
 
     bool m_pending = false;
-    bool m_active = false;
+    // The state last told; the watch may start while a window is active already.
+    bool m_active = AnyActive();
 };
 
 void WatchActivation()

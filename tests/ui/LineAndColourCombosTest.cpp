@@ -16,6 +16,8 @@
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+// Last: X11's macros (None, Bool, Status) would break the headers above.
+#include "tests/support/ForeignWindows.h"
 
 namespace
 {
@@ -440,8 +442,12 @@ TEST_F(DrawnCombos, ColourPopupEndsWhenTheProgramLosesTheFocus)
     ASSERT_TRUE(PumpUntil([&] { return picker->GetPopup() && IsWindowVisible(picker->GetPopup()->m_hWnd); }));
     Xdo("key --delay 40 Down Down");
     ASSERT_TRUE(PumpUntil([&] { return picker->GetPopup() && picker->GetPopup()->GetHighlighted() >= 0; }));
-    // The keyboard focus leaves the program, as when another program's window is activated.
-    Xdo("windowfocus --sync $(xwininfo -root | awk '/Window id:/ {print $4}')");
+    // Another program's window takes the keyboard focus.
+    snaptest::ForeignWindows others;
+    const wxRect work = wxDisplay(0u).GetGeometry();
+    const unsigned long other =
+        others.Make(0, work.GetRight() - 120, work.GetBottom() - 120, 100, 100, "other");
+    Xdo("windowfocus --sync " + std::to_string(other));
     EXPECT_TRUE(PumpUntil([&] { return picker->GetPopup() == nullptr; }, 8000));
     EXPECT_EQ(picker->GetColour(), 0u) << "no choice was made";
     EXPECT_FALSE(picker->IsAutomatic());

@@ -546,32 +546,6 @@ TEST_F(OptionControls, TableLoadsAndSavesItsGridByColumns)
     EXPECT_EQ(grid->GetItemText(1, 1), wxT("2 & <two>"));
 }
 
-TEST_F(OptionControls, TheTableHandlerMakesItsTable)
-{
-    wxXmlResource resources(wxXRC_NO_SUBCLASSING);
-    resources.AddHandler(new wxDynamicTableHandler);
-    resources.InitAllHandlers();
-    const char* xrc = R"(<?xml version="1.0"?>
-<resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">
-  <object class="wxPanel" name="ID_PANEL">
-    <object class="wxDynamicTable" name="ID_TABLE"><namesArray>ItemA|ItemB</namesArray><ControlXPath>//ToolOptions/Fixture/Grid</ControlXPath><pos>5,6</pos><size>180,90</size><tooltip>TipReadOnly</tooltip></object>
-  </object>
-</resource>)";
-    auto doc = std::make_unique<wxXmlDocument>();
-    wxStringInputStream in(wxString::FromUTF8(xrc));
-    ASSERT_TRUE(doc->Load(in));
-    ASSERT_TRUE(resources.LoadDocument(doc.release(), wxT("table.xrc")));
-    wxDialog dialog(nullptr, wxID_ANY, wxT("table"));
-    wxWindow* panel = resources.LoadPanel(&dialog, wxT("ID_PANEL"));
-    ASSERT_NE(panel, nullptr);
-    auto* table = dynamic_cast<wxDynamicTable*>(panel->FindWindow(XRCID("ID_TABLE")));
-    ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->GetColumnCount(), 2);
-    EXPECT_EQ(table->GetItemCount(), 3);
-    EXPECT_EQ(table->GetPosition(), wxPoint(5, 6));
-    EXPECT_EQ(table->GetToolTip()->GetTip(), wxT("A read-only list"));
-}
-
 TEST_F(OptionControls, ValidatorsLetOnlyTheirCharactersThrough)
 {
     struct Case
@@ -613,6 +587,7 @@ TEST_F(OptionControls, TheUnregisteredHandlersMakeTheirControls)
     resources.AddHandler(new wxDynamicCheckBoxHandler);
     resources.AddHandler(new wxDynamicTextHandler);
     resources.AddHandler(new wxDynamicStaticTextHandler);
+    resources.AddHandler(new wxDynamicTableHandler);
     resources.InitAllHandlers();
     const char* xrc = R"(<?xml version="1.0"?>
 <resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">
@@ -622,6 +597,7 @@ TEST_F(OptionControls, TheUnregisteredHandlersMakeTheirControls)
     <object class="wxDynamicText" name="ID_LOWER"><validator>integer</validator><style>wxTE_READONLY</style><value>v</value></object>
     <object class="wxDynamicText" name="ID_FLOAT"><validator>float</validator></object>
     <object class="wxDynamicStaticText" name="ID_STATIC"><label>SelectFolder</label></object>
+    <object class="wxDynamicTable" name="ID_TABLE"><namesArray>ItemA|ItemB</namesArray><ControlXPath>//ToolOptions/Fixture/Grid</ControlXPath><pos>5,6</pos><size>180,90</size><tooltip>TipReadOnly</tooltip></object>
   </object>
 </resource>)";
     auto doc = std::make_unique<wxXmlDocument>();
@@ -650,6 +626,12 @@ TEST_F(OptionControls, TheUnregisteredHandlersMakeTheirControls)
     auto* label = dynamic_cast<wxDynamicStaticText*>(panel->FindWindow(XRCID("ID_STATIC")));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetLabel(), wxT("Select a folder"));
+    auto* table = dynamic_cast<wxDynamicTable*>(panel->FindWindow(XRCID("ID_TABLE")));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetColumnCount(), 2);
+    EXPECT_EQ(table->GetItemCount(), 3);
+    EXPECT_EQ(table->GetPosition(), wxPoint(5, 6));
+    EXPECT_EQ(table->GetToolTip()->GetTip(), wxT("A read-only list"));
 }
 
 TEST_F(OptionControls, RestoreDefaultsAsksAndReloads)
