@@ -451,5 +451,18 @@ TEST_F(DrawnCombos, ColourPopupEndsWhenTheProgramLosesTheFocus)
     EXPECT_TRUE(PumpUntil([&] { return picker->GetPopup() == nullptr; }, 8000));
     EXPECT_EQ(picker->GetColour(), 0u) << "no choice was made";
     EXPECT_FALSE(picker->IsAutomatic());
+
+    // A popup whose window is closed from outside is forgotten by its picker; a picker that
+    // goes while its popup is open takes the popup along.
+    Click(picker->GetColourLabel(), wxPoint(30, 8));
+    ASSERT_TRUE(PumpUntil([&] { return picker->GetPopup() != nullptr; }));
+    DestroyWindow(picker->GetPopup()->m_hWnd);
+    EXPECT_EQ(picker->GetPopup(), nullptr);
+    Click(picker->GetColourLabel(), wxPoint(30, 8));
+    ASSERT_TRUE(PumpUntil([&] { return picker->GetPopup() != nullptr; }));
+    const HWND open = picker->GetPopup()->m_hWnd;
+    picker->Destroy();
+    Pump(100);
+    EXPECT_FALSE(IsWindow(open));
 }
 } // namespace

@@ -463,9 +463,15 @@ BOOL CColourPopup::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
             EndSelection(false);
         break;
     case WM_DESTROY:
-        // A popup closed from outside (its picker going) lets the pointer go.
+        // Closed from outside (its picker or its window going): the pointer goes free and
+        // the picker forgets the popup, whose object goes with its window.
         if (GetCapture() == m_hWnd)
             ReleaseCapture();
+        if (!m_ended && m_picker)
+        {
+            m_ended = true;
+            m_picker->PopupGone(this);
+        }
         return CWnd::OnWndMsg(message, wParam, lParam, result);
     case WM_KILLFOCUS:
         Default();
