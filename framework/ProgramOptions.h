@@ -114,6 +114,8 @@ public:
     std::vector<OptionEntryMap> ReadChildValues(LPCWSTR path);
     // The first element named ToolOptions, or null.
     MSXML2::IXMLDOMNodePtr GetRootNode();
+    // The working document, for callers that add or remove option nodes; saved by Save.
+    MSXML2::IXMLDOMDocumentPtr GetDocument() const { return m_document; }
 
     // Writes: the text form of the value becomes the attribute of the first node selected,
     // when that attribute exists.

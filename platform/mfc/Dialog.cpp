@@ -250,6 +250,10 @@ INT_PTR CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     const BOOL handled = dialog->OnWndMsg(message, wParam, lParam, &result);
     if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
         return handled ? result : 0;
+    // A message map's answer (a WM_NOTIFY's above all) is the message's result, as it is for
+    // MFC's subclassed dialogs.
+    if (handled && message != WM_NCDESTROY)
+        SetWindowLongPtrW(window, DWLP_MSGRESULT, result);
     if (message == WM_NCDESTROY)
         dialog->Detach();
     return handled;

@@ -22,6 +22,14 @@
 // Text: wide in memory; U+0000 cannot be in an XML document, so an expression or value
 // holding it is refused (E_INVALIDARG) rather than cut short.
 //
+// Building: createElement makes an element that belongs to the document but to no parent
+// yet; appendChild puts it (or moves a node of the same document) last below an element, and
+// the node object then stands for the placed node. removeChild takes a child out; the
+// returned node (and the object passed in) is a loose copy that can be appended again. The
+// former node objects of a removed child's descendants, or of a loose element's children,
+// must not be used afterwards (as after Puttext on their element). A node of another
+// document is refused (E_INVALIDARG), as is a move below the node itself.
+//
 // Threads: a document and its nodes are used from one thread at a time.
 #pragma once
 
@@ -108,6 +116,14 @@ public:
     IXMLDOMNodePtr selectSingleNode(const _bstr_t& expression) const;
     // Descendant elements with this tag name ("*": all), in document order.
     IXMLDOMNodeListPtr getElementsByTagName(const _bstr_t& tagName) const;
+    // Puts child last below this element (or below the document, which takes one element);
+    // the child as placed. E_FAIL when this node takes no children.
+    IXMLDOMNodePtr appendChild(const IXMLDOMNodePtr& child);
+    // Takes a child of this node out of the tree; the child, now loose. E_INVALIDARG when it
+    // is not a child of this node.
+    IXMLDOMNodePtr removeChild(const IXMLDOMNodePtr& child);
+    // Sets (or adds) the attribute of an element to the value's text; E_FAIL on other nodes.
+    void setAttribute(const _bstr_t& name, const _variant_t& value);
 
 protected:
     std::shared_ptr<snap::xml::Tree> m_tree;
@@ -189,6 +205,8 @@ public:
     IXMLDOMParseErrorPtr GetparseError() const;
     // The root element, or null.
     IXMLDOMElementPtr GetdocumentElement() const;
+    // A loose element of this document; E_INVALIDARG for a text that is no element name.
+    IXMLDOMElementPtr createElement(const _bstr_t& tagName);
 
 private:
     VARIANT_BOOL Parse(std::string_view bytes, const std::wstring& url);

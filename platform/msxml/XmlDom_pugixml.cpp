@@ -19,6 +19,8 @@ namespace snap::xml
 struct Tree
 {
     pugi::xml_document doc;
+    // Elements made or removed that have no place in doc; the document's all the same.
+    pugi::xml_document loose;
 };
 } // namespace snap::xml
 
@@ -76,6 +78,23 @@ _bstr_t Wide(const char* utf8)
 IXMLDOMNodePtr MakeNode(const std::shared_ptr<Tree>& tree, NodeRef ref)
 {
     return IXMLDOMNodePtr(std::make_shared<IXMLDOMNode>(tree, ref));
+}
+
+// An XML name as far as ASCII goes: a letter, "_" or ":" first, then also digits, "-" and
+// "."; characters beyond ASCII are taken as name characters.
+bool IsElementName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const bool start =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+        if (!start && (i == 0 || !((c >= '0' && c <= '9') || c == '-' || c == '.')))
+            return false;
+    }
+    return true;
 }
 
 NodeRef RefOf(pugi::xml_node n)
@@ -465,6 +484,81 @@ IXMLDOMNodeListPtr IXMLDOMNode::getElementsByTagName(const _bstr_t& tagName) con
         });
 }
 
+IXMLDOMNodePtr IXMLDOMNode::appendChild(const IXMLDOMNodePtr& child)
+{
+    if (!child || child->m_tree != m_tree || child->m_ref.attribute)
+        _com_issue_errorex(E_INVALIDARG, L"The node cannot be placed in this document.");
+    return Guarded(
+        [&]
+        {
+            pugi::xml_node parent(m_ref.node);
+            const pugi::xml_node moved(child->m_ref.node);
+            const bool toDocument = parent.type() == pugi::node_document;
+            if (m_ref.attribute || (parent.type() != pugi::node_element && !toDocument) ||
+                moved.type() == pugi::node_document)
+                _com_issue_errorex(E_FAIL, L"This node takes no children.");
+            if (toDocument && moved.type() == pugi::node_element)
+                for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+                    if (c.type() == pugi::node_element && c != moved)
+                        _com_issue_errorex(E_FAIL, L"The document has its element already.");
+            for (pugi::xml_node up = parent; up; up = up.parent())
+                if (up == moved)
+                    _com_issue_errorex(E_INVALIDARG, L"A node cannot be placed below itself.");
+            pugi::xml_node placed;
+            if (moved.root() == m_tree->loose)
+            {
+                // pugixml moves nodes only inside one document: the loose one is copied over.
+                placed = parent.append_copy(moved);
+                if (placed)
+                    m_tree->loose.remove_child(moved);
+            }
+            else
+                placed = parent.append_move(moved);
+            if (!placed)
+                _com_issue_error(E_OUTOFMEMORY);
+            child->m_ref = RefOf(placed);
+            return child;
+        });
+}
+
+IXMLDOMNodePtr IXMLDOMNode::removeChild(const IXMLDOMNodePtr& child)
+{
+    if (!child || child->m_tree != m_tree || child->m_ref.attribute || m_ref.attribute ||
+        pugi::xml_node(child->m_ref.node).parent() != pugi::xml_node(m_ref.node))
+        _com_issue_errorex(E_INVALIDARG, L"The node is not a child of this node.");
+    return Guarded(
+        [&]
+        {
+            const pugi::xml_node removed(child->m_ref.node);
+            const pugi::xml_node kept = m_tree->loose.append_copy(removed);
+            if (!kept)
+                _com_issue_error(E_OUTOFMEMORY);
+            pugi::xml_node(m_ref.node).remove_child(removed);
+            child->m_ref = RefOf(kept);
+            return child;
+        });
+}
+
+void IXMLDOMNode::setAttribute(const _bstr_t& name, const _variant_t& value)
+{
+    const std::string key = Utf8Checked(name);
+    const std::string text = Utf8Checked(_bstr_t(value));
+    Guarded(
+        [&]
+        {
+            pugi::xml_node element(m_ref.node);
+            if (m_ref.attribute || element.type() != pugi::node_element)
+                _com_issue_errorex(E_FAIL, L"Only elements have attributes.");
+            if (!IsElementName(key))
+                _com_issue_errorex(E_INVALIDARG, L"This is no attribute name.");
+            pugi::xml_attribute a = element.attribute(key.c_str());
+            if (!a)
+                a = element.append_attribute(key.c_str());
+            if (!a || !a.set_value(text.c_str()))
+                _com_issue_error(E_OUTOFMEMORY);
+        });
+}
+
 // --- lists ---------------------------------------------------------------------------
 
 IXMLDOMNodeList::IXMLDOMNodeList(std::shared_ptr<Tree> tree, std::vector<NodeRef> items)
@@ -674,6 +768,21 @@ IXMLDOMElementPtr IXMLDOMDocument::GetdocumentElement() const
 {
     const pugi::xml_node root = m_tree->doc.document_element();
     return root ? MakeNode(m_tree, RefOf(root)) : nullptr;
+}
+
+IXMLDOMElementPtr IXMLDOMDocument::createElement(const _bstr_t& tagName)
+{
+    const std::string name = Utf8Checked(tagName);
+    if (!IsElementName(name))
+        _com_issue_errorex(E_INVALIDARG, L"This is no element name.");
+    return Guarded(
+        [&]
+        {
+            const pugi::xml_node made = m_tree->loose.append_child(name.c_str());
+            if (!made)
+                _com_issue_error(E_OUTOFMEMORY);
+            return MakeNode(m_tree, RefOf(made));
+        });
 }
 
 HRESULT CreateDOMDocument(IXMLDOMDocumentPtr* document)

@@ -165,7 +165,8 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 
 LONG_PTR GetWindowLongPtrW(HWND window, int index);
 // GWLP_WNDPROC replaces the procedure that messages sent to the window reach (the old one
-// is returned, for CallWindowProcW); GWLP_ID, GWLP_USERDATA; styles are read only.
+// is returned, for CallWindowProcW); GWLP_ID, GWLP_USERDATA, DWLP_MSGRESULT (what a dialog
+// procedure that handled a message answers with); styles are read only.
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 LRESULT CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -305,6 +305,11 @@ void DrawBitmap(HBITMAP bitmap, bool centred, uint8_t* pixels, int width, int he
         }
 }
 
+bool IsFrame(DWORD type)
+{
+    return type == SS_BLACKFRAME || type == SS_GRAYFRAME || type == SS_WHITEFRAME || type == SS_ETCHEDFRAME;
+}
+
 // A static drawn by the layer with the text measure of the dialogs.
 class StaticText : public wxWindow
 {
@@ -345,6 +350,17 @@ private:
             pixels[i + 3] = 255;
         }
         const DWORD type = state.style & SS_TYPEMASK;
+        // A frame draws only its outline: inside, what the dialog painted beneath shows.
+        std::vector<uint32_t> beneath;
+        const wxPoint at = GetPosition();
+        if (IsFrame(type) && snap::detail::ReadBackingPixels(
+                                 state.dialog, RECT{at.x, at.y, at.x + size.x, at.y + size.y}, beneath))
+            for (size_t i = 0; i < beneath.size(); ++i)
+            {
+                pixels[4 * i] = static_cast<uint8_t>(beneath[i]);
+                pixels[4 * i + 1] = static_cast<uint8_t>(beneath[i] >> 8);
+                pixels[4 * i + 2] = static_cast<uint8_t>(beneath[i] >> 16);
+            }
         if (type <= SS_RIGHT)
         {
             UINT format = kTextWordBreak;
@@ -368,7 +384,7 @@ private:
             rgb[3 * i + 2] = pixels[4 * i];
         }
         dc.DrawBitmap(wxBitmap(image), 0, 0);
-        if (type == SS_BLACKFRAME || type == SS_GRAYFRAME || type == SS_WHITEFRAME || type == SS_ETCHEDFRAME)
+        if (IsFrame(type))
         {
             dc.SetPen(
                 wxPen(type == SS_BLACKFRAME ? *wxBLACK : (type == SS_WHITEFRAME ? *wxWHITE : *wxLIGHT_GREY)));
@@ -505,6 +521,32 @@ LRESULT OwnerButtonMouse(HWND window, ControlState& state, UINT message, LPARAM 
 // Set when a combo box's WM_CHAR reached the control's own procedure: the character goes in.
 bool g_charPassed = false;
 
+// A control that GTK draws still gets WM_PAINT through its procedure, as on Windows: when a
+// subclass paints it (BeginPaint in the procedure), its pixels replace the native look.
+gboolean DrawThroughProcedure(GtkWidget* widget, cairo_t* cr, gpointer data)
+{
+    const HWND handle = static_cast<HWND>(data);
+    const auto it = g_controls.find(handle);
+    if (it == g_controls.end() || !it->second.wx ||
+        GetWindowLongPtrW(handle, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&ControlProc))
+        return FALSE;
+    const int width = gtk_widget_get_allocated_width(widget);
+    const int height = gtk_widget_get_allocated_height(widget);
+    wxWindow* parent = it->second.wx->GetParent();
+    const wxColour face =
+        parent ? parent->GetBackgroundColour() : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    std::vector<uint32_t> pixels;
+    if (!snap::detail::PaintThroughProcedure(handle, width, height,
+                                             RGB(face.Red(), face.Green(), face.Blue()), pixels))
+        return FALSE;
+    cairo_surface_t* image = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_RGB24, width, height, width * 4);
+    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_destroy(image);
+    return TRUE;
+}
+
 // The HWND of a control is known only after the table has it; the static's paint reads it
 // through this cell.
 std::map<wxWindow*, std::unique_ptr<HWND>> g_handleCells;
@@ -605,6 +647,10 @@ HWND MakeControl(ControlKind kind, DWORD style, DWORD exStyle, const std::wstrin
     g_handleCells[wx] = std::move(cell);
     if (dropDown)
         snap::detail::SetListHeight(handle, size.y);
+    if (kind == ControlKind::ListView || kind == ControlKind::TabStrip || kind == ControlKind::Progress)
+        snap::detail::BindCommonControl(handle, dialog, id, wx);
+    if (kind == ControlKind::PushButton || kind == ControlKind::CheckBox || kind == ControlKind::RadioButton)
+        g_signal_connect(wx->GetHandle(), "draw", G_CALLBACK(DrawThroughProcedure), handle);
     ControlState& state = g_controls[handle];
     state.dialog = dialog;
     state.kind = kind;
@@ -1021,6 +1067,10 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case CB_SETCURSEL:
         return ComboMessage(wx, message, wParam, lParam);
     default:
+    {
+        LRESULT answer = 0;
+        if (snap::detail::AnswerCommonControlMessage(window, wx, message, wParam, lParam, answer))
+            return answer;
         // The message first: on the way out (WM_DESTROY) the wx control is gone already.
         if (snap::IsEditLineMessage(message))
             if (auto* field = dynamic_cast<wxTextCtrl*>(wx))
@@ -1028,6 +1078,7 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                     field->GetValue().ToStdWstring(),
                     static_cast<size_t>(std::max(0L, field->GetInsertionPoint())), message, wParam, lParam);
         return DefWindowProcW(window, message, wParam, lParam);
+    }
     }
 }
 
@@ -1174,7 +1225,7 @@ LRESULT DialogWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_INITDIALOG)
         return handled;
     if (handled)
-        return GetWindowLongPtrW(window, GWLP_USERDATA);
+        return GetWindowLongPtrW(window, DWLP_MSGRESULT);
     switch (message)
     {
     case WM_CLOSE:

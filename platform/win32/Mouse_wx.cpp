@@ -212,6 +212,18 @@ HWND SetCapture(HWND window)
                      SendMessageW(window, WM_CAPTURECHANGED, 0, 0);
                  }
              });
+    // Windows lets the pointer go with the window that held it; wx insists on it.
+    wx->Bind(wxEVT_DESTROY,
+             [window, wx](wxWindowDestroyEvent& event)
+             {
+                 event.Skip();
+                 if (event.GetWindow() == wx && g_capture == window)
+                 {
+                     g_capture = nullptr;
+                     if (wx->HasCapture())
+                         wx->ReleaseMouse();
+                 }
+             });
     g_capture = window;
     wx->CaptureMouse();
     // wx grabs with GDK's motion hint: after each motion, GDK drops the pointer's moves until

@@ -73,6 +73,24 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
 BOOL LockWindowUpdate(HWND window);
 int SetWindowRgn(HWND window, HRGN region, BOOL redraw);
 
+// DrawEdge: the edges of a three-dimensional frame in the system's colours. The outer edge
+// lies on the rectangle's border, the inner one a pixel inside it; raised edges are light at
+// the left and top and dark at the right and bottom, sunken ones the other way round.
+// BF_ADJUST shrinks the rectangle by the edges drawn.
+constexpr UINT BDR_RAISEDOUTER = 0x0001;
+constexpr UINT BDR_SUNKENOUTER = 0x0002;
+constexpr UINT BDR_RAISEDINNER = 0x0004;
+constexpr UINT BDR_SUNKENINNER = 0x0008;
+constexpr UINT EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER;
+constexpr UINT EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER;
+constexpr UINT BF_LEFT = 0x0001;
+constexpr UINT BF_TOP = 0x0002;
+constexpr UINT BF_RIGHT = 0x0004;
+constexpr UINT BF_BOTTOM = 0x0008;
+constexpr UINT BF_RECT = BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM;
+constexpr UINT BF_ADJUST = 0x2000;
+BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags);
+
 namespace snap
 {
 // Test seam: false makes screen reads skip shared memory and use XGetImage, as they do when

@@ -2,6 +2,7 @@
 #include "platform/win32/Paint.h"
 
 #include "platform/win32/ScrollBar.h"
+#include "platform/win32/SystemColors.h"
 
 #include "platform/win32/Window.h"
 #include "platform/win32/WxWindowHandle.h"
@@ -29,6 +30,17 @@ wxWindow* SelfDrawnWindow(HWND window);
 namespace
 {
 using namespace snap::gdi;
+
+// The part r of rows of width pixels.
+PixelView ViewOf(std::vector<uint32_t>& pixels, int width, const RECT& r)
+{
+    PixelView view;
+    view.bits = pixels.data() + ptrdiff_t(r.top) * width + r.left;
+    view.width = r.right - r.left;
+    view.height = r.bottom - r.top;
+    view.stride = width;
+    return view;
+}
 
 class WindowSurface : public Surface
 {
@@ -77,10 +89,7 @@ public:
     }
     bool Begin(const RECT& r, bool, PixelView& view) override
     {
-        view.bits = m_pixels.data() + ptrdiff_t(r.top) * m_width + r.left;
-        view.width = r.right - r.left;
-        view.height = r.bottom - r.top;
-        view.stride = m_width;
+        view = ViewOf(m_pixels, m_width, r);
         return true;
     }
     void End(const RECT& r, const PixelView&, bool written) override
@@ -165,6 +174,34 @@ private:
 
 std::map<HWND, std::shared_ptr<WindowSurface>> g_surfaces;
 HWND g_locked = nullptr;
+
+// The pixels of a control that the toolkit draws while WM_PAINT is sent to its procedure:
+// BeginPaint there draws on them, and marks that the procedure paints the control itself.
+class RoutedSurface : public Surface
+{
+public:
+    RoutedSurface(int width, int height, uint32_t background)
+        : pixels(size_t(std::max(width, 0)) * std::max(height, 0), background), m_width(std::max(width, 0)),
+          m_height(std::max(height, 0))
+    {
+    }
+    SIZE Size() const override { return SIZE{m_width, m_height}; }
+    bool Begin(const RECT& r, bool, PixelView& view) override
+    {
+        view = ViewOf(pixels, m_width, r);
+        return true;
+    }
+    void End(const RECT&, const PixelView&, bool) override {}
+
+    std::vector<uint32_t> pixels;
+    bool painted = false;
+
+private:
+    int m_width;
+    int m_height;
+};
+
+std::map<HWND, std::shared_ptr<RoutedSurface>> g_routed;
 
 std::shared_ptr<WindowSurface> SurfaceOf(HWND window)
 {
@@ -298,6 +335,46 @@ void MovePaintSurface(HWND window, wxWindow* surface)
     g_surfaces.erase(window);
     BindPaint(window, surface);
 }
+
+bool ReadBackingPixels(HWND window, const RECT& area, std::vector<uint32_t>& pixels)
+{
+    const auto it = g_surfaces.find(window);
+    if (it == g_surfaces.end())
+        return false;
+    WindowSurface& s = *it->second;
+    const SIZE size = s.Size();
+    RECT inside{};
+    const RECT whole{0, 0, size.cx, size.cy};
+    if (!IntersectRect(&inside, &area, &whole))
+        return false;
+    PixelView view;
+    if (!s.Begin(inside, true, view))
+        return false;
+    const int width = area.right - area.left;
+    pixels.assign(size_t(std::max(width, 0)) * std::max(area.bottom - area.top, 0), 0);
+    for (int y = 0; y < view.height; ++y)
+        std::copy_n(view.Row(y), view.width,
+                    &pixels[size_t(inside.top - area.top + y) * width + (inside.left - area.left)]);
+    s.End(inside, view, false);
+    return true;
+}
+
+bool PaintThroughProcedure(HWND window, int width, int height, COLORREF background,
+                           std::vector<uint32_t>& pixels)
+{
+    if (width <= 0 || height <= 0 || g_routed.count(window))
+        return false;
+    const uint32_t fill = (uint32_t(GetRValue(background)) << 16) | (uint32_t(GetGValue(background)) << 8) |
+                          GetBValue(background);
+    auto surface = std::make_shared<RoutedSurface>(width, height, fill);
+    g_routed[window] = surface;
+    SendMessageW(window, WM_PAINT, 0, 0);
+    g_routed.erase(window);
+    if (!surface->painted)
+        return false;
+    pixels = std::move(surface->pixels);
+    return true;
+}
 } // namespace snap::detail
 
 HDC GetDC(HWND window)
@@ -319,6 +396,28 @@ int ReleaseDC(HWND, HDC hdc)
 
 HDC BeginPaint(HWND window, LPPAINTSTRUCT paint)
 {
+    if (const auto routed = g_routed.find(window); routed != g_routed.end() && paint)
+    {
+        const std::shared_ptr<RoutedSurface> surface = routed->second;
+        auto dc = std::make_unique<DcObject>();
+        dc->kind = DcKind::Window;
+        dc->surface = surface;
+        dc->window = window;
+        HDC hdc = nullptr;
+        {
+            std::lock_guard guard(Lock());
+            hdc = AddDc(std::move(dc));
+        }
+        if (!hdc)
+            return nullptr;
+        surface->painted = true;
+        const SIZE size = surface->Size();
+        *paint = PAINTSTRUCT{};
+        paint->hdc = hdc;
+        paint->rcPaint = RECT{0, 0, size.cx, size.cy};
+        paint->fErase = SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) == 0;
+        return hdc;
+    }
     std::shared_ptr<WindowSurface> s = SurfaceOf(window);
     if (!s || !paint)
         return nullptr;
@@ -345,6 +444,50 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint)
     auto it = g_surfaces.find(window);
     if (it != g_surfaces.end())
         it->second->Show(paint->rcPaint);
+    return TRUE;
+}
+
+BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags)
+{
+    if (!hdc || !rect)
+        return FALSE;
+    RECT r = *rect;
+    // Outer edge, then inner: the light and the dark side of each.
+    const struct
+    {
+        UINT raised, sunken;
+        int raisedLight, raisedDark;
+    } rings[] = {{BDR_RAISEDOUTER, BDR_SUNKENOUTER, COLOR_3DLIGHT, COLOR_3DDKSHADOW},
+                 {BDR_RAISEDINNER, BDR_SUNKENINNER, COLOR_3DHILIGHT, COLOR_3DSHADOW}};
+    for (const auto& ring : rings)
+    {
+        if (!(edge & (ring.raised | ring.sunken)) || r.right <= r.left || r.bottom <= r.top)
+            continue;
+        const bool raised = (edge & ring.raised) != 0;
+        // A sunken edge shows the other ring's shades turned round, as Windows draws it.
+        const int light =
+            raised ? ring.raisedLight : (ring.raised == BDR_RAISEDOUTER ? COLOR_3DSHADOW : COLOR_3DDKSHADOW);
+        const int dark =
+            raised ? ring.raisedDark : (ring.raised == BDR_RAISEDOUTER ? COLOR_3DHILIGHT : COLOR_3DLIGHT);
+        const HBRUSH topLeft = CreateSolidBrush(GetSysColor(light));
+        const HBRUSH bottomRight = CreateSolidBrush(GetSysColor(dark));
+        const RECT sides[] = {{r.left, r.top, r.left + 1, r.bottom},
+                              {r.left, r.top, r.right, r.top + 1},
+                              {r.right - 1, r.top, r.right, r.bottom},
+                              {r.left, r.bottom - 1, r.right, r.bottom}};
+        const UINT bits[] = {BF_LEFT, BF_TOP, BF_RIGHT, BF_BOTTOM};
+        for (int i = 0; i < 4; ++i)
+            if (flags & bits[i])
+                FillRect(hdc, &sides[i], i < 2 ? topLeft : bottomRight);
+        DeleteObject(topLeft);
+        DeleteObject(bottomRight);
+        r.left += (flags & BF_LEFT) ? 1 : 0;
+        r.top += (flags & BF_TOP) ? 1 : 0;
+        r.right -= (flags & BF_RIGHT) ? 1 : 0;
+        r.bottom -= (flags & BF_BOTTOM) ? 1 : 0;
+    }
+    if (flags & BF_ADJUST)
+        *rect = r;
     return TRUE;
 }
 

@@ -6,6 +6,8 @@
 // - COLOR_BTNFACE: the colour the layer's dialogs really have as their background (the face of
 //   the toolkit's panels), so a picture blended over it sits on its dialog without a seam;
 //   without a running wx application it is Windows' default face, 0xF0F0F0.
+// - COLOR_3DSHADOW, COLOR_3DDKSHADOW, COLOR_3DLIGHT, COLOR_3DHILIGHT, COLOR_BTNTEXT: the
+//   theme's shades of three-dimensional edges and the text on buttons.
 // Any other index gives 0 (black), as Windows does for an index it does not know. GUI thread
 // (the toolkit's theme is read there).
 #pragma once
@@ -14,5 +16,11 @@
 
 constexpr int COLOR_WINDOW = 5;
 constexpr int COLOR_BTNFACE = 15;
+constexpr int COLOR_3DFACE = COLOR_BTNFACE;
+constexpr int COLOR_3DSHADOW = 16;
+constexpr int COLOR_BTNTEXT = 18;
+constexpr int COLOR_3DHILIGHT = 20;
+constexpr int COLOR_3DDKSHADOW = 21;
+constexpr int COLOR_3DLIGHT = 22;
 
 DWORD GetSysColor(int index);

@@ -55,6 +55,9 @@ constexpr int kSizingBorder = 4;
 
 // Focus: the layer keeps its own focus window. SetFocus sends WM_KILLFOCUS to the window
 // that loses it and WM_SETFOCUS to the one that gains it, each with the other's handle.
+// When the program as a whole gains or loses the keyboard focus (another program's window is
+// activated), every top-level window made here, owned popups included, gets WM_ACTIVATEAPP
+// with wParam TRUE or FALSE.
 //
 // Mouse wheel: each notch of a vertical wheel (X buttons 4 and 5) over a window made here is
 // one WM_MOUSEWHEEL of delta +120 (away from the user) or -120, sent as Windows sends it to
@@ -80,6 +83,7 @@ constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_GETTEXT = 0x000D;
 constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_ACTIVATEAPP = 0x001C;
 constexpr UINT WM_QUERYENDSESSION = 0x0011;
 constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_PAINT = 0x000F;

@@ -30,6 +30,7 @@
 #include <vector>
 #include <wx/app.h>
 #include <wx/cursor.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/icon.h>
 #include <wx/iconbndl.h>
@@ -124,9 +125,10 @@ struct Entry
     int dragEdges = 0;
     wxPoint dragStart;
     RECT dragRect{};
-    // A child's id (GWLP_ID) and the value of GWLP_USERDATA.
+    // A child's id (GWLP_ID), the value of GWLP_USERDATA and a dialog's DWLP_MSGRESULT.
     int id = 0;
     LONG_PTR userData = 0;
+    LONG_PTR messageResult = 0;
     // WM_SETICON's small and big icon (the caller keeps them alive and owns them).
     HICON icons[2]{};
     std::unique_ptr<CWindowTransportListener> listener;
@@ -196,6 +198,68 @@ HWND AddEntry(std::shared_ptr<Entry> entry)
     g_nextHandle += 4;
     g_windows[id] = std::move(entry);
     return ToHandle(id);
+}
+
+// WM_ACTIVATEAPP to every top-level window made here when the program as a whole gains or
+// loses the focus. wx tells each top-level window of its own activation only (wxEVT_ACTIVATE,
+// seen here through an event filter); whether one of them is still active is asked once the
+// toolkit has handled the change, since the focus going from one of our windows to another
+// deactivates the first before it activates the second.
+class ActivationWatch : public wxEventFilter
+{
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_ACTIVATE && wxTheApp && !m_pending)
+        {
+            m_pending = true;
+            wxTheApp->CallAfter([this] { Check(); });
+        }
+        return Event_Skip;
+    }
+
+    // Whether one of the program's top-level windows is the active one.
+    static bool AnyActive()
+    {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* tlw = dynamic_cast<wxTopLevelWindow*>(top); tlw && tlw->IsActive())
+                return true;
+        return false;
+    }
+
+private:
+    void Check()
+    {
+        m_pending = false;
+        const bool active = AnyActive();
+        if (active == m_active)
+            return;
+        m_active = active;
+        std::vector<HWND> tops;
+        {
+            std::lock_guard lock(g_lock);
+            for (const auto& [id, entry] : g_windows)
+                if (!entry->destroying && entry->madeHere && entry->kind == Kind::Wx && entry->wx &&
+                    entry->wx->IsTopLevel())
+                    tops.push_back(ToHandle(id));
+        }
+        for (HWND window : tops)
+            if (IsWindow(window))
+                SendMessageW(window, WM_ACTIVATEAPP, active ? TRUE : FALSE, 0);
+    }
+
+    bool m_pending = false;
+    // The state last told; the watch may start while a window is active already.
+    bool m_active = AnyActive();
+};
+
+void WatchActivation()
+{
+    static ActivationWatch* watch = nullptr;
+    if (watch || !wxTheApp)
+        return;
+    watch = new ActivationWatch;
+    wxEvtHandler::AddFilter(watch);
 }
 
 bool IsGuiThread()
@@ -1071,6 +1135,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         SetLastError(ERROR_NOT_READY);
         return nullptr;
     }
+    if (!message)
+        WatchActivation();
     auto entry = std::make_shared<Entry>();
     entry->title = windowName ? windowName : L"";
     entry->className = wc.lpszClassName;
@@ -2038,6 +2104,8 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index)
         return static_cast<LONG_PTR>(entry->exStyle);
     case GWLP_USERDATA:
         return entry->userData;
+    case DWLP_MSGRESULT:
+        return entry->messageResult;
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -2076,6 +2144,10 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
     case GWLP_USERDATA:
         old = entry->userData;
         entry->userData = value;
+        return old;
+    case DWLP_MSGRESULT:
+        old = entry->messageResult;
+        entry->messageResult = value;
         return old;
     case GWL_STYLE:
         // The bits that the window's own code reads (SS_NOTIFY and the like); the native

@@ -9,6 +9,7 @@
 #include "framework/InternationalControls.h"
 #include "framework/InternationalDialog.h"
 #include "framework/InternationalTips.h"
+#include "platform/win32/CommonControls.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/HtmlView.h"
@@ -28,9 +29,12 @@
 #include <thread>
 #include <vector>
 #include <wx/app.h>
+#include <wx/gauge.h>
 #include <wx/html/htmlwin.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
 #include <wx/window.h>
 
 namespace
@@ -123,6 +127,19 @@ public:
         GetRoot().GetFirstChild()->AddChild(tips);
     }
     HWND Item(LPCWSTR name) { return GetDlgItemHandle(GetControlId(name, false)); }
+
+    // What the common controls told the dialog: the code, and for lists the change.
+    struct Told
+    {
+        UINT code;
+        int item;
+        UINT oldState;
+        UINT newState;
+        LPARAM value;
+        bool operator==(const Told&) const = default;
+    };
+    std::vector<Told> told;
+    LRESULT tabAnswer = 0;
     CInternationalControl* Control(LPCWSTR name) { return GetRoot().FindByName(name); }
 
     CInternationalTips* tips = nullptr;
@@ -131,6 +148,20 @@ public:
 protected:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
     {
+        if (message == WM_NOTIFY)
+        {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (header->code == LVN_ITEMCHANGED)
+            {
+                const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+                told.push_back(
+                    {header->code, change->iItem, change->uOldState, change->uNewState, change->lParam});
+            }
+            else
+                told.push_back({header->code, -1, 0, 0, 0});
+            *result = header->code == TCN_SELCHANGING ? tabAnswer : 0;
+            return TRUE;
+        }
         if (message == kMouseTracerNotify)
         {
             regions.push_back(wParam);
@@ -347,6 +378,25 @@ TEST_F(DialogControlsGui, SampleDescriptionBehavesUnderThePointer)
                   face);
     }
 
+    // The colour rectangle: white inside its black frame; the blue divider beside it is blue.
+    {
+        RECT r{};
+        GetWindowRect(dialog.Item(L"colour"), &r);
+        auto colourAt = [&](int x, int y)
+        { return RGB(pictureShot.GetRed(x, y), pictureShot.GetGreen(x, y), pictureShot.GetBlue(x, y)); };
+        EXPECT_EQ(colourAt((r.left + r.right) / 2, (r.top + r.bottom) / 2), RGB(255, 255, 255));
+        EXPECT_EQ(colourAt(r.left + 1, r.top + 1), RGB(255, 255, 255));
+        EXPECT_EQ(colourAt(r.left, (r.top + r.bottom) / 2), RGB(0, 0, 0));
+        EXPECT_EQ(colourAt(r.right - 1, r.top), RGB(0, 0, 0));
+        int blue = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.right; x < r.right + 40 && x < pictureShot.GetWidth(); ++x)
+                blue += colourAt(x, y) == RGB(0, 0, 255);
+        RECT divider{0, 0, 2, 2};
+        MapDialogRect(dialog.m_hWnd, &divider);
+        EXPECT_EQ(blue, divider.right * divider.bottom) << "the divider fills itself with its colour";
+    }
+
     // The hover picture: the hand over each region, and the region's command to the parent.
     const HWND hover = dialog.Item(L"hover");
     ASSERT_NE(hover, nullptr);
@@ -439,6 +489,168 @@ TEST_F(DialogControlsGui, OneTipPageShowsItselfAgain)
     EXPECT_EQ(std::filesystem::path(only).filename(), "only.html");
     dialog.tips->OnClick(L"NextTips");
     EXPECT_EQ(snap::HtmlViewLocation(dialog.tips->GetBrowser()), only);
+    dialog.DestroyWindow();
+    Pump(100);
+}
+
+TEST_F(DialogControlsGui, CommonControlsAnswerTheirMessagesAndTellTheDialog)
+{
+    CSampleDialog dialog((kFixtures / "framework/tips/one-page").wstring());
+    dialog.CreateFromString(kSample);
+    ASSERT_TRUE(dialog.CreateIndirect(dialog.GetTemplate()));
+    auto make = [&](LPCWSTR className, DWORD style, int x, int y, int width, int height, int id)
+    {
+        return CreateWindowExW(0, className, L"", WS_CHILD | WS_VISIBLE | style, x, y, width, height,
+                               dialog.m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr,
+                               nullptr);
+    };
+    const HWND list =
+        make(L"SysListView32", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 10, 10, 200, 110, 901);
+    const HWND tabs = make(L"SysTabControl32", 0, 220, 10, 200, 60, 902);
+    const HWND progress = make(L"msctls_progress32", 0, 220, 90, 120, 16, 903);
+    ASSERT_TRUE(list && tabs && progress);
+    ShowWindow(dialog.m_hWnd, SW_SHOW);
+    SetForegroundWindow(dialog.m_hWnd);
+
+    // The list: a column, rows with their values, in the order of their indices.
+    wchar_t heading[] = L"Item";
+    LVCOLUMNW column{LVCF_TEXT | LVCF_WIDTH | LVCF_FMT, LVCFMT_LEFT, 150, heading, 0, 0};
+    EXPECT_EQ(SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column)), 0);
+    const std::pair<int, std::wstring> rows[] = {{0, L"Second"}, {0, L"First"}, {5, L"Third"}};
+    LPARAM value = 10;
+    for (const auto& [at, text] : rows)
+    {
+        std::wstring copy = text;
+        LVITEMW item{LVIF_TEXT | LVIF_PARAM, at, 0, 0, 0, copy.data(), 0, 0, value};
+        value += 10;
+        SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    const std::pair<std::wstring, LPARAM> expected[] = {{L"First", 20}, {L"Second", 10}, {L"Third", 30}};
+    for (int row = 0; row < 3; ++row)
+    {
+        wchar_t text[16] = {};
+        LVITEMW item{LVIF_TEXT | LVIF_PARAM, row, 0, 0, 0, text, 16, 0, 0};
+        ASSERT_TRUE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+        EXPECT_EQ(text, expected[row].first);
+        EXPECT_EQ(item.lParam, expected[row].second);
+    }
+    wchar_t cut[4] = {};
+    LVITEMW cutItem{0, 0, 0, 0, 0, cut, 4, 0, 0};
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMTEXTW, 1, reinterpret_cast<LPARAM>(&cutItem)), 3);
+    EXPECT_STREQ(cut, L"Sec");
+    LVITEMW beyond{LVIF_PARAM, 3, 0, 0, 0, nullptr, 0, 0, 0};
+    EXPECT_FALSE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&beyond)));
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), -1);
+
+    // Selecting by message tells the dialog, as the user's click does; the row that loses
+    // the selection is told before the one that gains it.
+    dialog.told.clear();
+    LVITEMW select{0, 0, 0, LVIS_SELECTED, LVIS_SELECTED, nullptr, 0, 0, 0};
+    EXPECT_TRUE(SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&select)));
+    using Told = CSampleDialog::Told;
+    // The selection's part of what the list told (wx moves the focus with it).
+    auto selection = [&]
+    {
+        std::vector<Told> changes;
+        for (const Told& t : dialog.told)
+            if ((t.oldState ^ t.newState) & LVIS_SELECTED)
+                changes.push_back(
+                    Told{t.code, t.item, t.oldState & LVIS_SELECTED, t.newState & LVIS_SELECTED, t.value});
+        return changes;
+    };
+    EXPECT_EQ(selection(), (std::vector<Told>{{LVN_ITEMCHANGED, 1, 0, LVIS_SELECTED, 10}}));
+    EXPECT_EQ(dialog.told.size(), 1u) << "one change, told once";
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+    Pump(500);
+    auto* wxList = dynamic_cast<wxListCtrl*>(snap::GetWxWindow(list));
+    ASSERT_NE(wxList, nullptr);
+    wxRect rect;
+    ASSERT_TRUE(wxList->GetItemRect(2, rect));
+    const wxPoint third = wxList->ClientToScreen(rect.GetPosition() + wxPoint(20, rect.height / 2));
+    dialog.told.clear();
+    MoveTo(POINT{third.x, third.y});
+    Pump(100);
+    std::system("xdotool click 1");
+    EXPECT_TRUE(PumpUntil(
+        [&] { return SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == 2; }));
+    Pump(200);
+    EXPECT_EQ(selection(), (std::vector<Told>{{LVN_ITEMCHANGED, 1, LVIS_SELECTED, 0, 10},
+                                              {LVN_ITEMCHANGED, 2, 0, LVIS_SELECTED, 30}}));
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 2, LVIS_SELECTED), static_cast<LRESULT>(LVIS_SELECTED));
+    EXPECT_TRUE(SendMessageW(list, LVM_DELETEITEM, 0, 0));
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+    EXPECT_TRUE(SendMessageW(list, LVM_DELETEALLITEMS, 0, 0));
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 0);
+
+    // The tab strip: tabs with values; the current tab moves by message without a word, and
+    // by the user's key with the question first, which the dialog may refuse.
+    for (const wchar_t* label : {L"One", L"Two", L"Three"})
+    {
+        std::wstring text = label;
+        TCITEMW item{TCIF_TEXT | TCIF_PARAM, 0, 0, text.data(), 0, 0, static_cast<LPARAM>(text.size())};
+        SendMessageW(tabs, TCM_INSERTITEMW, SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0),
+                     reinterpret_cast<LPARAM>(&item));
+    }
+    EXPECT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 0);
+    wchar_t label[8] = {};
+    TCITEMW read{TCIF_TEXT | TCIF_PARAM, 0, 0, label, 8, 0, 0};
+    ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMW, 2, reinterpret_cast<LPARAM>(&read)));
+    EXPECT_STREQ(label, L"Three");
+    EXPECT_EQ(read.lParam, 5);
+    dialog.told.clear();
+    EXPECT_EQ(SendMessageW(tabs, TCM_SETCURSEL, 1, 0), 0);
+    EXPECT_EQ(SendMessageW(tabs, TCM_SETCURSEL, 7, 0), -1);
+    EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 1);
+    Pump(300);
+    Screenshot("dialog-controls-common");
+    EXPECT_TRUE(dialog.told.empty());
+    SetFocus(tabs);
+    Pump(200);
+    dialog.tabAnswer = TRUE;
+    std::system("xdotool key Right");
+    EXPECT_TRUE(PumpUntil([&] { return !dialog.told.empty(); }));
+    Pump(200);
+    EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 1) << "the dialog kept the tab";
+    dialog.tabAnswer = FALSE;
+    dialog.told.clear();
+    std::system("xdotool key Right");
+    EXPECT_TRUE(PumpUntil([&] { return dialog.told.size() >= 2; }));
+    EXPECT_EQ(dialog.told, (std::vector<Told>{{TCN_SELCHANGING, -1, 0, 0, 0}, {TCN_SELCHANGE, -1, 0, 0, 0}}));
+    EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 2);
+
+    // The progress bar answers with the previous values and keeps inside its range.
+    auto* gauge = dynamic_cast<wxGauge*>(snap::GetWxWindow(progress));
+    ASSERT_NE(gauge, nullptr);
+    struct Step
+    {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        LRESULT answer;
+        int position;
+    };
+    const Step steps[] = {
+        {PBM_GETPOS, 0, 0, 0, 0},
+        {PBM_SETRANGE32, 10, 60, MAKELONG(0, 100), 10},
+        {PBM_SETPOS, 80, 0, 10, 60},
+        {PBM_SETSTEP, 20, 0, 10, 60},
+        {PBM_STEPIT, 0, 0, 60, 10},
+        {PBM_STEPIT, 0, 0, 10, 30},
+        {PBM_DELTAPOS, static_cast<WPARAM>(-50), 0, 30, 10},
+        {PBM_GETRANGE, TRUE, 0, 10, 10},
+        {PBM_GETRANGE, FALSE, 0, 60, 10},
+        {PBM_SETRANGE, 0, MAKELPARAM(0, 20), MAKELONG(10, 60), 10},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.message);
+        EXPECT_EQ(SendMessageW(progress, step.message, step.wParam, step.lParam), step.answer);
+        EXPECT_EQ(SendMessageW(progress, PBM_GETPOS, 0, 0), step.position);
+    }
+    EXPECT_EQ(gauge->GetRange(), 20);
+    EXPECT_EQ(gauge->GetValue(), 10);
     dialog.DestroyWindow();
     Pump(100);
 }

@@ -7,9 +7,17 @@
 
 #include "tests/ui/ToolBarWorld.h"
 
+#include "platform/msxml/XmlDom.h"
+#include "platform/win32/Window.h"
+#include "platform/win32/WxWindowHandle.h"
+
+#include <filesystem>
+
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+// Last: X11's macros (None, Bool, Status) would break the headers above.
+#include "tests/support/ForeignWindows.h"
 
 namespace
 {
@@ -154,6 +162,14 @@ TEST(ColourArithmetic, KeyTable)
 
 using snaptest::ToolBarWorld;
 
+// The popup's window on the screen.
+wxRect PopupRect(CColourPopup* popup)
+{
+    RECT r{};
+    GetWindowRect(popup->m_hWnd, &r);
+    return wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
 class DrawnCombos : public ToolBarWorld
 {
 protected:
@@ -165,12 +181,21 @@ protected:
                                    std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove(std::filesystem::path(m_app->GetOptionsFilePath(0).GetString()));
         StartOptions();
-        for (const auto& [item, text] : std::map<std::wstring, std::wstring>{{L"BorderNone", L"None"},
-                                                                             {L"Border1Pixel", L"1 pixel"},
-                                                                             {L"Border2Pixels", L"2 pixels"},
-                                                                             {L"Border3Pixels", L"3 pixels"},
-                                                                             {L"Border5Pixels", L"5 pixels"}})
-            m_app->translations.texts[item] = text;
+        // The texts the program ships in English: every entry name these combos show is there.
+        MSXML2::IXMLDOMDocumentPtr english;
+        ASSERT_EQ(MSXML2::CreateDOMDocument(&english), S_OK);
+        ASSERT_TRUE(
+            english->load(_variant_t((std::filesystem::path(SNAP_RESOURCE_DIR) / "english.xml").c_str())));
+        const MSXML2::IXMLDOMNodeListPtr items = english->selectNodes(L"//ItemForTranslation");
+        for (long i = 0; i < items->Getlength(); ++i)
+        {
+            const MSXML2::IXMLDOMNamedNodeMapPtr a = items->Getitem(i)->Getattributes();
+            m_app->translations.texts[std::wstring(a->getNamedItem(L"ItemName")->Gettext().view())] =
+                std::wstring(a->getNamedItem(L"ItemTranslation")->Gettext().view());
+        }
+        for (const wchar_t* name : {L"<ByDefault>", L"BorderNone", L"Border1Pixel", L"Border2Pixels",
+                                    L"Border3Pixels", L"Border5Pixels"})
+            EXPECT_TRUE(m_app->translations.texts.count(name)) << wxString(name).utf8_string();
         m_frame = new wxFrame(nullptr, wxID_ANY, wxT("combos"), wxPoint(40, 40), wxSize(360, 300));
         m_panel = new wxPanel(m_frame);
         m_panel->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& e) { m_heard.push_back(e.GetInt()); });
@@ -281,7 +306,7 @@ TEST_F(DrawnCombos, ColourPickerLoadsAndSavesAutomaticAndBlack)
     black->LoadItems(L"//ToolOptions/Fixture/PlainColour");
     EXPECT_TRUE(automatic->IsAutomatic());
     EXPECT_EQ(automatic->GetColour(), 0x00FFFFFFu);
-    EXPECT_EQ(automatic->GetDisplayName(), L"<ByDefault>");
+    EXPECT_EQ(automatic->GetDisplayName(), L"<By default>");
     EXPECT_FALSE(black->IsAutomatic());
     EXPECT_EQ(black->GetColour(), 0u);
     EXPECT_EQ(black->GetDisplayName(), L"Black");
@@ -310,12 +335,12 @@ TEST_F(DrawnCombos, ColourPopupChoosesRestoresAndRunsTheDialog)
     Screenshot(m_frame, "options-colour-picker");
     // A click opens the popup below the picker.
     Click(picker->GetColourLabel(), wxPoint(30, 8));
-    ASSERT_TRUE(PumpUntil([&] { return picker->GetPopup() && picker->GetPopup()->IsShownOnScreen(); }));
+    ASSERT_TRUE(PumpUntil([&] { return picker->GetPopup() && IsWindowVisible(picker->GetPopup()->m_hWnd); }));
     CColourPopup* popup = picker->GetPopup();
-    EXPECT_GE(popup->GetScreenPosition().y, picker->GetScreenRect().GetBottom());
-    EXPECT_EQ(popup->GetScreenPosition().x, picker->GetScreenPosition().x);
+    EXPECT_GE(PopupRect(popup).GetPosition().y, picker->GetScreenRect().GetBottom());
+    EXPECT_EQ(PopupRect(popup).GetPosition().x, picker->GetScreenPosition().x);
     {
-        wxRect shot = picker->GetScreenRect().Union(popup->GetScreenRect());
+        wxRect shot = picker->GetScreenRect().Union(PopupRect(popup));
         Pump(200);
         const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
         const std::string command = "import -window root -crop " + std::to_string(shot.width) + "x" +
@@ -328,10 +353,11 @@ TEST_F(DrawnCombos, ColourPopupChoosesRestoresAndRunsTheDialog)
     ASSERT_TRUE(popup->GetLayout().CellRect(16, red));
     const wxPoint at(red.left + 8, red.top + 8);
     wxUIActionSimulator input;
-    input.MouseMove(popup->ClientToScreen(at));
+    input.MouseMove(PopupRect(popup).GetPosition() + at);
     Pump(150);
     EXPECT_EQ(popup->GetHighlighted(), 16);
-    Click(popup, at);
+    EXPECT_EQ(popup->GetTipText(), L"Red");
+    Click(snap::GetWxWindow(popup->m_hWnd), at);
     ASSERT_TRUE(PumpUntil([&] { return picker->GetPopup() == nullptr; }));
     EXPECT_FALSE(picker->IsAutomatic());
     EXPECT_EQ(picker->GetColour(), RGB(255, 0, 0));
@@ -395,8 +421,8 @@ TEST_F(DrawnCombos, ColourPopupOpensAboveNearTheScreensBottom)
     picker->LoadItems(L"//ToolOptions/Fixture/PlainColour");
     ShowAndWait(m_frame);
     Click(picker->GetColourLabel(), wxPoint(30, 8));
-    ASSERT_TRUE(PumpUntil([&] { return picker->GetPopup() && picker->GetPopup()->IsShownOnScreen(); }));
-    EXPECT_LT(picker->GetPopup()->GetScreenRect().GetBottom(), picker->GetScreenRect().GetTop());
+    ASSERT_TRUE(PumpUntil([&] { return picker->GetPopup() && IsWindowVisible(picker->GetPopup()->m_hWnd); }));
+    EXPECT_LT(PopupRect(picker->GetPopup()).GetBottom(), picker->GetScreenRect().GetTop());
     Xdo("key Escape");
     EXPECT_TRUE(PumpUntil([&] { return picker->GetPopup() == nullptr; }));
     // No automatic entry in this option: no automatic cell.
@@ -406,5 +432,37 @@ TEST_F(DrawnCombos, ColourPopupOpensAboveNearTheScreensBottom)
     EXPECT_TRUE(picker->GetPopup()->GetLayout().hasMore);
     Xdo("key Escape");
     EXPECT_TRUE(PumpUntil([&] { return picker->GetPopup() == nullptr; }));
+}
+TEST_F(DrawnCombos, ColourPopupEndsWhenTheProgramLosesTheFocus)
+{
+    auto* picker = new wxColourPicker(m_panel, wxID_ANY, wxEmptyString, wxPoint(20, 20), wxSize(150, -1));
+    picker->LoadItems(L"//ToolOptions/Fixture/PlainColour");
+    ShowAndWait(m_frame);
+    Click(picker->GetColourLabel(), wxPoint(30, 8));
+    ASSERT_TRUE(PumpUntil([&] { return picker->GetPopup() && IsWindowVisible(picker->GetPopup()->m_hWnd); }));
+    Xdo("key --delay 40 Down Down");
+    ASSERT_TRUE(PumpUntil([&] { return picker->GetPopup() && picker->GetPopup()->GetHighlighted() >= 0; }));
+    // Another program's window takes the keyboard focus.
+    snaptest::ForeignWindows others;
+    const wxRect work = wxDisplay(0u).GetGeometry();
+    const unsigned long other =
+        others.Make(0, work.GetRight() - 120, work.GetBottom() - 120, 100, 100, "other");
+    Xdo("windowfocus --sync " + std::to_string(other));
+    EXPECT_TRUE(PumpUntil([&] { return picker->GetPopup() == nullptr; }, 8000));
+    EXPECT_EQ(picker->GetColour(), 0u) << "no choice was made";
+    EXPECT_FALSE(picker->IsAutomatic());
+
+    // A popup whose window is closed from outside is forgotten by its picker; a picker that
+    // goes while its popup is open takes the popup along.
+    Click(picker->GetColourLabel(), wxPoint(30, 8));
+    ASSERT_TRUE(PumpUntil([&] { return picker->GetPopup() != nullptr; }));
+    DestroyWindow(picker->GetPopup()->m_hWnd);
+    EXPECT_EQ(picker->GetPopup(), nullptr);
+    Click(picker->GetColourLabel(), wxPoint(30, 8));
+    ASSERT_TRUE(PumpUntil([&] { return picker->GetPopup() != nullptr; }));
+    const HWND open = picker->GetPopup()->m_hWnd;
+    picker->Destroy();
+    Pump(100);
+    EXPECT_FALSE(IsWindow(open));
 }
 } // namespace

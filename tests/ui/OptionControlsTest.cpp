@@ -468,6 +468,84 @@ TEST_F(OptionControls, CheckBoxAndTextFieldLoadAndSave)
     EXPECT_EQ(unbound->GetValue(), wxT("stays"));
 }
 
+TEST_F(OptionControls, TableLoadsAndSavesItsGridByColumns)
+{
+    EXPECT_EQ(snap::SplitColumnNames(L""), Entries{});
+    EXPECT_EQ(snap::SplitColumnNames(L"A|B"), (Entries{L"A", L"B"}));
+    EXPECT_EQ(snap::SplitColumnNames(L"A|"), (Entries{L"A", L""}));
+    EXPECT_EQ(snap::SplitColumnNames(L"|"), (Entries{L"", L""}));
+
+    FixtureDialog dialog(nullptr);
+    const std::vector<std::wstring> names{L"ItemA", L"ItemB"};
+    auto* grid = new wxDynamicTable(&dialog, wxID_ANY, wxDefaultPosition, wxSize(200, 120),
+                                    L"//ToolOptions/Fixture/Grid", names);
+    EXPECT_EQ(grid->GetName(), wxT("listCtrl"));
+    ASSERT_EQ(grid->GetColumnCount(), 2);
+    wxListItem heading;
+    heading.SetMask(wxLIST_MASK_TEXT);
+    ASSERT_TRUE(grid->GetColumn(1, heading));
+    EXPECT_EQ(heading.GetText(), wxT("Item B"));
+    ASSERT_EQ(grid->GetItemCount(), 3);
+    const std::pair<const wchar_t*, const wchar_t*> rows[] = {
+        {L"one", L"1"}, {L"two", L""}, {L"three", L"3"}};
+    for (long row = 0; row < 3; ++row)
+    {
+        EXPECT_EQ(grid->GetItemText(row, 0), rows[row].first);
+        EXPECT_EQ(grid->GetItemText(row, 1), rows[row].second);
+    }
+    grid->SetItem(1, 1, wxT("2 & <two>"));
+    grid->SetItem(grid->InsertItem(3, wxT("four")), 1, wxT("4"));
+
+    // Column counts the list cannot show, and columns of unequal length: nothing is loaded,
+    // and saving leaves the stored grid as it was.
+    struct Refused
+    {
+        const wchar_t* path;
+        const wchar_t* stored;
+    };
+    std::vector<wxDynamicTable*> refused;
+    const Refused cases[] = {
+        {L"//ToolOptions/Fixture/ThreeColumns", L"<ThreeColumns><A><C Value=\"a\"/></A><B><C "
+                                                L"Value=\"b\"/></B><D><C Value=\"d\"/></D></ThreeColumns>"},
+        {L"//ToolOptions/Fixture/Ragged",
+         L"<Ragged><A><C Value=\"a\"/><C Value=\"a2\"/></A><B><C Value=\"b\"/></B></Ragged>"},
+        {L"//ToolOptions/Fixture/Nowhere", L""},
+    };
+    for (const Refused& c : cases)
+    {
+        refused.push_back(
+            new wxDynamicTable(&dialog, wxID_ANY, wxDefaultPosition, wxSize(200, 80), c.path, names));
+        EXPECT_EQ(refused.back()->GetItemCount(), 0) << wxString(c.path).utf8_string();
+        refused.back()->InsertItem(0, wxT("typed"));
+    }
+
+    // The dialog's walk saves the tables with every other control.
+    dialog.SaveAllControls();
+    ASSERT_TRUE(m_options->Save());
+    MSXML2::IXMLDOMDocumentPtr saved;
+    ASSERT_EQ(MSXML2::CreateDOMDocument(&saved), S_OK);
+    ASSERT_TRUE(saved->load(_variant_t(UserOptionsFile().wstring().c_str())));
+    auto xml = [&](const wchar_t* path)
+    {
+        const MSXML2::IXMLDOMNodePtr node = saved->selectSingleNode(path);
+        return node ? std::wstring(node->Getxml().view()) : std::wstring();
+    };
+    EXPECT_EQ(
+        xml(L"//ToolOptions/Fixture/Grid"),
+        L"<Grid><Names><ColumnItem Value=\"one\"/><ColumnItem Value=\"two\"/><ColumnItem Value=\"three\"/>"
+        L"<ColumnItem Value=\"four\"/></Names><Sizes><ColumnItem Value=\"1\"/>"
+        L"<ColumnItem Value=\"2 &amp; &lt;two>\"/><ColumnItem Value=\"3\"/><ColumnItem Value=\"4\"/>"
+        L"</Sizes></Grid>");
+    for (const Refused& c : cases)
+        EXPECT_EQ(xml(c.path), c.stored) << wxString(c.path).utf8_string();
+
+    // Loading again shows the saved grid.
+    grid->DeleteAllItems();
+    grid->LoadValue();
+    ASSERT_EQ(grid->GetItemCount(), 4);
+    EXPECT_EQ(grid->GetItemText(1, 1), wxT("2 & <two>"));
+}
+
 TEST_F(OptionControls, ValidatorsLetOnlyTheirCharactersThrough)
 {
     struct Case
@@ -509,6 +587,7 @@ TEST_F(OptionControls, TheUnregisteredHandlersMakeTheirControls)
     resources.AddHandler(new wxDynamicCheckBoxHandler);
     resources.AddHandler(new wxDynamicTextHandler);
     resources.AddHandler(new wxDynamicStaticTextHandler);
+    resources.AddHandler(new wxDynamicTableHandler);
     resources.InitAllHandlers();
     const char* xrc = R"(<?xml version="1.0"?>
 <resource xmlns="http://www.wxwidgets.org/wxxrc" version="2.5.3.0">
@@ -518,6 +597,7 @@ TEST_F(OptionControls, TheUnregisteredHandlersMakeTheirControls)
     <object class="wxDynamicText" name="ID_LOWER"><validator>integer</validator><style>wxTE_READONLY</style><value>v</value></object>
     <object class="wxDynamicText" name="ID_FLOAT"><validator>float</validator></object>
     <object class="wxDynamicStaticText" name="ID_STATIC"><label>SelectFolder</label></object>
+    <object class="wxDynamicTable" name="ID_TABLE"><namesArray>ItemA|ItemB</namesArray><ControlXPath>//ToolOptions/Fixture/Grid</ControlXPath><pos>5,6</pos><size>180,90</size><tooltip>TipReadOnly</tooltip></object>
   </object>
 </resource>)";
     auto doc = std::make_unique<wxXmlDocument>();
@@ -546,6 +626,12 @@ TEST_F(OptionControls, TheUnregisteredHandlersMakeTheirControls)
     auto* label = dynamic_cast<wxDynamicStaticText*>(panel->FindWindow(XRCID("ID_STATIC")));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetLabel(), wxT("Select a folder"));
+    auto* table = dynamic_cast<wxDynamicTable*>(panel->FindWindow(XRCID("ID_TABLE")));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetColumnCount(), 2);
+    EXPECT_EQ(table->GetItemCount(), 3);
+    EXPECT_EQ(table->GetPosition(), wxPoint(5, 6));
+    EXPECT_EQ(table->GetToolTip()->GetTip(), wxT("A read-only list"));
 }
 
 TEST_F(OptionControls, RestoreDefaultsAsksAndReloads)

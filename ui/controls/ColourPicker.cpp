@@ -106,7 +106,7 @@ void wxColoredComboLabel::OnKeyDown(wxKeyEvent& event)
 {
     if (CColourPopup* popup = m_picker->GetPopup())
     {
-        // The popup has no focus of its own: its keys come through here.
+        // An X window without the focus gets no keys: the popup's come through here.
         if (!popup->HandleKey(event.GetKeyCode()))
             event.Skip();
         return;
@@ -135,7 +135,7 @@ wxColourPicker::wxColourPicker(wxWindow* parent, wxWindowID id, const wxString& 
 wxColourPicker::~wxColourPicker()
 {
     if (m_popup)
-        m_popup->Destroy();
+        m_popup->DestroyWindow();
     if (m_label && !m_label->IsBeingDeleted())
         m_label->Destroy();
 }
@@ -281,7 +281,10 @@ void wxColourPicker::OpenPopup()
                            moreColoursText))
         {
             m_popup = nullptr;
-            popup->Destroy();
+            if (popup->m_hWnd)
+                popup->DestroyWindow(); // deletes the object
+            else
+                delete popup;
         }
         else
             m_label->SetFocus(); // the popup's keys come through the label

@@ -4,16 +4,22 @@
 
 #include "capture/SnapcrestLocaleManager.h"
 
+#include "platform/win32/Dialog.h"
+#include "platform/win32/Gdi.h"
+#include "platform/win32/GdiFont.h"
+#include "platform/win32/Keyboard.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/Mouse.h"
+#include "platform/win32/Paint.h"
+#include "platform/win32/SystemColors.h"
+#include "platform/win32/WxWindowHandle.h"
 
 #include <algorithm>
 #include <mutex>
 
 #include <wx/colordlg.h>
-#include <wx/dcbuffer.h>
 #include <wx/display.h>
 #include <wx/settings.h>
-#include <wx/tooltip.h>
 
 namespace
 {
@@ -79,30 +85,58 @@ int EdgeWidth()
     return edge > 0 ? edge : 2;
 }
 
-// Windows' DrawEdge: a raised inner edge (light top-left, shadow bottom-right) or a sunken
-// outer one (the other way round), one pixel each.
-void DrawEdge(wxDC& dc, const snap::CellBox& r, bool raised)
+// CS_CLASSDC (0x40) is not kept by the layer's classes: every window DC is its own.
+constexpr UINT kPopupClassStyle = 0x0040 | CS_SAVEBITS | CS_HREDRAW | CS_VREDRAW;
+
+RECT RectOf(const snap::CellBox& r)
 {
-    const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_3DHIGHLIGHT);
-    const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW);
-    dc.SetPen(wxPen(raised ? light : shadow));
-    dc.DrawLine(r.left, r.bottom - 1, r.left, r.top);
-    dc.DrawLine(r.left, r.top, r.right - 1, r.top);
-    dc.SetPen(wxPen(raised ? shadow : light));
-    dc.DrawLine(r.right - 1, r.top, r.right - 1, r.bottom - 1);
-    dc.DrawLine(r.left, r.bottom - 1, r.right, r.bottom - 1);
+    return RECT{r.left, r.top, r.right, r.bottom};
 }
 
-void Fill(wxDC& dc, const snap::CellBox& r, const wxColour& colour)
+void Fill(HDC dc, RECT r, int sysColour)
 {
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(colour));
-    dc.DrawRectangle(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    const HBRUSH brush = CreateSolidBrush(GetSysColor(sysColour));
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
 }
 
-snap::CellBox Shrunk(snap::CellBox r, int by)
+RECT Shrunk(RECT r, int by)
 {
-    return {r.left + by, r.top + by, r.right - by, r.bottom - by};
+    InflateRect(&r, -by, -by);
+    return r;
+}
+
+// Inside the cell: a raised inner edge for the highlighted cell, a sunken outer one for the
+// chosen cell.
+void CellEdge(HDC dc, RECT r, bool lit, bool chosen)
+{
+    if (lit)
+        DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+    else if (chosen)
+        DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
+}
+
+int KeyOf(WPARAM virtualKey)
+{
+    switch (virtualKey)
+    {
+    case VK_UP:
+        return WXK_UP;
+    case VK_DOWN:
+        return WXK_DOWN;
+    case VK_LEFT:
+        return WXK_LEFT;
+    case VK_RIGHT:
+        return WXK_RIGHT;
+    case VK_ESCAPE:
+        return WXK_ESCAPE;
+    case VK_RETURN:
+        return WXK_RETURN;
+    case VK_SPACE:
+        return WXK_SPACE;
+    default:
+        return 0;
+    }
 }
 } // namespace
 
@@ -296,51 +330,52 @@ bool CColourPopup::Create(int x, int y, COLORREF colour, wxColourPicker* picker,
                           const std::wstring& automaticText, const std::wstring& moreColoursText)
 {
     m_picker = picker;
+    m_owner = snap::GetWindowHandle(picker);
     m_initialColour = m_colour = colour;
-    if (!wxPopupTransientWindow::Create(picker->GetParent(), wxBORDER_NONE))
+    static const HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    // Owned, top-most and a tool window: the layer's popup over the screen, which no window
+    // manager frames or focuses.
+    if (!m_owner ||
+        !CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, AfxRegisterWndClass(kPopupClassStyle, nullptr, face), L"",
+                  WS_POPUP, x, y, 150, 150, m_owner, nullptr))
         return false;
-    SetBackgroundStyle(wxBG_STYLE_PAINT);
-    SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     m_automaticText = automaticText;
     m_moreColoursText = moreColoursText;
     int textWidth = 0, textHeight = 0;
-    for (const std::wstring& text : {m_automaticText, m_moreColoursText})
-        if (!text.empty())
+    if (const HDC dc = GetDC(m_hWnd))
+    {
+        const HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        for (const std::wstring& text : {m_automaticText, m_moreColoursText})
         {
-            const wxSize extent = GetTextExtent(wxString(text));
-            textWidth = std::max(textWidth, extent.x);
-            textHeight = std::max(textHeight, extent.y);
+            SIZE extent{};
+            if (!text.empty() &&
+                GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent))
+            {
+                textWidth = std::max<int>(textWidth, extent.cx);
+                textHeight = std::max<int>(textHeight, extent.cy);
+            }
         }
-    m_layout = snap::ColourPopupLayout::Make(picker->GetSize().x, EdgeWidth(), textWidth, textHeight,
+        SelectObject(dc, old);
+        ReleaseDC(m_hWnd, dc);
+    }
+    RECT owner{};
+    ::GetWindowRect(m_owner, &owner);
+    m_layout = snap::ColourPopupLayout::Make(owner.right - owner.left, EdgeWidth(), textWidth, textHeight,
                                              !m_automaticText.empty(), !m_moreColoursText.empty());
     // The left edge is the picker's; a popup that would reach below the screen opens above.
     wxRect screen;
     for (unsigned i = 0; i < wxDisplay::GetCount(); ++i)
         screen.Union(wxDisplay(i).GetGeometry());
-    const wxRect pickerRect = picker->GetScreenRect();
     int top = y;
     if (top + m_layout.height > screen.GetHeight())
-        top -= m_layout.height + pickerRect.height;
-    SetSize(pickerRect.x, top, m_layout.width, m_layout.height);
+        top -= m_layout.height + (owner.bottom - owner.top);
     (void)x;
+    ::SetWindowPos(m_hWnd, nullptr, owner.left, top, m_layout.width, m_layout.height, SWP_NOZORDER);
     m_chosen = m_layout.ChosenFor(colour);
-    // The transient window grabs the pointer for its one child, which paints the cells.
-    m_canvas =
-        new wxWindow(this, wxID_ANY, wxPoint(0, 0), wxSize(m_layout.width, m_layout.height), wxBORDER_NONE);
-    m_canvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    m_canvas->SetFont(GetFont());
-    m_canvas->Bind(wxEVT_PAINT, &CColourPopup::OnPaint, this);
-    m_canvas->Bind(wxEVT_MOTION, &CColourPopup::OnMotion, this);
-    m_canvas->Bind(wxEVT_LEFT_DOWN, &CColourPopup::OnLeftDown, this);
-    // The window's grab may bring the keys here rather than to the picker's label.
-    const auto keys = [this](wxKeyEvent& event)
-    {
-        if (!HandleKey(event.GetKeyCode()))
-            event.Skip();
-    };
-    m_canvas->Bind(wxEVT_KEY_DOWN, keys);
-    Bind(wxEVT_KEY_DOWN, keys);
-    Popup(nullptr);
+    // Shown without taking the focus: the picker keeps it and hands the popup its keys.
+    ShowWindow(SW_SHOWNA);
+    InvalidateRect(m_hWnd, nullptr, TRUE);
+    SetCapture(m_hWnd);
     return true;
 }
 
@@ -350,33 +385,22 @@ void CColourPopup::Highlight(int cell)
     if (cell > snap::kPaletteSize)
         cell = snap::kMoreCell;
     m_highlighted = cell;
-    if (m_canvas)
-        m_canvas->Refresh(false);
-    if (cell == snap::kAutoCell)
+    InvalidateRect(m_hWnd, nullptr, FALSE);
+    if (cell == snap::kMoreCell)
+        ::SendMessageW(m_owner, kHighlightMessage, m_initialColour, 0);
+    else if (cell == snap::kAutoCell)
     {
         m_colour = kColourNone;
         m_automaticChosen = true;
+        ::SendMessageW(m_owner, kHighlightMessage, kColourDefault, 0);
     }
     else if (cell >= 0 && cell < snap::kPaletteSize)
     {
         m_colour = snap::GetPalette()[cell].colour;
-        if (m_canvas)
-            m_canvas->SetToolTip(wxString(VarnelGetTranslation(snap::GetPalette()[cell].name)));
+        m_tip = VarnelGetTranslation(snap::GetPalette()[cell].name);
+        snap::SetWindowToolTip(m_hWnd, m_tip.c_str());
+        ::SendMessageW(m_owner, kHighlightMessage, m_colour, 0);
     }
-}
-
-void CColourPopup::OnMotion(wxMouseEvent& event)
-{
-    const int cell = m_layout.HitTest(event.GetX(), event.GetY());
-    if (cell != snap::kNoCell && cell != m_highlighted)
-        Highlight(cell);
-}
-
-void CColourPopup::OnLeftDown(wxMouseEvent& event)
-{
-    const wxPoint at = event.GetPosition();
-    const bool inside = at.x >= 0 && at.y >= 0 && at.x < GetSize().x && at.y < GetSize().y;
-    EndSelection(inside);
 }
 
 bool CColourPopup::HandleKey(int keyCode)
@@ -403,11 +427,62 @@ bool CColourPopup::HandleKey(int keyCode)
     }
 }
 
-void CColourPopup::OnDismiss()
+BOOL CColourPopup::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    // A press outside the popup, or the program losing the focus.
-    if (!m_childDialogVisible)
-        EndSelection(false);
+    const POINT at{static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lParam))),
+                   static_cast<short>(HIWORD(static_cast<DWORD_PTR>(lParam)))};
+    switch (message)
+    {
+    case WM_PAINT:
+        Paint();
+        break;
+    case WM_MOUSEMOVE:
+    {
+        if (!m_ended && GetCapture() != m_hWnd)
+            SetCapture(m_hWnd);
+        const int cell = m_layout.HitTest(at.x, at.y);
+        if (cell != snap::kNoCell && cell != m_highlighted)
+            Highlight(cell);
+        break;
+    }
+    case WM_LBUTTONDOWN:
+    {
+        POINT screen = at;
+        ClientToScreen(m_hWnd, &screen);
+        RECT window{};
+        GetWindowRect(&window);
+        EndSelection(PtInRect(&window, screen) != FALSE);
+        break;
+    }
+    case WM_KEYDOWN:
+        if (!HandleKey(KeyOf(wParam)))
+            return CWnd::OnWndMsg(message, wParam, lParam, result);
+        break;
+    case WM_ACTIVATEAPP:
+        if (!wParam && !m_childDialogVisible)
+            EndSelection(false);
+        break;
+    case WM_DESTROY:
+        // Closed from outside (its picker or its window going): the pointer goes free and
+        // the picker forgets the popup, whose object goes with its window.
+        if (GetCapture() == m_hWnd)
+            ReleaseCapture();
+        if (!m_ended && m_picker)
+        {
+            m_ended = true;
+            m_picker->PopupGone(this);
+        }
+        return CWnd::OnWndMsg(message, wParam, lParam, result);
+    case WM_KILLFOCUS:
+        Default();
+        if (GetCapture() == m_hWnd && !m_childDialogVisible)
+            ReleaseCapture();
+        break;
+    default:
+        return CWnd::OnWndMsg(message, wParam, lParam, result);
+    }
+    *result = 0;
+    return TRUE;
 }
 
 void CColourPopup::EndSelection(bool choice)
@@ -415,10 +490,12 @@ void CColourPopup::EndSelection(bool choice)
     if (m_ended)
         return;
     m_ended = true;
+    if (GetCapture() == m_hWnd)
+        ReleaseCapture();
     if (choice && m_highlighted == snap::kMoreCell)
     {
         m_childDialogVisible = true;
-        Hide();
+        ShowWindow(SW_HIDE);
         CColorDialog dialog(m_initialColour, 258, m_picker);
         if (dialog.DoModal() == IDOK)
             m_colour = dialog.GetColor();
@@ -428,6 +505,7 @@ void CColourPopup::EndSelection(bool choice)
     }
     if (!choice)
         m_colour = m_initialColour;
+    ::SendMessageW(m_owner, choice ? kChosenMessage : kCancelledMessage, m_colour, 0);
     if (m_picker && choice)
     {
         const std::wstring name =
@@ -439,78 +517,80 @@ void CColourPopup::EndSelection(bool choice)
     }
     if (m_picker)
         m_picker->PopupGone(this);
-    if (IsShown())
-        Dismiss();
-    Destroy();
+    DestroyWindow();
 }
 
-void CColourPopup::DrawCell(wxDC& dc, int cell)
+void CColourPopup::DrawCell(HDC dc, int cell)
 {
-    snap::CellBox r{};
-    if (!m_layout.CellRect(cell, r))
+    snap::CellBox box{};
+    if (!m_layout.CellRect(cell, box))
         return;
     const int margin = m_layout.margin;
     const bool lit = cell == m_highlighted;
     const bool chosen = cell == m_chosen;
-    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_3DFACE);
-    const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT);
-    const wxColour shadow = wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW);
+    const RECT r = RectOf(box);
     if (cell == snap::kMoreCell || cell == snap::kAutoCell)
     {
-        snap::CellBox area = r;
+        RECT area = r;
         if (cell == snap::kMoreCell)
         {
             area.top += 2 * margin;
-            Fill(dc, area, face);
-            dc.SetPen(wxPen(shadow));
-            dc.DrawLine(r.left + 2 * margin, r.top, r.right - 2 * margin, r.top);
-            dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_3DHIGHLIGHT)));
-            dc.DrawLine(r.left + 2 * margin, r.top + 1, r.right - 2 * margin, r.top + 1);
+            Fill(dc, area, COLOR_3DFACE);
+            Fill(dc, RECT{r.left + 2 * margin, r.top, r.right - 2 * margin, r.top + 1}, COLOR_3DSHADOW);
+            Fill(dc, RECT{r.left + 2 * margin, r.top + 1, r.right - 2 * margin, r.top + 2}, COLOR_3DHILIGHT);
         }
         else
-            Fill(dc, area, face);
+            Fill(dc, area, COLOR_3DFACE);
         area = Shrunk(area, 1);
-        Fill(dc, area, chosen && !lit ? light : face);
+        Fill(dc, area, chosen && !lit ? COLOR_3DLIGHT : COLOR_3DFACE);
         if (cell == snap::kAutoCell)
         {
-            dc.SetPen(wxPen(shadow));
-            dc.SetBrush(*wxTRANSPARENT_BRUSH);
-            const snap::CellBox inner = Shrunk(area, 2 * margin);
-            dc.DrawRectangle(inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top);
+            const RECT inner = Shrunk(area, 2 * margin);
+            const HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DSHADOW));
+            const HGDIOBJ oldPen = SelectObject(dc, pen);
+            const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+            Rectangle(dc, inner.left, inner.top, inner.right, inner.bottom);
+            SelectObject(dc, oldBrush);
+            SelectObject(dc, oldPen);
+            DeleteObject(pen);
         }
-        if (lit)
-            DrawEdge(dc, area, true);
-        else if (chosen)
-            DrawEdge(dc, area, false);
+        CellEdge(dc, area, lit, chosen);
         const std::wstring& text = cell == snap::kMoreCell ? m_moreColoursText : m_automaticText;
-        dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
-        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-        dc.DrawLabel(wxString(text),
-                     wxRect(area.left, area.top, area.right - area.left, area.bottom - area.top),
-                     wxALIGN_CENTRE);
+        const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        SelectObject(dc, oldFont);
         return;
     }
-    Fill(dc, r, chosen && !lit ? wxSystemSettings::GetColour(wxSYS_COLOUR_3DHIGHLIGHT) : face);
-    if (lit)
-        DrawEdge(dc, r, true);
-    else if (chosen)
-        DrawEdge(dc, r, false);
-    const snap::CellBox swatch = Shrunk(r, margin + 1);
-    dc.SetPen(wxPen(shadow));
-    dc.SetBrush(wxBrush(FromColorRef(snap::GetPalette()[cell].colour)));
-    dc.DrawRectangle(swatch.left, swatch.top, swatch.right - swatch.left, swatch.bottom - swatch.top);
+    Fill(dc, r, chosen && !lit ? COLOR_3DHILIGHT : COLOR_3DFACE);
+    CellEdge(dc, r, lit, chosen);
+    const RECT swatch = Shrunk(r, margin + 1);
+    const HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DSHADOW));
+    const HBRUSH brush = CreateSolidBrush(snap::GetPalette()[cell].colour);
+    const HGDIOBJ oldPen = SelectObject(dc, pen);
+    const HGDIOBJ oldBrush = SelectObject(dc, brush);
+    Rectangle(dc, swatch.left, swatch.top, swatch.right, swatch.bottom);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(brush);
+    DeleteObject(pen);
 }
 
-void CColourPopup::OnPaint(wxPaintEvent&)
+void CColourPopup::Paint()
 {
-    wxAutoBufferedPaintDC dc(m_canvas);
-    dc.SetFont(GetFont());
-    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
-    dc.Clear();
+    PAINTSTRUCT paint{};
+    const HDC dc = BeginPaint(m_hWnd, &paint);
+    if (!dc)
+        return;
+    RECT client{};
+    GetClientRect(&client);
+    Fill(dc, client, COLOR_BTNFACE);
     DrawCell(dc, snap::kAutoCell);
     for (int i = 0; i < snap::kPaletteSize; ++i)
         DrawCell(dc, i);
     DrawCell(dc, snap::kMoreCell);
-    const wxSize size = GetClientSize();
-    DrawEdge(dc, {0, 0, size.x, size.y}, true);
+    DrawEdge(dc, &client, EDGE_RAISED, BF_RECT);
+    EndPaint(m_hWnd, &paint);
 }

@@ -7,21 +7,23 @@
 // ColourPopupLayout::KeyTarget. With a choice the popup tells its picker the colour and, for
 // a colour cell, its translated name; it destroys itself when it ends.
 //
-// It is a wx transient popup: shown without the focus, it takes its keys from the picker's
-// label, which keeps the focus (HandleKey), or through the popup window's grab, which also
-// brings it the presses outside it. The geometry and the key table are ColourPopupLayout, pure.
-//
-// CColorDialog is the colour dialog it runs (wx's, fully open); SetColorDialogHandler takes
-// every run instead of showing it (nullptr shows them again), as the other dialog hooks do.
-// GUI thread only.
+// It is an MFC window of the layer: a popup owned by the picker's window, with no frame of a
+// window manager, that captures the pointer (SetCapture grabs it), so a press anywhere
+// reaches it. An X window without the focus gets no keys: the picker keeps the focus and
+// hands the popup its keys (HandleKey), as WM_KEYDOWN does. It paints with the system's
+// colours and GUI font through its device context (no palette: every display here is true
+// colour). It ends on a click, Esc, Enter or Space, and without a choice when the program
+// loses the focus (WM_ACTIVATEAPP); its window's end deletes the object. It tells its owner's
+// window WM_USER+1001 when the highlight moves, WM_USER+1004 or WM_USER+1005 when it ends
+// with or without a choice (the colour in wParam). The geometry and the key table are
+// ColourPopupLayout, pure.
 #pragma once
 
+#include "platform/mfc/Wnd.h"
 #include "platform/win32/WinTypes.h"
 
 #include <functional>
 #include <string>
-
-#include <wx/popupwin.h>
 
 class wxColourPicker;
 
@@ -84,6 +86,8 @@ constexpr COLORREF kColourDefault = 0xFF000000; // CLR_DEFAULT
 constexpr COLORREF kColourNone = 0xFFFFFFFF;    // CLR_NONE
 
 // The common colour dialog, fully open, any colour.
+class wxWindow;
+
 class CColorDialog
 {
 public:
@@ -97,29 +101,37 @@ private:
     wxWindow* m_owner;
 };
 
-class CColourPopup : public wxPopupTransientWindow
+class CColourPopup : public CWnd
 {
 public:
+    static constexpr UINT kHighlightMessage = WM_USER + 1001;
+    static constexpr UINT kChosenMessage = WM_USER + 1004;
+    static constexpr UINT kCancelledMessage = WM_USER + 1005;
+
     CColourPopup();
-    // Places and shows the popup for the picker; false when it cannot be made.
+    // Places and shows the popup for the picker; false when its window cannot be made (the
+    // object is then the caller's to delete).
     bool Create(int x, int y, COLORREF colour, wxColourPicker* picker, const std::wstring& automaticText,
                 const std::wstring& moreColoursText);
-    // The arrow keys, Esc, Enter and Space; false for others.
+    // The arrow keys, Esc, Enter and Space as wx key codes; false for others.
     bool HandleKey(int keyCode);
 
     const snap::ColourPopupLayout& GetLayout() const { return m_layout; }
     int GetHighlighted() const { return m_highlighted; }
     int GetChosen() const { return m_chosen; }
     COLORREF GetColour() const { return m_colour; }
+    // The tip shown over the popup: the highlighted colour's name.
+    const std::wstring& GetTipText() const { return m_tip; }
+
+protected:
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void PostNcDestroy() override { delete this; }
 
 private:
     void Highlight(int cell);
     void EndSelection(bool choice);
-    void OnPaint(wxPaintEvent& event);
-    void OnMotion(wxMouseEvent& event);
-    void OnLeftDown(wxMouseEvent& event);
-    void OnDismiss() override;
-    void DrawCell(wxDC& dc, int cell);
+    void Paint();
+    void DrawCell(HDC dc, int cell);
 
     snap::ColourPopupLayout m_layout;
     int m_highlighted = snap::kNoCell;
@@ -127,7 +139,8 @@ private:
     std::wstring m_automaticText, m_moreColoursText;
     COLORREF m_initialColour = 0, m_colour = 0;
     wxColourPicker* m_picker = nullptr;
-    wxWindow* m_canvas = nullptr;
+    HWND m_owner = nullptr;
+    std::wstring m_tip;
     bool m_childDialogVisible = false;
     bool m_automaticChosen = false;
     bool m_ended = false;

@@ -3,10 +3,13 @@
 #include "ui/controls/OptionBinding.h"
 
 #include "framework/ProgramOptions.h"
+#include "platform/msxml/XmlDom.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxDynamicCheckBox, wxCheckBox);
 wxIMPLEMENT_DYNAMIC_CLASS(wxDynamicText, wxTextCtrl);
 wxIMPLEMENT_DYNAMIC_CLASS(wxDynamicStaticText, wxStaticText);
+wxIMPLEMENT_DYNAMIC_CLASS(wxDynamicTable, wxListCtrl);
+wxIMPLEMENT_DYNAMIC_CLASS(wxDynamicTableHandler, wxXmlResourceHandler);
 wxIMPLEMENT_DYNAMIC_CLASS(wxDynamicCheckBoxHandler, wxXmlResourceHandler);
 wxIMPLEMENT_DYNAMIC_CLASS(wxDynamicTextHandler, wxXmlResourceHandler);
 wxIMPLEMENT_DYNAMIC_CLASS(wxDynamicStaticTextHandler, wxXmlResourceHandler);
@@ -84,8 +87,129 @@ wxDynamicStaticText::wxDynamicStaticText(wxWindow* parent, wxWindowID id, const 
     SetLabel(wxString(snap::TranslateWith(snap::BoundLanguage(), label.ToStdWstring())));
 }
 
+namespace
+{
+std::vector<MSXML2::IXMLDOMNodePtr> ElementChildren(const MSXML2::IXMLDOMNodePtr& node)
+{
+    std::vector<MSXML2::IXMLDOMNodePtr> elements;
+    const MSXML2::IXMLDOMNodeListPtr children = node->GetchildNodes();
+    for (long i = 0; i < children->Getlength(); ++i)
+        if (MSXML2::IXMLDOMNodePtr child = children->Getitem(i); child->GetnodeType() == MSXML2::NODE_ELEMENT)
+            elements.push_back(child);
+    return elements;
+}
+
+// The column elements below the node at path, when they make a grid of columns columns:
+// all of equal length. Empty otherwise.
+std::vector<MSXML2::IXMLDOMNodePtr> StoredColumns(CProgramOptions* options, const std::wstring& path,
+                                                  int columns)
+{
+    if (!options || path.empty() || columns <= 0)
+        return {};
+    try
+    {
+        const MSXML2::IXMLDOMDocumentPtr document = options->GetDocument();
+        const MSXML2::IXMLDOMNodePtr node = document ? document->selectSingleNode(path.c_str()) : nullptr;
+        if (!node)
+            return {};
+        std::vector<MSXML2::IXMLDOMNodePtr> found = ElementChildren(node);
+        if (found.size() != static_cast<size_t>(columns))
+            return {};
+        const size_t rows = ElementChildren(found.front()).size();
+        for (const MSXML2::IXMLDOMNodePtr& column : found)
+            if (ElementChildren(column).size() != rows)
+                return {};
+        return found;
+    }
+    catch (const _com_error&)
+    {
+        return {};
+    }
+}
+} // namespace
+
+wxDynamicTable::wxDynamicTable(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                               const std::wstring& optionPath, const std::vector<std::wstring>& columnNames)
+    : wxListCtrl(parent, id, pos, size, wxLC_REPORT, wxDefaultValidator, wxT("listCtrl"))
+{
+    ControlXPath = optionPath;
+    for (const std::wstring& name : columnNames)
+        AppendColumn(wxString(snap::TranslateWith(snap::BoundLanguage(), name)), wxLIST_FORMAT_LEFT,
+                     wxLIST_AUTOSIZE_USEHEADER);
+    LoadValue();
+}
+
+void wxDynamicTable::LoadValue()
+{
+    if (ControlXPath.empty())
+        return;
+    DeleteAllItems();
+    const std::vector<MSXML2::IXMLDOMNodePtr> columns =
+        StoredColumns(snap::BoundOptions(), ControlXPath, GetColumnCount());
+    if (columns.empty())
+        return;
+    std::vector<std::vector<MSXML2::IXMLDOMNodePtr>> cells;
+    for (const MSXML2::IXMLDOMNodePtr& column : columns)
+        cells.push_back(ElementChildren(column));
+    for (size_t row = 0; row < cells.front().size(); ++row)
+    {
+        const long item = InsertItem(static_cast<long>(row), wxEmptyString);
+        for (size_t column = 0; column < cells.size(); ++column)
+        {
+            const MSXML2::IXMLDOMNamedNodeMapPtr attributes = cells[column][row]->Getattributes();
+            const MSXML2::IXMLDOMNodePtr value = attributes ? attributes->getNamedItem(L"Value") : nullptr;
+            SetItem(item, static_cast<int>(column),
+                    value ? wxString(std::wstring(value->Gettext().view())) : wxString());
+        }
+    }
+}
+
+void wxDynamicTable::SaveValue()
+{
+    CProgramOptions* options = snap::BoundOptions();
+    const std::vector<MSXML2::IXMLDOMNodePtr> columns =
+        StoredColumns(options, ControlXPath, GetColumnCount());
+    if (columns.empty())
+        return;
+    try
+    {
+        const MSXML2::IXMLDOMDocumentPtr document = options->GetDocument();
+        for (size_t column = 0; column < columns.size(); ++column)
+        {
+            while (const MSXML2::IXMLDOMNodePtr child = columns[column]->GetchildNodes()->Getitem(0))
+                columns[column]->removeChild(child);
+            for (long row = 0; row < GetItemCount(); ++row)
+            {
+                const MSXML2::IXMLDOMElementPtr cell = document->createElement(L"ColumnItem");
+                cell->setAttribute(L"Value", _variant_t(GetItemText(row, static_cast<int>(column)).wc_str()));
+                columns[column]->appendChild(cell);
+            }
+        }
+    }
+    catch (const _com_error&)
+    {
+        // The working document keeps what was written so far; the file is only written
+        // when the application saves its options.
+    }
+}
+
 namespace snap
 {
+std::vector<std::wstring> SplitColumnNames(const std::wstring& text)
+{
+    std::vector<std::wstring> names;
+    if (text.empty())
+        return names;
+    size_t start = 0;
+    for (size_t bar = text.find(L'|'); bar != std::wstring::npos; bar = text.find(L'|', start))
+    {
+        names.push_back(text.substr(start, bar - start));
+        start = bar + 1;
+    }
+    names.push_back(text.substr(start));
+    return names;
+}
+
 wxIntegerValidator::wxIntegerValidator() : wxIntegerValidator(wxT("0123456789")) {}
 
 wxIntegerValidator::wxIntegerValidator(const wxString& allowed) : wxTextValidator(wxFILTER_INCLUDE_CHAR_LIST)
@@ -149,4 +273,18 @@ wxObject* wxDynamicStaticTextHandler::DoCreateResource()
 bool wxDynamicStaticTextHandler::CanHandle(wxXmlNode* node)
 {
     return IsOfClass(node, wxT("wxDynamicStaticText"));
+}
+
+wxObject* wxDynamicTableHandler::DoCreateResource()
+{
+    auto* table =
+        new wxDynamicTable(m_parentAsWindow, GetID(), GetPosition(), GetSize(wxT("size")),
+                           Text(wxT("ControlXPath")), snap::SplitColumnNames(Text(wxT("namesArray"))));
+    SetupBound(table);
+    return table;
+}
+
+bool wxDynamicTableHandler::CanHandle(wxXmlNode* node)
+{
+    return IsOfClass(node, wxT("wxDynamicTable"));
 }

@@ -1,12 +1,19 @@
-// The option-bound check box and text field, their keystroke validators, and the static
-// text that translates its label. The check box stores "1" or "0", the text field its text
-// as it stands, in the attribute "Value" at ControlXPath. Each loads while it is constructed
+// The option-bound check box, text field and table, the text field's keystroke validators,
+// and the static text that translates its label. The check box stores "1" or "0", the text
+// field its text as it stands, in the attribute "Value" at ControlXPath. Each loads while it is constructed
 // and reaches the options object of the application when it loads or saves; an empty path,
 // a missing node or attribute reads as unchecked / empty and writes nothing.
 //
 // Their XRC handlers exist but the program does not register them (the shipped layouts use
 // none of these classes); the classes stay known to dynamic creation, and the dialog base
-// walks wxDynamicCheckBox and wxDynamicText.
+// walks wxDynamicCheckBox, wxDynamicText and wxDynamicTable.
+//
+// The table keeps a grid of texts column by column below the node at ControlXPath: one
+// child element per list column, in column order (whatever their names), each holding one
+// element per row whose attribute "Value" is the cell's text; saving writes every cell as
+// "ColumnItem". A grid the list cannot show (no node, a column count other than the list's,
+// columns of different lengths) loads nothing and is not overwritten on saving. The list's
+// rows are the only state between loading and saving.
 //
 // wx 3.2 has a wxIntegerValidator template of its own, so the two validators live in
 // namespace snap: both let only their characters be typed ("0"-"9"; the float one also "."),
@@ -17,7 +24,10 @@
 #include "ui/controls/BoundControlXmlHandler.h"
 #include "ui/controls/CustomControlBase.h"
 
+#include <vector>
+
 #include <wx/checkbox.h>
+#include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
@@ -54,8 +64,24 @@ public:
     wxDECLARE_DYNAMIC_CLASS(wxDynamicStaticText);
 };
 
+class wxDynamicTable : public wxListCtrl, public wxCustomControlBase
+{
+public:
+    wxDynamicTable() = default;
+    // One column per name, headed by its translation.
+    wxDynamicTable(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                   const std::wstring& optionPath, const std::vector<std::wstring>& columnNames);
+    void LoadValue() override;
+    void SaveValue() override;
+    wxDECLARE_DYNAMIC_CLASS(wxDynamicTable);
+};
+
 namespace snap
 {
+// The column names of "namesArray": split at every "|"; the empty text gives none, a
+// trailing "|" a last, empty name.
+std::vector<std::wstring> SplitColumnNames(const std::wstring& text);
+
 class wxIntegerValidator : public wxTextValidator
 {
 public:
@@ -107,4 +133,13 @@ public:
     wxObject* DoCreateResource() override;
     bool CanHandle(wxXmlNode* node) override;
     wxDECLARE_DYNAMIC_CLASS(wxDynamicStaticTextHandler);
+};
+
+// "namesArray", "ControlXPath", "size", "pos", "tooltip".
+class wxDynamicTableHandler : public wxBoundControlXmlHandler
+{
+public:
+    wxObject* DoCreateResource() override;
+    bool CanHandle(wxXmlNode* node) override;
+    wxDECLARE_DYNAMIC_CLASS(wxDynamicTableHandler);
 };

@@ -35,8 +35,9 @@ std::wstring ProductCaption()
 
 wxSimpleOptionsDLG::wxSimpleOptionsDLG()
 {
-    for (wxClassInfo* info : {wxCLASSINFO(wxDinamicComboBox), wxCLASSINFO(wxDynamicCheckBox),
-                              wxCLASSINFO(wxBrowseComboBox), wxCLASSINFO(wxDynamicText)})
+    for (wxClassInfo* info :
+         {wxCLASSINFO(wxDinamicComboBox), wxCLASSINFO(wxDynamicCheckBox), wxCLASSINFO(wxBrowseComboBox),
+          wxCLASSINFO(wxDynamicText), wxCLASSINFO(wxDynamicTable)})
         if (std::find(m_controlClasses.begin(), m_controlClasses.end(), info) == m_controlClasses.end())
             m_controlClasses.push_back(info);
     Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) { OnInitDialog(event); });

@@ -2,12 +2,12 @@
 //
 // wxSimpleOptionsDLG walks every window inside the dialog and makes the option-bound
 // controls save their values: a window counts when it is of one of the control classes
-// (wxDinamicComboBox, wxDynamicCheckBox, wxBrowseComboBox, wxDynamicText, or derived from
-// one) and is a wxCustomControlBase. The walk goes through the child lists in order and
-// handles a window's descendants before the window itself. At initialisation it translates
-// the labels of the buttons "wxID_OK" and "wxID_CANCEL". OK saves every control first, then
-// asks the validators and ends with wxID_OK; Cancel runs RefreshPages and ends with
-// wxID_CANCEL. A SaveAllControls that returns false keeps the dialog open.
+// (wxDinamicComboBox, wxDynamicCheckBox, wxBrowseComboBox, wxDynamicText, wxDynamicTable, or
+// derived from one) and is a wxCustomControlBase. The walk goes through the child lists in
+// order and handles a window's descendants before the window itself. At initialisation it
+// translates the labels of the buttons "wxID_OK" and "wxID_CANCEL". OK saves every control
+// first, then asks the validators and ends with wxID_OK; Cancel runs RefreshPages and ends
+// with wxID_CANCEL. A SaveAllControls that returns false keeps the dialog open.
 //
 // wxOptionsDLGBase adds the loading walk, the button "ID_RESTOREDEFAULT" (after a Yes to
 // "OverwriteOptions" the shipped options replace the user's and every control reloads) and

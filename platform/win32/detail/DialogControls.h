@@ -6,6 +6,9 @@
 
 #include "platform/win32/Window.h"
 
+#include <cstdint>
+#include <vector>
+
 class wxWindow;
 
 namespace snap::detail
@@ -29,4 +32,20 @@ void DeliverOwnKeys(HWND window, wxWindow* wx);
 // The window's paint surface becomes the one of surface, a child covering its client area:
 // WM_PAINT comes from surface's exposes and BeginPaint draws there, beneath its children.
 void MovePaintSurface(HWND window, wxWindow* surface);
+// In CommonControls_wx.cpp: the list view, tab strip and progress bar made for a dialog
+// (a wxListCtrl, wxNotebook or wxGauge); their notifications go to parent with id.
+void BindCommonControl(HWND window, HWND parent, int id, wxWindow* wx);
+// Their messages (CommonControls.h): true, with the answer, for one of them.
+bool AnswerCommonControlMessage(HWND window, wxWindow* wx, UINT message, WPARAM wParam, LPARAM lParam,
+                                LRESULT& result);
+// The window's backing pixels (what its WM_PAINT drew, beneath its children) of area in
+// client coordinates, as 0x00RRGGBB rows of area's size; what lies outside the client area
+// stays 0. False when the window has no paint surface or area misses it.
+bool ReadBackingPixels(HWND window, const RECT& area, std::vector<uint32_t>& pixels);
+// For a control the toolkit draws: sends WM_PAINT to its procedure with BeginPaint drawing on
+// pixels of width x height (0x00RRGGBB rows, first filled with background). True when the
+// procedure painted (called BeginPaint): pixels then hold the control's look; false when it
+// left painting to the control (the default procedure does).
+bool PaintThroughProcedure(HWND window, int width, int height, COLORREF background,
+                           std::vector<uint32_t>& pixels);
 } // namespace snap::detail

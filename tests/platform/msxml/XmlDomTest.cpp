@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -154,6 +155,67 @@ TEST(XmlDomTest, NodesOutliveAReload)
     ASSERT_EQ(doc->loadXML(L"<Other/>"), VARIANT_TRUE);
     EXPECT_EQ(Attribute(item, L"Name"), L"a") << "the node belongs to the old tree";
     EXPECT_EQ(doc->selectSingleNode(L"//Item"), nullptr);
+}
+
+TEST(XmlDomTest, ElementsAreMadeAppendedAndRemoved)
+{
+    const IXMLDOMDocumentPtr doc =
+        Parsed(L"<Root><Col><Old Value=\"x\"/><Old Value=\"y\"/></Col><Other/></Root>");
+    const IXMLDOMNodePtr column = doc->selectSingleNode(L"//Col");
+    while (const IXMLDOMNodePtr first = column->GetchildNodes()->Getitem(0))
+        EXPECT_EQ(column->removeChild(first)->GetnodeName(), L"Old");
+    // A made element is nowhere in the tree until it is appended.
+    const IXMLDOMElementPtr made = doc->createElement(L"ColumnItem");
+    made->setAttribute(L"Value", _variant_t(L"a & \"b\""));
+    EXPECT_EQ(doc->selectSingleNode(L"//ColumnItem"), nullptr);
+    EXPECT_EQ(column->appendChild(made).GetInterfacePtr(), made.GetInterfacePtr());
+    EXPECT_EQ(made->GetparentNode()->GetnodeName(), L"Col");
+    const IXMLDOMElementPtr second = doc->createElement(L"ColumnItem");
+    second->setAttribute(L"Value", _variant_t(7));
+    second->setAttribute(L"Value", _variant_t(L"second"));
+    column->appendChild(second);
+    EXPECT_EQ(doc->GetdocumentElement()->Getxml(),
+              L"<Root><Col><ColumnItem Value=\"a &amp; &quot;b&quot;\"/><ColumnItem Value=\"second\"/></Col>"
+              L"<Other/></Root>");
+    // Moving inside the document; a removed node can be put back.
+    doc->selectSingleNode(L"//Other")->appendChild(made);
+    const IXMLDOMNodePtr other = doc->selectSingleNode(L"//Other");
+    const IXMLDOMNodePtr removed = other->removeChild(other->GetchildNodes()->Getitem(0));
+    EXPECT_EQ(doc->selectNodes(L"//ColumnItem")->Getlength(), 1);
+    column->appendChild(removed);
+    EXPECT_EQ(doc->GetdocumentElement()->Getxml(),
+              L"<Root><Col><ColumnItem Value=\"second\"/><ColumnItem Value=\"a &amp; &quot;b&quot;\"/></Col>"
+              L"<Other/></Root>");
+}
+
+TEST(XmlDomTest, BuildingRefusesWhatTheTreeCannotTake)
+{
+    const IXMLDOMDocumentPtr doc = Parsed(L"<Root><A><B/></A></Root>");
+    const IXMLDOMDocumentPtr stranger = Parsed(L"<Root/>");
+    const IXMLDOMNodePtr a = doc->selectSingleNode(L"//A");
+    const IXMLDOMNodePtr b = doc->selectSingleNode(L"//B");
+    const IXMLDOMDocumentPtr withAttribute = Parsed(L"<R x=\"1\"><C/></R>");
+    const IXMLDOMNodePtr inner = withAttribute->selectSingleNode(L"//C");
+    struct Case
+    {
+        const char* what;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"a name with a blank", [&] { doc->createElement(L"Column Item"); }},
+        {"an empty name", [&] { doc->createElement(L""); }},
+        {"a name starting with a digit", [&] { doc->createElement(L"1st"); }},
+        {"a node of another document", [&] { a->appendChild(stranger->GetdocumentElement()); }},
+        {"a node below itself", [&] { b->appendChild(a); }},
+        {"a second document element", [&] { doc->appendChild(doc->createElement(L"Second")); }},
+        {"an attribute as parent", [&] { withAttribute->selectSingleNode(L"//@x")->appendChild(inner); }},
+        {"a child of another node", [&] { doc->GetdocumentElement()->removeChild(b); }},
+        {"an attribute of a text",
+         [&] { Parsed(L"<R>t</R>")->selectSingleNode(L"//text()")->setAttribute(L"V", _variant_t(1)); }},
+    };
+    for (const Case& c : cases)
+        EXPECT_THROW(c.call(), _com_error) << c.what;
+    EXPECT_EQ(doc->GetdocumentElement()->Getxml(), L"<Root><A><B/></A></Root>") << "nothing changed";
 }
 
 TEST(XmlDomTest, ParseErrorNamesTheOffendingLine)

@@ -5,6 +5,7 @@
 #include "platform/win32/GdiFont.h"
 #include "platform/win32/Monitor.h"
 #include "platform/win32/Paint.h"
+#include "platform/win32/SystemColors.h"
 #include "platform/win32/SystemMetrics.h"
 #include "platform/win32/Window.h"
 
@@ -352,3 +353,61 @@ TEST_F(PaintGui, WindowRegionShapesTopLevelWindows)
     EXPECT_EQ(1, SetWindowRgn(m_window, nullptr, TRUE));
 }
 } // namespace
+
+TEST_F(PaintGui, DrawEdgeShadesEachRingAndAdjusts)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 6;
+    info.bmiHeader.biHeight = -6;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    auto at = [&](int x, int y)
+    {
+        const uint32_t p = static_cast<const uint32_t*>(bits)[y * 6 + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    };
+    struct Case
+    {
+        UINT edge;
+        int outerTopLeft, outerBottomRight, innerTopLeft, innerBottomRight;
+    };
+    const Case cases[] = {
+        {EDGE_RAISED, COLOR_3DLIGHT, COLOR_3DDKSHADOW, COLOR_3DHILIGHT, COLOR_3DSHADOW},
+        {EDGE_SUNKEN, COLOR_3DSHADOW, COLOR_3DHILIGHT, COLOR_3DDKSHADOW, COLOR_3DLIGHT},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.edge);
+        std::fill_n(static_cast<uint32_t*>(bits), 36, 0x00123456u);
+        RECT r{0, 0, 6, 6};
+        ASSERT_TRUE(DrawEdge(dc, &r, c.edge, BF_RECT | BF_ADJUST));
+        EXPECT_EQ(r.left, 2);
+        EXPECT_EQ(r.top, 2);
+        EXPECT_EQ(r.right, 4);
+        EXPECT_EQ(r.bottom, 4);
+        EXPECT_EQ(at(0, 3), GetSysColor(c.outerTopLeft));
+        EXPECT_EQ(at(3, 0), GetSysColor(c.outerTopLeft));
+        EXPECT_EQ(at(5, 3), GetSysColor(c.outerBottomRight));
+        EXPECT_EQ(at(3, 5), GetSysColor(c.outerBottomRight));
+        EXPECT_EQ(at(1, 3), GetSysColor(c.innerTopLeft));
+        EXPECT_EQ(at(4, 3), GetSysColor(c.innerBottomRight));
+        EXPECT_EQ(at(2, 2), RGB(0x12, 0x34, 0x56)) << "the inside stays";
+    }
+    // One side only, and no adjusting.
+    std::fill_n(static_cast<uint32_t*>(bits), 36, 0x00123456u);
+    RECT r{0, 0, 6, 6};
+    DrawEdge(dc, &r, BDR_RAISEDINNER, BF_TOP);
+    EXPECT_EQ(r.bottom, 6);
+    EXPECT_EQ(at(3, 0), GetSysColor(COLOR_3DHILIGHT));
+    EXPECT_EQ(at(0, 3), RGB(0x12, 0x34, 0x56));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+}
