@@ -10,7 +10,6 @@
 #include "platform/win32/detail/GdiObjects.h"
 #include "platform/win32/detail/ScreenDc.h"
 
-#include <cairo.h>
 #include <map>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
@@ -111,32 +110,6 @@ public:
     // Draws the backing pixels of the update region on the paint DC.
     void Blit(wxPaintDC& dc, const wxRegion& update)
     {
-        // Straight from the backing pixels, whose 0x00RRGGBB words are cairo's RGB24: one
-        // pass, where a wxImage and a wxBitmap made of it took two more.
-        if (auto* cr = static_cast<cairo_t*>(dc.GetHandle()); cr && m_width > 0 && m_height > 0)
-        {
-            cairo_surface_t* pixels =
-                cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(m_pixels.data()),
-                                                    CAIRO_FORMAT_RGB24, m_width, m_height, m_width * 4);
-            if (cairo_surface_status(pixels) == CAIRO_STATUS_SUCCESS)
-            {
-                cairo_save(cr);
-                for (wxRegionIterator it(update); it; ++it)
-                {
-                    const wxRect r = wxRect(it.GetRect()).Intersect(wxRect(0, 0, m_width, m_height));
-                    if (!r.IsEmpty())
-                        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-                }
-                cairo_clip(cr);
-                cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-                cairo_set_source_surface(cr, pixels, 0, 0);
-                cairo_paint(cr);
-                cairo_restore(cr);
-                cairo_surface_destroy(pixels);
-                return;
-            }
-            cairo_surface_destroy(pixels);
-        }
         for (wxRegionIterator it(update); it; ++it)
         {
             const wxRect r = wxRect(it.GetRect()).Intersect(wxRect(0, 0, m_width, m_height));
