@@ -81,7 +81,15 @@ protected:
         m_program = std::make_unique<snaptest::ChildProcess>(std::vector<std::string>{SNAPCREST_PROGRAM});
         for (int waited = 0; waited < 20000 && !FindWindowW(nullptr, kTitle.c_str()); waited += 50)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_NE(FindWindowW(nullptr, kTitle.c_str()), nullptr) << "the program made no window";
+        const HWND window = FindWindowW(nullptr, kTitle.c_str());
+        ASSERT_NE(window, nullptr) << "the program made no window";
+        // The window comes before the hot keys; a message its loop answers comes after them.
+        COPYDATASTRUCT data{0, 0, nullptr};
+        DWORD_PTR result = 0;
+        ASSERT_NE(SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                                      SMTO_ABORTIFHUNG, 20000, &result),
+                  0)
+            << "the program's loop does not answer";
     }
 
     // Whether a line starting with prefix shows in the file within milliseconds.
