@@ -72,7 +72,8 @@ bool BlitScreenRect(HBITMAP bitmap, int x, int& y, const RECT& screen)
     if (memory)
     {
         HGDIOBJ old = SelectObject(memory, bitmap);
-        copied = BitBlt(memory, x, y, Width(screen), Height(screen), desktop, screen.left, screen.top, SRCCOPY);
+        copied =
+            BitBlt(memory, x, y, Width(screen), Height(screen), desktop, screen.left, screen.top, SRCCOPY);
         SelectObject(memory, old);
         DeleteDC(memory);
     }
@@ -239,9 +240,12 @@ int ScrollCapture::ScrollToStartIfAsked()
     {
         long long number = 0;
         const std::wstring text =
-            Options() ? OptionText(Options()->GetValue(L"//ToolOptions/HidedSection/StartScrollCaptureFrom", false)).str()
-                      : std::wstring();
-        const bool isNumber = OptionNumber(Options(), L"//ToolOptions/HidedSection/StartScrollCaptureFrom", number);
+            Options()
+                ? OptionText(Options()->GetValue(L"//ToolOptions/HidedSection/StartScrollCaptureFrom", false))
+                      .str()
+                : std::wstring();
+        const bool isNumber =
+            OptionNumber(Options(), L"//ToolOptions/HidedSection/StartScrollCaptureFrom", number);
         if (!text.empty() && !isNumber)
             return 0; // not a number: the window stays where it is
         if (isNumber && number != 0)

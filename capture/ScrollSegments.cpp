@@ -269,8 +269,7 @@ StepSegments LineCompare(const std::vector<COLORREF>& markers, const std::vector
             while (j + size_t(run) < markers.size() && i + size_t(run) < n &&
                    markers[j + size_t(run)] == column[i + size_t(run)])
                 ++run;
-            if (run > best &&
-                (run > 1 || (!segments.empty() && segments.back().shift == int(j - i))))
+            if (run > best && (run > 1 || (!segments.empty() && segments.back().shift == int(j - i))))
             {
                 best = run;
                 shift = int(j - i);

@@ -54,7 +54,7 @@ public:
     struct FlatBand
     {
         int top = 0;
-        int bottom = 0; // inclusive
+        int bottom = 0;              // inclusive
         std::vector<size_t> matches; // indexes into the other picture's bands
     };
 
@@ -103,7 +103,8 @@ StepSegments RowSearch(const CxImage& before, const CxImage& after, const View& 
 // segments of any other shift than the chosen one (or 0) become unmatched. rowSearched, when
 // given, tells whether the row search ran.
 StepSegments Measure(const std::vector<COLORREF>& markers, const std::vector<COLORREF>& column,
-                     const CxImage& before, const CxImage& after, const View& view, bool* rowSearched = nullptr);
+                     const CxImage& before, const CxImage& after, const View& view,
+                     bool* rowSearched = nullptr);
 // Blackens the middle column (width / 2) of every row, so that markers take no part in row
 // comparisons.
 void BlackenMiddleColumn(CxImage& image);

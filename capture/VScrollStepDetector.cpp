@@ -159,7 +159,8 @@ StepSegments CVScrollStepDetector::MeasureStep()
         wait = LoadCursorW(nullptr, IDC_WAIT);
         previous = SetCursor(wait);
     }
-    StepSegments result = scrollstep::Measure(m_markers, m_column, m_before, m_after, RowsOfView(), &m_rowSearched);
+    StepSegments result =
+        scrollstep::Measure(m_markers, m_column, m_before, m_after, RowsOfView(), &m_rowSearched);
     if (wait)
         SetCursor(previous);
     return result;

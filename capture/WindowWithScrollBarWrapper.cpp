@@ -2,6 +2,7 @@
 
 #include "capture/ScrollCapture.h"
 #include "capture/ScrollFigures.h"
+#include "platform/win32/Dialog.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/Keyboard.h"
 #include "platform/win32/Mouse.h"
@@ -10,7 +11,6 @@
 #include "platform/win32/Time.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowList.h"
-#include "platform/win32/Dialog.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -204,7 +204,8 @@ void CWindowWithScrollBarWrapper::ClickArrow(bool bottom)
     RECT r{}, c{};
     GetWindowRect(m_bar, &r);
     GetClientRect(m_bar, &c);
-    RECT clip = bottom ? RECT{r.left, r.bottom - 10, r.right, r.bottom} : RECT{r.left, r.top, r.right, r.top + 10};
+    RECT clip =
+        bottom ? RECT{r.left, r.bottom - 10, r.right, r.bottom} : RECT{r.left, r.top, r.right, r.top + 10};
     InflateRect(&clip, -2, -2);
     ClipCursor(&clip);
     SetCursorPos(r.left + 5, bottom ? r.bottom - 5 : r.top + 5);

@@ -145,9 +145,13 @@ TEST(ScrollSegments, MovingBandAndNewContentStrip)
     };
     const Case cases[] = {
         {"all moves", Seg({{0, 20}, {380, -1}}), {10, 0, 74, 400}, {10, 380, 74, 400}},
-        {"between header and footer", Seg({{0, 0}, {30, 20}, {350, -1}, {370, 0}}), {10, 30, 74, 370},
+        {"between header and footer",
+         Seg({{0, 0}, {30, 20}, {350, -1}, {370, 0}}),
+         {10, 30, 74, 370},
          {10, 350, 74, 370}},
-        {"the longer of two bands", Seg({{0, 20}, {40, -1}, {60, 0}, {100, 20}, {380, -1}}), {10, 100, 74, 400},
+        {"the longer of two bands",
+         Seg({{0, 20}, {40, -1}, {60, 0}, {100, 20}, {380, -1}}),
+         {10, 100, 74, 400},
          {10, 380, 74, 400}},
         {"first on equal length", Seg({{0, -1}, {100, 0}, {300, -1}}), {10, 0, 74, 100}, {10, 0, 74, 100}},
         {"static only", Seg({{0, 0}}), {}, {}},
@@ -167,11 +171,13 @@ TEST(ScrollSegments, FlatBandsNeedSevenIdenticalRows)
 {
     // Rows 10..16 (7 rows) are one colour, rows 30..35 (6 rows) another: only the first is a
     // band. The after picture has the same 7-row run at 50..56.
-    const auto before = Picture([](int y, int x)
-                                { return y >= 10 && y <= 16 ? 0x111111u : y >= 30 && y <= 35 ? 0x222222u : DocumentPixel(y, x); },
-                                80);
-    const auto after = Picture([](int y, int x)
-                               { return y >= 50 && y <= 56 ? 0x111111u : DocumentPixel(y + 40, x); }, 80);
+    const auto before = Picture(
+        [](int y, int x) {
+            return y >= 10 && y <= 16 ? 0x111111u : y >= 30 && y <= 35 ? 0x222222u : DocumentPixel(y, x);
+        },
+        80);
+    const auto after =
+        Picture([](int y, int x) { return y >= 50 && y <= 56 ? 0x111111u : DocumentPixel(y + 40, x); }, 80);
     const FlatBandIndex index(before, after);
     ASSERT_EQ(index.BandsOfBefore().size(), 1u);
     EXPECT_EQ(index.BandsOfBefore()[0].top, 10);
@@ -226,13 +232,17 @@ TEST(ScrollSegments, StepsOfScrollingWindows)
     const auto blank = Picture([](int, int) { return 0xFFFFFFu; });
 
     const Case cases[] = {
-        {"copied by 20 rows", View(0), down20, copied(down20, 0, 0, 20),
-         Seg({{kTop, 20}, {kTop + 380, -1}}), false},
+        {"copied by 20 rows", View(0), down20, copied(down20, 0, 0, 20), Seg({{kTop, 20}, {kTop + 380, -1}}),
+         false},
         {"static header and footer", View(0, 30, 30), header20, copied(header20, 30, 30, 20),
          Seg({{kTop, 0}, {kTop + 30, 20}, {kTop + 350, -1}, {kTop + 370, 0}}), false},
         {"repainted: the row search", View(0), down20, {}, Seg({{kTop, 20}, {kTop + 380, -1}}), true},
-        {"repainted with header and footer", View(0, 30, 30), header20, {},
-         Seg({{kTop, 0}, {kTop + 30, 20}, {kTop + 350, -1}, {kTop + 370, 0}}), true},
+        {"repainted with header and footer",
+         View(0, 30, 30),
+         header20,
+         {},
+         Seg({{kTop, 0}, {kTop + 30, 20}, {kTop + 350, -1}, {kTop + 370, 0}}),
+         true},
         {"no movement", View(0), View(0), markers, Seg({{kTop, 0}}), false},
         {"two unmatched runs", View(0), animated, animatedColumn, {}, true},
         {"blank view repainted", blank, blank, {}, {}, true},
