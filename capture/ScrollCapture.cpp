@@ -48,6 +48,14 @@ int Height(const RECT& r)
 }
 } // namespace
 
+ScreenCompatibleDC::ScreenCompatibleDC() : m_dc(CreateCompatibleDC(nullptr)) {}
+
+ScreenCompatibleDC::~ScreenCompatibleDC()
+{
+    if (m_dc)
+        DeleteDC(m_dc);
+}
+
 HBITMAP CreateScreenBitmap(HDC screen, int width, int& height)
 {
     height = std::min(height, kMaxComposedRows);
@@ -108,7 +116,7 @@ bool GrabScreenRect(CxImage& image, RECT& screen)
 {
     int height = Height(screen);
     const int width = Width(screen);
-    HBITMAP bitmap = CreateScreenBitmap(nullptr, width, height);
+    HBITMAP bitmap = CreateScreenBitmap(ScreenCompatibleDC(), width, height);
     if (!bitmap)
         return false;
     screen.right = screen.left + width;
@@ -323,7 +331,7 @@ int ScrollCapture::GrabRect(const RECT& screen)
     if (Width(screen) <= 0 || Height(screen) <= 0)
         return 0;
     int height = Height(screen);
-    HBITMAP bitmap = CreateScreenBitmap(nullptr, Width(screen), height);
+    HBITMAP bitmap = CreateScreenBitmap(ScreenCompatibleDC(), Width(screen), height);
     if (!bitmap)
         return 0;
     int y = 0;
@@ -344,7 +352,7 @@ int ScrollCapture::CountGeometrySteps(int maxSteps)
     m_chosen->GetStepStrip(strip);
     m_chosen->GetViewRect(view);
     int height = Height(document);
-    if (HBITMAP probe = CreateScreenBitmap(nullptr, Width(document), height))
+    if (HBITMAP probe = CreateScreenBitmap(ScreenCompatibleDC(), Width(document), height))
         DeleteObject(probe);
     if (Height(strip) == 0)
         return maxSteps;
@@ -361,7 +369,7 @@ int ScrollCapture::ComposeFrames(CxImage& out)
         total += frame.GetHeight();
     const int width = int(m_frames.back().GetWidth());
     int height = int(std::min<long long>(total, kMaxComposedRows));
-    HBITMAP bitmap = CreateScreenBitmap(nullptr, width, height);
+    HBITMAP bitmap = CreateScreenBitmap(ScreenCompatibleDC(), width, height);
     if (!bitmap)
         return 0;
     HDC memory = CreateCompatibleDC(nullptr);

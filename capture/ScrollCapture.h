@@ -106,6 +106,20 @@ private:
     std::atomic<bool> m_pressed{false};
 };
 
+// A memory DC compatible with the screen for the time of one call.
+class ScreenCompatibleDC
+{
+public:
+    ScreenCompatibleDC();
+    ~ScreenCompatibleDC();
+    ScreenCompatibleDC(const ScreenCompatibleDC&) = delete;
+    ScreenCompatibleDC& operator=(const ScreenCompatibleDC&) = delete;
+    operator HDC() const { return m_dc; }
+
+private:
+    HDC m_dc;
+};
+
 // A bitmap compatible with the screen of width x height; height above kMaxComposedRows is
 // lowered to it, and on failure by a hundredth (at least one row) until a bitmap can be made.
 // height holds what was made; null when width or height is 0 (or comes down to 0).

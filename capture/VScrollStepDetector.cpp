@@ -119,11 +119,11 @@ void CVScrollStepDetector::EraseMarkers()
     {
         m_markersShown = false;
         RedrawWindow(GetDesktopWindow(), &m_view, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        // The windows below repaint on their own time: wait (a while at most) until the
-        // markers are no longer seen.
+        // The windows below repaint on their own time: wait until no marker is seen, for a
+        // second at most (a window may well show one of their colours itself).
         const int rows = Height(m_view);
         const int x = m_view.left + (m_view.right - m_view.left) / 2;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         while (rows > 0 && !m_markers.empty() && std::chrono::steady_clock::now() < deadline)
         {
             std::vector<uint32_t> column(size_t(rows), 0);
@@ -132,7 +132,7 @@ void CVScrollStepDetector::EraseMarkers()
             int still = 0;
             for (size_t i = 0; i < column.size() && i < m_markers.size(); ++i)
                 still += ColourOf(column[i]) == m_markers[i] ? 1 : 0;
-            if (still * 2 < rows)
+            if (still == 0)
                 break;
             Sleep(10);
         }
@@ -281,7 +281,7 @@ int CVScrollStepDetector::ComposeImage(CxImage& out)
         total += Height(frame.source);
     }
     int height = int(std::min<long long>(total, kMaxComposedRows));
-    HBITMAP bitmap = CreateScreenBitmap(nullptr, width, height);
+    HBITMAP bitmap = CreateScreenBitmap(ScreenCompatibleDC(), width, height);
     if (!bitmap)
         return 1;
     HDC memory = CreateCompatibleDC(nullptr);
