@@ -12,10 +12,19 @@ int SegmentEnd(const StepSegments& segments, size_t index, int bottom)
     return index + 1 < segments.size() ? segments[index + 1].y : bottom;
 }
 
+// Eight bytes at a time: rows are a few thousand bytes, hashed twice per step.
 uint64_t HashRow(const BYTE* row, size_t bytes)
 {
     uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < bytes; ++i)
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8)
+    {
+        uint64_t word = 0;
+        std::memcpy(&word, row + i, 8);
+        h = (h ^ word) * 0x100000001B3ull;
+        h ^= h >> 29;
+    }
+    for (; i < bytes; ++i)
         h = (h ^ row[i]) * 1099511628211ull;
     return h;
 }
