@@ -379,7 +379,8 @@ static BOOL RedrawDesktop(const RECT* rect, UINT flags)
         RECT part = all;
         if (rect)
             IntersectRect(&part, rect, &all);
-        snap::x11::ExposeArea(part.left - left, part.top - top, part.right - part.left, part.bottom - part.top);
+        snap::x11::ExposeArea(part.left - left, part.top - top, part.right - part.left,
+                              part.bottom - part.top);
     }
     for (wxWindow* top : wxTopLevelWindows)
     {

@@ -210,7 +210,7 @@ namespace
 // The bar another program published on its X window (see ScrollBar.h).
 bool PublishedScrollInfo(HWND window, int bar, SCROLLINFO& info)
 {
-    const char* property = bar == SB_VERT ? "_SNAP_SCROLL_INFO_VERT"
+    const char* property = bar == SB_VERT   ? "_SNAP_SCROLL_INFO_VERT"
                            : bar == SB_HORZ ? "_SNAP_SCROLL_INFO_HORZ"
                            : bar == SB_CTL  ? "_SNAP_SCROLL_INFO_CTL"
                                             : nullptr;

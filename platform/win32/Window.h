@@ -23,13 +23,14 @@
 //   gives it a new size in its place only (SWP_NOMOVE | SWP_NOZORDER, else ERROR_NOT_SUPPORTED),
 //   asked of the window manager and kept within its size hints; GWL_STYLE holds
 //   WS_THICKFRAME unless the hints fix its size, and the style bits one of our programs
-//   published on its X window ("_SNAP_WINDOW_STYLE", one 32-bit CARDINAL: WS_VSCROLL, SBS_VERT).
-//   Messages whose parameters are values (WM_VSCROLL, WM_HSCROLL, mouse and key messages)
-//   go over the transport to the window's own address under its title, when one of our
-//   programs listens there (WindowTransport.h; a scroll message's control handle arrives as
-//   the X window it stands for); otherwise, and for other messages, ERROR_NOT_SUPPORTED. WM_GETMINMAXINFO sets the minimum tracking
-//   size from the hints' minimum (the frame included) where they have one; ShowWindow takes
-//   SW_RESTORE only (out of the maximized state, mapped).
+//   published on its X window ("_SNAP_WINDOW_STYLE", one 32-bit CARDINAL: WS_VSCROLL,
+//   SBS_VERT). WM_GETMINMAXINFO sets the minimum tracking size from the hints' minimum (the
+//   frame included) where they have one; ShowWindow takes SW_RESTORE only (out of the
+//   maximized state, mapped). Messages whose parameters are values (WM_VSCROLL, WM_HSCROLL,
+//   mouse and key messages) go over the transport to the window's own address under its
+//   title, when one of our programs listens there (WindowTransport.h; a scroll message's
+//   control handle arrives as the X window it stands for); where none listens, and for other
+//   messages, ERROR_NOT_SUPPORTED.
 //
 // One message loop, wx's (MessageLoop.h). PostMessageW queues in order; messages are
 // dispatched one at a time from wx's loop (any loop that runs, nested ones too), each first

@@ -1621,8 +1621,9 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                 SetLastError(ERROR_NOT_SUPPORTED);
                 return FALSE;
             }
-            const BOOL posted = TransportPostToWindow(entry->xid, snap::x11::GetForeignWindowTitle(entry->xid),
-                                                      message, wParam, ValueLParam(message, lParam));
+            const BOOL posted =
+                TransportPostToWindow(entry->xid, snap::x11::GetForeignWindowTitle(entry->xid), message,
+                                      wParam, ValueLParam(message, lParam));
             if (!posted && GetLastError() == ERROR_INVALID_WINDOW_HANDLE)
                 SetLastError(ERROR_NOT_SUPPORTED);
             return posted;
@@ -2072,9 +2073,11 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index)
         // Another program's window has a sizing border unless its size hints fix the size.
         if (entry->kind == Kind::Foreign)
         {
-            LONG_PTR style = snap::x11::IsForeignWindowResizable(entry->xid) ? static_cast<LONG_PTR>(WS_THICKFRAME) : 0;
+            LONG_PTR style =
+                snap::x11::IsForeignWindowResizable(entry->xid) ? static_cast<LONG_PTR>(WS_THICKFRAME) : 0;
             std::vector<long> published;
-            if (snap::x11::GetForeignLongs(entry->xid, "_SNAP_WINDOW_STYLE", published, 1) && published.size() == 1)
+            if (snap::x11::GetForeignLongs(entry->xid, "_SNAP_WINDOW_STYLE", published, 1) &&
+                published.size() == 1)
                 style |= static_cast<LONG_PTR>(static_cast<DWORD>(published[0]));
             return style;
         }

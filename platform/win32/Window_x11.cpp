@@ -59,9 +59,9 @@ bool ExposeArea(int x, int y, int width, int height)
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixmap = 0;
-    const Window cover =
-        XCreateWindow(display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height), 0,
-                      CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixmap, &attributes);
+    const Window cover = XCreateWindow(display, DefaultRootWindow(display), x, y, unsigned(width),
+                                       unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixmap, &attributes);
     XMapRaised(display, cover);
     XSync(display, False);
     XDestroyWindow(display, cover);
