@@ -118,7 +118,7 @@ protected:
     {
         m_fixture = std::make_unique<snaptest::ChildProcess>(std::vector<std::string>{
             SNAP_SCROLL_WINDOW, l.mode, l.paint, std::to_string(kLeft), std::to_string(kTop),
-            std::to_string(kWidth), std::to_string(l.height), std::to_string(kDocumentRows),
+            std::to_string(kWidth), std::to_string(l.height), std::to_string(m_documentRows),
             std::to_string(l.lineRows), std::to_string(l.header), std::to_string(l.footer), title});
         EXPECT_TRUE(m_fixture->Started());
         const std::string ready = m_fixture->ReadLine();
@@ -143,6 +143,7 @@ protected:
 
     std::unique_ptr<snaptest::ChildProcess> m_fixture;
     unsigned long m_view = 0; // the fixture's view, an X window
+    int m_documentRows = kDocumentRows;
 };
 
 // The scroll position (in lines) that the fixture published, read on a connection of the
@@ -250,4 +251,43 @@ TEST_F(ScrollCaptureGui, EscapeStopsTheCaptureWithNothingAdded)
     ASSERT_EQ(out.GetHeight(), DWORD(layout.header + documentRows + layout.footer));
     EXPECT_LT(documentRows, kDocumentRows);
     EXPECT_EQ(FirstWrongRow(out, layout, documentRows), -1);
+}
+
+// The geometry method alone, on a window without header and footer: the wrapper's figures
+// give the first view, one line per step and the last line, which is the document.
+TEST_F(ScrollCaptureGui, GeometryMethodStacksTheStripsOfTheScrollFigures)
+{
+    const Layout layout{"style", "copy", 400, 40, 0, 0};
+    HWND window = Start(layout, "scroll fixture geometry");
+    ASSERT_NE(window, nullptr);
+    ScrollOptions options(L"0");
+    ScrollCapture capture(&options);
+    capture.SetWindow(window);
+    ASSERT_EQ(capture.ChooseWrapper(), 1);
+    ASSERT_EQ(capture.ScrollToStartIfAsked(), 1);
+    CxImage out;
+    ASSERT_EQ(capture.CaptureByGeometry(out), 1);
+    SaveImage("scroll-capture-geometry", out);
+    // The first view, 64 steps of one line and the last line.
+    EXPECT_EQ(capture.GetFrames().size(), 66u);
+    ASSERT_EQ(out.GetHeight(), DWORD(kDocumentRows));
+    EXPECT_EQ(FirstWrongRow(out, layout, kDocumentRows), -1);
+}
+
+// A window whose document fits its view does not move: no scrolling capture (the picker
+// then takes the visible part), and the start position option is obeyed.
+TEST_F(ScrollCaptureGui, WindowThatDoesNotMoveIsNotCaptured)
+{
+    const Layout layout{"style", "copy", 400, 40, 0, 0};
+    m_documentRows = 400;
+    HWND window = Start(layout, "scroll fixture still");
+    ASSERT_NE(window, nullptr);
+    ScrollOptions options(L"0", L"1");
+    ScrollCapture capture(&options);
+    capture.SetWindow(window);
+    ASSERT_EQ(capture.ChooseWrapper(), 1);
+    EXPECT_EQ(capture.ScrollToStartIfAsked(), 0);
+    CxImage out;
+    EXPECT_EQ(capture.Run(out), 0);
+    EXPECT_FALSE(out.IsValid());
 }
