@@ -129,6 +129,41 @@ bool GrabScreenRect(CxImage& image, RECT& screen)
     return true;
 }
 
+bool StackImages(const std::vector<StackedPart>& parts, int width, CxImage& out)
+{
+    long long total = 0;
+    for (const StackedPart& part : parts)
+        total += part.rows;
+    int height = int(std::min<long long>(total, kMaxComposedRows));
+    HBITMAP bitmap = CreateScreenBitmap(ScreenCompatibleDC(), width, height);
+    if (!bitmap)
+        return false;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    int y = 0;
+    for (const StackedPart& part : parts)
+    {
+        if (part.image && part.image->IsValid() && y < height)
+        {
+            // Drawn straight from the picture's own rows.
+            HBITMAP bits = snap::CreateDIBSectionOnBits(static_cast<const BITMAPINFO*>(part.image->GetDIB()),
+                                                        part.image->GetBits());
+            HDC source = CreateCompatibleDC(nullptr);
+            HGDIOBJ previous = SelectObject(source, bits);
+            BitBlt(memory, 0, y, part.width, part.rows, source, 0, part.sourceTop, SRCCOPY);
+            SelectObject(source, previous);
+            DeleteDC(source);
+            DeleteObject(bits);
+        }
+        y += part.rows;
+    }
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    const bool made = ImageFromBitmap(bitmap, out);
+    DeleteObject(bitmap);
+    return made;
+}
+
 void EscapeWatcher::Start()
 {
     Stop();
@@ -364,39 +399,10 @@ int ScrollCapture::ComposeFrames(CxImage& out)
 {
     if (m_frames.empty())
         return 0;
-    long long total = 0;
-    for (const CxImage& frame : m_frames)
-        total += frame.GetHeight();
-    const int width = int(m_frames.back().GetWidth());
-    int height = int(std::min<long long>(total, kMaxComposedRows));
-    HBITMAP bitmap = CreateScreenBitmap(ScreenCompatibleDC(), width, height);
-    if (!bitmap)
-        return 0;
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    int y = 0;
+    std::vector<StackedPart> parts;
     for (CxImage& frame : m_frames)
-    {
-        if (!frame.IsValid() || y >= height)
-        {
-            y += int(frame.GetHeight());
-            continue;
-        }
-        HBITMAP bits =
-            snap::CreateDIBSectionOnBits(static_cast<const BITMAPINFO*>(frame.GetDIB()), frame.GetBits());
-        HDC source = CreateCompatibleDC(nullptr);
-        HGDIOBJ previous = SelectObject(source, bits);
-        BitBlt(memory, 0, y, int(frame.GetWidth()), int(frame.GetHeight()), source, 0, 0, SRCCOPY);
-        SelectObject(source, previous);
-        DeleteDC(source);
-        DeleteObject(bits);
-        y += int(frame.GetHeight());
-    }
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    const bool made = ImageFromBitmap(bitmap, out);
-    DeleteObject(bitmap);
-    return made ? 1 : 0;
+        parts.push_back(StackedPart{&frame, 0, int(frame.GetHeight()), int(frame.GetWidth())});
+    return StackImages(parts, int(m_frames.back().GetWidth()), out) ? 1 : 0;
 }
 
 int ScrollCapture::CaptureByGeometry(CxImage& out)

@@ -129,5 +129,18 @@ bool BlitScreenRect(HBITMAP bitmap, int x, int& y, const RECT& screen);
 // image becomes a copy of the screen rectangle; its right and bottom are lowered to what could
 // be allocated. False when no bitmap could be made.
 bool GrabScreenRect(CxImage& image, RECT& screen);
+// Pictures one below the other: rows rows of image from row sourceTop (counted from the top),
+// width columns of it, drawn unscaled.
+struct StackedPart
+{
+    CxImage* image;
+    int sourceTop;
+    int rows;
+    int width;
+};
+// out becomes the parts stacked in a picture width wide and as high as they are together (the
+// height lowered as CreateScreenBitmap lowers it; rows below are cut off). False when no
+// bitmap could be made.
+bool StackImages(const std::vector<StackedPart>& parts, int width, CxImage& out);
 // A 32-bit picture of a bitmap's pixels; false when they cannot be read.
 bool ImageFromBitmap(HBITMAP bitmap, CxImage& image);

@@ -274,39 +274,13 @@ bool CVScrollStepDetector::Finish()
 int CVScrollStepDetector::ComposeImage(CxImage& out)
 {
     int width = 0;
-    long long total = 0;
-    for (const FrameRecord& frame : m_frames)
-    {
-        width = std::max<int>(width, frame.source.right - frame.source.left);
-        total += Height(frame.source);
-    }
-    int height = int(std::min<long long>(total, kMaxComposedRows));
-    HBITMAP bitmap = CreateScreenBitmap(ScreenCompatibleDC(), width, height);
-    if (!bitmap)
-        return 1;
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    int y = 0;
+    std::vector<StackedPart> parts;
     for (FrameRecord& frame : m_frames)
     {
-        const int rows = Height(frame.source);
-        if (frame.image.IsValid() && y < height)
-        {
-            HBITMAP bits = snap::CreateDIBSectionOnBits(static_cast<const BITMAPINFO*>(frame.image.GetDIB()),
-                                                        frame.image.GetBits());
-            HDC source = CreateCompatibleDC(nullptr);
-            HGDIOBJ previous = SelectObject(source, bits);
-            BitBlt(memory, 0, y, frame.source.right - frame.source.left, rows, source, 0, frame.source.top,
-                   SRCCOPY);
-            SelectObject(source, previous);
-            DeleteDC(source);
-            DeleteObject(bits);
-        }
-        y += rows;
+        const int w = frame.source.right - frame.source.left;
+        width = std::max(width, w);
+        parts.push_back(StackedPart{&frame.image, frame.source.top, Height(frame.source), w});
     }
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    ImageFromBitmap(bitmap, out);
-    DeleteObject(bitmap);
+    StackImages(parts, width, out);
     return 1;
 }

@@ -68,6 +68,20 @@ std::vector<HWND> CollectVisibleChildWindows(HWND parent)
     return windows;
 }
 
+bool ProbeScrollBar(HWND owner, int bar, const std::function<void(WORD code)>& scroll, SCROLLINFO& first,
+                    int& pos1)
+{
+    first = SCROLLINFO{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    if (!GetScrollInfo(owner, bar, &first))
+        return false;
+    scroll(SB_LINEDOWN);
+    SCROLLINFO second{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    const bool read = GetScrollInfo(owner, bar, &second);
+    scroll(SB_LINEUP);
+    pos1 = read ? second.nPos : first.nPos;
+    return read;
+}
+
 std::wstring WindowClassName(HWND window)
 {
     wchar_t name[256] = {};
@@ -166,17 +180,16 @@ void CWindowWithScrollBarWrapper::ScrollBar(WORD code)
     SendMessageW(parent, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(m_bar));
 }
 
-bool CWindowWithScrollBarWrapper::Probe(SCROLLINFO& first, int& pos1)
+CScrollFigures CWindowWithScrollBarWrapper::Figures()
 {
-    first = SCROLLINFO{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
-    if (!m_bar || !GetScrollInfo(m_bar, SB_CTL, &first))
-        return false;
-    ScrollBar(SB_LINEDOWN);
-    SCROLLINFO second{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
-    const bool read = GetScrollInfo(m_bar, SB_CTL, &second);
-    ScrollBar(SB_LINEUP);
-    pos1 = read ? second.nPos : first.nPos;
-    return read;
+    RECT view{};
+    GetViewRect(view);
+    SCROLLINFO first{};
+    int pos1 = 0;
+    if (!m_bar || !ProbeScrollBar(
+                      m_bar, SB_CTL, [this](WORD code) { ScrollBar(code); }, first, pos1))
+        throw CScrollFigureError();
+    return CScrollFigures(first.nMax, first.nPage, first.nPos, pos1, view);
 }
 
 int CWindowWithScrollBarWrapper::ScrollToTop()
@@ -234,14 +247,7 @@ int CWindowWithScrollBarWrapper::ScrollUp()
 
 int CWindowWithScrollBarWrapper::GetStepCount()
 {
-    if (!m_target)
-        return 0;
-    SCROLLINFO first{};
-    int pos1 = 0;
-    if (!Probe(first, pos1))
-        throw CScrollFigureError();
-    RECT view{};
-    return CScrollFigures(first.nMax, first.nPage, first.nPos, pos1, GetViewRect(view)).BarStepCount();
+    return m_target ? Figures().BarStepCount() : 0;
 }
 
 RECT CWindowWithScrollBarWrapper::GetViewRect(RECT& out)
@@ -254,30 +260,12 @@ RECT CWindowWithScrollBarWrapper::GetViewRect(RECT& out)
 
 RECT CWindowWithScrollBarWrapper::GetDocumentRect(RECT& out)
 {
-    out = RECT{};
-    if (!m_target)
-        return out;
-    RECT view{};
-    GetViewRect(view);
-    SCROLLINFO first{};
-    int pos1 = 0;
-    if (!Probe(first, pos1))
-        throw CScrollFigureError();
-    return out = CScrollFigures(first.nMax, first.nPage, first.nPos, pos1, view).BarDocumentRect();
+    return out = m_target ? Figures().BarDocumentRect() : RECT{};
 }
 
 RECT CWindowWithScrollBarWrapper::GetStepStrip(RECT& out)
 {
-    out = RECT{};
-    if (!m_target)
-        return out;
-    RECT view{};
-    GetViewRect(view);
-    SCROLLINFO first{};
-    int pos1 = 0;
-    if (!Probe(first, pos1))
-        throw CScrollFigureError();
-    return out = CScrollFigures(first.nMax, first.nPage, first.nPos, pos1, view).BarStepStrip();
+    return out = m_target ? Figures().BarStepStrip() : RECT{};
 }
 
 RECT CWindowWithScrollBarWrapper::GetLastStrip(RECT& out)

@@ -19,10 +19,13 @@
 #include "platform/win32/ScrollBar.h"
 #include "platform/win32/WinTypes.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 class ScrollCapture;
+class CScrollFigures;
 
 class IWindowWithScrollBarWrapper
 {
@@ -73,6 +76,11 @@ RECT ExcludeChildScrollBars(HWND target, RECT rect);
 bool IsVerticalScrollBar(HWND reference, HWND bar);
 // The class name of a window ("" when it has none).
 std::wstring WindowClassName(HWND window);
+// The scroll probe: reads the bar (SB_VERT of a window, SB_CTL of a control) as first, scrolls
+// one line down with scroll, reads the position again as pos1 and scrolls one line up. False
+// when the bar cannot be read.
+bool ProbeScrollBar(HWND owner, int bar, const std::function<void(WORD code)>& scroll, SCROLLINFO& first,
+                    int& pos1);
 
 // A window scrolled by a separate "ScrollBar" control beside it: the bar's own scroll
 // information (SB_CTL), and clicks on its arrows posted to it while the pointer is confined
@@ -99,7 +107,7 @@ public:
 private:
     void ScrollBar(WORD code);
     void ClickArrow(bool bottom);
-    // Reads the bar, scrolls one line down, reads again and scrolls back.
-    bool Probe(SCROLLINFO& first, int& pos1);
+    // The probe's figures over the view; CScrollFigureError when the bar cannot be read.
+    CScrollFigures Figures();
     HWND m_bar = nullptr;
 };

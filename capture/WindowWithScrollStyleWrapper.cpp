@@ -26,17 +26,19 @@ void CWindowWithScrollStyleWrapper::Scroll(WORD code, int position)
     SendMessageW(m_target, WM_VSCROLL, MAKEWPARAM(code, WORD(position)), 0);
 }
 
-bool CWindowWithScrollStyleWrapper::Probe(SCROLLINFO& first, int& pos1)
+std::optional<CScrollFigures> CWindowWithScrollStyleWrapper::Figures(RECT& view, SCROLLINFO* first, int* pos1)
 {
-    first = SCROLLINFO{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
-    if (!GetScrollInfo(m_target, SB_VERT, &first))
-        return false;
-    Scroll(SB_LINEDOWN);
-    SCROLLINFO second{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
-    const bool read = GetScrollInfo(m_target, SB_VERT, &second);
-    Scroll(SB_LINEUP);
-    pos1 = read ? second.nPos : first.nPos;
-    return read;
+    GetViewRect(view);
+    SCROLLINFO info{};
+    int moved = 0;
+    if (!ProbeScrollBar(
+            m_target, SB_VERT, [this](WORD code) { Scroll(code); }, info, moved))
+        return std::nullopt;
+    if (first)
+        *first = info;
+    if (pos1)
+        *pos1 = moved;
+    return CScrollFigures(info.nMax, info.nPage, info.nPos, moved, view);
 }
 
 int CWindowWithScrollStyleWrapper::ScrollToTop()
@@ -68,15 +70,9 @@ int CWindowWithScrollStyleWrapper::ScrollUp()
 
 int CWindowWithScrollStyleWrapper::GetStepCount()
 {
-    if (!m_target)
-        return 0;
     RECT view{};
-    GetViewRect(view);
-    SCROLLINFO first{};
-    int pos1 = 0;
-    if (!Probe(first, pos1))
-        return 0;
-    return CScrollFigures(first.nMax, first.nPage, first.nPos, pos1, view).StyleStepCount();
+    const auto figures = m_target ? Figures(view) : std::nullopt;
+    return figures ? figures->StyleStepCount() : 0;
 }
 
 RECT CWindowWithScrollStyleWrapper::GetViewRect(RECT& out)
@@ -93,43 +89,28 @@ RECT CWindowWithScrollStyleWrapper::GetViewRect(RECT& out)
 
 RECT CWindowWithScrollStyleWrapper::GetDocumentRect(RECT& out)
 {
-    out = RECT{};
     if (!m_target)
-        return out;
+        return out = RECT{};
     RECT view{};
-    GetViewRect(view);
-    SCROLLINFO first{};
-    int pos1 = 0;
-    if (!Probe(first, pos1))
-        return out = view;
-    return out = CScrollFigures(first.nMax, first.nPage, first.nPos, pos1, view).StyleDocumentRect();
+    const auto figures = Figures(view);
+    return out = figures ? figures->StyleDocumentRect() : view;
 }
 
 RECT CWindowWithScrollStyleWrapper::GetStepStrip(RECT& out)
 {
-    out = RECT{};
-    if (!m_target)
-        return out;
     RECT view{};
-    GetViewRect(view);
-    SCROLLINFO first{};
-    int pos1 = 0;
-    if (!Probe(first, pos1))
-        return out;
-    return out = CScrollFigures(first.nMax, first.nPage, first.nPos, pos1, view).StyleStepStrip();
+    const auto figures = m_target ? Figures(view) : std::nullopt;
+    return out = figures ? figures->StyleStepStrip() : RECT{};
 }
 
 RECT CWindowWithScrollStyleWrapper::GetLastStrip(RECT& out)
 {
-    out = RECT{};
-    if (!m_target)
-        return out;
     RECT view{};
-    GetViewRect(view);
     SCROLLINFO first{};
     int pos1 = 0;
-    if (!Probe(first, pos1) || pos1 == first.nPos)
-        return out;
+    const auto figures = m_target ? Figures(view, &first, &pos1) : std::nullopt;
+    if (!figures || pos1 == first.nPos)
+        return out = RECT{};
     return out = CScrollFigures::LastStrip(view, first.nPage, first.nPos, pos1);
 }
 

@@ -4,6 +4,7 @@
 // document. See WindowWithScrollBarWrapper.h.
 #pragma once
 
+#include "capture/ScrollFigures.h"
 #include "capture/WindowWithScrollBarWrapper.h"
 
 class CWindowWithScrollStyleWrapper : public IWindowWithScrollBarWrapper
@@ -25,5 +26,6 @@ public:
 
 private:
     void Scroll(WORD code, int position = 0);
-    bool Probe(SCROLLINFO& first, int& pos1);
+    // The probe's figures over view (filled in); none when the bar cannot be read.
+    std::optional<CScrollFigures> Figures(RECT& view, SCROLLINFO* first = nullptr, int* pos1 = nullptr);
 };

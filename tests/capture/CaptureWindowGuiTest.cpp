@@ -69,6 +69,23 @@ void PumpUntilShownAt(HWND window, POINT point, int ms = 10000)
     }
 }
 
+// Pumps until the window's rectangle as the layer reports it is where the X server shows the
+// window, at most ms.
+void PumpUntilPlaced(HWND window, int ms = 10000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        RECT r{};
+        GetWindowRect(window, &r);
+        const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        for (HWND at = WindowFromPoint(centre); at; at = GetParent(at))
+            if (at == window)
+                return;
+        Pump(50);
+    }
+}
+
 void Xdotool(const std::string& args)
 {
     ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args;
@@ -108,6 +125,20 @@ RECT Client(const CCaptureWindow& window, RECT screen)
 {
     OffsetRect(&screen, -window.GetVirtualScreen().left, -window.GetVirtualScreen().top);
     return screen;
+}
+
+// The picker's frame once it is expected (the pointer's motion handled), or as it is after a
+// while.
+template <class Picker> RECT SelectionOnceItIs(Picker& window, const RECT& expected, int ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    RECT now = window.GetSelectionRect();
+    while (!EqualRect(&now, &expected) && std::chrono::steady_clock::now() < end)
+    {
+        Pump(20);
+        now = window.GetSelectionRect();
+    }
+    return now;
 }
 
 // The image's pixel at x, y counted from the top, as 0xRRGGBB.
@@ -387,9 +418,7 @@ TEST_F(PickerGui, DISABLED_TextModeCopiesTheLinesOfTheEditUnderThePointer)
 // Scrolling mode: over a window with a scroll bar of its own the frame is its scrolling area
 // (its client area); with Shift held, and over a window without one, the plain window frame,
 // and such a window is captured as in the window mode.
-// Disabled for now, as the text-mode test above: the picker sometimes finds no window under
-// the pointer over a popup of this process.
-TEST_F(PickerGui, DISABLED_ScrollingModeFramesTheScrollingAreaUnlessShiftIsHeld)
+TEST_F(PickerGui, ScrollingModeFramesTheScrollingAreaUnlessShiftIsHeld)
 {
     const HWND scrolled =
         CreateWindowExW(0, AfxRegisterWndClass(0), L"Scrolled", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 700, 500,
@@ -397,6 +426,10 @@ TEST_F(PickerGui, DISABLED_ScrollingModeFramesTheScrollingAreaUnlessShiftIsHeld)
     ASSERT_TRUE(scrolled);
     Pump(300);
     PumpUntilShownAt(scrolled, POINT{700 + 150, 500 + 100});
+    // The picker lists the windows where the layer says they are: on a loaded machine the
+    // window manager's placement reaches the toolkit later than the X server, so wait until
+    // both agree.
+    PumpUntilPlaced(scrolled);
     RECT client{};
     GetClientRect(scrolled, &client);
     POINT origin{};
@@ -413,12 +446,12 @@ TEST_F(PickerGui, DISABLED_ScrollingModeFramesTheScrollingAreaUnlessShiftIsHeld)
         [&]
         {
             Steps({"mousemove " + x + " " + y});
-            frames.push_back(window.GetSelectionRect());
+            frames.push_back(SelectionOnceItIs(window, Client(window, client)));
             Screenshot("window-picker-scrolling-area");
             Steps({"keydown shift", "mousemove " + x + " " + std::to_string(client.top + 55)});
-            frames.push_back(window.GetSelectionRect());
+            frames.push_back(SelectionOnceItIs(window, Client(window, whole)));
             Steps({"keyup shift", "mousemove 200 200"});
-            frames.push_back(window.GetSelectionRect());
+            frames.push_back(SelectionOnceItIs(window, Client(window, kInner)));
             Steps({"click 1"});
         });
     DestroyWindow(scrolled);
