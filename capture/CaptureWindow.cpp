@@ -56,6 +56,7 @@ CCaptureWindow::CCaptureWindow(CProgramOptions* options) : BKImageCaptureWnd(opt
     GetCursorPos(&m_startPosition);
     m_savedCursor = GetCursor();
     CProgramOptions* source = options ? options : GetCaptureToolOptions();
+    m_scrollCapture.SetOptions(options);
     m_mode = source ? CCaptureEngine::IntegerOption(
                           source->GetValue(L"//ToolOptions/HidedSection/CaptureScrollWindow", false), 0)
                     : 0;

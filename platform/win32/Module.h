@@ -8,6 +8,7 @@
 #include "platform/win32/WinTypes.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace snap
@@ -32,7 +33,21 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 // Libraries by name. The system libraries whose work the layer itself does are known
 // modules: "RICHED20.DLL" (the rich-edit control class "RICHEDIT20W" of the dialogs) loads
 // as a handle that only FreeLibrary takes. Any other name fails with ERROR_MOD_NOT_FOUND:
-// no code is loaded from a name. Each load counts; FreeLibrary of a handle not loaded, or
-// loaded and freed as often, fails with ERROR_INVALID_HANDLE.
+// no code is loaded from a name (test seam: snap::InstallModule). Each load counts;
+// FreeLibrary of a handle not loaded, or loaded and freed as often, fails with
+// ERROR_INVALID_HANDLE.
 HMODULE LoadLibraryW(LPCWSTR name);
 BOOL FreeLibrary(HMODULE module);
+
+using FARPROC = void (*)();
+// An export of a loaded library by name: the known modules export nothing; nullptr with
+// ERROR_PROC_NOT_FOUND, or ERROR_INVALID_HANDLE for a handle that is not loaded.
+FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+
+namespace snap
+{
+// Test seam: LoadLibraryW loads a library of this name (compared without case) with these
+// exports from now on; installing a name again replaces its exports, no exports removes it
+// (handles already loaded then export nothing).
+void InstallModule(const std::wstring& name, const std::vector<std::pair<std::string, FARPROC>>& exports);
+} // namespace snap

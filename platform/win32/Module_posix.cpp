@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <unistd.h>
 
@@ -124,14 +125,54 @@ HMODULE HandleOf(KnownModule& module)
 {
     return reinterpret_cast<HMODULE>(&module);
 }
-} // namespace
 
-HMODULE LoadLibraryW(LPCWSTR name)
+// Modules a test installed; never freed, so that a handle stays a valid key.
+struct InstalledModule
+{
+    std::vector<std::pair<std::string, FARPROC>> exports;
+    bool installed = false;
+    int loads = 0;
+};
+std::map<std::wstring, InstalledModule*>& Installed()
+{
+    static auto* modules = new std::map<std::wstring, InstalledModule*>;
+    return *modules;
+}
+
+std::wstring Folded(LPCWSTR name)
 {
     std::wstring folded = name ? name : L"";
     for (wchar_t& c : folded)
         if (c >= L'A' && c <= L'Z')
             c = static_cast<wchar_t>(c - L'A' + L'a');
+    return folded;
+}
+
+InstalledModule* InstalledOf(HMODULE handle)
+{
+    for (auto& [name, module] : Installed())
+        if (handle == reinterpret_cast<HMODULE>(module))
+            return module;
+    return nullptr;
+}
+} // namespace
+
+namespace snap
+{
+void InstallModule(const std::wstring& name, const std::vector<std::pair<std::string, FARPROC>>& exports)
+{
+    std::lock_guard lock(g_knownLock);
+    InstalledModule*& module = Installed()[Folded(name.c_str())];
+    if (!module)
+        module = new InstalledModule;
+    module->exports = exports;
+    module->installed = !exports.empty();
+}
+} // namespace snap
+
+HMODULE LoadLibraryW(LPCWSTR name)
+{
+    const std::wstring folded = Folded(name);
     std::lock_guard lock(g_knownLock);
     for (KnownModule& module : g_knownModules)
         if (folded == module.name)
@@ -139,6 +180,11 @@ HMODULE LoadLibraryW(LPCWSTR name)
             ++module.loads;
             return HandleOf(module);
         }
+    if (const auto it = Installed().find(folded); it != Installed().end() && it->second->installed)
+    {
+        ++it->second->loads;
+        return reinterpret_cast<HMODULE>(it->second);
+    }
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
 }
@@ -152,6 +198,33 @@ BOOL FreeLibrary(HMODULE handle)
             --module.loads;
             return TRUE;
         }
+    if (InstalledModule* module = InstalledOf(handle); module && module->loads > 0)
+    {
+        --module->loads;
+        return TRUE;
+    }
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
+}
+
+FARPROC GetProcAddress(HMODULE handle, LPCSTR name)
+{
+    std::lock_guard lock(g_knownLock);
+    for (KnownModule& module : g_knownModules)
+        if (handle == HandleOf(module) && module.loads > 0)
+        {
+            SetLastError(ERROR_PROC_NOT_FOUND);
+            return nullptr;
+        }
+    InstalledModule* module = InstalledOf(handle);
+    if (!module || module->loads == 0)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    for (const auto& [exportName, proc] : module->exports)
+        if (module->installed && name && exportName == name)
+            return proc;
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
 }

@@ -64,7 +64,9 @@ BOOL ValidateRect(HWND window, const RECT* rect);
 BOOL UpdateWindow(HWND window);
 // RDW_INVALIDATE (with rect, region or all), RDW_ERASE, RDW_VALIDATE, RDW_UPDATENOW /
 // RDW_ERASENOW; RDW_ALLCHILDREN is not followed to child windows. The desktop window
-// (GetDesktopWindow) stands for the screen: every shown window of ours is repainted, and the
+// (GetDesktopWindow) stands for the screen: with RDW_INVALIDATE | RDW_ALLCHILDREN every window
+// in rect (null: the screen), other programs' too, repaints that part as on an exposure (what
+// was drawn over it on the screen goes); every shown window of ours is repainted, and the
 // call returns once the X server has carried out what the program asked of it (windows
 // hidden, frames drawn), so that a screen read after it no longer sees a hidden window.
 BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);

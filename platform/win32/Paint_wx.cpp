@@ -3,12 +3,14 @@
 
 #include "platform/win32/ScrollBar.h"
 #include "platform/win32/SystemColors.h"
+#include "platform/win32/SystemMetrics.h"
 
 #include "platform/win32/Window.h"
 #include "platform/win32/WxWindowHandle.h"
 #include "platform/win32/detail/DialogControls.h"
 #include "platform/win32/detail/GdiObjects.h"
 #include "platform/win32/detail/ScreenDc.h"
+#include "platform/win32/detail/X11Windows.h"
 
 #include <map>
 #include <wx/dcclient.h>
@@ -506,11 +508,23 @@ namespace snap::detail
 void SyncWxDisplay();
 } // namespace snap::detail
 
-// The desktop: every window of ours is repainted (now, with RDW_UPDATENOW), and what GTK
+// The desktop: with RDW_ALLCHILDREN every window in the rectangle, other programs' too, is
+// exposed there (so it repaints); every window of ours is repainted (now, with RDW_UPDATENOW), and what GTK
 // has asked of the server (windows hidden or shown) is done before this returns, so that
 // a screen read afterwards sees the result. Other programs repaint on their own exposures.
-static BOOL RedrawDesktop(UINT flags)
+static BOOL RedrawDesktop(const RECT* rect, UINT flags)
 {
+    if ((flags & RDW_INVALIDATE) && (flags & RDW_ALLCHILDREN))
+    {
+        const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+        const RECT all{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                       top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+        RECT part = all;
+        if (rect)
+            IntersectRect(&part, rect, &all);
+        snap::x11::ExposeArea(part.left - left, part.top - top, part.right - part.left,
+                              part.bottom - part.top);
+    }
     for (wxWindow* top : wxTopLevelWindows)
     {
         if (!top->IsShown())
@@ -527,7 +541,7 @@ static BOOL RedrawDesktop(UINT flags)
 BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags)
 {
     if (window && window == GetDesktopWindow())
-        return RedrawDesktop(flags);
+        return RedrawDesktop(rect, flags);
     if (wxWindow* wx = snap::detail::SelfDrawnWindow(window); wx && !region)
     {
         if (flags & RDW_INVALIDATE)

@@ -19,8 +19,16 @@
 // position in its high word, cut to 16 bits as Windows does; GetScrollInfo with SIF_TRACKPOS
 // gives the full position. The bar's own position does not move until the window sets it.
 //
-// Other windows (no scroll-bar style, child windows, other programs' windows) have no bars:
-// the calls fail (0 / FALSE) with ERROR_NO_SCROLLBARS. GUI thread only.
+// Other windows of ours (no scroll-bar style, child windows) have no bars: the calls fail
+// (0 / FALSE) with ERROR_NO_SCROLLBARS.
+//
+// Another program's window: GetScrollInfo reads the bar that the program published on its X
+// window, a 32-bit INTEGER property of five values (minimum, maximum, page, position, track
+// position): "_SNAP_SCROLL_INFO_VERT" for SB_VERT, "_SNAP_SCROLL_INFO_HORZ" for SB_HORZ, and
+// "_SNAP_SCROLL_INFO_CTL" for SB_CTL on a window that is a scroll-bar control (class
+// "ScrollBar"). Without the property it fails with ERROR_NO_SCROLLBARS; the other calls fail
+// for such windows as well. Its style bits (WS_VSCROLL, SBS_VERT) are published the same way
+// (Window.h). GUI thread only.
 #pragma once
 
 #include "platform/win32/Gdi.h"
@@ -31,7 +39,11 @@ constexpr UINT WM_VSCROLL = 0x0115;
 
 constexpr int SB_HORZ = 0;
 constexpr int SB_VERT = 1;
+constexpr int SB_CTL = 2;
 constexpr int SB_BOTH = 3;
+
+// The style of a scroll-bar control ("ScrollBar" class) that scrolls vertically.
+constexpr DWORD SBS_VERT = 0x0001;
 
 constexpr WORD SB_LINEUP = 0;
 constexpr WORD SB_LINELEFT = 0;

@@ -3,6 +3,8 @@
 
 #include "platform/win32/Window.h"
 #include "platform/win32/detail/ScrolledClient.h"
+#include "platform/win32/detail/WindowTable.h"
+#include "platform/win32/detail/X11WindowTree.h"
 
 #include <algorithm>
 #include <map>
@@ -203,8 +205,52 @@ int SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL)
     return mine.nPos;
 }
 
+namespace
+{
+// The bar another program published on its X window (see ScrollBar.h).
+bool PublishedScrollInfo(HWND window, int bar, SCROLLINFO& info)
+{
+    const char* property = bar == SB_VERT   ? "_SNAP_SCROLL_INFO_VERT"
+                           : bar == SB_HORZ ? "_SNAP_SCROLL_INFO_HORZ"
+                           : bar == SB_CTL  ? "_SNAP_SCROLL_INFO_CTL"
+                                            : nullptr;
+    std::vector<long> values;
+    if (!property || !snap::x11::GetForeignLongs(snap::detail::XWindowOf(window), property, values, 5) ||
+        values.size() != 5)
+        return false;
+    info.nMin = int(values[0]);
+    info.nMax = int(values[1]);
+    info.nPage = UINT(values[2]);
+    info.nPos = int(values[3]);
+    info.nTrackPos = int(values[4]);
+    return true;
+}
+} // namespace
+
 BOOL GetScrollInfo(HWND window, int bar, LPSCROLLINFO info)
 {
+    if (info && snap::detail::IsForeignWindow(window))
+    {
+        SCROLLINFO published{};
+        if (!PublishedScrollInfo(window, bar, published))
+        {
+            SetLastError(ERROR_NO_SCROLLBARS);
+            return FALSE;
+        }
+        const UINT mask = info->fMask;
+        if (mask & SIF_RANGE)
+        {
+            info->nMin = published.nMin;
+            info->nMax = published.nMax;
+        }
+        if (mask & SIF_PAGE)
+            info->nPage = published.nPage;
+        if (mask & SIF_POS)
+            info->nPos = published.nPos;
+        if (mask & SIF_TRACKPOS)
+            info->nTrackPos = published.nTrackPos;
+        return TRUE;
+    }
     Bar* b = BarOf(window, bar);
     if (!b || !info)
         return FALSE;

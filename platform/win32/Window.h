@@ -22,9 +22,15 @@
 // - another program's X window, as the window lists (WindowList.h) hand it out. SetWindowPos
 //   gives it a new size in its place only (SWP_NOMOVE | SWP_NOZORDER, else ERROR_NOT_SUPPORTED),
 //   asked of the window manager and kept within its size hints; GWL_STYLE holds
-//   WS_THICKFRAME unless the hints fix its size. WM_GETMINMAXINFO sets the minimum tracking
-//   size from the hints' minimum (the frame included) where they have one; ShowWindow takes
-//   SW_RESTORE only (out of the maximized state, mapped).
+//   WS_THICKFRAME unless the hints fix its size, and the style bits one of our programs
+//   published on its X window ("_SNAP_WINDOW_STYLE", one 32-bit CARDINAL: WS_VSCROLL,
+//   SBS_VERT). WM_GETMINMAXINFO sets the minimum tracking size from the hints' minimum (the
+//   frame included) where they have one; ShowWindow takes SW_RESTORE only (out of the
+//   maximized state, mapped). Messages whose parameters are values (WM_VSCROLL, WM_HSCROLL,
+//   mouse and key messages) go over the transport to the window's own address under its
+//   title, when one of our programs listens there (WindowTransport.h; a scroll message's
+//   control handle arrives as the X window it stands for); where none listens, and for other
+//   messages, ERROR_NOT_SUPPORTED.
 //
 // One message loop, wx's (MessageLoop.h). PostMessageW queues in order; messages are
 // dispatched one at a time from wx's loop (any loop that runs, nested ones too), each first
@@ -290,6 +296,25 @@ BOOL ShowWindow(HWND window, int command);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 // Screen coordinates.
 BOOL GetWindowRect(HWND window, LPRECT rect);
+
+constexpr DWORD WS_ACTIVECAPTION = 0x0001;
+struct WINDOWINFO
+{
+    DWORD cbSize;
+    RECT rcWindow;
+    RECT rcClient;
+    DWORD dwStyle;
+    DWORD dwExStyle;
+    DWORD dwWindowStatus;
+    UINT cxWindowBorders;
+    UINT cyWindowBorders;
+    ATOM atomWindowType;
+    WORD wCreatorVersion;
+};
+using PWINDOWINFO = WINDOWINFO*;
+// The window and client rectangles (screen coordinates) and the style bits as GetWindowLongPtrW
+// gives them (Dialog.h); for another program's window that includes the style it published.
+BOOL GetWindowInfo(HWND window, PWINDOWINFO info);
 BOOL GetClientRect(HWND window, LPRECT rect);
 // Client coordinates of the window to screen coordinates, in place.
 BOOL ClientToScreen(HWND window, LPPOINT point);

@@ -4,8 +4,9 @@
 // exists), IsWindowVisible (mapped with all its ancestors), GetWindowRect (with its border
 // and window-manager frame), GetClientRect, GetParent, GetWindowTextW (_NET_WM_NAME, else
 // WM_NAME); messages other than WM_GETTEXT, WM_GETTEXTLENGTH and WM_GETMINMAXINFO are not
-// sent to it (ERROR_NOT_SUPPORTED), and it cannot be moved, focused or destroyed from here
-// (Window.h says what SetWindowPos and ShowWindow do with it).
+// sent to it (ERROR_NOT_SUPPORTED) unless one of our programs made it and answers them
+// (Window.h), and it cannot be moved, focused or destroyed from here (Window.h says what
+// SetWindowPos and ShowWindow do with it).
 // GUI thread.
 #pragma once
 

@@ -144,6 +144,11 @@ BOOL TransportPostMessage(const std::wstring& title, UINT msg, WPARAM wParam, LP
 BOOL TransportPostToWindow(unsigned long window, const std::wstring& title, UINT msg, WPARAM wParam,
                            LPARAM lParam);
 
+// Sends to the own address of one X window of ours whose title is title, as
+// TransportSendMessage sends to a title.
+BOOL TransportSendToWindow(unsigned long window, const std::wstring& title, const TransportMessage& m,
+                           DWORD timeoutMs, LRESULT* result);
+
 // Sends a message and waits up to timeoutMs (INFINITE: no limit) for the receiver's result,
 // which goes to *result (0 on failure; result may be null). FALSE with the last error as for
 // posting (ERROR_TIMEOUT when no result came in time: a message still queued then is

@@ -508,8 +508,10 @@ BOOL TransportPostToWindow(unsigned long window, const std::wstring& title, UINT
     return PostAt(snap::TransportWindowSocketPath(window), title, msg, wParam, lParam);
 }
 
-BOOL TransportSendMessage(const std::wstring& title, const TransportMessage& m, DWORD timeoutMs,
-                          LRESULT* result)
+namespace
+{
+BOOL SendAt(const std::string& path, const std::wstring& title, const TransportMessage& m, DWORD timeoutMs,
+            LRESULT* result)
 {
     if (result)
         *result = 0;
@@ -521,6 +523,31 @@ BOOL TransportSendMessage(const std::wstring& title, const TransportMessage& m, 
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return Exchange(snap::TransportSocketPath(title), title, FrameKind::Send, m, Deadline::After(timeoutMs),
-                    result);
+    return Exchange(path, title, FrameKind::Send, m, Deadline::After(timeoutMs), result);
+}
+} // namespace
+
+BOOL TransportSendMessage(const std::wstring& title, const TransportMessage& m, DWORD timeoutMs,
+                          LRESULT* result)
+{
+    if (!TitleAllowed(title))
+    {
+        if (result)
+            *result = 0;
+        return FALSE;
+    }
+    return SendAt(snap::TransportSocketPath(title), title, m, timeoutMs, result);
+}
+
+BOOL TransportSendToWindow(unsigned long window, const std::wstring& title, const TransportMessage& m,
+                           DWORD timeoutMs, LRESULT* result)
+{
+    if (!window)
+    {
+        if (result)
+            *result = 0;
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    return SendAt(snap::TransportWindowSocketPath(window), title, m, timeoutMs, result);
 }

@@ -6,6 +6,7 @@
 #include "platform/win32/Keyboard.h"
 #include "platform/win32/Mouse.h"
 #include "platform/win32/Paint.h"
+#include "platform/win32/ScrollBar.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/WindowTransport.h"
 #include "platform/win32/WxWindowHandle.h"
@@ -942,6 +943,25 @@ RECT FromRoot(const wxRect& r)
 
 // What another program's window answers: its title, and its size limits from its size
 // hints; nothing else is sent to it.
+// Messages whose parameters are values, not pointers into this process: those reach a window
+// of one of our programs that listens at its own address.
+bool IsValueMessage(UINT message)
+{
+    return message == WM_VSCROLL || message == WM_HSCROLL || message == WM_KEYDOWN || message == WM_KEYUP ||
+           message == WM_CHAR || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
+}
+
+// A scroll message's control argument is a handle of this process: the receiver gets the X
+// window it stands for (0 for none).
+LPARAM ValueLParam(UINT message, LPARAM lParam)
+{
+    if ((message == WM_VSCROLL || message == WM_HSCROLL) && lParam)
+        return static_cast<LPARAM>(snap::detail::XWindowOf(reinterpret_cast<HWND>(lParam)));
+    return lParam;
+}
+
+constexpr DWORD kForeignSendTimeoutMs = 10000;
+
 LRESULT SendToForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam, BOOL* ok)
 {
     if (message == WM_GETMINMAXINFO)
@@ -957,6 +977,17 @@ LRESULT SendToForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam, B
         if (minimum.cy > 0)
             info->ptMinTrackSize.y = minimum.cy;
         return 0;
+    }
+    if (IsValueMessage(message))
+    {
+        const std::shared_ptr<Entry> entry = Lookup(window);
+        LRESULT result = 0;
+        const TransportMessage m{message, wParam, ValueLParam(message, lParam), false, 0, {}};
+        *ok = entry && TransportSendToWindow(entry->xid, snap::x11::GetForeignWindowTitle(entry->xid), m,
+                                             kForeignSendTimeoutMs, &result);
+        if (!*ok && GetLastError() == ERROR_INVALID_WINDOW_HANDLE)
+            SetLastError(ERROR_NOT_SUPPORTED);
+        return *ok ? result : 0;
     }
     *ok = message == WM_GETTEXT || message == WM_GETTEXTLENGTH;
     if (!*ok)
@@ -1651,8 +1682,17 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             return TransportPostMessage(entry->title, message, wParam, lParam);
         if (entry->kind == Kind::Foreign)
         {
-            SetLastError(ERROR_NOT_SUPPORTED);
-            return FALSE;
+            if (!IsValueMessage(message))
+            {
+                SetLastError(ERROR_NOT_SUPPORTED);
+                return FALSE;
+            }
+            const BOOL posted =
+                TransportPostToWindow(entry->xid, snap::x11::GetForeignWindowTitle(entry->xid), message,
+                                      wParam, ValueLParam(message, lParam));
+            if (!posted && GetLastError() == ERROR_INVALID_WINDOW_HANDLE)
+                SetLastError(ERROR_NOT_SUPPORTED);
+            return posted;
         }
     }
     Enqueue(MSG{window, message, wParam, lParam, MessageTime(), POINT{}}, false);
@@ -2098,7 +2138,15 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index)
     case GWL_STYLE:
         // Another program's window has a sizing border unless its size hints fix the size.
         if (entry->kind == Kind::Foreign)
-            return snap::x11::IsForeignWindowResizable(entry->xid) ? static_cast<LONG_PTR>(WS_THICKFRAME) : 0;
+        {
+            LONG_PTR style =
+                snap::x11::IsForeignWindowResizable(entry->xid) ? static_cast<LONG_PTR>(WS_THICKFRAME) : 0;
+            std::vector<long> published;
+            if (snap::x11::GetForeignLongs(entry->xid, "_SNAP_WINDOW_STYLE", published, 1) &&
+                published.size() == 1)
+                style |= static_cast<LONG_PTR>(static_cast<DWORD>(published[0]));
+            return style;
+        }
         return static_cast<LONG_PTR>(entry->style);
     case GWL_EXSTYLE:
         return static_cast<LONG_PTR>(entry->exStyle);
@@ -2110,6 +2158,31 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+}
+
+BOOL GetWindowInfo(HWND window, PWINDOWINFO info)
+{
+    if (!info || !IsWindow(window))
+    {
+        if (!info)
+            SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    POINT origin{};
+    RECT client{};
+    if (!GetWindowRect(window, &info->rcWindow) || !GetClientRect(window, &client) ||
+        !snap::detail::GetClientOrigin(window, &origin))
+        return FALSE;
+    OffsetRect(&client, origin.x, origin.y);
+    info->rcClient = client;
+    info->dwStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    info->dwExStyle = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE));
+    info->dwWindowStatus = GetForegroundWindow() == window ? WS_ACTIVECAPTION : 0;
+    info->cxWindowBorders = static_cast<UINT>(std::max<LONG>(0, client.left - info->rcWindow.left));
+    info->cyWindowBorders = static_cast<UINT>(std::max<LONG>(0, info->rcWindow.bottom - client.bottom));
+    info->atomWindowType = 0;
+    info->wCreatorVersion = 0x0600;
+    return TRUE;
 }
 
 BOOL ClientToScreen(HWND window, LPPOINT point)

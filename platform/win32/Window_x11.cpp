@@ -48,6 +48,27 @@ unsigned long CreateHiddenWindow(const std::wstring& title)
     return window;
 }
 
+bool ExposeArea(int x, int y, int width, int height)
+{
+    Display* display = Connection();
+    if (!display || width <= 0 || height <= 0)
+        return false;
+    std::lock_guard lock(ConnectionMutex());
+    // A window without a background changes no pixel when it is shown; taking it away again
+    // exposes what lay below, and every window there repaints that part.
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixmap = 0;
+    const Window cover = XCreateWindow(display, DefaultRootWindow(display), x, y, unsigned(width),
+                                       unsigned(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixmap, &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    return true;
+}
+
 void SetHiddenWindowTitle(unsigned long window, const std::wstring& title)
 {
     Display* display = Connection();

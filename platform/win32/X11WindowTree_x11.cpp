@@ -315,6 +315,34 @@ unsigned long GetForeignWindowProcessId(unsigned long window)
     return pid;
 }
 
+bool GetForeignLongs(unsigned long window, const char* property, std::vector<long>& values, size_t max)
+{
+    values.clear();
+    Locked x;
+    if (!x.d || !window || !property)
+        return false;
+    ErrorTrap trap(x.d);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom atom = XInternAtom(x.d, property, True);
+    bool found = false;
+    if (atom != 0 &&
+        XGetWindowProperty(x.d, window, atom, 0, long(max), False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) == Success &&
+        (type == XA_CARDINAL || type == XA_INTEGER) && format == 32 && data)
+    {
+        // Xlib hands 32-bit items out as longs.
+        const long* items = reinterpret_cast<const long*>(data);
+        values.assign(items, items + count);
+        found = true;
+    }
+    if (data)
+        XFree(data);
+    return found && !trap.Failed();
+}
+
 std::wstring GetForeignWindowClass(unsigned long window)
 {
     Locked x;

@@ -113,6 +113,20 @@ RECT Client(const CCaptureWindow& window, RECT screen)
     return screen;
 }
 
+// The picker's frame once it is expected (the pointer's motion handled), or as it is after a
+// while.
+template <class Picker> RECT SelectionOnceItIs(Picker& window, const RECT& expected, int ms = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    RECT now = window.GetSelectionRect();
+    while (!EqualRect(&now, &expected) && std::chrono::steady_clock::now() < end)
+    {
+        Pump(20);
+        now = window.GetSelectionRect();
+    }
+    return now;
+}
+
 // The image's pixel at x, y counted from the top, as 0xRRGGBB.
 uint32_t ImagePixel(const CxImage& image, long x, long y)
 {
@@ -412,12 +426,12 @@ TEST_F(PickerGui, ScrollingModeFramesTheScrollingAreaUnlessShiftIsHeld)
         [&]
         {
             Steps({"mousemove " + x + " " + y});
-            frames.push_back(window.GetSelectionRect());
+            frames.push_back(SelectionOnceItIs(window, Client(window, client)));
             Screenshot("window-picker-scrolling-area");
             Steps({"keydown shift", "mousemove " + x + " " + std::to_string(client.top + 55)});
-            frames.push_back(window.GetSelectionRect());
+            frames.push_back(SelectionOnceItIs(window, Client(window, whole)));
             Steps({"keyup shift", "mousemove 200 200"});
-            frames.push_back(window.GetSelectionRect());
+            frames.push_back(SelectionOnceItIs(window, Client(window, kInner)));
             Steps({"click 1"});
         });
     DestroyWindow(scrolled);

@@ -33,6 +33,9 @@ std::wstring GetForeignWindowTitle(unsigned long window);
 unsigned long GetForeignWindowProcessId(unsigned long window);
 // The class of WM_CLASS (its second string); empty when it has none.
 std::wstring GetForeignWindowClass(unsigned long window);
+// A 32-bit property (CARDINAL or INTEGER) of the window: at most max values, false when the
+// window is gone or has no such property.
+bool GetForeignLongs(unsigned long window, const char* property, std::vector<long>& values, size_t max = 16);
 // False when WM_NORMAL_HINTS fixes the size (the same minimum and maximum).
 bool IsForeignWindowResizable(unsigned long window);
 // The smallest outer size WM_NORMAL_HINTS allow (the frame included, as GetForeignWindowRect

@@ -9,6 +9,10 @@ namespace snap::x11
 // An unmapped 1x1 child of the root window with WM_NAME and _NET_WM_NAME set; 0 without
 // an X server.
 unsigned long CreateHiddenWindow(const std::wstring& title);
+// Makes every window in the root-window rectangle repaint it (their exposure), also other
+// programs' windows: what was drawn over them on the root window goes. False without an X
+// server or for an empty rectangle.
+bool ExposeArea(int x, int y, int width, int height);
 void SetHiddenWindowTitle(unsigned long window, const std::wstring& title);
 void DestroyHiddenWindow(unsigned long window);
 // _NET_WM_ICON of one of the layer's X windows from icons' straight RGBA rows, each given

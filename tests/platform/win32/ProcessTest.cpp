@@ -238,3 +238,44 @@ TEST(Module, ProcessArgumentsComeFromTheKernel)
     ASSERT_FALSE(args.empty());
     EXPECT_EQ(PathFileName(args[0]), L"test_platform_win32");
 }
+
+namespace
+{
+int g_calls = 0;
+void CountCall()
+{
+    ++g_calls;
+}
+} // namespace
+
+// No code is loaded by name; a module a test installs loads and exports what it was given,
+// and once removed loads no more while handles already loaded export nothing.
+TEST(Module, InstalledModulesAreTheOnlyOnesWithExports)
+{
+    EXPECT_EQ(LoadLibraryW(L"oleacc.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    HMODULE riched = LoadLibraryW(L"RICHED20.DLL");
+    ASSERT_NE(riched, nullptr);
+    EXPECT_EQ(GetProcAddress(riched, "CreateTextServices"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+    EXPECT_TRUE(FreeLibrary(riched));
+
+    snap::InstallModule(L"OLEACC.DLL", {{"ObjectFromLresult", &CountCall}});
+    HMODULE module = LoadLibraryW(L"oleacc.DLL");
+    ASSERT_NE(module, nullptr);
+    FARPROC proc = GetProcAddress(module, "ObjectFromLresult");
+    ASSERT_NE(proc, nullptr);
+    proc();
+    EXPECT_EQ(g_calls, 1);
+    EXPECT_EQ(GetProcAddress(module, "AccessibleObjectFromWindow"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+
+    snap::InstallModule(L"OLEACC.DLL", {});
+    EXPECT_EQ(LoadLibraryW(L"OLEACC.DLL"), nullptr);
+    EXPECT_EQ(GetProcAddress(module, "ObjectFromLresult"), nullptr);
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_FALSE(FreeLibrary(module));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(GetProcAddress(module, "ObjectFromLresult"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}

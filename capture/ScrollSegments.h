@@ -1,0 +1,113 @@
+// The measurements of scrolling capture's step detection, on pictures alone: how the rows of a
+// window's view moved between a picture taken before a scroll and one taken after it.
+//
+// A step is described by a list of StepSegment, ordered by y (screen rows); each segment
+// reaches to the next one's y, the last one to the view's bottom. shift > 0: the rows show
+// content that lay shift rows lower before the scroll; 0: the rows did not change; -1: no
+// match (new content). The two measurements:
+// - LineCompare reads back a marker column: before the scroll every row of the view's middle
+//   column got a colour of its own (markers, as the screen took them); after it, column holds
+//   what that column shows now. A window that scrolls by copying its pixels carries the
+//   markers along, so each row tells which old row lies there.
+// - RowSearch compares whole rows of the two pictures, for windows that repaint (markers
+//   gone). Rows are compared over the picture's stored row length minus its last four bytes.
+// Measure chooses between them and keeps the consistent answer.
+//
+// Pictures are CxImage of one size, 24 or 32 bits, the view's size; rows are counted from the
+// top. Pure functions, any thread.
+#pragma once
+
+#include "platform/cximage/CxImage.h"
+#include "platform/win32/WinTypes.h"
+
+#include <cstdint>
+#include <vector>
+
+struct StepSegment
+{
+    int y = 0;
+    int shift = -1;
+    bool operator==(const StepSegment& other) const { return y == other.y && shift == other.shift; }
+};
+using StepSegments = std::vector<StepSegment>;
+
+// The shift that covers most rows (the smaller on equal sums); 0 for a list that is exactly
+// one static segment; -1 when no segment moved.
+int DominantShift(const StepSegments& segments, int viewBottom);
+// One shift S throughout, and each moved run followed by exactly S unmatched rows.
+bool IsConsistentStep(const StepSegments& segments, int viewBottom);
+// Drops every segment whose shift equals the one before it.
+void MergeEqualShifts(StepSegments& segments);
+// The longest full-width band without a static segment (the first on equal length); empty
+// for an empty list.
+RECT FindMovingBand(const RECT& view, const StepSegments& segments);
+// The one unmatched segment that starts inside band and reaches its bottom; empty when there
+// is none or more than one (the step is ambiguous).
+RECT FindNewContentStrip(const RECT& band, const StepSegments& segments);
+
+// Rows of two pictures as numbers: equal numbers for equal rows (over the row byte count),
+// so that the searches compare integers. Runs of at least 7 identical rows of one picture
+// (flat bands) are matched as a whole against the other picture's bands of the same content.
+class FlatBandIndex
+{
+public:
+    struct FlatBand
+    {
+        int top = 0;
+        int bottom = 0;              // inclusive
+        std::vector<size_t> matches; // indexes into the other picture's bands
+    };
+
+    // a is the picture before the scroll, b the one after; the row byte count is a's.
+    FlatBandIndex(const CxImage& a, const CxImage& b);
+
+    int Rows() const { return m_rows; }
+    // Row a of the first picture equals row b of the second.
+    bool RowsMatch(int a, int b) const;
+    // The number of equal row pairs from (a, b) going down; inside matching flat bands, the
+    // rows left to the nearer band bottom, without comparing.
+    int MatchLength(int a, int b) const;
+    const std::vector<FlatBand>& BandsOfAfter() const { return m_bandsB; }
+    const std::vector<FlatBand>& BandsOfBefore() const { return m_bandsA; }
+
+private:
+    static std::vector<FlatBand> FindBands(const std::vector<uint32_t>& ids);
+    int m_rows = 0;
+    std::vector<uint32_t> m_idsA, m_idsB;
+    std::vector<FlatBand> m_bandsA, m_bandsB;
+    // For each row, the index of its flat band + 1, or 0.
+    std::vector<size_t> m_bandOfA, m_bandOfB;
+};
+
+// The picture's row y counted from the top.
+const BYTE* TopRow(const CxImage& image, int y);
+BYTE* TopRow(CxImage& image, int y);
+
+namespace scrollstep
+{
+// The view's rows: view.top .. view.bottom - 1 are the pictures' rows 0 .. height - 1.
+struct View
+{
+    int top = 0;
+    int bottom = 0;
+};
+
+// Rows y1 .. y2 - 1 (screen rows) of before and after are equal; true for an empty range.
+bool RowsEqual(const CxImage& before, const CxImage& after, const View& view, int y1, int y2);
+// The marker comparison and its refining pass (see the header comment).
+StepSegments LineCompare(const std::vector<COLORREF>& markers, const std::vector<COLORREF>& column,
+                         const CxImage& before, const CxImage& after, const View& view);
+// The row search; empty when before has no rows or the result is not consistent.
+StepSegments RowSearch(const CxImage& before, const CxImage& after, const View& view);
+// The step as one list: the markers when they give a consistent answer, else the row search;
+// segments of any other shift than the chosen one (or 0) become unmatched. rowSearched, when
+// given, tells whether the row search ran.
+StepSegments Measure(const std::vector<COLORREF>& markers, const std::vector<COLORREF>& column,
+                     const CxImage& before, const CxImage& after, const View& view,
+                     bool* rowSearched = nullptr);
+// Blackens the middle column (width / 2) of every row, so that markers take no part in row
+// comparisons.
+void BlackenMiddleColumn(CxImage& image);
+// The colours of the middle column, top to bottom, as COLORREF (red lowest).
+std::vector<COLORREF> MiddleColumn(const CxImage& image);
+} // namespace scrollstep

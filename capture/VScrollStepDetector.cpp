@@ -1,0 +1,286 @@
+#include "capture/VScrollStepDetector.h"
+
+#include "capture/ScrollCapture.h"
+#include "framework/MeasureTime.h"
+#include "platform/win32/Gdi.h"
+#include "platform/win32/Mouse.h"
+#include "platform/win32/Paint.h"
+#include "platform/win32/Time.h"
+#include "platform/win32/Window.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace
+{
+int Height(const RECT& r)
+{
+    return r.bottom - r.top;
+}
+
+RECT ViewOnScreen(IWindowWithScrollBarWrapper& wrapper)
+{
+    RECT view{};
+    wrapper.GetViewRect(view);
+    POINT origin{};
+    if (!ClientToScreen(wrapper.GetTarget(), &origin))
+        return RECT{};
+    OffsetRect(&view, origin.x, origin.y);
+    return view;
+}
+
+COLORREF MarkerColour(int row)
+{
+    return COLORREF(row + 2);
+}
+
+// A 32-bit pixel (0x00RRGGBB) and a COLORREF (red lowest) of one colour.
+uint32_t PixelOf(COLORREF c)
+{
+    return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+COLORREF ColourOf(uint32_t pixel)
+{
+    return (pixel >> 16 & 0xFF) | (pixel & 0xFF00) | (pixel & 0xFF) << 16;
+}
+
+// The screen column x, rows top .. top + count - 1: written from pixels when write, then read
+// back into pixels.
+bool ScreenColumn(int x, int top, std::vector<uint32_t>& pixels, bool write)
+{
+    const int count = int(pixels.size());
+    if (count == 0)
+        return false;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 1;
+    info.bmiHeader.biHeight = -count;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HBITMAP bitmap = snap::CreateDIBSectionOnBits(&info, pixels.data());
+    HDC screen = GetDC(nullptr);
+    HDC memory = screen && bitmap ? CreateCompatibleDC(screen) : nullptr;
+    bool ok = false;
+    if (memory)
+    {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        ok = (!write || BitBlt(screen, x, top, 1, count, memory, 0, 0, SRCCOPY)) &&
+             BitBlt(memory, 0, 0, 1, count, screen, x, top, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+    }
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    if (bitmap)
+        DeleteObject(bitmap);
+    return ok;
+}
+} // namespace
+
+CVScrollStepDetector::CVScrollStepDetector(IWindowWithScrollBarWrapper& wrapper, ScrollCapture& capture)
+    : m_view(ViewOnScreen(wrapper)), m_wrapper(wrapper), m_capture(capture)
+{
+}
+
+CVScrollStepDetector::~CVScrollStepDetector()
+{
+    if (m_markersShown)
+        EraseMarkers();
+}
+
+bool CVScrollStepDetector::Grab(CxImage& image, RECT& rect)
+{
+    return GrabScreenRect(image, rect);
+}
+
+void CVScrollStepDetector::PaintMarkers()
+{
+    m_markers.clear();
+    const int rows = Height(m_view);
+    if (rows <= 0)
+        return;
+    std::vector<uint32_t> column(size_t(rows), 0);
+    for (int i = 0; i < rows; ++i)
+        column[size_t(i)] = PixelOf(MarkerColour(i));
+    const int x = m_view.left + (m_view.right - m_view.left) / 2;
+    if (!ScreenColumn(x, m_view.top, column, true))
+        return;
+    m_markersShown = true;
+    // What the screen really took, which differs from what was asked on displays of fewer
+    // colours.
+    for (uint32_t pixel : column)
+        m_markers.push_back(ColourOf(pixel));
+}
+
+void CVScrollStepDetector::EraseMarkers()
+{
+    try
+    {
+        m_markersShown = false;
+        RedrawWindow(GetDesktopWindow(), &m_view, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        // The windows below repaint on their own time: wait until no marker is seen, for a
+        // second at most (a window may well show one of their colours itself).
+        const int rows = Height(m_view);
+        const int x = m_view.left + (m_view.right - m_view.left) / 2;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (rows > 0 && !m_markers.empty() && std::chrono::steady_clock::now() < deadline)
+        {
+            std::vector<uint32_t> column(size_t(rows), 0);
+            if (!ScreenColumn(x, m_view.top, column, false))
+                break;
+            int still = 0;
+            for (size_t i = 0; i < column.size() && i < m_markers.size(); ++i)
+                still += ColourOf(column[i]) == m_markers[i] ? 1 : 0;
+            if (still == 0)
+                break;
+            Sleep(10);
+        }
+        m_capture.WaitAfterScroll();
+    }
+    catch (...)
+    {
+    }
+}
+
+StepSegments CVScrollStepDetector::MeasureStep()
+{
+    RECT view = m_view;
+    Grab(m_after, view);
+    m_column = scrollstep::MiddleColumn(m_after);
+    scrollstep::BlackenMiddleColumn(m_before);
+    scrollstep::BlackenMiddleColumn(m_after);
+    HCURSOR previous = nullptr;
+    HCURSOR wait = nullptr;
+    // The row search is slow: the wait cursor shows meanwhile.
+    const StepSegments line = DoTestLineCompare();
+    if (DominantShift(line, m_view.bottom) == -1 || !IsConsistentStep(line, m_view.bottom))
+    {
+        wait = LoadCursorW(nullptr, IDC_WAIT);
+        previous = SetCursor(wait);
+    }
+    StepSegments result =
+        scrollstep::Measure(m_markers, m_column, m_before, m_after, RowsOfView(), &m_rowSearched);
+    if (wait)
+        SetCursor(previous);
+    return result;
+}
+
+StepSegments CVScrollStepDetector::DoTestLineCompare()
+{
+    CMeasureTime timer(L"CVScrollStepDetector::DoTestLineCompare");
+    return scrollstep::LineCompare(m_markers, m_column, m_before, m_after, RowsOfView());
+}
+
+int CVScrollStepDetector::Calibrate()
+{
+    m_wrapper.ScrollDown();
+    m_wrapper.ScrollUp();
+    PaintMarkers();
+    RECT view = m_view;
+    Grab(m_before, view);
+    m_wrapper.ScrollDown();
+    const StepSegments a = MeasureStep();
+    const StepSegments b = DoTestLineCompare();
+    int result = 0;
+    if (b.size() == 1 && b[0].shift == 0)
+        result = 2;
+    else if (std::any_of(a.begin(), a.end(), [](const StepSegment& s) { return s.shift != 0; }))
+        result = 1;
+    m_wrapper.ScrollUp();
+    EraseMarkers();
+    return result;
+}
+
+int CVScrollStepDetector::Begin()
+{
+    FrameRecord first;
+    Grab(first.image, m_view);
+    first.source = RECT{0, 0, m_view.right - m_view.left, Height(m_view)};
+    m_frames.push_back(std::move(first));
+    PaintMarkers();
+    RECT view = m_view;
+    Grab(m_before, view);
+    return 1;
+}
+
+void CVScrollStepDetector::AppendFrame(RECT strip)
+{
+    FrameRecord frame;
+    Grab(frame.image, strip);
+    frame.source = RECT{0, 0, strip.right - strip.left, Height(strip)};
+    m_frames.push_back(std::move(frame));
+}
+
+bool CVScrollStepDetector::Step()
+{
+    const StepSegments segments = MeasureStep();
+    bool added = false;
+    if (IsRectEmpty(&m_band))
+    {
+        const RECT band = FindMovingBand(m_view, segments);
+        if (Height(band) > 0)
+        {
+            const RECT strip = FindNewContentStrip(band, segments);
+            if (!IsRectEmpty(&strip))
+            {
+                m_band = band;
+                if (!m_frames.empty())
+                    m_frames.back().source.bottom = strip.bottom - m_view.top;
+                AppendFrame(strip);
+                PaintMarkers();
+                added = true;
+            }
+        }
+    }
+    else
+    {
+        const RECT strip = FindNewContentStrip(m_band, segments);
+        if (!IsRectEmpty(&strip))
+        {
+            AppendFrame(strip);
+            PaintMarkers();
+            added = true;
+        }
+    }
+    RECT view = m_view;
+    Grab(m_before, view);
+    return added;
+}
+
+bool CVScrollStepDetector::Finish()
+{
+    const StepSegments segments = MeasureStep();
+    EraseMarkers();
+    if (Height(m_band) <= 0)
+        return false;
+    RECT strip = FindNewContentStrip(m_band, segments);
+    if (!IsRectEmpty(&strip) && strip.bottom != m_band.bottom)
+        return false;
+    const RECT below{m_view.left, m_band.bottom, m_view.right, m_view.bottom};
+    RECT rect = below;
+    if (!IsRectEmpty(&strip))
+        UnionRect(&rect, &strip, &below);
+    if (IsRectEmpty(&rect))
+        return false;
+    FrameRecord frame;
+    Grab(frame.image, rect);
+    frame.source = rect;
+    OffsetRect(&frame.source, 0, -rect.top);
+    m_frames.push_back(std::move(frame));
+    return true;
+}
+
+int CVScrollStepDetector::ComposeImage(CxImage& out)
+{
+    int width = 0;
+    std::vector<StackedPart> parts;
+    for (FrameRecord& frame : m_frames)
+    {
+        const int w = frame.source.right - frame.source.left;
+        width = std::max(width, w);
+        parts.push_back(StackedPart{&frame.image, frame.source.top, Height(frame.source), w});
+    }
+    StackImages(parts, width, out);
+    return 1;
+}

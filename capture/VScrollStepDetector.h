@@ -1,0 +1,76 @@
+// CVScrollStepDetector: the step detection of scrolling capture (ScrollCapture). After each
+// scroll it finds out how many rows the window's content moved and which rows are new, grabs
+// only those and at the end stacks everything into one picture.
+//
+// Its main device is a marker column painted straight onto the screen: before a scroll every
+// row of the view's middle column gets a colour of its own (row i: COLORREF i + 2, as the
+// screen takes it); a window that scrolls by copying its pixels carries the markers along, so
+// reading the column again tells for each row which old row lies there. Where the markers
+// are gone (a window that repaints) whole pixel rows of the pictures before and after are
+// compared instead. ScrollSegments.h has those measurements.
+//
+// Driven by ScrollCapture: Calibrate, Begin, then Step after each scroll, Finish and
+// ComposeImage. The markers stay on the screen from painting until EraseMarkers (end of
+// Calibrate, Finish, destruction), which makes the windows under the view repaint it. The
+// view and everything else are screen coordinates. The wrapper is not owned. GUI thread;
+// painting and grabbing race with the window's own painting, which the settle delay after
+// each scroll guards.
+#pragma once
+
+#include "capture/ScrollSegments.h"
+#include "capture/WindowWithScrollBarWrapper.h"
+#include "platform/cximage/CxImage.h"
+
+#include <vector>
+
+class ScrollCapture;
+
+class CVScrollStepDetector
+{
+public:
+    struct FrameRecord
+    {
+        RECT source{}; // the part of image that goes into the result
+        CxImage image;
+    };
+
+    CVScrollStepDetector(IWindowWithScrollBarWrapper& wrapper, ScrollCapture& capture);
+    ~CVScrollStepDetector();
+    CVScrollStepDetector(const CVScrollStepDetector&) = delete;
+    CVScrollStepDetector& operator=(const CVScrollStepDetector&) = delete;
+
+    // 1 scrolling works and can be measured; 2 the window does not move; 0 nothing usable.
+    int Calibrate();
+    int Begin();
+    // True when this scroll added a frame.
+    bool Step();
+    bool Finish();
+    int ComposeImage(CxImage& out);
+
+    const RECT& GetView() const { return m_view; }
+    const RECT& GetBand() const { return m_band; }
+    const std::vector<FrameRecord>& GetFrames() const { return m_frames; }
+    // Whether the last measurement fell back to comparing rows.
+    bool RowSearched() const { return m_rowSearched; }
+
+private:
+    StepSegments MeasureStep();
+    StepSegments DoTestLineCompare();
+    void PaintMarkers();
+    void EraseMarkers();
+    bool Grab(CxImage& image, RECT& rect);
+    void AppendFrame(RECT strip);
+    scrollstep::View RowsOfView() const { return scrollstep::View{m_view.top, m_view.bottom}; }
+
+    RECT m_view{};
+    RECT m_band{};
+    std::vector<FrameRecord> m_frames;
+    CxImage m_before;
+    CxImage m_after;
+    IWindowWithScrollBarWrapper& m_wrapper;
+    ScrollCapture& m_capture;
+    std::vector<COLORREF> m_markers;
+    std::vector<COLORREF> m_column; // the marker column as the last measurement read it
+    bool m_markersShown = false;
+    bool m_rowSearched = false;
+};
