@@ -29,4 +29,8 @@ void DeliverOwnKeys(HWND window, wxWindow* wx);
 // The window's paint surface becomes the one of surface, a child covering its client area:
 // WM_PAINT comes from surface's exposes and BeginPaint draws there, beneath its children.
 void MovePaintSurface(HWND window, wxWindow* surface);
+// Once per window: its paint surface on wx, whose paints are WM_PAINT to the window.
+void BindPaint(HWND window, wxWindow* wx);
+// Whether BindPaint gave the window a surface.
+bool HasPaintSurface(HWND window);
 } // namespace snap::detail
