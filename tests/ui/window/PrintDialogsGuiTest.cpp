@@ -1,0 +1,262 @@
+// The print command's print dialog under Xvfb, from the program's template, over the private
+// scheduler's queues: the copies check, the margins against the printable area, what OK
+// writes into the printer settings, and the page preview. Screenshots go to
+// build/<preset>/screenshots/.
+#include "ui/window/CustomPrintDialog.h"
+
+#include "tests/support/PrivateCups.h"
+#include "tests/support/WxTestSuite.h"
+#include "tests/ui/window/LayoutItems.h"
+
+#include "platform/win32/GlobalMemory.h"
+#include "platform/win32/MessageBox.h"
+#include "platform/win32/Paint.h"
+#include "platform/win32/TextConv.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr DWORD kToolbarFlags =
+    PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE | PD_HIDEPRINTTOFILE;
+const std::string kShots = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
+
+// One A4 sheet at 96 dpi holding one capture in its middle.
+LayoutPages OnePage(CImageItem* item, int sheetType, const SheetMargins& margins)
+{
+    LayoutPages pages;
+    pages.SetSheet(SheetSize("A4", 794, 1123));
+    pages.SetDpi(96, 96);
+    pages.SetSheetType(sheetType);
+    pages.SetSheetMargins(margins);
+    pages.SetDisplayCaptions(false);
+    HeaderFooterSettings hf;
+    hf.SetHeaderRect(RECT{0, 0, 0, 0});
+    hf.SetFooterRect(RECT{0, 0, 0, 0});
+    pages.SetHeaderFooter(hf);
+    pages.AddCell(LayoutCell{1, RECT{97, 200, 697, 923}, item, ""});
+    pages.SetPageCount(1);
+    return pages;
+}
+
+class PrintDialogsTest : public snaptest::WxTestSuite
+{
+protected:
+    void SetUp() override
+    {
+        SNAP_REQUIRE_CUPS();
+        m_item = m_items.Add(400, 300, RGB(200, 40, 40));
+    }
+    void TearDown() override
+    {
+        snap::SetPrintDialogAnswer(nullptr);
+        snap::SetMessageBoxHandler(nullptr);
+    }
+
+    // Runs the dialog for pages on printer with the answer; the boxes it showed in boxes.
+    INT_PTR Run(CCustomPrintDialog& dialog, const wchar_t* printer, const std::function<void(HWND)>& answer)
+    {
+        snap::SetMessageBoxHandler(
+            [this](const snap::MessageBoxRequest& box)
+            {
+                m_boxes.push_back(box);
+                return m_reply;
+            });
+        snap::SetPrintDialogAnswer(
+            [&, printer](HWND window)
+            {
+                const HWND list = GetDlgItem(window, kPrintPrinterList);
+                const int index = std::wstring(printer) == L"SnapcrestMargins" ? 0 : 1;
+                SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+                SendMessageW(window, WM_COMMAND, MAKEWPARAM(kPrintPrinterList, CBN_SELCHANGE),
+                             reinterpret_cast<LPARAM>(list));
+                answer(window);
+            });
+        return dialog.DoModal();
+    }
+
+    static void Press(HWND window, int id) { SendMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0); }
+
+    LayoutItems m_items;
+    CImageItem* m_item = nullptr;
+    std::vector<snap::MessageBoxRequest> m_boxes;
+    int m_reply = IDYES;
+};
+
+TEST_F(PrintDialogsTest, CopiesMustBeAWholeNumberAboveZero)
+{
+    const struct
+    {
+        const wchar_t* copies;
+        bool accepted;
+    } cases[] = {{L"", false}, {L"0", false}, {L"1", true}, {L"12", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(snap::Utf8FromWide(c.copies));
+        m_boxes.clear();
+        const LayoutPages pages = OnePage(m_item, 0, SheetMargins{0.5, 0.5, 0.5, 0.5});
+        CCustomPrintDialog dialog(false, &pages, nullptr, kToolbarFlags);
+        bool stayed = false;
+        const INT_PTR result = Run(dialog, L"SnapcrestPDF",
+                                   [&](HWND window)
+                                   {
+                                       SetDlgItemTextW(window, kPrintCopies, c.copies);
+                                       Press(window, IDOK);
+                                       stayed = IsWindowVisible(window) != FALSE;
+                                       if (stayed)
+                                           Press(window, IDCANCEL);
+                                   });
+        EXPECT_EQ(result, c.accepted ? IDOK : IDCANCEL);
+        EXPECT_EQ(stayed, !c.accepted);
+        if (c.accepted)
+        {
+            EXPECT_TRUE(m_boxes.empty());
+            EXPECT_EQ(dialog.GetCopies(), std::stoi(c.copies));
+            DeleteDC(dialog.GetPrinterDC());
+            continue;
+        }
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, L"The 'Copies' value cannot be empty and must be a positive value.");
+        EXPECT_EQ(m_boxes[0].caption, L"Snapcrest ");
+        EXPECT_EQ(m_boxes[0].type, MB_ICONEXCLAMATION);
+    }
+}
+
+TEST(PrintableArea, EachMarginMustCoverItsUnprintableBorder)
+{
+    SNAP_REQUIRE_CUPS();
+    DEVMODEW settings{};
+    ASSERT_TRUE(snap::GetDefaultDevMode(L"SnapcrestMargins", settings));
+    HDC printer = CreateDCW(L"CUPS", L"SnapcrestMargins", nullptr, &settings);
+    ASSERT_NE(printer, nullptr);
+    ASSERT_EQ(GetDeviceCaps(printer, PHYSICALOFFSETX), 150);
+    // 0.2 inch at 600 dpi is 120 pixels against a border of 150; 0.25 inch is exactly 150.
+    const struct
+    {
+        SheetMargins margins;
+        bool inside;
+    } cases[] = {{{0.25, 0.25, 0.25, 0.25}, true}, {{0.2, 0.25, 0.25, 0.25}, false},
+                 {{0.25, 0.2, 0.25, 0.25}, false}, {{0.25, 0.25, 0.2, 0.25}, false},
+                 {{0.25, 0.25, 0.25, 0.2}, false}, {{1.0, 1.0, 1.0, 1.0}, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CCustomPrintDialog::MarginsInsidePrintableArea(printer, c.margins), c.inside)
+            << c.margins[0] << " " << c.margins[1] << " " << c.margins[2] << " " << c.margins[3];
+    DeleteDC(printer);
+}
+
+TEST_F(PrintDialogsTest, MarginsOutsideThePrintableAreaAskAndNoStays)
+{
+    const LayoutPages pages = OnePage(m_item, 0, SheetMargins{0.2, 0.5, 0.5, 0.5});
+    for (int reply : {IDNO, IDYES})
+    {
+        SCOPED_TRACE(reply);
+        m_boxes.clear();
+        m_reply = reply;
+        CCustomPrintDialog dialog(false, &pages, nullptr, kToolbarFlags);
+        bool stayed = false;
+        const INT_PTR result = Run(dialog, L"SnapcrestMargins",
+                                   [&](HWND window)
+                                   {
+                                       Press(window, IDOK);
+                                       stayed = IsWindowVisible(window) != FALSE;
+                                       if (stayed)
+                                           Press(window, IDCANCEL);
+                                   });
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text,
+                  L"One or more margins are set outside the printable area of the page.\nAre "
+                  L"you sure you want to continue?");
+        EXPECT_EQ(m_boxes[0].caption, L"Snapcrest ");
+        EXPECT_EQ(m_boxes[0].type, MB_YESNO | MB_ICONEXCLAMATION);
+        EXPECT_EQ(stayed, reply == IDNO);
+        EXPECT_EQ(result, reply == IDNO ? IDCANCEL : IDOK);
+        DeleteDC(dialog.GetPrinterDC());
+    }
+    // A printer without unprintable borders asks nothing.
+    m_boxes.clear();
+    CCustomPrintDialog dialog(false, &pages, nullptr, kToolbarFlags);
+    EXPECT_EQ(Run(dialog, L"SnapcrestPDF", [](HWND window) { Press(window, IDOK); }), IDOK);
+    EXPECT_TRUE(m_boxes.empty());
+    DeleteDC(dialog.GetPrinterDC());
+}
+
+TEST_F(PrintDialogsTest, OkWritesTheFieldsMaskAndTheSheetsOrientation)
+{
+    // Sheet type 2 keeps what the settings had: landscape, set before OK.
+    const struct
+    {
+        int sheetType;
+        short orientation;
+    } cases[] = {
+        {0, DMORIENT_PORTRAIT}, {1, DMORIENT_LANDSCAPE}, {2, DMORIENT_LANDSCAPE}, {5, DMORIENT_PORTRAIT}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.sheetType);
+        const LayoutPages pages = OnePage(m_item, c.sheetType, SheetMargins{0.5, 0.5, 0.5, 0.5});
+        CCustomPrintDialog dialog(false, &pages, nullptr, kToolbarFlags);
+        const INT_PTR result = Run(dialog, L"SnapcrestPDF",
+                                   [&](HWND window)
+                                   {
+                                       LPDEVMODEW settings = dialog.GetDevMode();
+                                       settings->dmOrientation = DMORIENT_LANDSCAPE;
+                                       GlobalUnlock(dialog.m_pd.hDevMode);
+                                       Press(window, IDOK);
+                                   });
+        ASSERT_EQ(result, IDOK);
+        LPDEVMODEW settings = dialog.GetDevMode();
+        ASSERT_NE(settings, nullptr);
+        // The dialog's own OK adds the collate flag to the mask.
+        EXPECT_EQ(settings->dmFields & ~DM_COLLATE, 0x1030Fu);
+        EXPECT_EQ(settings->dmOrientation, c.orientation);
+        GlobalUnlock(dialog.m_pd.hDevMode);
+        HDC printer = dialog.GetPrinterDC();
+        ASSERT_NE(printer, nullptr);
+        EXPECT_EQ(GetDeviceCaps(printer, PHYSICALWIDTH) > GetDeviceCaps(printer, PHYSICALHEIGHT),
+                  c.orientation == DMORIENT_LANDSCAPE);
+        DeleteDC(printer);
+    }
+}
+
+TEST_F(PrintDialogsTest, PreviewShowsPageOneAndTheControlsAreShown)
+{
+    const LayoutPages pages = OnePage(m_item, 0, SheetMargins{0.5, 0.5, 0.5, 0.5});
+    CCustomPrintDialog dialog(false, &pages, nullptr, kToolbarFlags);
+    COLORREF middle = CLR_INVALID, corner = CLR_INVALID;
+    bool selectionShown = false, selectionEnabled = true;
+    const INT_PTR result =
+        Run(dialog, L"SnapcrestPDF",
+            [&](HWND window)
+            {
+                const HWND preview = GetDlgItem(window, 1017);
+                // The preview paints through the loop: wait for its picture.
+                RECT client{};
+                GetClientRect(preview, &client);
+                for (int i = 0; i < 500 && middle != RGB(200, 40, 40); ++i)
+                {
+                    wxTheApp->Yield(true);
+                    HDC dc = GetDC(preview);
+                    middle = GetPixel(dc, client.right / 2, client.bottom / 2);
+                    corner = GetPixel(dc, 0, 0);
+                    ReleaseDC(preview, dc);
+                }
+                selectionShown = IsWindowVisible(GetDlgItem(window, kPrintSelection)) != FALSE;
+                selectionEnabled = IsWindowEnabled(GetDlgItem(window, kPrintSelection)) != FALSE;
+                std::system(
+                    ("mkdir -p " + kShots + "; import -window root " + kShots + "/print-dialog-preview.png")
+                        .c_str());
+                Press(window, IDCANCEL);
+            });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(middle, RGB(200, 40, 40));
+    // The sheet is narrower than the box: beside it the dialog's own background.
+    EXPECT_NE(corner, RGB(200, 40, 40));
+    EXPECT_TRUE(selectionShown);
+    EXPECT_FALSE(selectionEnabled);
+}
+} // namespace
