@@ -3,6 +3,11 @@
 // writes into the printer settings, and the page preview. Screenshots go to
 // build/<preset>/screenshots/.
 #include "ui/window/CustomPrintDialog.h"
+#include "ui/window/LayoutPreview.h"
+#include "ui/window/LayoutPreviewPanel.h"
+#include "ui/window/PrintLayoutDialog.h"
+
+#include "ui/controls/SpinCtrlDbl.h"
 
 #include "tests/support/PrivateCups.h"
 #include "tests/support/WxTestSuite.h"
@@ -15,6 +20,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/xrc/xmlres.h>
 
 #include <cstdlib>
 #include <functional>
@@ -258,5 +265,59 @@ TEST_F(PrintDialogsTest, PreviewShowsPageOneAndTheControlsAreShown)
     EXPECT_NE(corner, RGB(200, 40, 40));
     EXPECT_TRUE(selectionShown);
     EXPECT_FALSE(selectionEnabled);
+}
+class PrintLayoutDialogTest : public snaptest::WxTestSuite
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        WxTestSuite::SetUpTestSuite();
+        wxXmlResource::Get()->AddHandler(new wxSpinCtrlDblXmlHandler);
+        wxXmlResource::Get()->AddHandler(new wxLayoutControlXmlHandler);
+        wxXmlResource::Get()->AddHandler(new wxLayoutPreviewXmlHandler);
+        wxXmlResource::Get()->InitAllHandlers();
+    }
+    void TearDown() override { snap::SetMessageBoxHandler(nullptr); }
+};
+
+TEST_F(PrintLayoutDialogTest, HidesTheOutputChoiceAndRefusesPagesWithoutImages)
+{
+    std::vector<snap::MessageBoxRequest> boxes;
+    snap::SetMessageBoxHandler(
+        [&](const snap::MessageBoxRequest& box)
+        {
+            boxes.push_back(box);
+            return IDOK;
+        });
+    // The build tree's program folder holds the layout files.
+    setenv("SNAPCREST_PROGRAM_DIR", (std::string(SNAP_TEST_BINARY_DIR) + "/resources").c_str(), 1);
+    auto* dialog = new wxPrintLayoutDialog(nullptr);
+    unsetenv("SNAPCREST_PROGRAM_DIR");
+    wxLayoutPreviewPanel* panel = dialog->GetLayoutPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(dialog->GetLayoutPages(), &panel->GetLayoutPages());
+    for (const char* id : {"ID_RADIOBUTTON_LARGER", "ID_RADIOBUTTON_SMALLER"})
+    {
+        wxWindow* control = dialog->FindWindow(XRCID(id));
+        ASSERT_NE(control, nullptr) << id;
+        EXPECT_FALSE(control->IsShown()) << id;
+    }
+    dialog->Show();
+    for (int i = 0; i < 20; ++i)
+        wxTheApp->Yield(true);
+    std::system(
+        ("mkdir -p " + kShots + "; import -window root " + kShots + "/print-layout-dialog.png").c_str());
+    // Without a collection there are no images: OK says so and the dialog stays.
+    wxCommandEvent click(wxEVT_BUTTON, XRCID("ID_OK_BTN"));
+    dialog->GetEventHandler()->ProcessEvent(click);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              L"Some margins are to big or Header/Footer is to big and the document doesn't contain "
+              L"images.");
+    EXPECT_EQ(boxes[0].caption, L"Snapcrest ");
+    EXPECT_EQ(boxes[0].type, MB_OK);
+    EXPECT_TRUE(dialog->IsShown());
+    dialog->Destroy();
+    wxTheApp->ProcessIdle();
 }
 } // namespace
