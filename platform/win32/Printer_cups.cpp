@@ -579,28 +579,30 @@ int StartDocW(HDC hdc, const DOCINFOW* info)
     return document->Start(title, output);
 }
 
-int StartPage(HDC hdc)
+namespace
+{
+// A page step of the document of hdc; a step that fails ends the document without a job.
+int PageStep(HDC hdc, int (CairoDocument::*step)())
 {
     std::lock_guard guard(Lock());
     CairoDocument* document = DocumentOf(hdc);
     if (!document)
         return SP_ERROR;
-    const int result = document->BeginPage();
+    const int result = (document->*step)();
     if (result <= 0)
         document->Abort();
     return result;
 }
+} // namespace
+
+int StartPage(HDC hdc)
+{
+    return PageStep(hdc, &CairoDocument::BeginPage);
+}
 
 int EndPage(HDC hdc)
 {
-    std::lock_guard guard(Lock());
-    CairoDocument* document = DocumentOf(hdc);
-    if (!document)
-        return SP_ERROR;
-    const int result = document->FinishPage();
-    if (result <= 0)
-        document->Abort();
-    return result;
+    return PageStep(hdc, &CairoDocument::FinishPage);
 }
 
 int EndDoc(HDC hdc)

@@ -98,6 +98,21 @@ void Text(HDC dc, const wchar_t* text, int x, int y)
     DeleteObject(font);
 }
 
+// A printer DC of printer whose document (title) goes to the file path instead of the
+// spooler, with its first page started.
+PrinterDc StartToFile(const wchar_t* printer, const wchar_t* title, const std::string& path)
+{
+    std::filesystem::remove(path);
+    PrinterDc dc = MakeDc(printer);
+    if (!dc)
+        return dc;
+    const std::wstring output = snap::WideFromUtf8(path);
+    DOCINFOW info{sizeof(DOCINFOW), title, output.c_str(), nullptr, 0};
+    if (StartDocW(dc.get(), &info) <= 0 || StartPage(dc.get()) <= 0)
+        dc.reset();
+    return dc;
+}
+
 class PrinterTest : public ::testing::Test
 {
 protected:
@@ -184,14 +199,8 @@ TEST_F(PrinterTest, UnknownPrinterOrPaperMakesNoDc)
 TEST_F(PrinterTest, PagesHoldTheirFillsPicturesAndTextClipped)
 {
     const std::string pdf = TempPath("drawn.pdf");
-    std::filesystem::remove(pdf);
-    PrinterDc dc = MakeDc(L"SnapcrestMargins");
+    PrinterDc dc = StartToFile(L"SnapcrestMargins", L"Drawn pages", pdf);
     ASSERT_TRUE(dc);
-    const std::wstring output = snap::WideFromUtf8(pdf);
-    DOCINFOW info{sizeof(DOCINFOW), L"Drawn pages", output.c_str(), nullptr, 0};
-    ASSERT_GT(StartDocW(dc.get(), &info), 0);
-
-    ASSERT_GT(StartPage(dc.get()), 0);
     Fill(dc.get(), RECT{600, 600, 1800, 1800}, RGB(255, 0, 0));
     // Four quadrants of 16 x 16 pixels, bottom-up rows: blue, green below; red, white above.
     std::vector<BYTE> pixels(32 * 32 * 3);
@@ -261,12 +270,8 @@ TEST_F(PrinterTest, PagesHoldTheirFillsPicturesAndTextClipped)
 TEST_F(PrinterTest, TextIsPrintedWhereItsExtentSaysItEnds)
 {
     const std::string pdf = TempPath("extent.pdf");
-    PrinterDc dc = MakeDc(L"SnapcrestPDF");
+    PrinterDc dc = StartToFile(L"SnapcrestPDF", L"Extent", pdf);
     ASSERT_TRUE(dc);
-    const std::wstring output = snap::WideFromUtf8(pdf);
-    DOCINFOW info{sizeof(DOCINFOW), L"Extent", output.c_str(), nullptr, 0};
-    ASSERT_GT(StartDocW(dc.get(), &info), 0);
-    ASSERT_GT(StartPage(dc.get()), 0);
     HFONT font = CreateFontW(-200, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"DejaVu Sans");
     SelectObject(dc.get(), font);
     const std::wstring text = L"WWWWWWWWWW";

@@ -11,21 +11,25 @@
 
 #include "tests/support/PrivateCups.h"
 #include "tests/support/WxTestSuite.h"
+#include "tests/ui/window/LayoutHandlers.h"
 #include "tests/ui/window/LayoutItems.h"
 
 #include "platform/win32/GlobalMemory.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Paint.h"
 #include "platform/win32/TextConv.h"
+#include "platform/win32/WxWindowHandle.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/xrc/xmlres.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -89,6 +93,12 @@ protected:
     }
 
     static void Press(HWND window, int id) { SendMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0); }
+    static std::wstring Text(HWND window, int id)
+    {
+        wchar_t text[64] = {};
+        GetDlgItemTextW(window, id, text, 64);
+        return text;
+    }
 
     LayoutItems m_items;
     CImageItem* m_item = nullptr;
@@ -133,6 +143,91 @@ TEST_F(PrintDialogsTest, CopiesMustBeAWholeNumberAboveZero)
         EXPECT_EQ(m_boxes[0].caption, L"Snapcrest ");
         EXPECT_EQ(m_boxes[0].type, MB_ICONEXCLAMATION);
     }
+}
+
+// Waits, pumping the loop, until done() holds; false after the deadline.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds deadline = std::chrono::seconds(20))
+{
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Clicks the middle of a control of the dialog with the pointer, as a person does.
+void ClickOn(HWND dialog, int id)
+{
+    const wxRect r = snap::GetWxWindow(GetDlgItem(dialog, id))->GetScreenRect();
+    std::system(("xdotool mousemove " + std::to_string(r.x + r.width / 2) + " " +
+                 std::to_string(r.y + r.height / 2) + " click 1")
+                    .c_str());
+}
+
+// Replaces the text of a dialog's field as a person does: a click into it, Ctrl+A, the keys.
+bool TypeInto(HWND dialog, int id, const std::string& keys)
+{
+    const HWND field = GetDlgItem(dialog, id);
+    // The window manager places and maps the dialog first; a click before lands elsewhere.
+    wxWindow* top = snap::GetWxWindow(dialog);
+    wxPoint placed(-1, -1);
+    if (!top || !WaitUntil(
+                    [&]
+                    {
+                        const wxPoint now = top->GetScreenPosition();
+                        const bool settled = top->IsShownOnScreen() && now == placed;
+                        placed = now;
+                        return settled;
+                    }))
+        return false;
+    ClickOn(dialog, id);
+    if (!WaitUntil([field] { return GetFocus() == field; }))
+        return false;
+    std::system("xdotool key ctrl+a");
+    const int length = GetWindowTextLengthW(field);
+    if (!WaitUntil(
+            [field, length]
+            {
+                DWORD start = 0, end = 0;
+                SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                             reinterpret_cast<LPARAM>(&end));
+                return start == 0 && static_cast<int>(end) == length;
+            }))
+        return false;
+    return std::system(("xdotool type " + keys).c_str()) == 0;
+}
+
+TEST_F(PrintDialogsTest, PersonTypesCopiesAndPrints)
+{
+    const LayoutPages pages = OnePage(m_item, 0, SheetMargins{0.5, 0.5, 0.5, 0.5});
+    CCustomPrintDialog dialog(false, &pages, nullptr, kToolbarFlags);
+    bool typedZero = false, told = false, typedOne = false;
+    const INT_PTR result =
+        Run(dialog, L"SnapcrestPDF",
+            [&](HWND window)
+            {
+                auto copies = [window] { return Text(window, kPrintCopies); };
+                // The field takes digits only: the letter is dropped.
+                typedZero =
+                    TypeInto(window, kPrintCopies, "0x") && WaitUntil([&] { return copies() == L"0"; });
+                ClickOn(window, IDOK);
+                told = WaitUntil([&] { return !m_boxes.empty(); });
+                typedOne = TypeInto(window, kPrintCopies, "1") && WaitUntil([&] { return copies() == L"1"; });
+                ClickOn(window, IDOK);
+                WaitUntil([window] { return !IsWindowVisible(window); });
+            });
+    EXPECT_TRUE(typedZero);
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(typedOne);
+    ASSERT_EQ(result, IDOK);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, L"The 'Copies' value cannot be empty and must be a positive value.");
+    EXPECT_EQ(dialog.GetCopies(), 1);
+    DeleteDC(dialog.GetPrinterDC());
 }
 
 TEST(PrintableArea, EachMarginMustCoverItsUnprintableBorder)
@@ -272,10 +367,7 @@ protected:
     static void SetUpTestSuite()
     {
         WxTestSuite::SetUpTestSuite();
-        wxXmlResource::Get()->AddHandler(new wxSpinCtrlDblXmlHandler);
-        wxXmlResource::Get()->AddHandler(new wxLayoutControlXmlHandler);
-        wxXmlResource::Get()->AddHandler(new wxLayoutPreviewXmlHandler);
-        wxXmlResource::Get()->InitAllHandlers();
+        AddLayoutXrcHandlers();
     }
     void TearDown() override { snap::SetMessageBoxHandler(nullptr); }
 };
