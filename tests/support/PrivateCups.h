@@ -122,8 +122,9 @@ private:
         }
         m_folder = folder;
         const std::string script = std::string(SNAP_TEST_FIXTURES) + "/../support/private-cupsd";
-        const std::string out =
-            Output(script + " start " + m_folder + " 2>" + m_folder + ".err; echo status=$?");
+        // The scheduler follows this process: a test that dies leaves no scheduler behind.
+        const std::string out = Output(script + " start " + m_folder + " " + std::to_string(getpid()) +
+                                       " 2>" + m_folder + ".err; echo status=$?");
         const size_t at = out.find("status=");
         const int status = at == std::string::npos ? 1 : std::atoi(out.c_str() + at + 7);
         const std::string err = Read(m_folder + ".err");
