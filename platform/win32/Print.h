@@ -25,8 +25,9 @@
 // instead of the spooler (print to file). StartDocW, StartPage and EndPage give a value
 // above 0, or SP_ERROR when the document cannot go on (it is then aborted).
 //
-// Threads: a printer DC belongs to one thread at a time; the catalogue calls are
-// thread-safe.
+// Threads: a printer DC belongs to one thread at a time; its page and document steps
+// (StartPage ... EndDoc) do not hold up other threads' drawing while pages are finished and
+// the job is submitted. The catalogue calls are thread-safe.
 #pragma once
 
 #include "platform/win32/Gdi.h"

@@ -27,6 +27,7 @@
 #include <cwchar>
 #include <map>
 #include <memory>
+#include <mutex>
 
 extern char** environ;
 
@@ -56,7 +57,7 @@ int Pixels(int hundredthsMm)
 }
 
 // The FreeType library of the printed fonts; its faces live as long as cairo's font faces
-// that use them. Used under the GDI lock only.
+// that use them.
 FT_Library PrintFontLibrary()
 {
     static FT_Library library = []
@@ -69,8 +70,17 @@ FT_Library PrintFontLibrary()
 
 const cairo_user_data_key_t kFaceKey{};
 
+// Faces of the print library are made and released under this lock: cairo releases them
+// when it is done with a document, on the printing thread.
+std::mutex& FaceLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 void DoneFace(void* face)
 {
+    std::lock_guard guard(FaceLock());
     FT_Done_Face(static_cast<FT_Face>(face));
 }
 
@@ -307,16 +317,19 @@ private:
             return it->second;
         FT_Library library = PrintFontLibrary();
         FT_Face ft = nullptr;
-        if (!library || path.empty() || FT_New_Face(library, path.c_str(), index, &ft) != 0)
         {
-            SetLastError(ERROR_FILE_NOT_FOUND);
-            return nullptr;
+            std::lock_guard guard(FaceLock());
+            if (!library || path.empty() || FT_New_Face(library, path.c_str(), index, &ft) != 0)
+            {
+                SetLastError(ERROR_FILE_NOT_FOUND);
+                return nullptr;
+            }
         }
         cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_NO_HINTING);
         if (cairo_font_face_set_user_data(face, &kFaceKey, ft, &DoneFace) != CAIRO_STATUS_SUCCESS)
         {
             cairo_font_face_destroy(face);
-            FT_Done_Face(ft);
+            DoneFace(ft);
             return nullptr;
         }
         m_faces.emplace(key, face);
@@ -449,10 +462,14 @@ private:
     std::map<std::pair<std::string, int>, cairo_font_face_t*> m_faces;
 };
 
-CairoDocument* DocumentOf(HDC hdc)
+// The document of a printer DC, kept alive for the caller. The DC belongs to one thread, so
+// its page and document steps run without the GDI lock: finishing pages of large pictures
+// takes long, and other threads draw meanwhile.
+std::shared_ptr<CairoDocument> DocumentOf(HDC hdc)
 {
+    std::lock_guard guard(Lock());
     DcObject* dc = LiveDc(hdc);
-    auto* document = dc ? dynamic_cast<CairoDocument*>(dc->printer.get()) : nullptr;
+    auto document = dc ? std::dynamic_pointer_cast<CairoDocument>(dc->printer) : nullptr;
     if (!document)
         SetLastError(ERROR_INVALID_HANDLE);
     return document;
@@ -570,8 +587,7 @@ using namespace snap::gdi;
 
 int StartDocW(HDC hdc, const DOCINFOW* info)
 {
-    std::lock_guard guard(Lock());
-    CairoDocument* document = DocumentOf(hdc);
+    const std::shared_ptr<CairoDocument> document = DocumentOf(hdc);
     if (!document)
         return SP_ERROR;
     const std::wstring title = info && info->lpszDocName ? info->lpszDocName : L"";
@@ -584,11 +600,10 @@ namespace
 // A page step of the document of hdc; a step that fails ends the document without a job.
 int PageStep(HDC hdc, int (CairoDocument::*step)())
 {
-    std::lock_guard guard(Lock());
-    CairoDocument* document = DocumentOf(hdc);
+    const std::shared_ptr<CairoDocument> document = DocumentOf(hdc);
     if (!document)
         return SP_ERROR;
-    const int result = (document->*step)();
+    const int result = (document.get()->*step)();
     if (result <= 0)
         document->Abort();
     return result;
@@ -607,15 +622,13 @@ int EndPage(HDC hdc)
 
 int EndDoc(HDC hdc)
 {
-    std::lock_guard guard(Lock());
-    CairoDocument* document = DocumentOf(hdc);
+    const std::shared_ptr<CairoDocument> document = DocumentOf(hdc);
     return document ? document->Finish() : SP_ERROR;
 }
 
 int AbortDoc(HDC hdc)
 {
-    std::lock_guard guard(Lock());
-    CairoDocument* document = DocumentOf(hdc);
+    const std::shared_ptr<CairoDocument> document = DocumentOf(hdc);
     if (!document)
         return SP_ERROR;
     document->Abort();

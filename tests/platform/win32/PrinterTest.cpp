@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -291,6 +292,47 @@ TEST_F(PrinterTest, TextIsPrintedWhereItsExtentSaysItEnds)
     const double xMax = std::atof(box.c_str() + maxAt + 6);
     EXPECT_NEAR(xMin, 1200 * 72.0 / 600, 1.0);
     EXPECT_NEAR(xMax - xMin, extent.cx * 72.0 / 600, 1.5);
+}
+
+TEST_F(PrinterTest, ThreadsPrintTheirOwnDocumentsAtOnce)
+{
+    // Each thread owns its DC; pages finish without the drawing lock, fonts are shared.
+    const int kThreads = 3;
+    std::vector<std::string> paths;
+    std::vector<int> results(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t)
+        paths.push_back(TempPath("thread" + std::to_string(t) + ".pdf"));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                PrinterDc dc = StartToFile(L"SnapcrestPDF", L"Threaded", paths[size_t(t)]);
+                if (!dc)
+                    return;
+                int pages = 0;
+                for (int page = 1; page <= 3; ++page)
+                {
+                    if (page > 1 && StartPage(dc.get()) <= 0)
+                        return;
+                    const std::wstring text =
+                        L"Thread " + std::to_wstring(t) + L" page " + std::to_wstring(page);
+                    Text(dc.get(), text.c_str(), 600, 600);
+                    pages += EndPage(dc.get()) > 0;
+                }
+                results[size_t(t)] = EndDoc(dc.get()) > 0 ? pages : -1;
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+    {
+        EXPECT_EQ(results[size_t(t)], 3) << t;
+        const std::string text = PrivateCups::Output("pdftotext '" + paths[size_t(t)] + "' -");
+        for (int page = 1; page <= 3; ++page)
+            EXPECT_NE(text.find("Thread " + std::to_string(t) + " page " + std::to_string(page)),
+                      std::string::npos)
+                << text;
+    }
 }
 
 TEST_F(PrinterTest, SpoolerGetsTheJobWithItsCopies)
