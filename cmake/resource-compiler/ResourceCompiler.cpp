@@ -36,7 +36,8 @@
 // A class is Button, Edit, Static, ListBox, ScrollBar or ComboBox (the predefined atoms) or a
 // quoted class name; ids are 0-65535 (-1 is 65535, as for statics). A style is numbers
 // (decimal or 0x hex) and names of WS_, DS_, BS_, ES_, SS_, LBS_ and CBS_ styles joined with
-// "|"; controls always get WS_CHILD | WS_VISIBLE.
+// "|"; controls always get WS_CHILD | WS_VISIBLE. A name after "~" takes its bits away
+// ("~WS_VISIBLE": a control made hidden).
 // Strings (.strings): <id> "<text>". Texts are UTF-8 with the escapes \" \\ \n \t.
 // Sounds (.wave): rate <Hz>, bits <8|16>, then in order: noise <ms> <amplitude 0-1000>
 // <seed> (a burst of noise fading linearly to silence), silence <ms>. Integer arithmetic
@@ -588,7 +589,7 @@ Bytes MenuTemplate(const std::string& path)
 
 // ---- dialogs ----
 
-uint32_t StyleWord(const Line& line, size_t index)
+uint32_t StyleWord(const Line& line, size_t index, uint32_t* removed = nullptr)
 {
     static const std::map<std::string, uint32_t> names = {
         {"WS_POPUP", 0x80000000},      {"WS_CHILD", 0x40000000},
@@ -608,6 +609,8 @@ uint32_t StyleWord(const Line& line, size_t index)
         {"ES_MULTILINE", 0x0004},      {"ES_PASSWORD", 0x0020},
         {"ES_AUTOVSCROLL", 0x0040},    {"ES_AUTOHSCROLL", 0x0080},
         {"ES_READONLY", 0x0800},       {"ES_WANTRETURN", 0x1000},
+        {"ES_NUMBER", 0x2000},         {"SS_ICON", 0x0003},
+        {"SS_ETCHEDHORZ", 0x0010},     {"SS_CENTERIMAGE", 0x0200},
         {"SS_LEFT", 0x0000},           {"SS_CENTER", 0x0001},
         {"SS_RIGHT", 0x0002},          {"SS_BLACKFRAME", 0x0007},
         {"SS_GRAYFRAME", 0x0008},      {"SS_WHITEFRAME", 0x0009},
@@ -626,8 +629,9 @@ uint32_t StyleWord(const Line& line, size_t index)
     {
         const size_t bar = w.find('|', at);
         const std::string part = w.substr(at, bar == std::string::npos ? std::string::npos : bar - at);
-        if (const auto known = names.find(part); known != names.end())
-            style |= known->second;
+        const bool taken = removed && !part.empty() && part[0] == '~';
+        if (const auto known = names.find(taken ? part.substr(1) : part); known != names.end())
+            (taken ? *removed : style) |= known->second;
         else
         {
             char* end = nullptr;
@@ -719,7 +723,9 @@ Bytes DialogTemplate(const std::string& path)
                 entries.push_back(0);
             Put32(entries, 0); // help id
             Put32(entries, 0); // extended style
-            Put32(entries, 0x40000000 | 0x10000000 | (n == 9 ? StyleWord(line, 8) : 0));
+            uint32_t removed = 0;
+            const uint32_t given = n == 9 ? StyleWord(line, 8, &removed) : 0;
+            Put32(entries, (0x40000000 | 0x10000000 | given) & ~removed);
             for (size_t k = 4; k < 8; ++k)
                 Put16(entries, uint32_t(uint16_t(int16_t(Integer(line, k, -32768, 32767)))));
             Put32(entries, uint32_t(id));

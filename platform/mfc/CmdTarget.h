@@ -108,6 +108,8 @@ protected:                                                                      
     SNAP_MSGMAP_ENTRY(WM_CREATE, SNAP_MSGMAP_RESULT(t->OnCreate(reinterpret_cast<CREATESTRUCTW*>(l))))
 // void OnDestroy()
 #define ON_WM_DESTROY() SNAP_MSGMAP_ENTRY(WM_DESTROY, SNAP_MSGMAP_VOID(t->OnDestroy()))
+// void OnPaint()
+#define ON_WM_PAINT() SNAP_MSGMAP_ENTRY(WM_PAINT, SNAP_MSGMAP_VOID(t->OnPaint()))
 // void OnClose()
 #define ON_WM_CLOSE() SNAP_MSGMAP_ENTRY(WM_CLOSE, SNAP_MSGMAP_VOID(t->OnClose()))
 // void OnSetFocus(CWnd* previous) / void OnKillFocus(CWnd* next)

@@ -37,7 +37,8 @@
 // control's own procedure (a subclass that does not pass it on refuses it).
 //
 // Messages the controls send their dialog: WM_COMMAND (id, notification code, control)
-// for clicks (BN_CLICKED) and edits (EN_CHANGE).
+// for clicks (BN_CLICKED), edits (EN_CHANGE) and a combo box item chosen by the user
+// (CBN_SELCHANGE). BM_CLICK does nothing on a disabled button.
 //
 // Controls may also be made by CreateWindowExW as children of any window of the layer; they
 // then send those messages to that parent. Text fields deliver their keys to their own
@@ -117,6 +118,7 @@ constexpr UINT CB_SETCURSEL = 0x014E;
 constexpr LRESULT CB_ERR = -1;
 constexpr WORD BN_CLICKED = 0;
 constexpr WORD EN_CHANGE = 0x0300;
+constexpr WORD CBN_SELCHANGE = 1;
 
 // Statics: STM_SETIMAGE (wParam IMAGE_BITMAP, lParam the bitmap, kept by the caller) shows
 // the bitmap of an SS_BITMAP static, centred with SS_CENTERIMAGE, and answers the one shown
@@ -209,6 +211,10 @@ bool GetControlFont(HWND control, LOGFONTW& font);
 // state (get), LB_ERR for an index outside the list. The layer's own messages.
 constexpr UINT LB_SETCHECKSTATE = WM_USER + 0x7F10;
 constexpr UINT LB_GETCHECKSTATE = WM_USER + 0x7F11;
+// A static of a dialog whose subclass draws it: from now on its paints are WM_PAINT to its
+// procedure (BeginPaint / EndPaint of Paint.h over its pixels) instead of the layer's own
+// drawing. FALSE for a window that is not a static of the layer.
+BOOL PaintStaticByProcedure(HWND control);
 // The desktop toolkit's tool tip of a window of the layer (null or empty: none).
 void SetWindowToolTip(HWND window, LPCWSTR text);
 } // namespace snap

@@ -325,8 +325,14 @@ public:
     bool AcceptsFocusFromKeyboard() const override { return false; }
 
 private:
-    void OnPaint(wxPaintEvent&)
+    void OnPaint(wxPaintEvent& event)
     {
+        // A subclass that paints the static itself has its WM_PAINT instead.
+        if (snap::detail::HasPaintSurface(*m_handle))
+        {
+            event.Skip();
+            return;
+        }
         wxPaintDC dc(this);
         const wxSize size = GetClientSize();
         if (size.x <= 0 || size.y <= 0)
@@ -615,7 +621,7 @@ HWND MakeControl(ControlKind kind, DWORD style, DWORD exStyle, const std::wstrin
         if ((style & CBS_TYPEMASK) == CBS_DROPDOWN)
             wx = new wxComboBox(parentWx, wxID_ANY, wxString(), at, wxSize(size.x, -1));
         else
-            wx = new wxChoice(parentWx, wxID_ANY, at, size);
+            wx = new wxChoice(parentWx, wxID_ANY, at, wxSize(size.x, -1));
         break;
     case ControlKind::ListView:
     {
@@ -714,6 +720,8 @@ HWND MakeControl(ControlKind kind, DWORD style, DWORD exStyle, const std::wstrin
                  });
         break;
     case ControlKind::ComboBox:
+        wx->Bind(dynamic_cast<wxComboBox*>(wx) ? wxEVT_COMBOBOX : wxEVT_CHOICE,
+                 [notify](wxCommandEvent&) { notify(CBN_SELCHANGE); });
         if (dynamic_cast<wxComboBox*>(wx))
             wx->Bind(wxEVT_CHAR,
                      [handle](wxKeyEvent& event)
@@ -952,6 +960,9 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             radio->SetValue(true);
         return 0;
     case BM_CLICK:
+        // A disabled button ignores clicks, sent ones too.
+        if (!wx->IsEnabled())
+            return 0;
         if (state.kind == ControlKind::CheckBox)
         {
             auto* box = static_cast<wxCheckBox*>(wx);
@@ -1544,6 +1555,22 @@ BOOL CheckDlgButton(HWND dialog, int id, UINT check)
     SendMessageW(item, BM_SETCHECK, check, 0);
     return TRUE;
 }
+
+namespace snap
+{
+BOOL PaintStaticByProcedure(HWND control)
+{
+    const auto it = g_controls.find(control);
+    if (it == g_controls.end() || it->second.kind != ControlKind::Static || !it->second.wx)
+    {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    snap::detail::BindPaint(control, it->second.wx);
+    it->second.wx->Refresh();
+    return TRUE;
+}
+} // namespace snap
 
 namespace snap
 {

@@ -8,6 +8,9 @@
 //   pixels, which the window shows; screen DCs (GetDC(NULL), GetWindowDC(NULL),
 //   CreateDCW(L"DISPLAY", device)) read and write the X server's root window. Those need
 //   the display library.
+// - printer DCs (CreateDCW with a printer's names, Print.h) draw the pages of a document:
+//   brush fills, StretchDIBits copies and text; the calls that read or combine pixels
+//   (blits, pixels, pens, ROPs other than copies) fail on them with ERROR_NOT_SUPPORTED.
 // Coordinates are logical = device pixels (MM_TEXT); a DC made for one monitor has its
 // (0, 0) at that monitor's top-left.
 //
@@ -136,6 +139,15 @@ constexpr int NUMCOLORS = 24;
 constexpr int RASTERCAPS = 38;
 constexpr int LOGPIXELSX = 88;
 constexpr int LOGPIXELSY = 90;
+constexpr int TECHNOLOGY = 2;
+constexpr int DT_RASDISPLAY = 1;
+constexpr int DT_RASPRINTER = 2;
+// Printer DCs (Print.h): the paper's size and the printable area's offset on it, in device
+// pixels; 0 on other DCs.
+constexpr int PHYSICALWIDTH = 110;
+constexpr int PHYSICALHEIGHT = 111;
+constexpr int PHYSICALOFFSETX = 112;
+constexpr int PHYSICALOFFSETY = 113;
 constexpr int RC_BITBLT = 1;
 constexpr int RC_STRETCHBLT = 0x0800;
 constexpr int RC_STRETCHDIB = 0x2000;
@@ -207,9 +219,9 @@ struct ICONINFO
     HBITMAP hbmColor;
 };
 
-// Device contexts. CreateDCW knows the driver L"DISPLAY" only (display library); device
-// null or L"DISPLAY" is the whole virtual screen, else a monitor's device name
-// ("\\.\DISPLAY1"). Others fail with ERROR_INVALID_PARAMETER.
+// Device contexts. CreateDCW (display library) makes screen DCs for the driver L"DISPLAY"
+// (device null or L"DISPLAY" is the whole virtual screen, else a monitor's device name,
+// "\\.\DISPLAY1") and printer DCs for any other driver (Print.h).
 HDC CreateCompatibleDC(HDC hdc);
 HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const void* devMode);
 BOOL DeleteDC(HDC hdc);

@@ -440,12 +440,14 @@ void FreeScreenMemory(BYTE* memory)
 }
 } // namespace snap
 
-HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void*)
+HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void* devMode)
 {
-    if (!driver || std::wcscmp(driver, L"DISPLAY") != 0)
+    if (!driver)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
+    if (std::wcscmp(driver, L"DISPLAY") != 0)
+        return snap::gdi::MakePrinterDc(device, devMode);
     return snap::gdi::MakeScreenDc(device);
 }

@@ -140,7 +140,48 @@ int Width(FontFace& f, std::wstring_view text)
 // One line of text with its reference point (top-left of the unrotated cell) at (x, y),
 // clipped to clip (device coordinates) when given. underline: the index of one character
 // to underline, or -1.
-void DrawRun(DcObject& dc, FontFace& f, int x, int y, std::wstring_view text, const RECT* clip, int underline)
+// The same line as outlines on a printer's page, glyph for glyph at the advances that the
+// extents add up, so what was measured is what is printed.
+bool PrintRun(DcObject& dc, const FontObject& font, FontFace& f, int x, int y, std::wstring_view text,
+              const Region& area, const std::optional<Region>& clip, int underline, double angle)
+{
+    const TEXTMETRICW& m = f.metrics;
+    if (dc.state.bkMode == OPAQUE)
+    {
+        Paint back;
+        back.kind = Paint::Kind::Solid;
+        back.color = PixelOf(dc.state.background);
+        if (!FillLogical(dc, clip ? Region::Combine(area, *clip, Region::Op::And) : area, back, R2_COPYPEN))
+            return false;
+    }
+    GlyphRun run;
+    run.fontPath = font.path;
+    run.faceIndex = font.faceIndex;
+    run.em = f.em;
+    run.angle = angle;
+    run.x = x + m.tmAscent * std::sin(angle);
+    run.y = y + m.tmAscent * std::cos(angle);
+    run.color = dc.state.text;
+    int pen = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const FT_UInt glyph = FT_Get_Char_Index(f.face, static_cast<FT_ULong>(text[i]));
+        const int advance = Advance(f, glyph);
+        run.glyphs.emplace_back(glyph, pen);
+        if (angle == 0 && (static_cast<int>(i) == underline || m.tmUnderlined))
+        {
+            const int top = y + m.tmAscent + f.underlinePosition;
+            run.underlines.push_back(RECT{x + pen, top, x + pen + advance, top + f.underlineThickness});
+        }
+        pen += advance;
+    }
+    Region visible = Visible(dc, Region(RECT{0, 0, dc.resolution.cx, dc.resolution.cy}));
+    if (clip)
+        visible = Region::Combine(visible, *clip, Region::Op::And);
+    return visible.Empty() || dc.printer->ShowGlyphs(run, visible);
+}
+
+bool DrawRun(DcObject& dc, FontFace& f, int x, int y, std::wstring_view text, const RECT* clip, int underline)
 {
     const double angle = dc.state.font ? dc.state.font->request.lfEscapement / 10.0 * kPi / 180.0 : 0.0;
     const double c = std::cos(angle), s = std::sin(angle);
@@ -154,6 +195,8 @@ void DrawRun(DcObject& dc, FontFace& f, int x, int y, std::wstring_view text, co
     if (!rotated)
         area = Region(RECT{x, y, x + width, y + m.tmHeight});
     const std::optional<Region> clipRegion = clip ? std::optional<Region>(Region(*clip)) : std::nullopt;
+    if (dc.printer)
+        return PrintRun(dc, *FontOf(dc), f, x, y, text, area, clipRegion, underline, rotated ? angle : 0.0);
     if (dc.state.bkMode == OPAQUE)
     {
         Paint back;
@@ -170,7 +213,7 @@ void DrawRun(DcObject& dc, FontFace& f, int x, int y, std::wstring_view text, co
     box.bottom += m.tmHeight;
     const int bw = box.right - box.left, bh = box.bottom - box.top;
     if (bw <= 0 || bh <= 0 || size_t(bw) * size_t(bh) > kGdiMaxBitmapBytes / 4)
-        return;
+        return true;
     std::vector<uint8_t> coverage(size_t(bw) * bh, 0);
     const double baseX = x + m.tmAscent * s, baseY = y + m.tmAscent * c;
     FT_Matrix matrix{
@@ -244,6 +287,7 @@ void DrawRun(DcObject& dc, FontFace& f, int x, int y, std::wstring_view text, co
                                d = out;
                            }
            });
+    return true;
 }
 
 DcObject* TextDc(HDC hdc, FontFace*& face)
@@ -381,8 +425,8 @@ BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count)
     DcObject* dc = TextDc(hdc, face);
     if (!dc || (count > 0 && !text) || count < 0)
         return FALSE;
-    if (count > 0)
-        DrawRun(*dc, *face, x, y, std::wstring_view(text, size_t(count)), nullptr, -1);
+    if (count > 0 && !DrawRun(*dc, *face, x, y, std::wstring_view(text, size_t(count)), nullptr, -1))
+        return FALSE;
     return TRUE;
 }
 
@@ -439,7 +483,8 @@ int DrawTextW(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format)
             x = rect->left + (width - w) / 2;
         else if (format & DT_RIGHT)
             x = rect->right - w;
-        DrawRun(*dc, *face, x, y, line.text, (format & DT_NOCLIP) ? nullptr : &clip, line.underline);
+        if (!DrawRun(*dc, *face, x, y, line.text, (format & DT_NOCLIP) ? nullptr : &clip, line.underline))
+            return 0;
         y += lineHeight;
     }
     if (format & (DT_VCENTER | DT_BOTTOM))

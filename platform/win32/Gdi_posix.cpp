@@ -95,6 +95,8 @@ void Hold(DcState& state, int delta)
 RECT SurfaceRect(const DcObject& dc)
 {
     Surface* target = dc.Target();
+    if (dc.printer)
+        return RECT{0, 0, dc.resolution.cx, dc.resolution.cy};
     if (!target)
         return RECT{0, 0, 0, 0};
     const SIZE size = target->Size();
@@ -443,6 +445,19 @@ DcObject* DcOrFail(HDC hdc)
     return dc;
 }
 
+// The calls that read or combine pixels have no counterpart on a page description: a
+// printer DC refuses them.
+DcObject* RasterDcOrFail(HDC hdc)
+{
+    DcObject* dc = DcOrFail(hdc);
+    if (dc && dc->printer)
+    {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return nullptr;
+    }
+    return dc;
+}
+
 BitmapObject* NewBitmap(int width, int height, int bpp)
 {
     if (width <= 0 || height <= 0 || width > kGdiMaxBitmapSide || height > kGdiMaxBitmapSide ||
@@ -496,6 +511,54 @@ bool ReadBitmap(BitmapObject& bitmap, std::vector<uint32_t>& out)
         std::memcpy(&out[size_t(y) * bitmap.width], view.Row(y), size_t(bitmap.width) * 4);
     bitmap.End(all, view, false);
     return true;
+}
+
+// StretchDIBits onto a printer: the source rectangle (wholly inside the picture, upright
+// rows) as one image scaled into dest. Only plain copies, without mirroring, exist there.
+int PrintDib(DcObject& dc, const RECT& dest, const RECT& wanted, const RECT& upright, LONG dibW, LONG dibH,
+             bool topDown, const BYTE* base, size_t stride, int bpp, const BYTE* colors, DWORD paletteSize,
+             DWORD rop)
+{
+    const int w = wanted.right - wanted.left, h = wanted.bottom - wanted.top;
+    if (rop != SRCCOPY || dest.right <= dest.left || dest.bottom <= dest.top || w <= 0 || h <= 0 ||
+        wanted.left < 0 || wanted.right > dibW || upright.top < 0 || upright.bottom > dibH)
+    {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return 0;
+    }
+    std::vector<uint32_t> rows(size_t(w) * h);
+    for (int j = 0; j < h; ++j)
+    {
+        const int row = upright.top + j;
+        const BYTE* line = base + (topDown ? size_t(row) : size_t(dibH - 1 - row)) * stride;
+        uint32_t* out = rows.data() + size_t(j) * w;
+        if (bpp == 32)
+            for (int i = 0; i < w; ++i)
+            {
+                uint32_t v;
+                std::memcpy(&v, line + size_t(wanted.left + i) * 4, 4);
+                out[i] = v & 0xFFFFFF;
+            }
+        else if (bpp == 24)
+            for (int i = 0; i < w; ++i)
+            {
+                const BYTE* p = line + size_t(wanted.left + i) * 3;
+                out[i] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+            }
+        else
+            for (int i = 0; i < w; ++i)
+            {
+                const BYTE index = line[wanted.left + i];
+                out[i] = index < paletteSize
+                             ? uint32_t(colors[index * 4]) | uint32_t(colors[index * 4 + 1]) << 8 |
+                                   uint32_t(colors[index * 4 + 2]) << 16
+                             : 0;
+            }
+    }
+    const Region clip = Visible(dc, Region(dest));
+    if (clip.Empty())
+        return h;
+    return dc.printer->PaintImage(dest, w, h, rows.data(), size_t(w), clip) ? h : 0;
 }
 } // namespace
 
@@ -620,11 +683,22 @@ bool Access(DcObject& dc, const Region& visible, const std::function<void(const 
     return true;
 }
 
-void FillLogical(DcObject& dc, const Region& region, const Paint& paint, int rop2)
+bool FillLogical(DcObject& dc, const Region& region, const Paint& paint, int rop2)
 {
     if (paint.kind == Paint::Kind::None)
-        return;
+        return true;
     const Region visible = Visible(dc, region);
+    if (dc.printer)
+    {
+        if (paint.kind != Paint::Kind::Solid || rop2 != R2_COPYPEN)
+        {
+            SetLastError(ERROR_NOT_SUPPORTED);
+            return false;
+        }
+        const uint32_t p = paint.color;
+        return visible.Empty() ||
+               dc.printer->FillArea(visible, RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+    }
     Access(dc, visible,
            [&](const PixelView& view, const RECT& box)
            {
@@ -641,6 +715,7 @@ void FillLogical(DcObject& dc, const Region& region, const Paint& paint, int rop
                            }
                    }
            });
+    return true;
 }
 
 Paint PaintOf(const DcObject& dc, const BrushObject* brush)
@@ -702,7 +777,7 @@ namespace snap
 BOOL DrawDragRect(HDC hdc, const RECT* rect, SIZE size, const RECT* last, SIZE lastSize)
 {
     std::lock_guard guard(Lock());
-    DcObject* dc = DcOrFail(hdc);
+    DcObject* dc = RasterDcOrFail(hdc);
     if (!dc)
         return FALSE;
     auto frame = [](const RECT* r, SIZE s)
@@ -971,16 +1046,27 @@ int GetDeviceCaps(HDC hdc, int index)
     switch (index)
     {
     case LOGPIXELSX:
+        return dc->logPixels.cx;
     case LOGPIXELSY:
-        return 96;
+        return dc->logPixels.cy;
     case HORZRES:
         return res.cx;
     case VERTRES:
         return res.cy;
     case HORZSIZE:
-        return res.cx * 254 / 960;
+        return res.cx * 254 / (dc->logPixels.cx * 10);
     case VERTSIZE:
-        return res.cy * 254 / 960;
+        return res.cy * 254 / (dc->logPixels.cy * 10);
+    case PHYSICALWIDTH:
+        return dc->printer ? dc->physicalSize.cx : 0;
+    case PHYSICALHEIGHT:
+        return dc->printer ? dc->physicalSize.cy : 0;
+    case PHYSICALOFFSETX:
+        return dc->printer ? dc->physicalOffset.x : 0;
+    case PHYSICALOFFSETY:
+        return dc->printer ? dc->physicalOffset.y : 0;
+    case TECHNOLOGY:
+        return dc->printer ? DT_RASPRINTER : DT_RASDISPLAY;
     case BITSPIXEL:
         return 32;
     case PLANES:
@@ -988,7 +1074,8 @@ int GetDeviceCaps(HDC hdc, int index)
     case NUMCOLORS:
         return -1;
     case RASTERCAPS:
-        return RC_BITBLT | RC_STRETCHBLT | RC_STRETCHDIB | RC_DI_BITMAP;
+        return dc->printer ? RC_STRETCHDIB | RC_DI_BITMAP
+                           : RC_BITBLT | RC_STRETCHBLT | RC_STRETCHDIB | RC_DI_BITMAP;
     default:
         return 0;
     }
@@ -1168,13 +1255,13 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
                 DWORD rop)
 {
     std::lock_guard guard(Lock());
-    DcObject* dc = DcOrFail(dest);
+    DcObject* dc = RasterDcOrFail(dest);
     if (!dc)
         return FALSE;
     const BYTE code = static_cast<BYTE>(rop >> 16);
     if (!Rop3UsesSource(code))
         return Blit(*dc, x, y, width, height, nullptr, 0, 0, 0, 0, rop);
-    DcObject* src = DcOrFail(source);
+    DcObject* src = RasterDcOrFail(source);
     if (!src)
         return FALSE;
     BOOL copied = FALSE;
@@ -1232,6 +1319,9 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int sx, int sy, 
         upright.top = dibH - wanted.bottom;
         upright.bottom = dibH - wanted.top;
     }
+    if (dc->printer)
+        return PrintDib(*dc, RECT{x, y, x + width, y + height}, wanted, upright, dibW, dibH, topDown,
+                        static_cast<const BYTE*>(bits), stride, bpp, colors, paletteSize, rop);
     Source image;
     image.width = wanted.right - wanted.left;
     image.height = wanted.bottom - wanted.top;
@@ -1278,7 +1368,7 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int sx, int sy, 
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
 {
     std::lock_guard guard(Lock());
-    DcObject* dc = DcOrFail(hdc);
+    DcObject* dc = RasterDcOrFail(hdc);
     if (!dc)
         return FALSE;
     if (Rop3UsesSource(static_cast<BYTE>(rop >> 16)))
@@ -1292,7 +1382,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
 {
     std::lock_guard guard(Lock());
-    DcObject* dc = DcOrFail(hdc);
+    DcObject* dc = RasterDcOrFail(hdc);
     if (!dc)
         return CLR_INVALID;
     const Region visible = Visible(*dc, Region(RECT{x, y, x + 1, y + 1}));
@@ -1312,7 +1402,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
 COLORREF GetPixel(HDC hdc, int x, int y)
 {
     std::lock_guard guard(Lock());
-    DcObject* dc = DcOrFail(hdc);
+    DcObject* dc = RasterDcOrFail(hdc);
     if (!dc)
         return CLR_INVALID;
     if (Visible(*dc, Region(RECT{x, y, x + 1, y + 1})).Empty())
@@ -1409,7 +1499,7 @@ BOOL MoveToEx(HDC hdc, int x, int y, LPPOINT previous)
 BOOL LineTo(HDC hdc, int x, int y)
 {
     std::lock_guard guard(Lock());
-    DcObject* dc = DcOrFail(hdc);
+    DcObject* dc = RasterDcOrFail(hdc);
     if (!dc)
         return FALSE;
     StrokePath(*dc, {dc->state.position, POINT{x, y}});
@@ -1420,7 +1510,7 @@ BOOL LineTo(HDC hdc, int x, int y)
 BOOL Polyline(HDC hdc, const POINT* points, int count)
 {
     std::lock_guard guard(Lock());
-    DcObject* dc = DcOrFail(hdc);
+    DcObject* dc = RasterDcOrFail(hdc);
     if (!dc || !points || count < 2)
         return FALSE;
     StrokePath(*dc, std::vector<POINT>(points, points + count));
@@ -1430,7 +1520,7 @@ BOOL Polyline(HDC hdc, const POINT* points, int count)
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 {
     std::lock_guard guard(Lock());
-    DcObject* dc = DcOrFail(hdc);
+    DcObject* dc = RasterDcOrFail(hdc);
     if (!dc)
         return FALSE;
     return Shape(
@@ -1440,7 +1530,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
 {
     std::lock_guard guard(Lock());
-    DcObject* dc = DcOrFail(hdc);
+    DcObject* dc = RasterDcOrFail(hdc);
     if (!dc)
         return FALSE;
     return Shape(*dc, RECT{left, top, right, bottom}, [](const RECT& r, int) { return Region::Ellipse(r); });
@@ -1449,7 +1539,7 @@ BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom)
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height)
 {
     std::lock_guard guard(Lock());
-    DcObject* dc = DcOrFail(hdc);
+    DcObject* dc = RasterDcOrFail(hdc);
     if (!dc)
         return FALSE;
     return Shape(*dc, RECT{left, top, right, bottom},
@@ -1464,14 +1554,13 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush)
     auto* b = Live<BrushObject>(brush, ObjectType::Brush);
     if (!dc || !rect || !b)
         return 0;
-    FillLogical(*dc, Region(*rect), PaintOf(*dc, b), R2_COPYPEN);
-    return 1;
+    return FillLogical(*dc, Region(*rect), PaintOf(*dc, b), R2_COPYPEN) ? 1 : 0;
 }
 
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush)
 {
     std::lock_guard guard(Lock());
-    DcObject* dc = DcOrFail(hdc);
+    DcObject* dc = RasterDcOrFail(hdc);
     auto* b = Live<BrushObject>(brush, ObjectType::Brush);
     if (!dc || !rect || !b)
         return 0;
@@ -1485,7 +1574,7 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush)
 BOOL InvertRect(HDC hdc, const RECT* rect)
 {
     std::lock_guard guard(Lock());
-    DcObject* dc = DcOrFail(hdc);
+    DcObject* dc = RasterDcOrFail(hdc);
     if (!dc || !rect)
         return FALSE;
     Paint any;
@@ -1652,8 +1741,7 @@ BOOL FillRgn(HDC hdc, HRGN region, HBRUSH brush)
     auto* b = Live<BrushObject>(brush, ObjectType::Brush);
     if (!dc || !r || !b)
         return FALSE;
-    FillLogical(*dc, r->region, PaintOf(*dc, b), R2_COPYPEN);
-    return TRUE;
+    return FillLogical(*dc, r->region, PaintOf(*dc, b), R2_COPYPEN) ? TRUE : FALSE;
 }
 
 int SelectClipRgn(HDC hdc, HRGN region)
@@ -1831,7 +1919,7 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON icon)
 BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH brush, UINT flags)
 {
     std::lock_guard guard(Lock());
-    DcObject* dc = DcOrFail(hdc);
+    DcObject* dc = RasterDcOrFail(hdc);
     auto* o = Live<IconObject>(icon, ObjectType::Icon);
     if (!dc || !o || step != 0 || brush || !(flags & DI_NORMAL))
     {

@@ -248,8 +248,22 @@ void SendPaint(HWND window, WindowSurface& s)
 }
 } // namespace
 
+namespace
+{
+// A control that draws itself through wx, unless a subclass took over its painting.
+wxWindow* SelfDrawnWithoutSurface(HWND window)
+{
+    return g_surfaces.count(window) ? nullptr : snap::detail::SelfDrawnWindow(window);
+}
+} // namespace
+
 namespace snap::detail
 {
+bool HasPaintSurface(HWND window)
+{
+    return g_surfaces.count(window) != 0;
+}
+
 // Once per window: its surface, and the paint and size events that serve it.
 void BindPaint(HWND window, wxWindow* wx)
 {
@@ -468,7 +482,7 @@ BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags)
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase)
 {
-    if (wxWindow* wx = snap::detail::SelfDrawnWindow(window))
+    if (wxWindow* wx = SelfDrawnWithoutSurface(window))
         return RefreshSelfDrawn(wx, rect, erase != FALSE);
     std::shared_ptr<WindowSurface> s = window ? SurfaceOf(window) : nullptr;
     if (!s)
@@ -489,7 +503,7 @@ BOOL ValidateRect(HWND window, const RECT* rect)
 
 BOOL UpdateWindow(HWND window)
 {
-    if (wxWindow* wx = snap::detail::SelfDrawnWindow(window))
+    if (wxWindow* wx = SelfDrawnWithoutSurface(window))
     {
         wx->Update();
         return TRUE;
@@ -542,7 +556,7 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags)
 {
     if (window && window == GetDesktopWindow())
         return RedrawDesktop(rect, flags);
-    if (wxWindow* wx = snap::detail::SelfDrawnWindow(window); wx && !region)
+    if (wxWindow* wx = SelfDrawnWithoutSurface(window); wx && !region)
     {
         if (flags & RDW_INVALIDATE)
             RefreshSelfDrawn(wx, rect, (flags & RDW_ERASE) != 0);

@@ -382,7 +382,8 @@ wxObject* wxLayoutControlXmlHandler::DoCreateResource()
 {
     std::vector<CImageItem*> images;
     CProgramOptions* options = nullptr;
-    wxString folder;
+    // Without the application the layout still comes from the program folder.
+    wxString folder(snap::UiProgramFolder());
     if (CCaptureToolApp* app = GetCaptureToolApp())
     {
         app->GetImageCache().GetSelectedItems(images);

@@ -48,4 +48,8 @@ bool ReadBackingPixels(HWND window, const RECT& area, std::vector<uint32_t>& pix
 // left painting to the control (the default procedure does).
 bool PaintThroughProcedure(HWND window, int width, int height, COLORREF background,
                            std::vector<uint32_t>& pixels);
+// Once per window: its paint surface on wx, whose paints are WM_PAINT to the window.
+void BindPaint(HWND window, wxWindow* wx);
+// Whether BindPaint gave the window a surface.
+bool HasPaintSurface(HWND window);
 } // namespace snap::detail

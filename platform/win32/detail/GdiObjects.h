@@ -163,6 +163,39 @@ enum class DcKind
     Memory,
     Window,
     Screen,
+    Printer,
+};
+
+// One line of text for a printer: glyphs of one face at em pixels per em, each at its pen
+// offset (device pixels) along the baseline from (x, y), the line turned angle radians
+// counter-clockwise about that point. Underlines are boxes of the unturned line.
+struct GlyphRun
+{
+    std::string fontPath;
+    int faceIndex = 0;
+    double em = 0;
+    double x = 0;
+    double y = 0;
+    double angle = 0;
+    std::vector<std::pair<unsigned, int>> glyphs; // glyph index, pen offset
+    std::vector<RECT> underlines;
+    COLORREF color = 0;
+};
+
+// What a printer DC draws on: the pages of a document, kept by the display side. Areas and
+// boxes are in device pixels of the printable area; clip is what the DC may change. Calls
+// come with Lock() held. Each answers false when nothing was drawn (no page is open, or the
+// document failed).
+class PrinterCanvas
+{
+public:
+    virtual ~PrinterCanvas() = default;
+    virtual bool FillArea(const Region& area, COLORREF color) = 0;
+    // rows: height top-down rows of width pixels 0x00RRGGBB, stride words apart, scaled
+    // into dest.
+    virtual bool PaintImage(const RECT& dest, int width, int height, const uint32_t* rows, size_t stride,
+                            const Region& clip) = 0;
+    virtual bool ShowGlyphs(const GlyphRun& run, const Region& clip) = 0;
 };
 
 struct DcObject
@@ -175,11 +208,21 @@ struct DcObject
     std::optional<Region> limit;
     HWND window = nullptr;
     SIZE resolution{}; // HORZRES / VERTRES; 0: the surface's size
+    // Printer DCs: the pages drawn on, the device's resolution, the paper's size and the
+    // printable area's offset on it (device pixels).
+    std::shared_ptr<PrinterCanvas> printer;
+    SIZE logPixels{96, 96};
+    SIZE physicalSize{};
+    POINT physicalOffset{};
     DcState state;
     std::vector<DcState> saved;
 
     Surface* Target() const { return surface ? surface.get() : static_cast<Surface*>(state.bitmap); }
 };
+
+// A printer DC for the printer device with the settings devMode (a DEVMODEW, or null),
+// as CreateDCW makes it (display side, Print.h).
+HDC MakePrinterDc(const wchar_t* device, const void* devMode);
 
 // Lookups that refuse unknown and freed handles.
 DcObject* LiveDc(HDC hdc);
@@ -211,8 +254,9 @@ Region Visible(const DcObject& dc, const Region& area);
 bool Access(DcObject& dc, const Region& visible,
             const std::function<void(const PixelView&, const RECT&)>& fn);
 
-// The ROP2 fill of region (DC logical coordinates) with paint, through the DC's clip.
-void FillLogical(DcObject& dc, const Region& region, const Paint& paint, int rop2);
+// The ROP2 fill of region (DC logical coordinates) with paint, through the DC's clip. A
+// printer DC takes solid copies only; false when nothing could be drawn.
+bool FillLogical(DcObject& dc, const Region& region, const Paint& paint, int rop2);
 // The brush of a DC as the raster paints it.
 Paint PaintOf(const DcObject& dc, const BrushObject* brush);
 } // namespace snap::gdi

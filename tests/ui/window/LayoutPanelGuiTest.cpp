@@ -8,6 +8,7 @@
 
 #include "tests/framework/OptionsFolders.h"
 #include "tests/support/WxTestSuite.h"
+#include "tests/ui/window/LayoutHandlers.h"
 #include "tests/ui/window/LayoutItems.h"
 
 #include "framework/ProgramOptions.h"
@@ -56,10 +57,7 @@ protected:
     static void SetUpTestSuite()
     {
         WxTestSuite::SetUpTestSuite();
-        wxXmlResource::Get()->AddHandler(new wxSpinCtrlDblXmlHandler);
-        wxXmlResource::Get()->AddHandler(new wxLayoutControlXmlHandler);
-        wxXmlResource::Get()->AddHandler(new wxLayoutPreviewXmlHandler);
-        wxXmlResource::Get()->InitAllHandlers();
+        AddLayoutXrcHandlers();
     }
 
     void SetUp() override { SetMeasure(L"1"); }
