@@ -148,8 +148,6 @@ bool wxSnapcrestToolBar::RunCaptureItemCommand(int id)
         OpenRecognisedText();
     else if (id == XRCID("ID_BUTTON_EXPAND_IMAGES"))
         ShowAllCaptures();
-    else if (id >= kFirstAddinId && id <= kFirstAddinId + int(kMaxAddins))
-        RunAddin(id);
     else
         return false;
     return true;
