@@ -12,6 +12,7 @@
 
 #include "framework/LWApp.h"
 
+#include "platform/win32/DragIcon.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/Resource.h"
 
@@ -27,26 +28,11 @@ template <class... Args> void Log(const wchar_t* format, Args... args)
         app->WriteLog(format, args...);
 }
 
-// The picture of a cursor resource as a drag icon; the toolkit's own without one.
-wxIcon DragIcon(const wchar_t* name)
+// The picture of a cursor resource; false without one.
+bool LoadDragPicture(const wchar_t* name, snap::ResourcePicture& picture)
 {
-    snap::ResourcePicture picture;
-    if (!snap::LoadResourcePicture(nullptr, name, RT_GROUP_CURSOR, 0, picture) || picture.width <= 0 ||
-        picture.height <= 0 || picture.rgba.size() < size_t(picture.width) * size_t(picture.height) * 4)
-        return wxNullIcon;
-    wxImage image(picture.width, picture.height);
-    image.InitAlpha();
-    for (int i = 0; i < picture.width * picture.height; ++i)
-    {
-        const BYTE* p = &picture.rgba[size_t(i) * 4];
-        image.GetData()[i * 3] = p[0];
-        image.GetData()[i * 3 + 1] = p[1];
-        image.GetData()[i * 3 + 2] = p[2];
-        image.GetAlpha()[i] = p[3];
-    }
-    wxIcon icon;
-    icon.CopyFromBitmap(wxBitmap(image));
-    return icon;
+    return snap::LoadResourcePicture(nullptr, name, RT_GROUP_CURSOR, 0, picture) && picture.width > 0 &&
+           picture.height > 0 && picture.rgba.size() >= size_t(picture.width) * size_t(picture.height) * 4;
 }
 } // namespace
 
@@ -180,8 +166,10 @@ void wxSnapcrestToolBar::DragFilesFromApp(wxCommandEvent&)
         return;
     Log(L"Start draging.\n");
     m_lastDragIcon = DragIconName(count);
-    const wxIcon icon = DragIcon(m_lastDragIcon.wc_str());
-    wxDropSource source(files, this, icon, icon, wxNullIcon);
+    snap::ResourcePicture picture;
+    if (LoadDragPicture(m_lastDragIcon.wc_str(), picture))
+        snap::SetNextDragIcon(this, picture.rgba, picture.width, picture.height, picture.hotX, picture.hotY);
+    wxDropSource source(files, this);
     m_ownDrag = true;
     m_reordered = false;
     const wxDragResult result = source.DoDragDrop(wxDrag_AllowMove);
