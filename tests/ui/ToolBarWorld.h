@@ -30,8 +30,8 @@
 
 #include <wx/dialog.h>
 #include <wx/settings.h>
-#include <wx/timer.h>
 #include <wx/time.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/window.h>
