@@ -312,6 +312,7 @@ TEST_F(Files, DraggingOutDeliversTemporaryFilesWithTheIconOfTheirCount)
     ASSERT_EQ(target.ReadLine(), "ready");
     // Beside the toolbar window, wherever the window manager put it.
     Xdo("search --sync --name '^Drop Window$' windowmove 700 500");
+    const wxPoint dropWindow(700, 500);
     Pump(500);
     wxVarnelThumbnails* strip = window->GetFilmStrip()->GetStrip();
     ASSERT_NE(strip, nullptr);
@@ -332,15 +333,47 @@ TEST_F(Files, DraggingOutDeliversTemporaryFilesWithTheIconOfTheirCount)
         wxVarnelThumbnail* cell = strip->GetCells()[0];
         const wxPoint from =
             cell->GetScreenPosition() + wxPoint(cell->GetSize().x / 2, cell->GetSize().y / 2);
-        // A person's drag: press on the cell, move away in steps, let go over the other window.
-        const std::string script =
-            "w=$(xdotool search --name '^Drop Window$' | head -n1); xdotool mousemove " +
-            std::to_string(from.x) + " " + std::to_string(from.y) +
-            " sleep 0.3 mousedown 1 sleep 0.3 mousemove_relative 4 0 sleep 0.2 "
-            "mousemove_relative 20 10 sleep 0.3; xdotool mousemove --window $w 120 80 "
-            "sleep 0.5 mousemove --window $w 150 100 sleep 0.6; import -window root " +
-            shots + "/toolbar-drag-" + std::to_string(drag.files) + ".png; xdotool mouseup 1";
-        ASSERT_EQ(std::system(("(" + script + ") >/dev/null 2>&1 &").c_str()), 0);
+        // A person's drag: press on the cell, move away, and once the drag runs go over the
+        // other window, move there a little and let go. The steps run from the drag's own loop.
+        const wxPoint to = dropWindow + wxPoint(150, 100);
+        int settle = 0;
+        Steps person({[&]
+                      {
+                          Xdo("mousemove " + std::to_string(from.x) + " " + std::to_string(from.y));
+                          return true;
+                      },
+                      [&] { return ++settle > 8; },
+                      [&]
+                      {
+                          Xdo("mousedown 1");
+                          Xdo("mousemove_relative 4 0");
+                          Xdo("mousemove_relative 20 10");
+                          settle = 0;
+                          return true;
+                      },
+                      [&] { return window->m_ownDrag && ++settle > 8; },
+                      [&]
+                      {
+                          Xdo("mousemove " + std::to_string(to.x - 30) + " " + std::to_string(to.y - 20));
+                          settle = 0;
+                          return true;
+                      },
+                      [&] { return ++settle > 16; },
+                      [&]
+                      {
+                          Xdo("mousemove " + std::to_string(to.x) + " " + std::to_string(to.y));
+                          settle = 0;
+                          return true;
+                      },
+                      [&] { return ++settle > 24; },
+                      [&]
+                      {
+                          std::system(("import -window root " + shots + "/toolbar-drag-" +
+                                       std::to_string(drag.files) + ".png")
+                                          .c_str());
+                          Xdo("mouseup 1");
+                          return true;
+                      }});
         ASSERT_TRUE(PumpUntil(
             [&]
             {
