@@ -74,9 +74,19 @@ public:
     explicit Steps(std::vector<std::function<bool()>> steps) : m_steps(std::move(steps)) { Start(25); }
     void Notify() override
     {
-        if (m_next >= m_steps.size() || ++m_ticks > 1200)
+        if (m_next >= m_steps.size())
         {
             Stop();
+            return;
+        }
+        if (++m_ticks > 1200)
+        {
+            // Given up: a dialog still open would hold the test for good.
+            Stop();
+            ADD_FAILURE() << "step " << m_next << " did not come about";
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* dialog = wxDynamicCast(window, wxDialog); dialog && dialog->IsModal())
+                    dialog->EndModal(wxID_CANCEL);
             return;
         }
         if (m_steps[m_next]())
@@ -597,25 +607,40 @@ TEST_F(Files, TheContextMenuOffersTextOnlyWithRecognitionAndNothingWhenEmpty)
     EXPECT_EQ(withText->FindItemByPosition(0)->GetItemLabel(), "&Copy text to clipboard");
     snap::ocr::SetOcrEngine(nullptr);
 
-    // The real menu over the preview, seen and closed with Esc.
+    // The real menu over the preview: seen once it is open, then closed with Esc (again,
+    // should one Esc come before the menu takes the keyboard).
     ShowAndWait(window);
-    bool shot = false;
-    Steps show({[&]
+    bool opened = false, shot = false, returned = false;
+    window->Bind(wxEVT_MENU_OPEN,
+                 [&](wxMenuEvent& event)
+                 {
+                     opened = true;
+                     event.Skip();
+                 });
+    int ticks = 0;
+    Steps show({[&] { return opened && ++ticks > 10; },
+                [&]
                 {
-                    static int ticks = 0;
-                    if (++ticks < 30)
-                        return false;
                     const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
                     fs::create_directories(folder);
                     shot = std::system(
                                ("import -window root " + folder + "/toolbar-context-menu.png").c_str()) == 0;
+                    ticks = 0;
                     return true;
                 },
-                [] { return std::system("xdotool key Escape") == 0; }});
-    window->GetPreview()->SetFocus();
+                [&]
+                {
+                    if (returned)
+                        return true;
+                    if (ticks++ % 20 == 0)
+                        std::system("xdotool key Escape");
+                    return false;
+                }});
     wxCommandEvent fromPreview(wxEVT_IMAGE_CONTEXT_MENU);
     fromPreview.SetInt(0);
     window->GetEventHandler()->ProcessEvent(fromPreview);
+    returned = true;
+    EXPECT_TRUE(opened);
     EXPECT_TRUE(shot);
     EXPECT_FALSE(window->m_menuFromPreview);
 }
@@ -684,6 +709,7 @@ TEST_F(Files, TheSelectionDialogAppliesOrderAndTicksOnOKOnlyAndEscCancelsItsDrag
     // Esc during a drag ends the drag, not the dialog; the caption is shown short and kept whole.
     wxScrolledImagesControl* grid = nullptr;
     bool escaped = false;
+    int ticks = 0;
     Steps steps({[&]
                  {
                      wxDialog* dialog = ModalDialog();
@@ -696,11 +722,15 @@ TEST_F(Files, TheSelectionDialogAppliesOrderAndTicksOnOKOnlyAndEscCancelsItsDrag
                      drag(grid, false);
                      return true;
                  },
-                 [&] { return std::system("xdotool key Escape") == 0; },
                  [&]
                  {
+                     // Esc again only while the drag still runs: one more would end the dialog.
                      if (grid->GetDragState() != 0)
+                     {
+                         if (ticks++ % 40 == 0)
+                             std::system("xdotool key Escape");
                          return false;
+                     }
                      escaped = ModalDialog() != nullptr && grid->GetDragShape() == nullptr;
                      Screenshot(ModalDialog(), "images-selection-dialog");
                      Press(*ModalDialog(), "ID_BUTTON_OK");
