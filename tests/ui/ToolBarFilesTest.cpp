@@ -93,6 +93,7 @@ public:
             ++m_next;
     }
     bool Done() const { return m_next >= m_steps.size(); }
+    size_t Step() const { return m_next; }
 
 private:
     std::vector<std::function<bool()>> m_steps;
@@ -319,6 +320,12 @@ TEST_F(Files, DraggingOutDeliversTemporaryFilesWithTheIconOfTheirCount)
     ShowAndWait(window);
     const fs::path drops = m_root / "drops";
     snaptest::ChildProcess target({SNAP_DROP_WINDOW, drops.string()});
+    // Ended however the test ends, before its process object waits for it.
+    struct Ending
+    {
+        pid_t pid;
+        ~Ending() { kill(pid, SIGTERM); }
+    } ending{target.Pid()};
     ASSERT_EQ(target.ReadLine(), "ready");
     // Beside the toolbar window, wherever the window manager put it.
     Xdo("search --sync --name '^Drop Window$' windowmove 700 500");
@@ -346,6 +353,8 @@ TEST_F(Files, DraggingOutDeliversTemporaryFilesWithTheIconOfTheirCount)
         // A person's drag: press on the cell, move away, and once the drag runs go over the
         // other window, move there a little and let go. The steps run from the drag's own loop.
         const wxPoint to = dropWindow + wxPoint(150, 100);
+        const fs::path over = drops.string() + ".over";
+        fs::remove(over);
         int settle = 0;
         Steps person({[&]
                       {
@@ -361,21 +370,45 @@ TEST_F(Files, DraggingOutDeliversTemporaryFilesWithTheIconOfTheirCount)
                           settle = 0;
                           return true;
                       },
-                      [&] { return window->m_ownDrag && ++settle > 8; },
+                      // Once the drag runs; a press that started none is let go and tried
+                      // again, as a person would.
                       [&]
                       {
-                          Xdo("mousemove " + std::to_string(to.x - 30) + " " + std::to_string(to.y - 20));
-                          settle = 0;
-                          return true;
+                          if (window->m_ownDrag)
+                              return ++settle > 8;
+                          if (++settle > 40)
+                          {
+                              Xdo("mouseup 1");
+                              Pump(700);
+                              Xdo("mousemove " + std::to_string(from.x) + " " + std::to_string(from.y));
+                              Pump(200);
+                              Xdo("mousedown 1");
+                              Xdo("mousemove_relative 4 0");
+                              Xdo("mousemove_relative 20 10");
+                              settle = 0;
+                          }
+                          return false;
                       },
-                      [&] { return ++settle > 16; },
                       [&]
                       {
                           Xdo("mousemove " + std::to_string(to.x) + " " + std::to_string(to.y));
                           settle = 0;
                           return true;
                       },
-                      [&] { return ++settle > 24; },
+                      // Until the other window has seen the drag over it, and a little after,
+                      // so that its answer is back before the drop.
+                      [&]
+                      {
+                          if (fs::exists(over))
+                          {
+                              settle = 0;
+                              return true;
+                          }
+                          if (++settle % 8 == 0)
+                              Xdo(settle % 16 ? "mousemove_relative 2 1" : "mousemove_relative -- -2 -1");
+                          return false;
+                      },
+                      [&] { return ++settle > 12; },
                       [&]
                       {
                           std::system(("import -window root " + shots + "/toolbar-drag-" +
@@ -394,7 +427,8 @@ TEST_F(Files, DraggingOutDeliversTemporaryFilesWithTheIconOfTheirCount)
                 return lines > line;
             },
             25000))
-            << "nothing was dropped";
+            << "nothing was dropped of " << drag.files << " files; the person was at step " << person.Step()
+            << ", drag running " << window->m_ownDrag;
         Pump(300);
         std::ifstream in(drops);
         std::string text;
@@ -419,8 +453,6 @@ TEST_F(Files, DraggingOutDeliversTemporaryFilesWithTheIconOfTheirCount)
         EXPECT_FALSE(window->m_ownDrag);
         EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"a", L"b"})) << "a drag out moves nothing";
     }
-    kill(target.Pid(), SIGTERM);
-    target.Wait();
 }
 
 TEST_F(Files, AddinsAreListedProgramsFirstAndRunForTwoCapturesInTheDataFolder)

@@ -35,11 +35,11 @@ FileWatchRecord::~FileWatchRecord()
     StopAndJoin();
 }
 
-void FileWatchRecord::Start(wxEvtHandler* target, HANDLE process)
+void FileWatchRecord::Start(wxEvtHandler* target, HANDLE process, unsigned long long written)
 {
     if (!target || !PathFileExistsW(path.c_str()) || snap::PathFileName(path).empty())
         return;
-    lastWrite = GetFileLastWriteTime(path.c_str());
+    lastWrite = written ? written : GetFileLastWriteTime(path.c_str());
     opened = wait.Open(path, process) != FALSE;
     thread = std::thread([this, target] { FileWatcherThreadProc(this, target); });
 }
@@ -60,6 +60,12 @@ int FileWatcherThreadProc(FileWatchRecord* record, wxEvtHandler* target)
     {
         Report(record, target, 2);
         return 0;
+    }
+    // Written before the watch was open: a change all the same.
+    if (const ULONGLONG now = GetFileLastWriteTime(record->path.c_str()); now != stored)
+    {
+        Report(record, target, 1);
+        stored = now;
     }
     for (;;)
     {

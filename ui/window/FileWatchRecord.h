@@ -36,9 +36,11 @@ struct FileWatchRecord
     FileWatchRecord(const FileWatchRecord&) = delete;
     FileWatchRecord& operator=(const FileWatchRecord&) = delete;
 
-    // Reads the file's last-write time, opens the watch (of the process too, when given) and
-    // starts the thread, which reports to target. A file that does not exist starts no thread.
-    void Start(wxEvtHandler* target, HANDLE process);
+    // Opens the watch (of the process too, when given) and starts the thread, which reports
+    // to target. written is the file's last-write time when it was handed over (0: read it
+    // now): a file already changed since then is reported at once, so a program that saved
+    // before the watch was open is not missed. A file that does not exist starts no thread.
+    void Start(wxEvtHandler* target, HANDLE process, unsigned long long written = 0);
     // Asks the thread to end and waits for it; nothing when it was never started.
     void StopAndJoin();
 

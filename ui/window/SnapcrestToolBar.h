@@ -187,7 +187,10 @@ public:
     int RunExternalProgram(const CString& program, const ImageItemList& items);
     void EditChosen();
     void EditItems(CImageItem* item);
-    void StartFileWatcher(const std::wstring& path, CImageItem* item, HANDLE process);
+    // written: the file's last-write time when it was handed over (0: now), so that a write
+    // of the outside program before the watch was open still counts as a change.
+    void StartFileWatcher(const std::wstring& path, CImageItem* item, HANDLE process,
+                          unsigned long long written = 0);
     size_t GetWatcherCount() const { return m_watchers.size(); }
     size_t GetPendingReloadCount() const { return m_pendingReloads.size(); }
     // The question about changed files, as an activation asks it.

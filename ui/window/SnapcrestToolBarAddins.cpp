@@ -11,6 +11,7 @@
 
 #include "capture/AddinPrograms.h"
 #include "capture/CaptureToolApp.h"
+#include "capture/CommandLineFiles.h"
 #include "capture/DataFolder.h"
 #include "capture/SnapcrestLocaleManager.h"
 
@@ -113,7 +114,13 @@ int wxSnapcrestToolBar::RunExternalProgram(const CString& program, const ImageIt
     CCaptureToolApp* app = GetCaptureToolApp();
     if (!app)
         return 1;
-    std::vector<std::pair<CImageItem*, CString>> written;
+    struct Written
+    {
+        CImageItem* item;
+        CString path;
+        ULONGLONG time;
+    };
+    std::vector<Written> written;
     CString parameters;
     for (CImageItem* item : items)
     {
@@ -122,7 +129,7 @@ int wxSnapcrestToolBar::RunExternalProgram(const CString& program, const ImageIt
         const CString path = WriteTemporaryCopy(app->GetCaptureEngine(), item);
         if (path.IsEmpty())
             continue;
-        written.emplace_back(item, path);
+        written.push_back({item, path, GetFileLastWriteTime(path)});
         CString name(snap::PathFileName(path.GetString()).c_str());
         name.Trim(L'"');
         parameters += L" \"" + name + L"\"";
@@ -141,8 +148,8 @@ int wxSnapcrestToolBar::RunExternalProgram(const CString& program, const ImageIt
     info.nShow = 1; // SW_SHOWNORMAL
     if (!ShellExecuteExW(&info))
         return 1;
-    for (const auto& [item, path] : written)
-        StartFileWatcher(path.GetString(), item, info.hProcess);
+    for (const Written& copy : written)
+        StartFileWatcher(copy.path.GetString(), copy.item, info.hProcess, copy.time);
     if (info.hProcess)
         CloseHandle(info.hProcess);
     return 1;
@@ -179,10 +186,11 @@ void wxSnapcrestToolBar::EditItems(CImageItem* item)
     const CString path = WriteTemporaryCopy(app->GetCaptureEngine(), item);
     if (path.IsEmpty())
         return;
+    const ULONGLONG written = GetFileLastWriteTime(path);
     app->UnregisterHotKeys();
     HANDLE process = nullptr;
     if (app->GetCaptureEngine().OpenInEditor(path, &process))
-        StartFileWatcher(path.GetString(), item, process);
+        StartFileWatcher(path.GetString(), item, process, written);
     if (process)
         CloseHandle(process);
     app->RegisterHotKeys(false);
@@ -190,10 +198,11 @@ void wxSnapcrestToolBar::EditItems(CImageItem* item)
 
 // ---- watchers
 
-void wxSnapcrestToolBar::StartFileWatcher(const std::wstring& path, CImageItem* item, HANDLE process)
+void wxSnapcrestToolBar::StartFileWatcher(const std::wstring& path, CImageItem* item, HANDLE process,
+                                          unsigned long long written)
 {
     m_watchers.push_back(std::make_unique<FileWatchRecord>(path, item));
-    m_watchers.back()->Start(this, process);
+    m_watchers.back()->Start(this, process, written);
 }
 
 void wxSnapcrestToolBar::RemoveWatcher(FileWatchRecord* record)

@@ -112,10 +112,14 @@ TEST_F(FileChangeWaitTest, WritesOfTheFileAreSeenAndOthersInTheFolderAreNot)
 TEST_F(FileChangeWaitTest, AProgramThatSavesAndQuitsAtOnceIsSeenSavingFirst)
 {
     CFileChangeWait wait;
-    const std::string script = "printf new > '" + m_file.string() + "'";
+    // The program saves only once the wait is open, then quits at once.
+    const fs::path go = m_dir / "go";
+    const std::string script =
+        "while [ ! -e '" + go.string() + "' ]; do sleep 0.01; done; printf new > '" + m_file.string() + "'";
     HANDLE process = Start(script);
     ASSERT_NE(process, nullptr);
     ASSERT_TRUE(wait.Open(File(), process));
+    Write(go, "");
     // The handle is the caller's: the wait keeps its own claim on the process.
     ASSERT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
     CloseHandle(process);
