@@ -356,6 +356,14 @@ TEST_F(Files, DraggingOutDeliversTemporaryFilesWithTheIconOfTheirCount)
         const fs::path over = drops.string() + ".over";
         fs::remove(over);
         int settle = 0;
+        // The press on the cell and the first moves away from it.
+        auto press = [&]
+        {
+            Xdo("mousedown 1");
+            Xdo("mousemove_relative 4 0");
+            Xdo("mousemove_relative 20 10");
+            settle = 0;
+        };
         Steps person({[&]
                       {
                           Xdo("mousemove " + std::to_string(from.x) + " " + std::to_string(from.y));
@@ -364,10 +372,7 @@ TEST_F(Files, DraggingOutDeliversTemporaryFilesWithTheIconOfTheirCount)
                       [&] { return ++settle > 8; },
                       [&]
                       {
-                          Xdo("mousedown 1");
-                          Xdo("mousemove_relative 4 0");
-                          Xdo("mousemove_relative 20 10");
-                          settle = 0;
+                          press();
                           return true;
                       },
                       // Once the drag runs; a press that started none is let go and tried
@@ -382,10 +387,7 @@ TEST_F(Files, DraggingOutDeliversTemporaryFilesWithTheIconOfTheirCount)
                               Pump(700);
                               Xdo("mousemove " + std::to_string(from.x) + " " + std::to_string(from.y));
                               Pump(200);
-                              Xdo("mousedown 1");
-                              Xdo("mousemove_relative 4 0");
-                              Xdo("mousemove_relative 20 10");
-                              settle = 0;
+                              press();
                           }
                           return false;
                       },
