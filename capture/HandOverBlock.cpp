@@ -9,8 +9,47 @@ std::wstring BuildHandOverText(const std::vector<std::wstring>& paths)
 {
     std::wstring text;
     for (const std::wstring& path : paths)
-        text += path + L",";
+    {
+        for (wchar_t c : path)
+        {
+            if (c == L'%')
+                text += L"%25";
+            else if (c == L',')
+                text += L"%2C";
+            else
+                text += c;
+        }
+        text += L',';
+    }
     return text;
+}
+
+std::vector<std::wstring> SplitHandOverText(const std::wstring& text)
+{
+    std::vector<std::wstring> paths;
+    std::wstring path;
+    auto flush = [&]
+    {
+        if (!path.empty())
+            paths.push_back(path);
+        path.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const wchar_t c = text[i];
+        if (c == L',')
+            flush();
+        else if (c == L'%' && i + 2 < text.size() && text[i + 1] == L'2' &&
+                 (text[i + 2] == L'5' || text[i + 2] == L'C' || text[i + 2] == L'c'))
+        {
+            path += text[i + 2] == L'5' ? L'%' : L',';
+            i += 2;
+        }
+        else
+            path += c;
+    }
+    flush();
+    return paths;
 }
 
 std::vector<BYTE> BuildHandOverBlock(const std::wstring& text)

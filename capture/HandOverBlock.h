@@ -15,8 +15,12 @@
 constexpr DWORD kHandOverBlockSize = 0x20800;
 constexpr WPARAM kHandOverMarker = 0x8002;
 
-// Every path followed by ",", nothing between them.
+// Every path followed by ",", nothing between them. A path may hold "," itself, so in each
+// path "%" is written "%25" and "," is written "%2C"; every other character stays as it is.
 std::wstring BuildHandOverText(const std::vector<std::wstring>& paths);
+// The paths of such a text in order: split at every ",", empty parts skipped, and in each
+// part "%25" and "%2C" (either case) read back as "%" and ","; any other "%" stays.
+std::vector<std::wstring> SplitHandOverText(const std::wstring& text);
 std::vector<BYTE> BuildHandOverBlock(const std::wstring& text);
 // The text of a received block; empty for a null block or size 0.
 std::wstring ReadHandOverBlock(const COPYDATASTRUCT* block);

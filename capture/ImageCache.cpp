@@ -379,3 +379,17 @@ bool CImageCache::Serialize(CImageArchive& archive, bool store)
     }
     return true;
 }
+
+bool CImageCache::SetOrder(const ImageItemList& order)
+{
+    if (order.size() != m_items.size())
+        return false;
+    ImageItemList sortedOld = m_items;
+    ImageItemList sortedNew = order;
+    std::sort(sortedOld.begin(), sortedOld.end());
+    std::sort(sortedNew.begin(), sortedNew.end());
+    if (sortedOld != sortedNew)
+        return false;
+    m_items = order;
+    return true;
+}

@@ -120,6 +120,9 @@ public:
     int GetCheckedCount() const;
     // Position of item, -1 when absent or null.
     int IndexOf(const CImageItem* item) const;
+    // Puts the items into the order given, which must hold every item of the collection once
+    // and nothing else; false, with nothing changed, otherwise. Nobody is told.
+    bool SetOrder(const ImageItemList& order);
     // Reads the file at path (format from its content) into item with SetImage: 1, or 0
     // when it is not a readable image or item is not in the collection.
     int ReloadItemImage(LPCWSTR path, CImageItem* item);

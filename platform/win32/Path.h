@@ -39,6 +39,8 @@ bool MakeFolders(std::wstring_view path, unsigned mode);
 bool PathExists(std::wstring_view path);
 bool IsDirectory(std::wstring_view path);
 bool IsRegularFile(std::wstring_view path);
+// A regular file that this user may run (a program or a script).
+bool IsExecutableFile(std::wstring_view path);
 } // namespace snap
 
 // The shell's path functions in their Windows shape, for callers written against them.

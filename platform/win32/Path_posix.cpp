@@ -142,6 +142,11 @@ bool IsRegularFile(std::wstring_view path)
     struct stat st;
     return !path.empty() && stat(NativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+bool IsExecutableFile(std::wstring_view path)
+{
+    return IsRegularFile(path) && access(NativePath(path).c_str(), X_OK) == 0;
+}
 } // namespace snap
 
 BOOL PathFileExistsW(LPCWSTR path)

@@ -3,6 +3,7 @@
 #include "platform/win32/CommandLineText.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/detail/KernelObject.h"
+#include "platform/win32/detail/ProcessWait.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -268,4 +269,28 @@ BOOL GetExitCodeProcess(HANDLE handle, LPDWORD exitCode)
             *exitCode = static_cast<DWORD>(128 + info.si_status);
         return TRUE;
     }
+}
+
+int snap::detail::DuplicateProcessWaitFd(HANDLE handle)
+{
+    if (auto* watched = dynamic_cast<WatchedProcessObject*>(snap::kernel::Find(handle)))
+    {
+        const int fd = ::fcntl(watched->Fd(), F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            SetLastError(snap::Win32ErrorFromErrno(errno));
+        return fd;
+    }
+    auto* process = snap::kernel::FindAs<ProcessObject>(handle);
+    if (!process)
+        return -1;
+    // Our own child is not reaped before its handle is closed, so its pid still names it,
+    // also once it has ended; its pidfd is readable from then on.
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, process->Pid(), 0));
+    if (fd < 0)
+    {
+        SetLastError(snap::Win32ErrorFromErrno(errno));
+        return -1;
+    }
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
 }

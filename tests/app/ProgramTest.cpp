@@ -156,7 +156,10 @@ protected:
 TEST_F(Program, SecondStartHandsItsImagesToTheFirstAndWmQuitEndsIt)
 {
     StartFirst();
-    snaptest::ChildProcess second(Command({"-i", m_folder + "/a.png", m_folder + "/b.png"}));
+    // A comma in a path is no separator of the hand-over text.
+    ASSERT_EQ(std::system(("cp " + m_folder + "/a.png '" + m_folder + "/c,d.png'").c_str()), 0);
+    snaptest::ChildProcess second(
+        Command({"-i", m_folder + "/a.png", m_folder + "/b.png", m_folder + "/c,d.png"}));
     EXPECT_EQ(second.WaitFor(20000), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Screenshot("program-second-start-toolbar");
@@ -168,9 +171,10 @@ TEST_F(Program, SecondStartHandsItsImagesToTheFirstAndWmQuitEndsIt)
 
     CImageCache collection;
     collection.Load();
-    ASSERT_EQ(collection.GetItems().size(), 2u);
-    EXPECT_EQ(collection.GetItems()[0]->GetText(), L"a.png");
-    EXPECT_EQ(collection.GetItems()[1]->GetText(), L"b.png");
+    ASSERT_EQ(collection.GetItems().size(), 3u);
+    EXPECT_EQ(collection.GetItems()[0]->GetText(), L"a");
+    EXPECT_EQ(collection.GetItems()[1]->GetText(), L"b");
+    EXPECT_EQ(collection.GetItems()[2]->GetText(), L"c,d");
     EXPECT_EQ(FindWindowW(nullptr, kTitle.c_str()), nullptr);
 }
 
@@ -292,7 +296,7 @@ TEST_F(Program, FilesThatAreNotImagesAreNamedAndLeftOut)
     CImageCache collection;
     collection.Load();
     ASSERT_EQ(collection.GetItems().size(), 1u);
-    EXPECT_EQ(collection.GetItems()[0]->GetText(), L"b.png");
+    EXPECT_EQ(collection.GetItems()[0]->GetText(), L"b");
 }
 
 TEST_F(Program, OptionsDialogAskingForARestartStartsANewProcess)

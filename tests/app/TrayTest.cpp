@@ -292,7 +292,7 @@ TEST_F(Tray, WithoutATrayTheProgramRunsAndSigtermSavesTheCollection)
     CImageCache collection;
     collection.Load();
     ASSERT_EQ(collection.GetItems().size(), 1u);
-    EXPECT_EQ(collection.GetItems()[0]->GetText(), L"a.png");
+    EXPECT_EQ(collection.GetItems()[0]->GetText(), L"a");
 }
 
 TEST_F(Tray, EachHotKeyReachesItsCommand)

@@ -54,3 +54,39 @@ TEST(HandOverBlock, ReceiverTrustsNeitherTheSizeNorTheBlock)
     EXPECT_EQ(ReadHandOverBlock(&none), L"");
     EXPECT_EQ(ReadHandOverBlock(nullptr), L"");
 }
+
+TEST(HandOverBlock, PathsWithCommasAndPercentSignsComeBackAsTheyWere)
+{
+    const struct
+    {
+        std::vector<std::wstring> paths;
+        const wchar_t* text;
+    } cases[] = {
+        {{L"/p/a,b.png"}, L"/p/a%2Cb.png,"},
+        {{L"/p/100%.png", L"/p/%2C.png"}, L"/p/100%25.png,/p/%252C.png,"},
+        {{L"/p/a b.png", L"/p/\u00e9,\U0001F600.png"}, L"/p/a b.png,/p/\u00e9%2C\U0001F600.png,"},
+        {{}, L""},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(BuildHandOverText(c.paths), c.text);
+        EXPECT_EQ(SplitHandOverText(c.text), c.paths) << BuildHandOverText(c.paths).size();
+    }
+}
+
+TEST(HandOverBlock, SplittingSkipsEmptyPartsAndKeepsOtherPercentSigns)
+{
+    const struct
+    {
+        const wchar_t* text;
+        std::vector<std::wstring> paths;
+    } cases[] = {
+        {L",,/a.png,,", {L"/a.png"}},
+        {L"/a%2c.png", {L"/a,.png"}},
+        {L"/a%41.png,/b%2", {L"/a%41.png", L"/b%2"}},
+        {L"/a%", {L"/a%"}},
+        {L",", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitHandOverText(c.text), c.paths);
+}

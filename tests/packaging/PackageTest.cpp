@@ -240,8 +240,8 @@ TEST_F(InstalledPackage, PrermEndsTheRunningInstanceWithItsCollectionSavedAndPur
     CImageCache collection;
     collection.Load();
     ASSERT_EQ(collection.GetItems().size(), 2u);
-    EXPECT_EQ(collection.GetItems()[0]->GetText(), L"a.png");
-    EXPECT_EQ(collection.GetItems()[1]->GetText(), L"b.png");
+    EXPECT_EQ(collection.GetItems()[0]->GetText(), L"a");
+    EXPECT_EQ(collection.GetItems()[1]->GetText(), L"b");
     std::wstring value;
     EXPECT_FALSE(GetString(HKEY_CLASSES_ROOT, kHandlerKey, nullptr, value)) << "still registered";
     EXPECT_NE(

@@ -184,7 +184,7 @@ TEST_F(Clearway, TheRealProgramExitsWithItsCollectionSaved)
     CImageCache collection;
     collection.Load();
     ASSERT_EQ(collection.GetItems().size(), 2u);
-    EXPECT_EQ(collection.GetItems()[0]->GetText(), L"a.png");
-    EXPECT_EQ(collection.GetItems()[1]->GetText(), L"b.png");
+    EXPECT_EQ(collection.GetItems()[0]->GetText(), L"a");
+    EXPECT_EQ(collection.GetItems()[1]->GetText(), L"b");
     EXPECT_EQ(access((snap::NativePath(GetCaptureDataFolder().str()) + "ImageCache.bin").c_str(), F_OK), 0);
 }

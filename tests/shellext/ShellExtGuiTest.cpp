@@ -79,7 +79,7 @@ TEST(ShellExtGui, InvokeOnAFolderAddsItsImagesToTheRunningProgram)
     collection.Load();
     ASSERT_EQ(collection.GetItems().size(), 2u);
     // In the order of the patterns: the JPEG pattern comes before the PNG one.
-    EXPECT_EQ(collection.GetItems()[0]->GetText(), L"B.JPG");
-    EXPECT_EQ(collection.GetItems()[1]->GetText(), L"a.png");
+    EXPECT_EQ(collection.GetItems()[0]->GetText(), L"B");
+    EXPECT_EQ(collection.GetItems()[1]->GetText(), L"a");
 }
 } // namespace

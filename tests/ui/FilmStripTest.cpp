@@ -177,6 +177,10 @@ TEST_F(FilmStrip, DragStartsAtThreePixels)
     } cases[] = {{{2, 2}, 0, 0}, {{3, 0}, 0, 1}, {{0, 3}, 0, 1}, {{6, 6}, wxMOD_CONTROL, 0}};
     for (const auto& c : cases)
     {
+        // A press within the double-click time of the last one would be the second half of a
+        // double click.
+        const int doubleClick = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+        Pump(doubleClick > 0 ? doubleClick + 100 : 600);
         m_events.clear();
         auto moveTo = [cell](const wxPoint& point)
         {

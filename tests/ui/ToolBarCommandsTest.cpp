@@ -42,42 +42,8 @@ using snaptest::ToolBarWorld;
 const char* const kLayouts[] = {"editwarningdlg.xrc", "owerwritewarningdlg.xrc", "reduceimagesdlg.xrc",
                                 "CaptionDialog.xrc"};
 
-// Acts once on the first modal dialog that shows, from the loop that runs it, after the
-// dialog has had time to paint.
-class WhenModal : public wxTimer
-{
-public:
-    explicit WhenModal(std::function<void(wxDialog&)> act) : m_act(std::move(act)) { Start(20); }
-    void Notify() override
-    {
-        for (wxWindow* window : wxTopLevelWindows)
-            if (auto* dialog = wxDynamicCast(window, wxDialog);
-                dialog && dialog->IsModal() && dialog->IsShownOnScreen())
-            {
-                if (++m_seen < 8)
-                    return;
-                Stop();
-                ++shown;
-                m_act(*dialog);
-                return;
-            }
-    }
-    int shown = 0;
-
-private:
-    std::function<void(wxDialog&)> m_act;
-    int m_seen = 0;
-};
-
-// A click on the dialog's button as the button itself sends it.
-void Press(wxDialog& dialog, const char* name)
-{
-    wxWindow* button = dialog.FindWindow(XRCID(name));
-    ASSERT_NE(button, nullptr) << name;
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
+using snaptest::Press;
+using snaptest::WhenModal;
 
 template <class T> T* Control(wxDialog& dialog, const char* name)
 {

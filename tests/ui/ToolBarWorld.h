@@ -28,8 +28,10 @@
 #include <thread>
 #include <vector>
 
+#include <wx/dialog.h>
 #include <wx/settings.h>
 #include <wx/time.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -37,6 +39,43 @@
 
 namespace snaptest
 {
+// Acts once on the first modal dialog that shows, from the loop that runs it, after the
+// dialog has had time to paint.
+class WhenModal : public wxTimer
+{
+public:
+    explicit WhenModal(std::function<void(wxDialog&)> act) : m_act(std::move(act)) { Start(20); }
+    void Notify() override
+    {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = wxDynamicCast(window, wxDialog);
+                dialog && dialog->IsModal() && dialog->IsShownOnScreen())
+            {
+                if (++m_seen < 8)
+                    return;
+                Stop();
+                ++shown;
+                m_act(*dialog);
+                return;
+            }
+    }
+    int shown = 0;
+
+private:
+    std::function<void(wxDialog&)> m_act;
+    int m_seen = 0;
+};
+
+// A click on the dialog's button as the button itself sends it.
+inline void Press(wxDialog& dialog, const char* name)
+{
+    wxWindow* button = dialog.FindWindow(XRCID(name));
+    ASSERT_NE(button, nullptr) << name;
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(click);
+}
+
 // Translations of the text items the window asks for; unknown items come back as they are.
 class MapTranslations : public CLanguageManager
 {

@@ -26,6 +26,26 @@ int ReadOptionInt(const wchar_t* path, int fallback)
     }
 }
 
+std::wstring ReadOptionText(const wchar_t* path)
+{
+    CLWApp* app = GetLWApp();
+    CProgramOptions* options = app ? app->GetOptions() : nullptr;
+    if (!options)
+        return std::wstring();
+    try
+    {
+        const _variant_t value = options->GetValue(path, false);
+        if (value.vt == VT_EMPTY || value.vt == VT_NULL)
+            return std::wstring();
+        const _bstr_t text(value);
+        return text.length() ? std::wstring(static_cast<const wchar_t*>(text)) : std::wstring();
+    }
+    catch (...)
+    {
+        return std::wstring();
+    }
+}
+
 void WriteOptionInt(const wchar_t* path, int value)
 {
     CLWApp* app = GetLWApp();

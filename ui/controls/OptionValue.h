@@ -4,9 +4,13 @@
 // thread only.
 #pragma once
 
+#include <string>
+
 namespace snap
 {
 int ReadOptionInt(const wchar_t* path, int fallback);
+// The value as text; empty when there is none.
+std::wstring ReadOptionText(const wchar_t* path);
 // Stores value as a 32-bit integer (VT_INT) in the attribute "Value".
 void WriteOptionInt(const wchar_t* path, int value);
 } // namespace snap

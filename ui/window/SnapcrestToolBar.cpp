@@ -1,5 +1,7 @@
 #include "ui/window/SnapcrestToolBar.h"
 
+#include "ui/window/FileWatchRecord.h"
+#include "ui/window/VarnelDropTarget.h"
 #include "ui/window/VarnelPreview.h"
 #include "ui/window/VarnelThumbnails.h"
 
@@ -184,6 +186,12 @@ wxSnapcrestToolBar::wxSnapcrestToolBar(CImageCache& collection, wxWindow* parent
     Bind(wxEVT_IMAGE_SELECTION_CHANGED, &wxSnapcrestToolBar::OnSelectionChanged, this);
     Bind(wxEVT_BUTTON, &wxSnapcrestToolBar::OnButton, this);
     Bind(wxEVT_MENU, &wxSnapcrestToolBar::OnMenuCommand, this);
+    Bind(wxEVT_IMAGE_BEGIN_DRAG, &wxSnapcrestToolBar::DragFilesFromApp, this);
+    Bind(wxEVT_IMAGE_CONTEXT_MENU, &wxSnapcrestToolBar::OnContextMenu, this);
+    Bind(wxEVT_IMAGE_DCLICK, &wxSnapcrestToolBar::OnPreviewDoubleClick, this);
+    Bind(wxEVT_EDITED_FILE_CHANGED, &wxSnapcrestToolBar::OnEditedFileChanged, this);
+    Bind(wxEVT_ACTIVATE, &wxSnapcrestToolBar::OnActivate, this);
+    SetDropTarget(new wxVarnelDropTarget(this));
 
     m_expanded = !(snap::ReadOptionInt(kExpandState, 1) != 0);
     wxCommandEvent expand(wxEVT_TOOLBAR_EXPAND, 0);
@@ -196,6 +204,8 @@ wxSnapcrestToolBar::wxSnapcrestToolBar(CImageCache& collection, wxWindow* parent
 
 wxSnapcrestToolBar::~wxSnapcrestToolBar()
 {
+    StopWatchers();
+    SetDropTarget(nullptr);
     m_collection.RemoveListener(this);
     while (RemoveCustomCaption(m_captionState, this))
     {
@@ -239,28 +249,8 @@ void wxSnapcrestToolBar::Update()
 
 bool wxSnapcrestToolBar::Destroy()
 {
+    StopWatchers();
     return wxDialog::Destroy();
-}
-
-void wxSnapcrestToolBar::OpenImageFiles(const wchar_t* text)
-{
-    if (m_opening || !text)
-        return;
-    m_opening = true;
-    for (const wxString& part : SplitString(wxString(text), ","))
-    {
-        const std::wstring path = part.ToStdWstring();
-        const int type = GetImageTypeOfFile(path.c_str());
-        if (type == -1)
-            continue;
-        CxImage image;
-        if (!image.Load(path.c_str(), static_cast<DWORD>(type)))
-            continue;
-        if (CImageItem* item = m_collection.AddImage(&image, snap::PathExtension(path).c_str()))
-            item->SetText(snap::PathFileName(path).c_str());
-    }
-    m_opening = false;
-    UpdateButtons();
 }
 
 // ---- the look
@@ -687,22 +677,7 @@ void wxSnapcrestToolBar::OnCaptureButton(wxCommandEvent& event)
     else if (id == XRCID("ID_RULER"))
         ToggleScreenRuler();
     else if (id == XRCID("ID_OPTIONS"))
-    {
-        CCaptureToolApp* app = GetCaptureToolApp();
-        if (!app)
-            return;
-        const int before = snap::ReadOptionInt(kToolbarButtons, 1);
-        const int result = app->ShowOptionsDialog();
-        SetToolTips();
-        const int after = snap::ReadOptionInt(kToolbarButtons, 1);
-        if (after != before)
-            ApplyButtonsLook(after == 0);
-        if (result != 5101)
-        {
-            UpdateButtons();
-            SetClientSize(GetBestSize());
-        }
-    }
+        ShowOptions();
     else if (id == XRCID("ID_HELP"))
     {
         try

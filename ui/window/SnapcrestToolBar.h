@@ -27,13 +27,27 @@
 // shows a dialog or box gives the seven hot keys free while it runs and takes them back when
 // it ends, on every path. The ruler button shows and hides the screen ruler
 // (capture/ScreenRuler.h). The output commands that the window does not run yet (print, PDF,
-// edit, e-mail, text, show all) say in a box that they are not available. Tool tips carry
-// the hot keys' display texts.
+// e-mail) say in a box that they are not available. Tool tips carry the hot keys' display
+// texts. The text buttons copy or open the recognised text, show-all opens the
+// images-selection dialog, and the context menu of a cell or of the preview offers the
+// commands for one capture (from the preview they work on the previewed capture alone, and
+// the check states are given back by item afterwards).
 //
-// OpenImageFiles takes a text of paths, each followed by ","; each path whose content is an
-// image the image-format layer knows is read and added to the collection with its file
-// extension, the new item's text set to the file's name; other paths are skipped. A call while
-// one runs returns at once. GUI thread only.
+// Files in (SnapcrestToolBarFiles.cpp): OpenImageFiles takes the paths of the command line or
+// of a second start, as a list or as the hand-over text (HandOverBlock.h: each path followed
+// by ",", with "%" and "," written "%25" and "%2C"); each path whose content is an image the
+// image-format layer knows is read and added to the collection with its file extension, the
+// new item's text set to the file's name without extension; other paths are skipped, and the
+// buttons are updated once when there was at least one path. A call while one runs returns
+// at once. The window is a drop target (VarnelDropTarget.h) and drags the chosen captures out
+// of the film strip as temporary files; dropped back onto the film strip, the current capture
+// moves to the place under the pointer.
+//
+// Files out (SnapcrestToolBarAddins.cpp): the add-ins submenu, the edit command, the
+// external viewer of a double click on the preview, and one watcher per handed-over file
+// (FileWatchRecord.h). A changed file is remembered for its capture; the question whether
+// the changed files may replace the captures comes when the window is activated, or at once
+// while it shows and is enabled. Destroy stops every watcher first. GUI thread only.
 #pragma once
 
 #include "ui/window/CustomCaption.h"
@@ -41,11 +55,17 @@
 #include "capture/CaptureWindows.h"
 #include "capture/ImageCache.h"
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 #include <wx/dialog.h>
 
 class CScreenRuler;
+struct FileWatchRecord;
+class wxMenu;
 class wxBitmapDropDownControl;
 class wxColourDialog;
 class wxPanelToolBar;
@@ -74,6 +94,10 @@ public:
     void Update() override;
     bool Destroy() override;
     void OpenImageFiles(const wchar_t* text) override;
+    void OpenImageFiles(const std::vector<std::wstring>& paths);
+    // One image file as a new capture (the type from its content, the text its name without
+    // extension); null for a file of no known type or one that cannot be read.
+    CImageItem* AddImageFile(const std::wstring& path);
     void UpdateButtons() override;
     void EnableToolTips(bool enable) override;
     int ShowColourDialog(COLORREF& colour) override;
@@ -96,6 +120,7 @@ public:
     bool IsExpanded() const { return m_expanded; }
     bool IsLargeLook() const { return m_largeButtons; }
     bool IsLoaded() const { return m_toolbar != nullptr; }
+    CImageCache& GetCollection() { return m_collection; }
     // The display text of the hot key of a capture command (32771 ...), empty for none.
     CString GetHotKeyText(int command);
     wxPanelToolBar* GetCaptureToolBar() const { return m_toolbar; }
@@ -121,6 +146,55 @@ public:
     // A packed DIB (a clipboard or drop bitmap) as a new capture with no file extension of its
     // own; null when it is no image or the collection refused it.
     static CImageItem* AddBitmapCapture(CImageCache& collection, HANDLE dib);
+    void CopyRecognisedText();
+    void OpenRecognisedText();
+    void ShowAllCaptures();
+    void ShowOptions();
+    // The context menu's items for the current capture (null without one); the caller owns it.
+    wxMenu* BuildContextMenu();
+    // Runs the context menu's item id with the rule of where the menu came from
+    // (m_menuFromPreview): from the preview, the commands that work on the chosen captures
+    // work on the current one alone and the check states come back afterwards.
+    void RunContextCommand(int id);
+    // Writes the current capture to a temporary ".jpg" file and offers it to the open-with
+    // chooser; nothing when it cannot be written or no chooser is installed.
+    void OpenWith();
+    // The open-with chooser for one file, path given as one argument.
+    using OpenWithChooser = std::function<void(wxWindow* parent, const wxString& path)>;
+    static void SetOpenWithChooser(OpenWithChooser chooser);
+
+    // Drag and drop (SnapcrestToolBarFiles.cpp).
+    // Moves moved to position p of items (0 to n, n the end) as a drop into the gap before
+    // item p puts it; false, nothing changed, for p outside 0..n or an item not in items.
+    static bool MoveCaptureTo(ImageItemList& items, CImageItem* moved, int p);
+    // The own drag's drop: the current capture to m_dropPosition, the strip laid out again.
+    void MoveDraggedCapture();
+    // Whether point (window coordinates) lies over the film strip; during the own drag the
+    // insertion place under it goes into m_dropPosition.
+    bool TrackDropPoint(const wxPoint& point);
+    void DragFilesFromApp(wxCommandEvent& event);
+    // The picture resource of a drag of count files: "IDC_DRAG_ONE" for one, else "IDC_DRAG_PIC".
+    static const wchar_t* DragIconName(size_t count);
+    const wxString& GetLastDragIconName() const { return m_lastDragIcon; }
+
+    // Add-ins and outside programs (SnapcrestToolBarAddins.cpp).
+    static constexpr int kFirstAddinId = 211;
+    static constexpr size_t kMaxAddins = 1000;
+    void BuildAddinsMenu(wxMenu* menu);
+    const std::map<int, CString>& GetAddinPrograms() const { return m_addinPrograms; }
+    void RunAddin(int id);
+    // Hands each item's image as a new temporary file to program and watches the files; 1.
+    int RunExternalProgram(const CString& program, const ImageItemList& items);
+    void EditChosen();
+    void EditItems(CImageItem* item);
+    // written: the file's last-write time when it was handed over (0: now), so that a write
+    // of the outside program before the watch was open still counts as a change.
+    void StartFileWatcher(const std::wstring& path, CImageItem* item, HANDLE process,
+                          unsigned long long written = 0);
+    size_t GetWatcherCount() const { return m_watchers.size(); }
+    size_t GetPendingReloadCount() const { return m_pendingReloads.size(); }
+    // The question about changed files, as an activation asks it.
+    void AskForPendingReloads();
 
     // left, top, width, height of the last capture frame.
     int m_lastFrameRect[4];
@@ -157,6 +231,12 @@ private:
     void OnSelectionChanged(wxCommandEvent& event);
     void OnButton(wxCommandEvent& event);
     void OnMenuCommand(wxCommandEvent& event);
+    void OnContextMenu(wxCommandEvent& event);
+    void OnPreviewDoubleClick(wxCommandEvent& event);
+    void OnEditedFileChanged(wxCommandEvent& event);
+    void OnActivate(wxActivateEvent& event);
+    void RemoveWatcher(FileWatchRecord* record);
+    void StopWatchers();
 
     CImageCache& m_collection;
     wxPanelToolBar* m_toolbar = nullptr;
@@ -173,4 +253,9 @@ private:
     bool m_opening = false;
     // The screen ruler, made at the first use of the ruler button and kept for the run.
     std::unique_ptr<CScreenRuler> m_screenRuler;
+    std::vector<std::unique_ptr<FileWatchRecord>> m_watchers;
+    // Changed files by capture, in the order they changed (one entry per capture).
+    std::vector<std::pair<CImageItem*, std::wstring>> m_pendingReloads;
+    std::map<int, CString> m_addinPrograms;
+    wxString m_lastDragIcon;
 };

@@ -1,32 +1,61 @@
 // The toolbar window's commands on the captures of the collection: copy, cut, delete, save,
-// caption and paste, by their buttons, accelerators and menu ids.
+// caption, paste, the recognised text, show all, options, open with and the context menu,
+// by their buttons, accelerators and menu ids.
 #include "ui/window/SnapcrestToolBar.h"
 
 #include "ui/window/CaptionDlg.h"
 #include "ui/window/DialogLayout.h"
+#include "ui/window/EditWarningDlg.h"
+#include "ui/window/ImagesSelectionDialog.h"
 #include "ui/window/ReduceImagesDlg.h"
 #include "ui/window/VarnelPreview.h"
 #include "ui/window/VarnelThumbnails.h"
 
 #include "capture/CaptureToolApp.h"
 #include "capture/CaptureToolOptions.h"
+#include "capture/ClipboardText.h"
+#include "capture/DataFolder.h"
 #include "capture/SnapcrestLocaleManager.h"
+
+#include "framework/ProgramInfo.h"
 
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/GlobalMemory.h"
 #include "platform/win32/MessageBox.h"
 
+#include "ui/controls/OptionValue.h"
+
+#include <memory>
+
+#include <wx/menu.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
 namespace
 {
 // The context menu's ids of the commands that run without regard to where the menu came from.
+constexpr int kMenuCopyText = 0;
 constexpr int kMenuCopyImage = 1;
 constexpr int kMenuPaste = 2;
+constexpr int kMenuOpenWith = 3;
+constexpr int kMenuEdit = 4;
 constexpr int kMenuCaption = 5;
 constexpr int kMenuSave = 6;
+constexpr int kMenuPrint = 7;
+constexpr int kMenuEmail = 8;
+constexpr int kMenuCreatePdf = 9;
 constexpr int kMenuDelete = 10;
+
+wxString Tr(const wchar_t* text)
+{
+    return wxString(VarnelGetTranslation(text));
+}
+
+wxSnapcrestToolBar::OpenWithChooser& Chooser()
+{
+    static wxSnapcrestToolBar::OpenWithChooser chooser;
+    return chooser;
+}
 
 // The seven global hot keys are free while a command's dialog or box runs (another program
 // may take one meanwhile) and registered again, silently, when the command ends, whichever
@@ -111,6 +140,14 @@ bool wxSnapcrestToolBar::RunCaptureItemCommand(int id)
         EditCaption();
     else if (id == kMenuPaste)
         Paste();
+    else if (id == XRCID("ID_BUTTON_EDIT"))
+        EditChosen();
+    else if (id == XRCID("ID_BUTTON_CONVERT_TO_TEXT"))
+        CopyRecognisedText();
+    else if (id == XRCID("ID_BUTTON_EDIT_TEXT"))
+        OpenRecognisedText();
+    else if (id == XRCID("ID_BUTTON_EXPAND_IMAGES"))
+        ShowAllCaptures();
     else
         return false;
     return true;
@@ -226,4 +263,217 @@ CImageItem* wxSnapcrestToolBar::AddBitmapCapture(CImageCache& collection, HANDLE
     if (!read || !image.IsValid())
         return nullptr;
     return collection.AddImage(&image, L"");
+}
+
+void wxSnapcrestToolBar::CopyRecognisedText()
+{
+    CCaptureToolApp* app = GetCaptureToolApp();
+    if (!app || app->GetCaptureEngine().ExtractText(nullptr) != 1)
+        return;
+    if (CImageItem* item = m_collection.GetCurrentItem())
+        PutTextOnClipboard(item->GetCaption());
+}
+
+void wxSnapcrestToolBar::OpenRecognisedText()
+{
+    CCaptureToolApp* app = GetCaptureToolApp();
+    ImageItemList chosen;
+    m_collection.GetSelectedItems(chosen);
+    if (!app || chosen.empty())
+        return;
+    auto tell = [this](const wchar_t* text)
+    { MessageBoxW(GetHandle(), Tr(text).wc_str(), snap::ProductDisplayName().wc_str(), MB_ICONINFORMATION); };
+    bool single = chosen.size() == 1;
+    if (!single)
+    {
+        wxEditWarningDlg warning(this, int(chosen.size()));
+        if (warning.ShowModal() != wxID_OK)
+            return;
+        if (warning.GetEditState() == 1)
+            single = true;
+        else if (warning.GetEditState() == 0)
+        {
+            bool any = false;
+            for (CImageItem* item : chosen)
+                if (m_collection.IndexOf(item) >= 0)
+                    any = app->GetCaptureEngine().OpenTextInEditor(item) == 1 || any;
+            if (!any)
+                return tell(L"Unable to extract text from any of all images.");
+            UpdateButtons();
+            SetToolTips();
+            return;
+        }
+        else
+            return;
+    }
+    if (app->GetCaptureEngine().OpenTextInEditor(m_collection.GetCurrentItem()) != 1)
+        return tell(L"Unable to extract text from this image.");
+    UpdateButtons();
+    SetToolTips();
+}
+
+void wxSnapcrestToolBar::ShowAllCaptures()
+{
+    HotKeyBracket bracket;
+    auto dialog = std::make_unique<wxImagesSelectionDialog>(this, m_collection, -1);
+    if (dialog->ShowModal() == wxID_OK)
+        UpdateButtons();
+}
+
+void wxSnapcrestToolBar::ShowOptions()
+{
+    CCaptureToolApp* app = GetCaptureToolApp();
+    if (!app)
+        return;
+    const wchar_t* buttons = L"//ToolOptions/ProgramOptions/ToolbarButtons";
+    const int before = snap::ReadOptionInt(buttons, 1);
+    const int result = app->ShowOptionsDialog();
+    SetToolTips();
+    const int after = snap::ReadOptionInt(buttons, 1);
+    if (after != before)
+        ApplyButtonsLook(after == 0);
+    if (result != wxID_CANCEL)
+    {
+        UpdateButtons();
+        SetClientSize(GetBestSize());
+    }
+}
+
+void wxSnapcrestToolBar::SetOpenWithChooser(OpenWithChooser chooser)
+{
+    Chooser() = std::move(chooser);
+}
+
+void wxSnapcrestToolBar::OpenWith()
+{
+    CCaptureToolApp* app = GetCaptureToolApp();
+    CImageItem* item = m_collection.GetCurrentItem();
+    if (!app || !item)
+        return;
+    const CString path = MakeTempJpgPath();
+    if (path.IsEmpty())
+        return;
+    ImageHold image(item);
+    if (!image.Get() || !app->GetCaptureEngine().WriteImageFile(*image.Get(), path, FALSE))
+        return;
+    // The path goes to the chooser as one argument: no command text is built from it.
+    if (Chooser())
+        Chooser()(this, wxString(path.GetString()));
+}
+
+wxMenu* wxSnapcrestToolBar::BuildContextMenu()
+{
+    if (!m_collection.GetCurrentItem())
+        return nullptr;
+    auto* menu = new wxMenu;
+    if (IsModiInstalled())
+        menu->Append(kMenuCopyText, Tr(L"&Copy text to clipboard"), wxEmptyString);
+    menu->Append(kMenuCopyImage, Tr(L"&Copy image to clipboard"), wxEmptyString);
+    menu->Append(kMenuPaste, Tr(L"&Paste from clipboard"), wxEmptyString);
+    menu->AppendSeparator();
+    menu->Append(kMenuOpenWith, Tr(L"&Open with..."), wxEmptyString);
+    menu->Append(kMenuEdit, Tr(L"&Edit"), wxEmptyString);
+    menu->Append(kMenuCaption, Tr(L"&Edit Caption"), wxEmptyString);
+    menu->Append(kMenuSave, Tr(L"&Save"), wxEmptyString);
+    menu->Append(kMenuDelete, Tr(L"&Delete"), wxEmptyString);
+    menu->AppendSeparator();
+    menu->Append(kMenuPrint, Tr(L"&Print"), wxEmptyString);
+    menu->Append(kMenuEmail, Tr(L"&E-mail"), wxEmptyString);
+    menu->Append(kMenuCreatePdf, Tr(L"&Create PDF"), wxEmptyString);
+    BuildAddinsMenu(menu);
+    return menu;
+}
+
+void wxSnapcrestToolBar::OnContextMenu(wxCommandEvent& event)
+{
+    m_menuFromPreview = event.GetInt() == 0;
+    std::unique_ptr<wxMenu> menu(BuildContextMenu());
+    if (menu)
+    {
+        wxPoint position = ScreenToClient(wxGetMousePosition());
+        if (position == wxPoint(-1, -1))
+            position = wxPoint(GetClientSize().x / 2, GetClientSize().y / 2);
+        const int id = GetPopupMenuSelectionFromUser(*menu, position);
+        if (id != wxID_NONE)
+            RunContextCommand(id);
+    }
+    m_menuFromPreview = false;
+}
+
+void wxSnapcrestToolBar::RunContextCommand(int id)
+{
+    // The output commands of the context menu, as their buttons run them.
+    auto runButton = [this](const char* name)
+    {
+        wxWindow* button = Find(name);
+        wxCommandEvent click(wxEVT_BUTTON, XRCID(name));
+        click.SetEventObject(button ? button : this);
+        GetEventHandler()->ProcessEvent(click);
+    };
+    std::function<void()> command;
+    switch (id)
+    {
+    case kMenuCopyText:
+        return CopyRecognisedText();
+    case kMenuCopyImage:
+        return CopyImage();
+    case kMenuPaste:
+        return Paste();
+    case kMenuOpenWith:
+        return OpenWith();
+    case kMenuCaption:
+        return EditCaption();
+    case kMenuEdit:
+        command = [this] { EditChosen(); };
+        break;
+    case kMenuSave:
+        command = [this] { SaveChosen(); };
+        break;
+    case kMenuPrint:
+        command = [runButton] { runButton("ID_BUTTON_PRINT"); };
+        break;
+    case kMenuEmail:
+        command = [runButton] { runButton("ID_BUTTON_EMAIL"); };
+        break;
+    case kMenuCreatePdf:
+        command = [runButton] { runButton("ID_BUTTON_CREATEPDF"); };
+        break;
+    case kMenuDelete:
+        if (!m_menuFromPreview)
+            return DeleteChosen();
+        break;
+    default:
+        if (id >= kFirstAddinId)
+            RunAddin(id);
+        return;
+    }
+    if (!m_menuFromPreview)
+    {
+        command();
+        return;
+    }
+    // From the preview the command is for the previewed capture alone: it is the one checked
+    // item meanwhile, and every item gets its own state back afterwards, by item, whatever
+    // the command removed.
+    CImageItem* current = m_collection.GetCurrentItem();
+    std::vector<std::pair<CImageItem*, LONG>> saved;
+    for (CImageItem* item : m_collection.GetItems())
+        saved.emplace_back(item, item->GetState());
+    if (id == kMenuDelete)
+    {
+        HotKeyBracket bracket;
+        if (MessageBoxW(nullptr, Tr(L"Are you sure you want to delete the selected item?").wc_str(),
+                        snap::ProductDisplayName().wc_str(), MB_YESNO | MB_ICONQUESTION) == IDYES)
+            m_collection.RemoveCurrent(true);
+    }
+    else
+    {
+        for (const auto& [item, state] : saved)
+            m_collection.SetItemState(item, item == current ? 1 : 0);
+        command();
+    }
+    for (const auto& [item, state] : saved)
+        if (m_collection.IndexOf(item) >= 0)
+            m_collection.SetItemState(item, state);
+    UpdateButtons();
 }

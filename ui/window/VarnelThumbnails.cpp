@@ -101,7 +101,12 @@ void wxVarnelThumbnail::Raise(const wxEventType& type, int value, bool withItem)
     event.SetInt(value);
     if (withItem)
         event.SetClientData(m_item);
-    GetEventHandler()->AddPendingEvent(event);
+    // GTK starts a drag only from inside the pointer event that asks for it: the drag-start
+    // event is handled at once, within the motion.
+    if (type == wxEVT_IMAGE_BEGIN_DRAG)
+        ProcessWindowEvent(event);
+    else
+        GetEventHandler()->AddPendingEvent(event);
 }
 
 void wxVarnelThumbnail::OnPaint(wxPaintEvent&)

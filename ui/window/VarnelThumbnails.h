@@ -9,16 +9,16 @@
 // collection's listeners when it is destroyed. wxVarnelThumbnail is one cell, bound to item i
 // of the collection or to none (then it has no check box and ignores the mouse).
 //
-// Mouse actions on a cell become the six image events below, queued on the cell and travelling
-// up to the toolbar window as command events: a double click (IMAGE_DCLICK), Ctrl + press
-// (IMAGE_CTRL_CLICK: the strip flips the item's check), Shift + press (IMAGE_SHIFT_CLICK: the
-// strip checks the run from the current item to the clicked one, both ends included), a
-// context-menu request (IMAGE_CONTEXT_MENU, int 1; the preview sends int 0), a press, a
-// right-button release or a check box change (IMAGE_SELECTION_CHANGED; from the check box
-// with int = the number of checked items), and a drag of 3 pixels or more after a plain press
-// (IMAGE_BEGIN_DRAG, once per press). A plain press or a right release also makes the item
-// current. The items in client data are the collection's; a handler that gets one after it
-// left the collection ignores it.
+// Mouse actions on a cell become the six image events below, queued on the cell (the drag
+// start is handled at once, inside its motion: GTK starts drags only from within a pointer
+// event) and travelling up to the toolbar window as command events: a double click (IMAGE_DCLICK), Ctrl +
+// press (IMAGE_CTRL_CLICK: the strip flips the item's check), Shift + press (IMAGE_SHIFT_CLICK: the strip
+// checks the run from the current item to the clicked one, both ends included), a context-menu request
+// (IMAGE_CONTEXT_MENU, int 1; the preview sends int 0), a press, a right-button release or a check box change
+// (IMAGE_SELECTION_CHANGED; from the check box with int = the number of checked items), and a drag of 3
+// pixels or more after a plain press (IMAGE_BEGIN_DRAG, once per press). A plain press or a right release
+// also makes the item current. The items in client data are the collection's; a handler that gets one after
+// it left the collection ignores it.
 //
 // Painting: cells are framed blue on grey when current while nothing is checked, black on
 // light grey when current otherwise, black on white else; the thumbnail is centred, scaled
