@@ -4,7 +4,11 @@
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/EditLines.h"
 #include "platform/win32/Gdi.h"
+#include "platform/win32/GdiFont.h"
+#include "platform/win32/HotKeyField.h"
 #include "platform/win32/Icon.h"
+#include "platform/win32/Input.h"
+#include "platform/win32/Keyboard.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/MessageLoop.h"
 #include "platform/win32/Mouse.h"
@@ -59,6 +63,7 @@ enum class ControlKind
     TabStrip,
     Progress,
     OwnerButton,
+    HotKey,
 };
 
 struct ColorRecord
@@ -92,6 +97,9 @@ struct ControlState
     // and the pointer is over it meanwhile (pressed).
     bool tracking = false;
     bool pressed = false;
+    // A hot-key field's combination: the virtual key and its HOTKEYF_ flags.
+    WORD hotKey = 0;
+    WORD hotKeyFlags = 0;
 };
 
 struct DialogState
@@ -382,6 +390,127 @@ private:
 
 LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The hot-key field: painted by its procedure through the layer's window surface, keys
+// delivered to its procedure; the keyboard is held while it has the focus.
+class HotKeyField : public wxWindow
+{
+public:
+    HotKeyField(wxWindow* parent, const wxPoint& at, const wxSize& size, bool border)
+        : wxWindow(parent, wxID_ANY, at, size, border ? wxBORDER_SIMPLE : wxBORDER_NONE)
+    {
+        Bind(wxEVT_SET_FOCUS, &HotKeyField::OnFocus, this);
+        Bind(wxEVT_KILL_FOCUS, &HotKeyField::OnFocusLost, this);
+        Bind(wxEVT_LEFT_DOWN,
+             [this](wxMouseEvent& event)
+             {
+                 SetFocus();
+                 event.Skip();
+             });
+    }
+    ~HotKeyField() override { Release(); }
+    bool AcceptsFocus() const override { return IsEnabled(); }
+
+private:
+    void OnFocus(wxFocusEvent& event)
+    {
+        Hold();
+        Refresh(false);
+        event.Skip();
+    }
+    void OnFocusLost(wxFocusEvent& event)
+    {
+        Release();
+        Refresh(false);
+        event.Skip();
+    }
+    // An active keyboard grab of GTK's own connection: the keys keep reaching the focused
+    // widget, and no passive grab of another client can take them meanwhile.
+    void Hold()
+    {
+        GtkWidget* widget = GetHandle();
+        GdkWindow* window = widget ? gtk_widget_get_window(gtk_widget_get_toplevel(widget)) : nullptr;
+        if (!window || m_seat)
+            return;
+        GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+        if (seat && gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_KEYBOARD, TRUE, nullptr, nullptr, nullptr,
+                                  nullptr) == GDK_GRAB_SUCCESS)
+            m_seat = seat;
+        else
+            OutputDebugStringW(L"hot-key field: the keyboard cannot be held\n");
+    }
+    void Release()
+    {
+        if (!m_seat)
+            return;
+        gdk_seat_ungrab(m_seat);
+        m_seat = nullptr;
+    }
+
+    GdkSeat* m_seat = nullptr;
+};
+
+// The field's text: the keyboard's names of its modifiers and key.
+std::wstring HotKeyText(WORD key, WORD flags)
+{
+    std::wstring text;
+    const std::pair<WORD, UINT> modifiers[] = {
+        {HOTKEYF_CONTROL, VK_CONTROL}, {HOTKEYF_SHIFT, VK_SHIFT}, {HOTKEYF_ALT, VK_MENU}};
+    for (const auto& [flag, vk] : modifiers)
+        if (flags & flag)
+            text += snap::GetVirtualKeyName(vk, false) + L" + ";
+    if (key)
+        text += snap::GetVirtualKeyName(key, (flags & HOTKEYF_EXT) != 0);
+    return text.empty() ? std::wstring(L"None") : text;
+}
+
+// A key the field takes: its new combination and EN_CHANGE; false for keys it leaves alone.
+bool TakeHotKey(HWND window, ControlState& state, UINT key)
+{
+    if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_TAB || key == VK_SNAPSHOT)
+        return false;
+    WORD flags = 0;
+    if (GetKeyState(VK_SHIFT) < 0)
+        flags |= HOTKEYF_SHIFT;
+    if (GetKeyState(VK_CONTROL) < 0)
+        flags |= HOTKEYF_CONTROL;
+    if (GetKeyState(VK_MENU) < 0)
+        flags |= HOTKEYF_ALT;
+    if (!flags && (key == VK_DELETE || key == VK_BACK || key == VK_SPACE))
+        key = 0;
+    state.hotKey = static_cast<WORD>(key & 0xFF);
+    state.hotKeyFlags = key ? flags : 0;
+    InvalidateRect(window, nullptr, TRUE);
+    SendMessageW(state.dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(window)), EN_CHANGE),
+                 reinterpret_cast<LPARAM>(window));
+    return true;
+}
+
+void PaintHotKeyField(HWND window, const ControlState& state)
+{
+    PAINTSTRUCT paint{};
+    const HDC dc = BeginPaint(window, &paint);
+    if (!dc)
+        return;
+    RECT client{};
+    GetClientRect(window, &client);
+    const HBRUSH back = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    FillRect(dc, &client, back);
+    DeleteObject(back);
+    const HFONT font = state.hasFont ? CreateFontIndirectW(&state.font) : nullptr;
+    const HGDIOBJ old =
+        SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    RECT text = client;
+    text.left += 2;
+    const std::wstring shown = HotKeyText(state.hotKey, state.hotKeyFlags);
+    DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &text, DT_SINGLELINE | DT_VCENTER);
+    SelectObject(dc, old);
+    if (font)
+        DeleteObject(font);
+    EndPaint(window, &paint);
+}
+
 // A button that its parent draws (BS_OWNERDRAW): each paint is a WM_DRAWITEM on a device
 // context of the button's size, whose pixels are then shown.
 class OwnerDrawnButton : public wxWindow
@@ -594,6 +723,9 @@ HWND MakeControl(ControlKind kind, DWORD style, DWORD exStyle, const std::wstrin
     case ControlKind::OwnerButton:
         wx = new OwnerDrawnButton(parentWx, cell.get(), at, size);
         break;
+    case ControlKind::HotKey:
+        wx = new HotKeyField(parentWx, at, size, (style & WS_BORDER) != 0);
+        break;
     }
     MakeCompact(wx);
     // A drop-down list is as high as its field; the height asked for is the list's.
@@ -657,6 +789,11 @@ HWND MakeControl(ControlKind kind, DWORD style, DWORD exStyle, const std::wstrin
                              event.Skip();
                      });
         break;
+    case ControlKind::HotKey:
+        snap::detail::DrawnByLayer(handle);
+        snap::detail::BindPaint(handle, wx);
+        snap::detail::DeliverOwnKeys(handle, wx);
+        break;
     case ControlKind::Static:
         // SS_NOTIFY may be added after the static was made (a link's subclass does).
         wx->Bind(wxEVT_LEFT_UP,
@@ -718,7 +855,8 @@ bool KindOf(WORD atom, const std::wstring& name, DWORD style, ControlKind& kind)
             {L"richedit20w", ControlKind::Edit},
             {L"syslistview32", ControlKind::ListView},
             {L"systabcontrol32", ControlKind::TabStrip},
-            {L"msctls_progress32", ControlKind::Progress}};
+            {L"msctls_progress32", ControlKind::Progress},
+            {HOTKEY_CLASSW, ControlKind::HotKey}};
         for (const auto& [n, k] : common)
             if (snap::CompareNoCase(name, n) == 0)
             {
@@ -965,6 +1103,25 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (state.kind == ControlKind::OwnerButton)
             return OwnerButtonMouse(window, state, message, lParam);
         return DefWindowProcW(window, message, wParam, lParam);
+    case HKM_SETHOTKEY:
+        if (state.kind != ControlKind::HotKey)
+            return 0;
+        state.hotKey = LOBYTE(LOWORD(wParam));
+        state.hotKeyFlags = HIBYTE(LOWORD(wParam));
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    case HKM_GETHOTKEY:
+        return state.kind == ControlKind::HotKey ? MAKEWORD(state.hotKey, state.hotKeyFlags) : 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (state.kind == ControlKind::HotKey && TakeHotKey(window, state, static_cast<UINT>(wParam)))
+            return 0;
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_PAINT:
+        if (state.kind != ControlKind::HotKey)
+            return DefWindowProcW(window, message, wParam, lParam);
+        PaintHotKeyField(window, state);
+        return 0;
     case STM_SETIMAGE:
     {
         if (state.kind != ControlKind::Static || wParam != IMAGE_BITMAP)

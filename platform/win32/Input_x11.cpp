@@ -1,12 +1,15 @@
 #include "platform/win32/Input.h"
 
+#include "platform/win32/HotKey.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/detail/WindowTable.h"
 #include "platform/win32/detail/X11Display.h"
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 BOOL MessageBeep(UINT)
 {
@@ -17,6 +20,39 @@ BOOL MessageBeep(UINT)
     XBell(display, 0);
     XFlush(display);
     return TRUE;
+}
+
+SHORT GetKeyState(int virtualKey)
+{
+    Display* display = snap::x11::Connection();
+    if (!display || virtualKey <= 0)
+        return 0;
+    std::vector<unsigned long> keysyms;
+    switch (virtualKey)
+    {
+    case VK_SHIFT:
+        keysyms = {XK_Shift_L, XK_Shift_R};
+        break;
+    case VK_CONTROL:
+        keysyms = {XK_Control_L, XK_Control_R};
+        break;
+    case VK_MENU:
+        keysyms = {XK_Alt_L, XK_Alt_R, XK_Meta_L};
+        break;
+    default:
+        if (const unsigned long keysym = snap::KeysymFromVirtualKey(static_cast<UINT>(virtualKey)))
+            keysyms = {keysym};
+    }
+    std::lock_guard lock(snap::x11::ConnectionMutex());
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    for (unsigned long keysym : keysyms)
+    {
+        const KeyCode code = XKeysymToKeycode(display, keysym);
+        if (code && (keys[code / 8] & (1 << (code % 8))))
+            return static_cast<SHORT>(0x8000);
+    }
+    return 0;
 }
 
 DWORD GetCurrentThreadId()

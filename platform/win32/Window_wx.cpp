@@ -1977,6 +1977,12 @@ HWND RegisterControlWindow(wxWindow* window, HWND parent, LPCWSTR className, DWO
     return handle;
 }
 
+void DrawnByLayer(HWND window)
+{
+    if (std::shared_ptr<Entry> entry = Lookup(window))
+        entry->selfDrawn = false;
+}
+
 void SetListHeight(HWND window, int height)
 {
     if (std::shared_ptr<Entry> entry = Lookup(window))
