@@ -16,6 +16,7 @@
 
 #include "framework/ColorDivider.h"
 #include "framework/FilePathMsg.h"
+#include "framework/HookedHotKeyCtrl.h"
 #include "framework/HyperLink.h"
 #include "framework/InternationalControl.h"
 #include "framework/TruncatedButton.h"
@@ -262,4 +263,27 @@ public:
 private:
     short m_minWidth;
     short m_minHeight;
+};
+
+// A hot-key field ("msctls_hotkey32" with a border) whose Value is a stored hot-key text
+// ("Ctrl + Alt + 65"); attached, the member field shows and registers it. Its size is
+// minWidth (at least 50) by 14 units: the field is one line of the dialog font.
+class CInternationalHotKey : public CInternationalControl
+{
+public:
+    CInternationalHotKey(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR value, int minWidth);
+    void Attach(CInternationalDialog* dialog) override;
+    void DataExchange(CDataExchange* dx) override;
+    // A stored text as the field's combination: MOD_CONTROL for "Ctrl", MOD_ALT for "Alt",
+    // MOD_SHIFT for "Shift", the number after the last "+" (or at the start), the modifiers
+    // as HOTKEYF_ flags; key 0 and no flags for a text without a number.
+    static void ReadValue(LPCWSTR text, WORD& virtualKey, WORD& flags);
+    WORD GetVirtualKey() const { return m_virtualKey; }
+    WORD GetModifiers() const { return m_modifiers; }
+    CHookedHotKeyCtrl& GetWindow() { return m_window; }
+
+private:
+    WORD m_virtualKey = 0;
+    WORD m_modifiers = 0;
+    CHookedHotKeyCtrl m_window;
 };
