@@ -632,6 +632,26 @@ LRESULT OwnerButtonMouse(HWND window, ControlState& state, UINT message, LPARAM 
     state.wx->Refresh(false);
     return 0;
 }
+// Set while LVM_SETITEMSTATE changes the list, whose own events are then not told.
+bool g_settingListState = false;
+
+void NotifyListSelection(HWND list, long index, bool selected)
+{
+    const auto it = g_controls.find(list);
+    auto* wx = it != g_controls.end() ? dynamic_cast<wxListCtrl*>(it->second.wx) : nullptr;
+    if (!wx || index < 0 || index >= wx->GetItemCount())
+        return;
+    const int id = GetDlgCtrlID(list);
+    NMLISTVIEW change{};
+    change.hdr = NMHDR{list, static_cast<UINT_PTR>(id), LVN_ITEMCHANGED};
+    change.iItem = static_cast<int>(index);
+    change.uChanged = LVIF_STATE;
+    change.uNewState = selected ? LVIS_SELECTED : 0;
+    change.uOldState = selected ? 0 : LVIS_SELECTED;
+    change.lParam = static_cast<LPARAM>(wx->GetItemData(index));
+    SendMessageW(it->second.dialog, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&change));
+}
+
 // Set when a combo box's WM_CHAR reached the control's own procedure: the character goes in.
 bool g_charPassed = false;
 
@@ -793,20 +813,12 @@ HWND MakeControl(ControlKind kind, DWORD style, DWORD exStyle, const std::wstrin
     case ControlKind::ListView:
         for (const auto& type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED})
             wx->Bind(type,
-                     [handle, id](wxListEvent& event)
+                     [handle](wxListEvent& event)
                      {
-                         const bool selected = event.GetEventType() == wxEVT_LIST_ITEM_SELECTED;
-                         NMLISTVIEW change{};
-                         change.hdr = NMHDR{handle, static_cast<UINT_PTR>(id), LVN_ITEMCHANGED};
-                         change.iItem = static_cast<int>(event.GetIndex());
-                         change.uChanged = LVIF_STATE;
-                         change.uNewState = selected ? LVIS_SELECTED : 0;
-                         change.uOldState = selected ? 0 : LVIS_SELECTED;
-                         change.lParam = static_cast<LPARAM>(event.GetData());
-                         const auto it = g_controls.find(handle);
-                         if (it != g_controls.end())
-                             SendMessageW(it->second.dialog, WM_NOTIFY, static_cast<WPARAM>(id),
-                                          reinterpret_cast<LPARAM>(&change));
+                         // A change made by a message is told by the message itself.
+                         if (!g_settingListState)
+                             NotifyListSelection(handle, event.GetIndex(),
+                                                 event.GetEventType() == wxEVT_LIST_ITEM_SELECTED);
                          event.Skip();
                      });
         break;
@@ -1031,7 +1043,7 @@ void ReadListItem(wxListCtrl* list, LVITEMW& item)
     }
 }
 
-LRESULT ListMessage(wxListCtrl* list, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT ListMessage(HWND window, wxListCtrl* list, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const long count = list->GetItemCount();
     switch (message)
@@ -1096,8 +1108,15 @@ LRESULT ListMessage(wxListCtrl* list, UINT message, WPARAM wParam, LPARAM lParam
         for (long i = index < 0 ? 0 : index; i < (index < 0 ? count : index + 1); ++i)
         {
             if (item->stateMask & LVIS_SELECTED)
-                list->SetItemState(i, (item->state & LVIS_SELECTED) ? wxLIST_STATE_SELECTED : 0,
-                                   wxLIST_STATE_SELECTED);
+            {
+                const bool was = (list->GetItemState(i, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED) != 0;
+                const bool now = (item->state & LVIS_SELECTED) != 0;
+                g_settingListState = true;
+                list->SetItemState(i, now ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+                g_settingListState = false;
+                if (was != now)
+                    NotifyListSelection(window, i, now);
+            }
             if (item->stateMask & LVIS_FOCUSED)
                 list->SetItemState(i, (item->state & LVIS_FOCUSED) ? wxLIST_STATE_FOCUSED : 0,
                                    wxLIST_STATE_FOCUSED);
@@ -1247,7 +1266,7 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case LVM_GETNEXTITEM:
     case LVM_DELETEALLITEMS:
         if (auto* list = dynamic_cast<wxListCtrl*>(wx))
-            return ListMessage(list, message, wParam, lParam);
+            return ListMessage(window, list, message, wParam, lParam);
         return message == LVM_GETNEXTITEM || message == LVM_INSERTITEMW || message == LVM_INSERTCOLUMNW ? -1
                                                                                                         : 0;
     case HKM_SETHOTKEY:
@@ -1261,6 +1280,13 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return state.kind == ControlKind::HotKey ? MAKEWORD(state.hotKey, state.hotKeyFlags) : 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
+        if (state.kind == ControlKind::HotKey && wParam == VK_TAB && message == WM_KEYDOWN)
+        {
+            // Outside dialogs (whose Tab order comes first) the field hands the focus on itself.
+            wx->Navigate(GetKeyState(VK_SHIFT) < 0 ? wxNavigationKeyEvent::IsBackward
+                                                   : wxNavigationKeyEvent::IsForward);
+            return 0;
+        }
         if (state.kind == ControlKind::HotKey && TakeHotKey(window, state, static_cast<UINT>(wParam)))
             return 0;
         return DefWindowProcW(window, message, wParam, lParam);

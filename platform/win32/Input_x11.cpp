@@ -1,15 +1,14 @@
 #include "platform/win32/Input.h"
 
-#include "platform/win32/HotKey.h"
+#include "platform/win32/Keyboard.h"
 #include "platform/win32/Window.h"
+#include "platform/win32/detail/KeyState.h"
 #include "platform/win32/detail/WindowTable.h"
 #include "platform/win32/detail/X11Display.h"
 
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <vector>
 
 BOOL MessageBeep(UINT)
 {
@@ -22,37 +21,26 @@ BOOL MessageBeep(UINT)
     return TRUE;
 }
 
+namespace
+{
+bool g_keys[256] = {};
+} // namespace
+
+namespace snap::detail
+{
+void NoteKeyMessage(UINT virtualKey, bool down, bool shift, bool control, bool alt)
+{
+    g_keys[VK_SHIFT] = shift;
+    g_keys[VK_CONTROL] = control;
+    g_keys[VK_MENU] = alt;
+    if (virtualKey < 256)
+        g_keys[virtualKey] = down;
+}
+} // namespace snap::detail
+
 SHORT GetKeyState(int virtualKey)
 {
-    Display* display = snap::x11::Connection();
-    if (!display || virtualKey <= 0)
-        return 0;
-    std::vector<unsigned long> keysyms;
-    switch (virtualKey)
-    {
-    case VK_SHIFT:
-        keysyms = {XK_Shift_L, XK_Shift_R};
-        break;
-    case VK_CONTROL:
-        keysyms = {XK_Control_L, XK_Control_R};
-        break;
-    case VK_MENU:
-        keysyms = {XK_Alt_L, XK_Alt_R, XK_Meta_L};
-        break;
-    default:
-        if (const unsigned long keysym = snap::KeysymFromVirtualKey(static_cast<UINT>(virtualKey)))
-            keysyms = {keysym};
-    }
-    std::lock_guard lock(snap::x11::ConnectionMutex());
-    char keys[32] = {};
-    XQueryKeymap(display, keys);
-    for (unsigned long keysym : keysyms)
-    {
-        const KeyCode code = XKeysymToKeycode(display, keysym);
-        if (code && (keys[code / 8] & (1 << (code % 8))))
-            return static_cast<SHORT>(0x8000);
-    }
-    return 0;
+    return virtualKey > 0 && virtualKey < 256 && g_keys[virtualKey] ? static_cast<SHORT>(0x8000) : 0;
 }
 
 DWORD GetCurrentThreadId()

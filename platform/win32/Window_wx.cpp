@@ -10,6 +10,7 @@
 #include "platform/win32/WindowTransport.h"
 #include "platform/win32/WxWindowHandle.h"
 #include "platform/win32/detail/DialogControls.h"
+#include "platform/win32/detail/KeyState.h"
 #include "platform/win32/detail/ScrolledClient.h"
 #include "platform/win32/detail/WindowLoop.h"
 #include "platform/win32/detail/WindowTable.h"
@@ -2001,6 +2002,11 @@ void DeliverOwnKeys(HWND window, wxWindow* wx)
                  {
                      const UINT virtualKey = VirtualKeyOf(event.GetKeyCode());
                      const bool up = event.GetEventType() == wxEVT_KEY_UP;
+                     // A modifier's own event carries the state from before it.
+                     snap::detail::NoteKeyMessage(virtualKey, !up,
+                                                  virtualKey == VK_SHIFT ? !up : event.ShiftDown(),
+                                                  virtualKey == VK_CONTROL ? !up : event.ControlDown(),
+                                                  virtualKey == VK_MENU ? !up : event.AltDown());
                      if (virtualKey)
                          snap::detail::DeliverLoopMessage(
                              KeyMessage(window, virtualKey, up, event.AltDown(), event.ControlDown()));
