@@ -621,3 +621,54 @@ void CInternationalHotKey::DataExchange(CDataExchange* dx)
     if (dx && dx->m_bSaveAndValidate && m_window.m_hWnd)
         m_window.GetHotKey(m_virtualKey, m_modifiers);
 }
+
+// Path.
+
+CInternationalPath::CInternationalPath(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR value,
+                                       int minWidth)
+    : CInternationalListLike(widthPeer, heightPeer, name, minWidth, 1)
+{
+    m_classAtom = kDialogClassEdit;
+    m_style |= WS_BORDER | ES_AUTOHSCROLL;
+    SetText(value, false);
+}
+
+void CInternationalPath::Measure(int scaleX, int scaleY, bool applyMinimum)
+{
+    CInternationalControl::Measure(scaleX, scaleY, applyMinimum);
+    const SIZE line = MeasureLine(scaleX, scaleY);
+    int cx = std::max<int>(line.cx, m_minWidth);
+    int cy = line.cy;
+    if (applyMinimum)
+    {
+        cx = std::max(cx, 50);
+        cy = std::max(cy, 16);
+    }
+    m_cx = static_cast<short>(cx);
+    m_cy = static_cast<short>(cy);
+}
+
+void CInternationalPath::ApplySettings()
+{
+    if (BROWSEINFOW* info = m_window.GetBrowseInfo())
+        info->ulFlags |= BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+    m_window.SetButtonWidth(kButtonWidth);
+}
+
+void CInternationalPath::Attach(CInternationalDialog* dialog)
+{
+    CInternationalListLike::Attach(dialog);
+    if (!dialog || m_window.m_hWnd)
+        return;
+    if (m_window.SubclassWindow(GetItemWindow(dialog)) && m_window.SetFlags(kFlags))
+        ApplySettings();
+}
+
+void CInternationalPath::DataExchange(CDataExchange* dx)
+{
+    CInternationalListLike::DataExchange(dx);
+    if (!dx)
+        return;
+    ExchangeFileEditCtrl(dx, static_cast<int>(GetCommandId()), m_window, kFlags);
+    ApplySettings();
+}

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "framework/ColorDivider.h"
+#include "framework/FileEditCtrl.h"
 #include "framework/FilePathMsg.h"
 #include "framework/HookedHotKeyCtrl.h"
 #include "framework/HyperLink.h"
@@ -286,4 +287,26 @@ private:
     WORD m_virtualKey = 0;
     WORD m_modifiers = 0;
     CHookedHotKeyCtrl m_window;
+};
+
+// A path field ("ui:path"): an edit with a border whose member CFileEditCtrl browses for a
+// folder (flags 0x624: folder, button tip, flat look; the folder dialog with an edit box
+// and the new style) with a 50-pixel button. Measured as one line of "MMMM" at least
+// minWidth wide.
+class CInternationalPath : public CInternationalListLike
+{
+public:
+    static constexpr DWORD kFlags = 0x624;
+    static constexpr int kButtonWidth = 50;
+
+    CInternationalPath(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR value, int minWidth);
+    void Measure(int scaleX, int scaleY, bool applyMinimum) override;
+    void Attach(CInternationalDialog* dialog) override;
+    void DataExchange(CDataExchange* dx) override;
+    CFileEditCtrl& GetWindow() { return m_window; }
+
+private:
+    void ApplySettings();
+
+    CFileEditCtrl m_window;
 };

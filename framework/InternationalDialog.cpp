@@ -305,6 +305,9 @@ bool CInternationalDialog::BuildControl(const MSXML2::IXMLDOMNodePtr& node,
     else if (name == L"ui:hotkey")
         control = new CInternationalHotKey(widthPeer, heightPeer, id.c_str(), a.Text(L"Value").c_str(),
                                            a.Integer(L"minWidth", 0));
+    else if (name == L"ui:path")
+        control = new CInternationalPath(widthPeer, heightPeer, id.c_str(), a.Text(L"Value").c_str(),
+                                         a.Integer(L"minWidth", 0));
     else if (name == L"ui:pathmsg")
     {
         const std::wstring text = a.TextItem(L"stringid");
