@@ -493,6 +493,9 @@ void CFileEditCtrl::ButtonDown()
     if (!::IsWindowEnabled(m_hWnd))
         return;
     ::SetFocus(m_hWnd);
+    // The press is tracked here: the capture may be taken away (the focus moving on the
+    // press may end the pointer grab) while the button is still held.
+    m_tracking = true;
     m_pressed = true;
     SetCapture(GetButtonWindow());
     Redraw();
@@ -502,7 +505,7 @@ void CFileEditCtrl::ButtonMove(POINT at)
 {
     if (m_flags & FEC_FLAT)
         SetHover(true);
-    if (GetCapture() != GetButtonWindow() || !GetButtonWindow())
+    if (!m_tracking || !GetButtonWindow())
         return;
     RECT client{};
     ::GetClientRect(GetButtonWindow(), &client);
@@ -516,9 +519,11 @@ void CFileEditCtrl::ButtonMove(POINT at)
 
 void CFileEditCtrl::ButtonUp(POINT at)
 {
-    if (GetCapture() != GetButtonWindow() || !GetButtonWindow())
+    if (!m_tracking || !GetButtonWindow())
         return;
-    ReleaseCapture();
+    m_tracking = false;
+    if (GetCapture() == GetButtonWindow())
+        ReleaseCapture();
     m_pressed = false;
     Redraw();
     RECT client{};
@@ -537,7 +542,7 @@ void CFileEditCtrl::OnSetFocus(CWnd* previous)
 void CFileEditCtrl::OnKillFocus(CWnd* next)
 {
     CEdit::OnKillFocus(next);
-    if (m_pressed)
+    if (m_pressed && !m_tracking)
     {
         m_pressed = false;
         if (GetCapture() == GetButtonWindow())

@@ -150,6 +150,7 @@ private:
     RECT m_buttonRect{}; // in the field's rectangle
     int m_look = 0;
     bool m_pressed = false;
+    bool m_tracking = false;
     bool m_hover = false;
     bool m_modified = true;
     bool m_laidOut = false;

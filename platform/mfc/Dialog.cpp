@@ -250,6 +250,10 @@ INT_PTR CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     const BOOL handled = dialog->OnWndMsg(message, wParam, lParam, &result);
     if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)
         return handled ? result : 0;
+    // A notification's answer goes back through the dialog's message result, as MFC's
+    // dialogs give it (the layer's dialog answers with that value for a handled message).
+    if (handled && message == WM_NOTIFY)
+        SetWindowLongPtrW(window, GWLP_USERDATA, result);
     if (message == WM_NCDESTROY)
         dialog->Detach();
     return handled;

@@ -233,6 +233,21 @@ void MakeCompact(wxWindow* window)
     }
 }
 
+// A Windows text field has no emoji chooser: GTK's (Ctrl+period, Ctrl+semicolon) is kept
+// shut, so that those keys reach the field's procedure as plain keys.
+void RefuseEmojiChooser(wxWindow* field)
+{
+    GtkWidget* widget = field->GetHandle();
+    if (widget && GTK_IS_SCROLLED_WINDOW(widget))
+        widget = gtk_bin_get_child(GTK_BIN(widget));
+    if (!widget || !g_signal_lookup("insert-emoji", G_OBJECT_TYPE(widget)))
+        return;
+    g_signal_connect(widget, "insert-emoji", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                         g_signal_stop_emission_by_name(w, "insert-emoji");
+                     }),
+                     nullptr);
+}
+
 // Asks the dialog for the control's colours (WM_CTLCOLOR*), as Windows does before drawing.
 void AskColours(HWND control)
 {
@@ -799,6 +814,7 @@ HWND MakeControl(ControlKind kind, DWORD style, DWORD exStyle, const std::wstrin
     case ControlKind::Edit:
         wx->Bind(wxEVT_TEXT, [notify](wxCommandEvent&) { notify(EN_CHANGE); });
         snap::detail::DeliverOwnKeys(handle, wx);
+        RefuseEmojiChooser(wx);
         if (style & ES_NUMBER)
             wx->Bind(wxEVT_CHAR,
                      [](wxKeyEvent& event)

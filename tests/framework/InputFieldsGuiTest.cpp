@@ -2,10 +2,12 @@
 // XTest (xdotool). Another X client (snap-key-holder) holds a combination or tries to take
 // one, as another program would; the bell is seen as XkbBellNotify on a connection of the
 // test's own. Screenshots go to build/<preset>/screenshots/.
+#include "framework/FileEditCtrl.h"
 #include "framework/InternationalControls.h"
 #include "framework/InternationalDialog.h"
 #include "framework/OpenWithDlg.h"
 #include "framework/wxHotKeyCtrl.h"
+#include "platform/win32/CommonDialog.h"
 #include "platform/win32/HotKeyField.h"
 #include "platform/win32/Keyboard.h"
 #include "platform/win32/ListView.h"
@@ -143,13 +145,53 @@ WORD Combination(HWND field)
     return static_cast<WORD>(SendMessageW(field, HKM_GETHOTKEY, 0, 0));
 }
 
+// Records the file-path fields' notifications and answers them as told.
 class FieldsDialog : public CInternationalDialog
 {
 public:
     FieldsDialog() : CInternationalDialog(nullptr) {}
     CString GetTemplateName() override { return L"fields"; }
     HWND Item(LPCWSTR name) { return GetDlgItemHandle(GetControlId(name, false)); }
+    CInternationalControl* Control(LPCWSTR name) { return GetRoot().FindByName(name); }
+
+    struct Notice
+    {
+        UINT code;
+        std::wstring text;
+    };
+    std::vector<Notice> notices;
+    std::map<UINT, LRESULT> answers;
+
+protected:
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        if (message == WM_NOTIFY)
+        {
+            const auto* notice = reinterpret_cast<const FEC_NOTIFY*>(lParam);
+            if (notice->hdr.code >= FEC_NM_PREBROWSE && notice->hdr.code <= FEC_NM_DROP)
+            {
+                notices.push_back({notice->hdr.code, notice->pszText ? notice->pszText : L""});
+                *result = answers[notice->hdr.code];
+                return TRUE;
+            }
+        }
+        return CInternationalDialog::OnWndMsg(message, wParam, lParam, result);
+    }
 };
+
+std::wstring TextOf(HWND window)
+{
+    wchar_t text[1024] = {};
+    GetWindowTextW(window, text, 1024);
+    return text;
+}
+
+int WidthOf(HWND window)
+{
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r.right - r.left;
+}
 
 const wchar_t* const kFields =
     L"<ui:dialogBox id=\"fields\" title=\"Hot keys\"><ui:vContainer align=\"left\">"
@@ -369,5 +411,142 @@ TEST_F(InputFieldsGui, OpenWithListsProgramsAndGivesTheChosenClass)
     EXPECT_EQ(chosen.m_displayName.str(), L"Viewer One");
     dialog.DestroyWindow();
     setenv("PATH", path.c_str(), 1);
+    fs::remove_all(root);
+}
+
+TEST_F(InputFieldsGui, PathFieldsBrowseAndFill)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp ? tmp : "/tmp") + "/paths.XXXXXX";
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    const fs::path root = templ;
+    fs::create_directories(root / "chosen");
+    const std::wstring folder = root.wstring();
+    std::vector<snap::FileDialogRequest> requests;
+    std::wstring answer;
+    snap::SetFileDialogHandler(
+        [&](const snap::FileDialogRequest& request, std::wstring& out)
+        {
+            requests.push_back(request);
+            out = answer;
+            return answer.empty() ? snap::kDialogCancel : snap::kDialogOk;
+        });
+
+    FieldsDialog dialog;
+    dialog.CreateFromString((L"<ui:dialogBox id=\"fields\" title=\"Paths\"><ui:vContainer align=\"left\">"
+                             L"<ui:static stringid=\"Save into:\"/>"
+                             L"<ui:path id=\"target\" Value=\"" +
+                             folder +
+                             L"\" minWidth=\"160\"/>"
+                             L"<ui:edit id=\"other\" minWidth=\"160\"/>"
+                             L"<ui:edit id=\"room\" minWidth=\"160\" minHeight=\"3\"/>"
+                             L"<ui:button id=\"ok\" stringid=\"OK\" def=\"true\"/>"
+                             L"</ui:vContainer></ui:dialogBox>")
+                                .c_str());
+    ASSERT_TRUE(dialog.CreateIndirect(dialog.GetTemplate()));
+    ShowWindow(dialog.m_hWnd, SW_SHOW);
+    SetForegroundWindow(dialog.m_hWnd);
+    auto* path = static_cast<CInternationalPath*>(dialog.Control(L"target"));
+    ASSERT_NE(path, nullptr);
+    CFileEditCtrl& field = path->GetWindow();
+    ASSERT_NE(field.m_hWnd, nullptr);
+    const HWND button = field.GetButtonWindow();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(field.GetFlags(), 0x624u);
+    EXPECT_EQ(field.GetBrowseInfo()->ulFlags, BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE);
+    EXPECT_EQ(WidthOf(button), 50);
+    SetFocus(dialog.Item(L"other"));
+    RunCommand("xdotool mousemove 1 1");
+    EXPECT_TRUE(PumpUntil([&] { return (field.GetLook() & 8) != 0; })) << "flat away from the pointer";
+    Screenshot(dialog.m_hWnd, "path-field-flat");
+    RECT r{};
+    GetWindowRect(field.m_hWnd, &r);
+    RunCommand("xdotool mousemove " + std::to_string(r.left + 10) + " " +
+               std::to_string((r.top + r.bottom) / 2));
+    EXPECT_TRUE(PumpUntil([&] { return field.GetLook() == 1; })) << "raised under the pointer";
+    Screenshot(dialog.m_hWnd, "path-field-raised");
+    RunCommand("xdotool mousemove 1 1");
+    EXPECT_TRUE(PumpUntil([&] { return (field.GetLook() & 8) != 0; })) << "flat again once it left";
+
+    // Ctrl+period browses, starting in the field's folder; a period alone types a period.
+    SetFocus(field.m_hWnd);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == field.m_hWnd; }));
+    answer = folder + L"/chosen";
+    RunCommand("xdotool key ctrl+period");
+    ASSERT_TRUE(PumpUntil([&] { return !requests.empty(); }));
+    EXPECT_EQ(requests.back().kind, snap::FileDialogKind::Folder);
+    EXPECT_EQ(requests.back().folder, folder);
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(field.m_hWnd) == folder + L"/chosen"; }))
+        << TextOf(field.m_hWnd);
+    ASSERT_EQ(dialog.notices.size(), 2u);
+    EXPECT_EQ(dialog.notices[0].code, FEC_NM_PREBROWSE);
+    EXPECT_EQ(dialog.notices[1].code, FEC_NM_POSTBROWSE);
+    EXPECT_EQ(dialog.notices[1].text, folder + L"/chosen");
+    RunCommand("xdotool key End period");
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(field.m_hWnd) == folder + L"/chosen."; }))
+        << TextOf(field.m_hWnd);
+    EXPECT_EQ(requests.size(), 1u);
+
+    // A field for several files, made by hand: three files chosen fill it, the first in
+    // full; the button is clicked for real. A parent that answers 1 before browsing stops it.
+    // It takes the place of an edit made for the room.
+    const HWND room = dialog.Item(L"room");
+    ASSERT_NE(room, nullptr);
+    RECT place{};
+    GetWindowRect(room, &place);
+    POINT corner{place.left, place.top};
+    ScreenToClient(dialog.m_hWnd, &corner);
+    ShowWindow(room, SW_HIDE);
+    CFileEditCtrl files;
+    ASSERT_TRUE(files.Create(FEC_FILEOPEN | FEC_MULTIPLE, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
+                             RECT{corner.x, corner.y, corner.x + 240, corner.y + 25}, &dialog, 77));
+    const HWND filesButton = files.GetButtonWindow();
+    ASSERT_NE(filesButton, nullptr);
+    EXPECT_EQ(WidthOf(filesButton), 20) << "four fifths of 25";
+    EXPECT_EQ(WidthOf(files.m_hWnd), 220);
+    Pump(300);
+    dialog.notices.clear();
+    requests.clear();
+    answer = folder + L"/a\n" + folder + L"/b\n" + folder + L"/c";
+    RECT b{};
+    GetWindowRect(filesButton, &b);
+    const std::string click = "xdotool mousemove " + std::to_string((b.left + b.right) / 2) + " " +
+                              std::to_string((b.top + b.bottom) / 2) + " click 1";
+    RunCommand(click);
+    ASSERT_TRUE(PumpUntil([&] { return !requests.empty(); }));
+    EXPECT_EQ(requests.back().kind, snap::FileDialogKind::Open);
+    EXPECT_TRUE(requests.back().multiple);
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(files.m_hWnd) == folder + L"/a; b; c"; }))
+        << TextOf(files.m_hWnd);
+    std::vector<std::wstring> read;
+    for (FECPosition at = files.GetStartPosition(); at;)
+        read.push_back(files.GetNextPath(at).str());
+    EXPECT_EQ(read, (std::vector<std::wstring>{folder + L"/a", folder + L"/b", folder + L"/c"}));
+
+    dialog.answers[FEC_NM_PREBROWSE] = 1;
+    requests.clear();
+    RunCommand(click);
+    Pump(500);
+    EXPECT_TRUE(requests.empty()) << "a non-zero answer to code 1 cancels the browsing";
+    dialog.answers[FEC_NM_PREBROWSE] = 0;
+
+    // Dropped files: all with 0x2, the first alone without it; the parent hears of it (3).
+    dialog.notices.clear();
+    files.TakeDroppedFiles({CString((folder + L"/x.png").c_str()), CString((folder + L"/y.png").c_str()),
+                            CString(L"/elsewhere/z.png")});
+    EXPECT_EQ(TextOf(files.m_hWnd), folder + L"/x.png; y.png; /elsewhere/z.png");
+    ASSERT_EQ(dialog.notices.size(), 1u);
+    EXPECT_EQ(dialog.notices[0].code, FEC_NM_DROP);
+    ASSERT_TRUE(files.SetFlags(FEC_FILEOPEN));
+    files.TakeDroppedFiles({CString((folder + L"/x.png").c_str()), CString((folder + L"/y.png").c_str())});
+    EXPECT_EQ(TextOf(files.m_hWnd), folder + L"/x.png");
+    // A parent that takes the text itself keeps the field as it was.
+    dialog.answers[FEC_NM_DROP] = 1;
+    files.TakeDroppedFiles({CString(L"/other.png")});
+    EXPECT_EQ(TextOf(files.m_hWnd), folder + L"/x.png");
+
+    files.DestroyWindow();
+    dialog.DestroyWindow();
+    snap::SetFileDialogHandler(nullptr);
     fs::remove_all(root);
 }
