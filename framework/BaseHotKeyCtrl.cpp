@@ -144,19 +144,10 @@ LRESULT CBaseHotKeyCtrl::OnReflectedCommand(WPARAM wParam, LPARAM)
     return 0;
 }
 
-void CBaseHotKeyCtrl::PaintCombination(HDC dc, WORD virtualKey, WORD flags, int stockFont)
+void CBaseHotKeyCtrl::GetShownCombination(WORD& virtualKey, WORD& flags, int& stockFont)
 {
-    const CString text = GetHotKeyDisplayText(HotKeyFlagsToMod(flags), virtualKey);
-    RECT client{};
-    GetClientRect(&client);
-    // The DC's current brush: the window's own background.
-    const HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
-    FillRect(dc, &client, brush);
-    DeleteObject(brush);
-    const HGDIOBJ old = SelectObject(dc, GetStockObject(stockFont));
-    SetBkMode(dc, TRANSPARENT);
-    DrawTextW(dc, text.GetString(), text.GetLength(), &client, 0);
-    SelectObject(dc, old);
+    GetHotKey(virtualKey, flags);
+    stockFont = DEFAULT_GUI_FONT;
 }
 
 LRESULT CBaseHotKeyCtrl::OnPaintMessage(WPARAM, LPARAM)
@@ -166,8 +157,18 @@ LRESULT CBaseHotKeyCtrl::OnPaintMessage(WPARAM, LPARAM)
     if (!dc)
         return 0;
     WORD key = 0, flags = 0;
-    GetHotKey(key, flags);
-    PaintCombination(dc, key, flags, DEFAULT_GUI_FONT);
+    int stockFont = DEFAULT_GUI_FONT;
+    GetShownCombination(key, flags, stockFont);
+    const CString text = GetHotKeyDisplayText(HotKeyFlagsToMod(flags), key);
+    RECT client{};
+    GetClientRect(&client);
+    const HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    const HGDIOBJ old = SelectObject(dc, GetStockObject(stockFont));
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, text.GetString(), text.GetLength(), &client, 0);
+    SelectObject(dc, old);
     EndPaint(m_hWnd, &paint);
     return 0;
 }

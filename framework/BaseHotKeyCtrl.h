@@ -49,8 +49,9 @@ protected:
     virtual BOOL UnregisterCombination();
     // The flags of the modifier keys held now.
     static WORD HeldModifiers();
-    // The field's text as the program names keys, drawn in font on the client area.
-    void PaintCombination(HDC dc, WORD virtualKey, WORD flags, int stockFont);
+    // What the field shows and in which stock font: the base, its combination in
+    // DEFAULT_GUI_FONT.
+    virtual void GetShownCombination(WORD& virtualKey, WORD& flags, int& stockFont);
 
     // The reflected EN_CHANGE: the field's combination through TryRegister.
     void OnChange();

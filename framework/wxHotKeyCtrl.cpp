@@ -6,7 +6,6 @@
 BEGIN_MESSAGE_MAP(wxHotKeyCtrl, CBaseHotKeyCtrl)
 ON_MESSAGE(WM_KEYDOWN, &wxHotKeyCtrl::OnKeyDown)
 ON_MESSAGE(WM_KEYUP, &wxHotKeyCtrl::OnKeyUp)
-ON_MESSAGE(WM_PAINT, &wxHotKeyCtrl::OnFieldPaint)
 ON_MESSAGE(WM_SYSKEYDOWN, &wxHotKeyCtrl::OnSysKeyDown)
 ON_MESSAGE(WM_SYSKEYUP, &wxHotKeyCtrl::OnKeyUp)
 ON_WM_KILLFOCUS()
@@ -118,21 +117,14 @@ void wxHotKeyCtrl::OnKillFocus(CWnd* next)
     CBaseHotKeyCtrl::OnKillFocus(next);
 }
 
-LRESULT wxHotKeyCtrl::OnFieldPaint(WPARAM, LPARAM)
+void wxHotKeyCtrl::GetShownCombination(WORD& virtualKey, WORD& flags, int& stockFont)
 {
-    PAINTSTRUCT paint{};
-    const HDC dc = BeginPaint(m_hWnd, &paint);
-    if (!dc)
-        return 0;
-    WORD key = 0, flags = 0;
-    GetHotKey(key, flags);
-    if (key == 0 && (flags == 0 || !m_keyDown))
+    GetHotKey(virtualKey, flags);
+    if (virtualKey == 0 && (flags == 0 || !m_keyDown))
     {
-        key = m_virtualKey;
+        virtualKey = m_virtualKey;
         flags = m_modifiers;
     }
-    // The system font marks the field being edited; there is no caret to place after it.
-    PaintCombination(dc, key, flags, m_focused ? SYSTEM_FONT : DEFAULT_GUI_FONT);
-    EndPaint(m_hWnd, &paint);
-    return 0;
+    // The system font marks the field being edited; no caret is placed after the text.
+    stockFont = m_focused ? SYSTEM_FONT : DEFAULT_GUI_FONT;
 }

@@ -42,7 +42,7 @@ protected:
     LRESULT OnKeyDown(WPARAM virtualKey, LPARAM);
     LRESULT OnSysKeyDown(WPARAM virtualKey, LPARAM);
     LRESULT OnKeyUp(WPARAM virtualKey, LPARAM);
-    LRESULT OnFieldPaint(WPARAM, LPARAM);
+    void GetShownCombination(WORD& virtualKey, WORD& flags, int& stockFont) override;
     void OnSetFocus(CWnd* previous);
     void OnKillFocus(CWnd* next);
     void Redraw();

@@ -87,6 +87,21 @@ bool TakenBySeam(const snap::FileDialogRequest& request, std::wstring& answer, i
     }
     return AnswerFromFile(request, answer, result);
 }
+// A modal file dialog of the toolkit; true with at least one path when the user chose.
+bool RunFileDialog(const snap::FileDialogRequest& request, long style, wxArrayString& paths)
+{
+    wxFileDialog dialog(TopLevelOwner(request.owner), wxString(request.title), wxString(request.folder),
+                        wxString(request.file), wxString(snap::FilterForToolkit(request.filter)), style);
+    if (request.filterIndex >= 0)
+        dialog.SetFilterIndex(request.filterIndex);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    if (style & wxFD_MULTIPLE)
+        dialog.GetPaths(paths);
+    else
+        paths.Add(dialog.GetPath());
+    return !paths.empty();
+}
 } // namespace
 
 namespace snap
@@ -110,13 +125,10 @@ int ShowSaveFileDialog(const FileDialogRequest& request, std::wstring& path)
     long style = wxFD_SAVE;
     if (request.overwritePrompt)
         style |= wxFD_OVERWRITE_PROMPT;
-    wxFileDialog dialog(TopLevelOwner(request.owner), wxString(request.title), wxString(request.folder),
-                        wxString(request.file), wxString(FilterForToolkit(request.filter)), style);
-    if (request.filterIndex >= 0)
-        dialog.SetFilterIndex(request.filterIndex);
-    if (dialog.ShowModal() != wxID_OK)
+    wxArrayString paths;
+    if (!RunFileDialog(request, style, paths))
         return kDialogCancel;
-    path = dialog.GetPath().ToStdWstring();
+    path = paths[0].ToStdWstring();
     return kDialogOk;
 }
 
@@ -191,14 +203,9 @@ int ShowOpenFileDialog(const FileDialogRequest& request, std::vector<std::wstrin
     long style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
     if (request.multiple)
         style |= wxFD_MULTIPLE;
-    wxFileDialog dialog(TopLevelOwner(request.owner), wxString(request.title), wxString(request.folder),
-                        wxString(request.file), wxString(FilterForToolkit(request.filter)), style);
-    if (request.filterIndex >= 0)
-        dialog.SetFilterIndex(request.filterIndex);
-    if (dialog.ShowModal() != wxID_OK)
-        return kDialogCancel;
     wxArrayString paths;
-    dialog.GetPaths(paths);
+    if (!RunFileDialog(request, style, paths))
+        return kDialogCancel;
     files.clear();
     for (const wxString& path : paths)
         files.push_back(path.ToStdWstring());

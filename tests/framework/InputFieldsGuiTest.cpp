@@ -15,6 +15,7 @@
 #include "platform/win32/WxWindowHandle.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/WxPump.h"
 
 #include <chrono>
 #include <csignal>
@@ -41,27 +42,8 @@ namespace
 {
 const std::string kShots = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
 
-void Pump(int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (condition())
-            return true;
-        Pump(20);
-    }
-    return condition();
-}
+using snaptest::Pump;
+using snaptest::PumpUntil;
 
 // Runs a command while the loop keeps going, so that the program answers what it sends.
 void RunCommand(const std::string& command)
