@@ -10,17 +10,8 @@
 #pragma once
 
 #include "framework/BaseHotKeyCtrl.h"
+#include "framework/HotKeyStore.h"
 #include "platform/win32/CString.h"
-
-// The stored texts of the hot-key options: the application's options object answers them.
-class IHotKeyStore
-{
-public:
-    virtual ~IHotKeyStore() = default;
-    // The option's stored text; empty when there is none.
-    virtual CString ReadHotKey(LPCWSTR name) = 0;
-    virtual BOOL WriteHotKey(LPCWSTR name, LPCWSTR text) = 0;
-};
 
 class wxHotKeyCtrl : public CBaseHotKeyCtrl
 {
