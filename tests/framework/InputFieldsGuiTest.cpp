@@ -7,6 +7,7 @@
 #include "framework/InternationalDialog.h"
 #include "framework/OpenWithDlg.h"
 #include "framework/wxHotKeyCtrl.h"
+#include "platform/com/DropFiles.h"
 #include "platform/win32/CommonDialog.h"
 #include "platform/win32/HotKeyField.h"
 #include "platform/win32/Keyboard.h"
@@ -512,13 +513,20 @@ TEST_F(InputFieldsGui, PathFieldsBrowseAndFill)
     EXPECT_TRUE(requests.empty()) << "a non-zero answer to code 1 cancels the browsing";
     dialog.answers[FEC_NM_PREBROWSE] = 0;
 
-    // Dropped files: all with 0x2, the first alone without it; the parent hears of it (3).
+    // Dropped files (WM_DROPFILES with a dropped-file block): all with 0x2, the first in
+    // full, and the parent hears of it (3).
     dialog.notices.clear();
-    files.TakeDroppedFiles({CString((folder + L"/x.png").c_str()), CString((folder + L"/y.png").c_str()),
-                            CString(L"/elsewhere/z.png")});
-    EXPECT_EQ(TextOf(files.m_hWnd), folder + L"/x.png; y.png; /elsewhere/z.png");
+    const HGLOBAL drop = snap::CreateDropFiles({folder + L"/x.png", folder + L"/y.png", folder + L"/z.png"});
+    ASSERT_NE(drop, nullptr);
+    SendMessageW(files.m_hWnd, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    GlobalFree(drop);
+    EXPECT_EQ(TextOf(files.m_hWnd), folder + L"/x.png; y.png; z.png");
     ASSERT_EQ(dialog.notices.size(), 1u);
     EXPECT_EQ(dialog.notices[0].code, FEC_NM_DROP);
+    EXPECT_EQ(dialog.notices[0].text, folder + L"/x.png; y.png; z.png");
+    // Without 0x2 only the first of them; from another folder a file keeps its whole path.
+    files.TakeDroppedFiles({CString((folder + L"/x.png").c_str()), CString(L"/elsewhere/z.png")});
+    EXPECT_EQ(TextOf(files.m_hWnd), folder + L"/x.png; /elsewhere/z.png");
     ASSERT_TRUE(files.SetFlags(FEC_FILEOPEN));
     files.TakeDroppedFiles({CString((folder + L"/x.png").c_str()), CString((folder + L"/y.png").c_str())});
     EXPECT_EQ(TextOf(files.m_hWnd), folder + L"/x.png");
