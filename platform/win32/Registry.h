@@ -16,7 +16,8 @@
 // enumerate in case-blind alphabetical order, values in the order they were created.
 // Every change is written at once: under an exclusive lock of the hive the file is read
 // again, changed and replaced atomically, so two processes never lose each other's
-// changes and a failed write leaves the previous hive. A damaged hive file loads what is
+// changes and a failed write leaves the previous hive; a change waits at most 5 s for another
+// process's lock of the hive, then fails with ERROR_TIMEOUT. A damaged hive file loads what is
 // sound. A hive file that cannot be read (an error, not a regular file, over 64 MiB)
 // shows as empty and is never replaced: every change to it fails with the error (the
 // system's, else ERROR_CANTREAD). A change that would take the hive past 64 MiB fails with

@@ -46,6 +46,10 @@ const std::vector<std::wstring> kRunPath{L"software", L"microsoft", L"windows", 
 const std::vector<std::wstring> kFileExtsPath{L"software",       L"microsoft", L"windows",
                                               L"currentversion", L"explorer",  L"fileexts"};
 
+// How long a write waits for another process's write of the same hive.
+constexpr int kHiveLockWaitMs = 5000;
+constexpr int kHiveLockPollMs = 10;
+
 struct Hive
 {
     std::wstring file; // empty: an empty read-only view
@@ -331,8 +335,16 @@ template <typename F> LONG MutateHive(Root root, F change)
     const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock < 0)
         return static_cast<LONG>(snap::Win32ErrorFromErrno(errno));
-    while (flock(lock, LOCK_EX) != 0 && errno == EINTR)
+    // The wait is bounded: a process stopped while it writes (a debugger, SIGSTOP) holds the
+    // lock, and nothing may hang on it; the write then fails.
+    for (int waited = 0; flock(lock, LOCK_EX | LOCK_NB) != 0; waited += kHiveLockPollMs)
     {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kHiveLockWaitMs)
+        {
+            close(lock);
+            return ERROR_TIMEOUT;
+        }
+        usleep(kHiveLockPollMs * 1000);
     }
     std::unique_ptr<Node> tree;
     // What could not be read is never replaced: the write fails and the file stays.

@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -589,4 +592,42 @@ TEST(Registry_, ConnectIsLocalOnly)
     DWORD size = 256;
     ASSERT_TRUE(GetComputerNameW(host, &size));
     EXPECT_EQ(RegConnectRegistryW(host, HKEY_USERS, &result), ERROR_SUCCESS);
+}
+
+// A process stopped while it holds the hive's lock does not hang another's write: the
+// write gives up after its bounded wait and changes nothing, and works again once the lock
+// is free.
+TEST_F(Registry, WriteGivesUpOnAHiveLockedByAStoppedProcess)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, L"Software\\Test");
+    ASSERT_EQ(SetString(key, L"before", L"1"), ERROR_SUCCESS);
+    const std::string lock = m_dir + "/user/user.reg.lock";
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0)
+    {
+        const int fd = open(lock.c_str(), O_RDWR);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0)
+            _exit(1);
+        (void)!write(ready[1], "h", 1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char held = 0;
+    ASSERT_EQ(read(ready[0], &held, 1), 1);
+    close(ready[0]);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SetString(key, L"during", L"2"), static_cast<LONG>(ERROR_TIMEOUT));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::seconds(4));
+    EXPECT_LT(waited, std::chrono::seconds(20));
+    EXPECT_EQ(GetString(key, L"during"), L"<missing>");
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(SetString(key, L"after", L"3"), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(key, L"before"), L"1");
+    RegCloseKey(key);
 }
