@@ -37,6 +37,7 @@
 #include "capture/ImageCache.h"
 #include "capture/ShellIconWnd.h"
 
+#include "framework/HotKeyStore.h"
 #include "framework/LWApp.h"
 
 #include <memory>
@@ -90,7 +91,7 @@ private:
     CString m_file;
 };
 
-class CCaptureToolApp : public CLWApp
+class CCaptureToolApp : public CLWApp, public IHotKeyStore
 {
 public:
     static constexpr int kActivationTries = 8;
@@ -142,9 +143,9 @@ public:
     void OnHotKey(WPARAM id, LPARAM keys);
     // The "Value" of the first entry of the one "HotKeys" element whose "Name" is name; empty
     // when there is none (or no such element, or several).
-    CString ReadHotKey(LPCWSTR name);
+    CString ReadHotKey(LPCWSTR name) override;
     // Sets that entry's "Value"; nothing when it is missing. TRUE.
-    BOOL WriteHotKey(LPCWSTR name, LPCWSTR text);
+    BOOL WriteHotKey(LPCWSTR name, LPCWSTR text) override;
     // Runs the engine's command (CCaptureEngine); the engine refuses a second one while one runs.
     virtual void RunCaptureCommand(CaptureCommand command);
 

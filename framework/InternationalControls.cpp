@@ -2,6 +2,7 @@
 
 #include "framework/DialogFontDC.h"
 #include "framework/DialogMeasure.h"
+#include "framework/HotKeyText.h"
 #include "framework/InternationalDialog.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/win32/DialogTemplate.h"
@@ -579,4 +580,95 @@ CInternationalProgress::CInternationalProgress(int widthPeer, int heightPeer, LP
     SetName(name ? name : L"-1");
     m_cx = static_cast<short>(maxWidth);
     m_cy = static_cast<short>(maxHeight);
+}
+
+// Hot key.
+
+CInternationalHotKey::CInternationalHotKey(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR value,
+                                           int minWidth)
+    : CInternationalControl(widthPeer, heightPeer, 1024)
+{
+    SetName(name ? name : L"-1");
+    m_className = HOTKEY_CLASSW;
+    m_style |= WS_BORDER;
+    ReadValue(value, m_virtualKey, m_modifiers);
+    SetSize(static_cast<short>(std::max(minWidth, 50)), 14);
+}
+
+void CInternationalHotKey::ReadValue(LPCWSTR text, WORD& virtualKey, WORD& flags)
+{
+    UINT modifiers = 0, key = 0;
+    virtualKey = 0;
+    flags = 0;
+    if (!ParseHotKeyText(text, modifiers, key))
+        return;
+    virtualKey = static_cast<WORD>(key);
+    flags = CBaseHotKeyCtrl::ModToHotKeyFlags(modifiers);
+}
+
+void CInternationalHotKey::Attach(CInternationalDialog* dialog)
+{
+    CInternationalControl::Attach(dialog);
+    if (!dialog || m_window.m_hWnd)
+        return;
+    if (m_window.SubclassWindow(GetItemWindow(dialog)))
+        m_window.SetHotKeyChecked(m_virtualKey, m_modifiers);
+}
+
+void CInternationalHotKey::DataExchange(CDataExchange* dx)
+{
+    CInternationalControl::DataExchange(dx);
+    if (dx && dx->m_bSaveAndValidate && m_window.m_hWnd)
+        m_window.GetHotKey(m_virtualKey, m_modifiers);
+}
+
+// Path.
+
+CInternationalPath::CInternationalPath(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR value,
+                                       int minWidth)
+    : CInternationalListLike(widthPeer, heightPeer, name, minWidth, 1)
+{
+    m_classAtom = kDialogClassEdit;
+    m_style |= WS_BORDER | ES_AUTOHSCROLL;
+    SetText(value, false);
+}
+
+void CInternationalPath::Measure(int scaleX, int scaleY, bool applyMinimum)
+{
+    CInternationalControl::Measure(scaleX, scaleY, applyMinimum);
+    const SIZE line = MeasureLine(scaleX, scaleY);
+    int cx = std::max<int>(line.cx, m_minWidth);
+    int cy = line.cy;
+    if (applyMinimum)
+    {
+        cx = std::max(cx, 50);
+        cy = std::max(cy, 16);
+    }
+    m_cx = static_cast<short>(cx);
+    m_cy = static_cast<short>(cy);
+}
+
+void CInternationalPath::ApplySettings()
+{
+    if (BROWSEINFOW* info = m_window.GetBrowseInfo())
+        info->ulFlags |= BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+    m_window.SetButtonWidth(kButtonWidth);
+}
+
+void CInternationalPath::Attach(CInternationalDialog* dialog)
+{
+    CInternationalListLike::Attach(dialog);
+    if (!dialog || m_window.m_hWnd)
+        return;
+    if (m_window.SubclassWindow(GetItemWindow(dialog)) && m_window.SetFlags(kFlags))
+        ApplySettings();
+}
+
+void CInternationalPath::DataExchange(CDataExchange* dx)
+{
+    CInternationalListLike::DataExchange(dx);
+    if (!dx)
+        return;
+    ExchangeFileEditCtrl(dx, static_cast<int>(GetCommandId()), m_window, kFlags);
+    ApplySettings();
 }

@@ -15,7 +15,9 @@
 #pragma once
 
 #include "framework/ColorDivider.h"
+#include "framework/FileEditCtrl.h"
 #include "framework/FilePathMsg.h"
+#include "framework/HookedHotKeyCtrl.h"
 #include "framework/HyperLink.h"
 #include "framework/InternationalControl.h"
 #include "framework/TruncatedButton.h"
@@ -262,4 +264,49 @@ public:
 private:
     short m_minWidth;
     short m_minHeight;
+};
+
+// A hot-key field ("msctls_hotkey32" with a border) whose Value is a stored hot-key text
+// ("Ctrl + Alt + 65"); attached, the member field shows and registers it. Its size is
+// minWidth (at least 50) by 14 units: the field is one line of the dialog font.
+class CInternationalHotKey : public CInternationalControl
+{
+public:
+    CInternationalHotKey(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR value, int minWidth);
+    void Attach(CInternationalDialog* dialog) override;
+    void DataExchange(CDataExchange* dx) override;
+    // A stored text as the field's combination: MOD_CONTROL for "Ctrl", MOD_ALT for "Alt",
+    // MOD_SHIFT for "Shift", the number after the last "+" (or at the start), the modifiers
+    // as HOTKEYF_ flags; key 0 and no flags for a text without a number.
+    static void ReadValue(LPCWSTR text, WORD& virtualKey, WORD& flags);
+    WORD GetVirtualKey() const { return m_virtualKey; }
+    WORD GetModifiers() const { return m_modifiers; }
+    CHookedHotKeyCtrl& GetWindow() { return m_window; }
+
+private:
+    WORD m_virtualKey = 0;
+    WORD m_modifiers = 0;
+    CHookedHotKeyCtrl m_window;
+};
+
+// A path field ("ui:path"): an edit with a border whose member CFileEditCtrl browses for a
+// folder (flags 0x624: folder, button tip, flat look; the folder dialog with an edit box
+// and the new style) with a 50-pixel button. Measured as one line of "MMMM" at least
+// minWidth wide.
+class CInternationalPath : public CInternationalListLike
+{
+public:
+    static constexpr DWORD kFlags = 0x624;
+    static constexpr int kButtonWidth = 50;
+
+    CInternationalPath(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR value, int minWidth);
+    void Measure(int scaleX, int scaleY, bool applyMinimum) override;
+    void Attach(CInternationalDialog* dialog) override;
+    void DataExchange(CDataExchange* dx) override;
+    CFileEditCtrl& GetWindow() { return m_window; }
+
+private:
+    void ApplySettings();
+
+    CFileEditCtrl m_window;
 };

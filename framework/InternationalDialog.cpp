@@ -302,6 +302,12 @@ bool CInternationalDialog::BuildControl(const MSXML2::IXMLDOMNodePtr& node,
         control = new CInternationalPassword(widthPeer, heightPeer, id.c_str(), value.c_str(), minWidth,
                                              a.Integer(L"minHeight", 1));
     }
+    else if (name == L"ui:hotkey")
+        control = new CInternationalHotKey(widthPeer, heightPeer, id.c_str(), a.Text(L"Value").c_str(),
+                                           a.Integer(L"minWidth", 0));
+    else if (name == L"ui:path")
+        control = new CInternationalPath(widthPeer, heightPeer, id.c_str(), a.Text(L"Value").c_str(),
+                                         a.Integer(L"minWidth", 0));
     else if (name == L"ui:pathmsg")
     {
         const std::wstring text = a.TextItem(L"stringid");

@@ -294,3 +294,18 @@ void OpenWithTrace(const wchar_t* format, const wchar_t* argument)
     WriteFile(g_trace, text.data(), static_cast<DWORD>(text.size()), nullptr, nullptr);
 }
 } // namespace snap
+
+CString GetProgramIdentity(const CString& key, const CString& command)
+{
+    static const CString kApplications(L"Applications\\");
+    if (key.GetLength() > kApplications.GetLength() &&
+        key.Left(kApplications.GetLength()).CompareNoCase(kApplications) == 0)
+        return key.Mid(kApplications.GetLength());
+    CRegistry reg;
+    reg.m_hRoot = HKEY_CLASSES_ROOT;
+    if (!key.IsEmpty() && reg.Open(kApplications + key, KEY_READ))
+        return key;
+    CString name = GetExeNameFromCommand(command);
+    name.TrimRight(L" \"");
+    return name;
+}

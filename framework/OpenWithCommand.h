@@ -29,6 +29,13 @@ CString NormalizeQuotes(const CString& path);
 // the quoting that splitting undoes.
 CString ReplaceFileInArguments(const CString& arguments, const CString& file);
 
+// The program a registry key's command belongs to, by which the open-with lists tell
+// programs apart: a program's own key ("Applications\\<name>") names it; a class that is
+// also registered as an application (every desktop file is both, under its desktop id)
+// names its program; otherwise the program file of the command does. So two desktop files
+// that start through one launcher (flatpak run, env) are two programs, and one desktop file
+// met as a class and as an application is one.
+CString GetProgramIdentity(const CString& key, const CString& command);
 // The expanded default value of the class's "shell\open\command", else of its
 // "shell\edit\command", read under HKEY_CLASSES_ROOT; empty for a missing class or one
 // marked "NoOpenWith".

@@ -36,16 +36,6 @@ CString ProgramFileName(const CString& command)
     return name;
 }
 
-// The program a class's command belongs to. A class that is itself registered as an
-// application names its program (here every desktop file is both, under its desktop id);
-// otherwise the program file of the command does. Two desktop files that start through one
-// launcher (flatpak run, env) are so two programs, and one desktop file met as a class and
-// as an application is one.
-CString ProgramOfClass(const CString& className, const CString& command)
-{
-    return KeyExists(HKEY_CLASSES_ROOT, L"Applications\\" + className) ? className : ProgramFileName(command);
-}
-
 bool IsSelf(const CString& program)
 {
     wchar_t self[MAX_PATH + 1] = {};
@@ -157,7 +147,7 @@ void COpenWithList::Build(const CString& extension, BOOL skipSelf)
         {
             Trace(L"Found: HKCR\\%s", key);
             Trace(L"Default: %s", command);
-            AddExe(ProgramOfClass(className, command), skipSelf, command, className);
+            AddExe(GetProgramIdentity(className, command), skipSelf, command, className);
         }
     }
 
@@ -214,7 +204,7 @@ void COpenWithList::AddProgids(HKEY root, const CString& key, BOOL skipSelf)
             continue;
         Trace(L"Found: HKCR\\%s", commandKey);
         Trace(L"Default: %s", command);
-        AddExe(ProgramOfClass(className, command), skipSelf, command, className);
+        AddExe(GetProgramIdentity(className, command), skipSelf, command, className);
     }
 }
 

@@ -13,6 +13,9 @@
 
 SNAP_DECLARE_HANDLE(HDROP);
 
+// A window's files dropped on it: wParam the HDROP, kept by the sender.
+constexpr UINT WM_DROPFILES = 0x0233;
+
 struct DROPFILES
 {
     DWORD pFiles;

@@ -8,9 +8,14 @@
 // may exist only when the user confirmed the overwrite prompt (when it was asked for).
 // A folder answer has no trailing "/" (the root alone is "/").
 //
+// An open dialog answers one existing file, or with multiple set any number of them (all
+// of the selection: no buffer size cuts it). In every filter the pattern "*.*" stands for
+// every file, names without a dot too, as it does on Windows.
+//
 // Test seam, of the message boxes' shape (MessageBox.h): SetFileDialogHandler takes every
 // dialog instead of showing it (nullptr shows them again); the handler's result is the
-// dialog's, and the answer it writes is the dialog's answer. For tests that run the program
+// dialog's, and the answer it writes is the dialog's answer (an open dialog's files one a
+// line, "\n" between them). For tests that run the program
 // as a process: with SNAPCREST_FILE_DIALOG_ANSWERS naming a file, each dialog that no handler
 // takes consumes its next line as the answer (an empty line or the end of the file:
 // Cancel) instead of being shown, and is appended to SNAPCREST_FILE_DIALOG_LOG when that
@@ -23,6 +28,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace snap
 {
@@ -33,6 +39,7 @@ enum class FileDialogKind
 {
     Save,
     Folder,
+    Open,
 };
 
 struct FileDialogRequest
@@ -45,11 +52,16 @@ struct FileDialogRequest
     std::wstring filter; // save dialogs
     int filterIndex;     // save dialogs
     bool overwritePrompt;
-    std::wstring name; // the dialog window's name (folder dialogs)
+    std::wstring name;     // the dialog window's name (folder dialogs)
+    bool multiple = false; // open dialogs: several files may be chosen
 };
 
 int ShowSaveFileDialog(const FileDialogRequest& request, std::wstring& path);
 int ShowFolderDialog(const FileDialogRequest& request, std::wstring& folder);
+// The chosen files, in the order the dialog gives them (one unless request.multiple).
+int ShowOpenFileDialog(const FileDialogRequest& request, std::vector<std::wstring>& files);
+// A filter with every "*.*" pattern made "*" (what the toolkit needs for "every file").
+std::wstring FilterForToolkit(const std::wstring& filter);
 // ShowFolderDialog with a dialog of the caller's in place of wx's: the seam answers first;
 // otherwise show runs the caller's dialog, writes the folder and returns 5100 or 5101.
 int ShowFolderDialogWith(const FileDialogRequest& request, std::wstring& folder,

@@ -31,9 +31,10 @@ void AppendToLog(const snap::FileDialogRequest& request)
     const char* path = std::getenv("SNAPCREST_FILE_DIALOG_LOG");
     if (!path || !*path)
         return;
-    std::wstring line = request.kind == snap::FileDialogKind::Save
-                            ? L"save " + request.folder + L"/" + request.file
-                            : L"folder " + request.folder;
+    std::wstring line =
+        request.kind == snap::FileDialogKind::Save
+            ? L"save " + request.folder + L"/" + request.file
+            : (request.kind == snap::FileDialogKind::Open ? L"open " : L"folder ") + request.folder;
     for (wchar_t& c : line)
         if (c == L'\n' || c == L'\r')
             c = L' ';
@@ -86,6 +87,21 @@ bool TakenBySeam(const snap::FileDialogRequest& request, std::wstring& answer, i
     }
     return AnswerFromFile(request, answer, result);
 }
+// A modal file dialog of the toolkit; true with at least one path when the user chose.
+bool RunFileDialog(const snap::FileDialogRequest& request, long style, wxArrayString& paths)
+{
+    wxFileDialog dialog(TopLevelOwner(request.owner), wxString(request.title), wxString(request.folder),
+                        wxString(request.file), wxString(snap::FilterForToolkit(request.filter)), style);
+    if (request.filterIndex >= 0)
+        dialog.SetFilterIndex(request.filterIndex);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    if (style & wxFD_MULTIPLE)
+        dialog.GetPaths(paths);
+    else
+        paths.Add(dialog.GetPath());
+    return !paths.empty();
+}
 } // namespace
 
 namespace snap
@@ -109,14 +125,91 @@ int ShowSaveFileDialog(const FileDialogRequest& request, std::wstring& path)
     long style = wxFD_SAVE;
     if (request.overwritePrompt)
         style |= wxFD_OVERWRITE_PROMPT;
-    wxFileDialog dialog(TopLevelOwner(request.owner), wxString(request.title), wxString(request.folder),
-                        wxString(request.file), wxString(request.filter), style);
-    if (request.filterIndex >= 0)
-        dialog.SetFilterIndex(request.filterIndex);
-    if (dialog.ShowModal() != wxID_OK)
+    wxArrayString paths;
+    if (!RunFileDialog(request, style, paths))
         return kDialogCancel;
-    path = dialog.GetPath().ToStdWstring();
+    path = paths[0].ToStdWstring();
     return kDialogOk;
+}
+
+std::wstring FilterForToolkit(const std::wstring& filter)
+{
+    // Patterns are the even fields of "text|pattern|..."; each may list several with ";".
+    std::wstring out;
+    size_t field = 0, start = 0;
+    while (start <= filter.size())
+    {
+        size_t end = filter.find(L'|', start);
+        if (end == std::wstring::npos)
+            end = filter.size();
+        std::wstring part = filter.substr(start, end - start);
+        if (field % 2 == 1)
+        {
+            std::wstring patterns;
+            size_t from = 0;
+            while (from <= part.size())
+            {
+                size_t to = part.find(L';', from);
+                if (to == std::wstring::npos)
+                    to = part.size();
+                const std::wstring pattern = part.substr(from, to - from);
+                patterns += (pattern == L"*.*" ? std::wstring(L"*") : pattern);
+                if (to < part.size())
+                    patterns += L';';
+                from = to + 1;
+            }
+            part = patterns;
+        }
+        out += part;
+        if (end < filter.size())
+            out += L'|';
+        ++field;
+        start = end + 1;
+    }
+    return out;
+}
+
+int ShowOpenFileDialog(const FileDialogRequest& request, std::vector<std::wstring>& files)
+{
+    int result = kDialogCancel;
+    std::wstring answer;
+    if (TakenBySeam(request, answer, result))
+    {
+        if (result == kDialogOk)
+        {
+            files.clear();
+            size_t start = 0;
+            while (start < answer.size())
+            {
+                size_t end = answer.find(L'\n', start);
+                if (end == std::wstring::npos)
+                    end = answer.size();
+                if (end > start)
+                    files.push_back(answer.substr(start, end - start));
+                start = end + 1;
+            }
+            if (!request.multiple && files.size() > 1)
+                files.resize(1);
+            if (files.empty())
+                result = kDialogCancel;
+        }
+        return result;
+    }
+    if (!wxTheApp)
+    {
+        SetLastError(ERROR_NOT_READY);
+        return kDialogCancel;
+    }
+    long style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
+    if (request.multiple)
+        style |= wxFD_MULTIPLE;
+    wxArrayString paths;
+    if (!RunFileDialog(request, style, paths))
+        return kDialogCancel;
+    files.clear();
+    for (const wxString& path : paths)
+        files.push_back(path.ToStdWstring());
+    return files.empty() ? kDialogCancel : kDialogOk;
 }
 
 int ShowFolderDialog(const FileDialogRequest& request, std::wstring& folder)

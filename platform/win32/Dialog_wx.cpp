@@ -4,7 +4,12 @@
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/EditLines.h"
 #include "platform/win32/Gdi.h"
+#include "platform/win32/GdiFont.h"
+#include "platform/win32/HotKeyField.h"
 #include "platform/win32/Icon.h"
+#include "platform/win32/Input.h"
+#include "platform/win32/Keyboard.h"
+#include "platform/win32/ListView.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/MessageLoop.h"
 #include "platform/win32/Mouse.h"
@@ -59,6 +64,7 @@ enum class ControlKind
     TabStrip,
     Progress,
     OwnerButton,
+    HotKey,
 };
 
 struct ColorRecord
@@ -92,6 +98,9 @@ struct ControlState
     // and the pointer is over it meanwhile (pressed).
     bool tracking = false;
     bool pressed = false;
+    // A hot-key field's combination: the virtual key and its HOTKEYF_ flags.
+    WORD hotKey = 0;
+    WORD hotKeyFlags = 0;
 };
 
 struct DialogState
@@ -222,6 +231,21 @@ void MakeCompact(wxWindow* window)
             g_list_free(children);
         }
     }
+}
+
+// A Windows text field has no emoji chooser: GTK's (Ctrl+period, Ctrl+semicolon) is kept
+// shut, so that those keys reach the field's procedure as plain keys.
+void RefuseEmojiChooser(wxWindow* field)
+{
+    GtkWidget* widget = field->GetHandle();
+    if (widget && GTK_IS_SCROLLED_WINDOW(widget))
+        widget = gtk_bin_get_child(GTK_BIN(widget));
+    if (!widget || !g_signal_lookup("insert-emoji", G_OBJECT_TYPE(widget)))
+        return;
+    g_signal_connect(widget, "insert-emoji", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                         g_signal_stop_emission_by_name(w, "insert-emoji");
+                     }),
+                     nullptr);
 }
 
 // Asks the dialog for the control's colours (WM_CTLCOLOR*), as Windows does before drawing.
@@ -404,6 +428,127 @@ private:
 
 LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The hot-key field: painted by its procedure through the layer's window surface, keys
+// delivered to its procedure; the keyboard is held while it has the focus.
+class HotKeyField : public wxWindow
+{
+public:
+    HotKeyField(wxWindow* parent, const wxPoint& at, const wxSize& size, bool border)
+        : wxWindow(parent, wxID_ANY, at, size, border ? wxBORDER_SIMPLE : wxBORDER_NONE)
+    {
+        Bind(wxEVT_SET_FOCUS, &HotKeyField::OnFocus, this);
+        Bind(wxEVT_KILL_FOCUS, &HotKeyField::OnFocusLost, this);
+        Bind(wxEVT_LEFT_DOWN,
+             [this](wxMouseEvent& event)
+             {
+                 SetFocus();
+                 event.Skip();
+             });
+    }
+    ~HotKeyField() override { Release(); }
+    bool AcceptsFocus() const override { return IsEnabled(); }
+
+private:
+    void OnFocus(wxFocusEvent& event)
+    {
+        Hold();
+        Refresh(false);
+        event.Skip();
+    }
+    void OnFocusLost(wxFocusEvent& event)
+    {
+        Release();
+        Refresh(false);
+        event.Skip();
+    }
+    // An active keyboard grab of GTK's own connection: the keys keep reaching the focused
+    // widget, and no passive grab of another client can take them meanwhile.
+    void Hold()
+    {
+        GtkWidget* widget = GetHandle();
+        GdkWindow* window = widget ? gtk_widget_get_window(gtk_widget_get_toplevel(widget)) : nullptr;
+        if (!window || m_seat)
+            return;
+        GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+        if (seat && gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_KEYBOARD, TRUE, nullptr, nullptr, nullptr,
+                                  nullptr) == GDK_GRAB_SUCCESS)
+            m_seat = seat;
+        else
+            OutputDebugStringW(L"hot-key field: the keyboard cannot be held\n");
+    }
+    void Release()
+    {
+        if (!m_seat)
+            return;
+        gdk_seat_ungrab(m_seat);
+        m_seat = nullptr;
+    }
+
+    GdkSeat* m_seat = nullptr;
+};
+
+// The field's text: the keyboard's names of its modifiers and key.
+std::wstring HotKeyText(WORD key, WORD flags)
+{
+    std::wstring text;
+    const std::pair<WORD, UINT> modifiers[] = {
+        {HOTKEYF_CONTROL, VK_CONTROL}, {HOTKEYF_SHIFT, VK_SHIFT}, {HOTKEYF_ALT, VK_MENU}};
+    for (const auto& [flag, vk] : modifiers)
+        if (flags & flag)
+            text += snap::GetVirtualKeyName(vk, false) + L" + ";
+    if (key)
+        text += snap::GetVirtualKeyName(key, (flags & HOTKEYF_EXT) != 0);
+    return text.empty() ? std::wstring(L"None") : text;
+}
+
+// A key the field takes: its new combination and EN_CHANGE; false for keys it leaves alone.
+bool TakeHotKey(HWND window, ControlState& state, UINT key)
+{
+    if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || key == VK_TAB || key == VK_SNAPSHOT)
+        return false;
+    WORD flags = 0;
+    if (GetKeyState(VK_SHIFT) < 0)
+        flags |= HOTKEYF_SHIFT;
+    if (GetKeyState(VK_CONTROL) < 0)
+        flags |= HOTKEYF_CONTROL;
+    if (GetKeyState(VK_MENU) < 0)
+        flags |= HOTKEYF_ALT;
+    if (!flags && (key == VK_DELETE || key == VK_BACK || key == VK_SPACE))
+        key = 0;
+    state.hotKey = static_cast<WORD>(key & 0xFF);
+    state.hotKeyFlags = key ? flags : 0;
+    InvalidateRect(window, nullptr, TRUE);
+    SendMessageW(state.dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(window)), EN_CHANGE),
+                 reinterpret_cast<LPARAM>(window));
+    return true;
+}
+
+void PaintHotKeyField(HWND window, const ControlState& state)
+{
+    PAINTSTRUCT paint{};
+    const HDC dc = BeginPaint(window, &paint);
+    if (!dc)
+        return;
+    RECT client{};
+    GetClientRect(window, &client);
+    const HBRUSH back = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    FillRect(dc, &client, back);
+    DeleteObject(back);
+    const HFONT font = state.hasFont ? CreateFontIndirectW(&state.font) : nullptr;
+    const HGDIOBJ old =
+        SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    RECT text = client;
+    text.left += 2;
+    const std::wstring shown = HotKeyText(state.hotKey, state.hotKeyFlags);
+    DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &text, DT_SINGLELINE | DT_VCENTER);
+    SelectObject(dc, old);
+    if (font)
+        DeleteObject(font);
+    EndPaint(window, &paint);
+}
+
 // A button that its parent draws (BS_OWNERDRAW): each paint is a WM_DRAWITEM on a device
 // context of the button's size, whose pixels are then shown.
 class OwnerDrawnButton : public wxWindow
@@ -524,6 +669,26 @@ LRESULT OwnerButtonMouse(HWND window, ControlState& state, UINT message, LPARAM 
     state.wx->Refresh(false);
     return 0;
 }
+// Set while LVM_SETITEMSTATE changes the list, whose own events are then not told.
+bool g_settingListState = false;
+
+void NotifyListSelection(HWND list, long index, bool selected)
+{
+    const auto it = g_controls.find(list);
+    auto* wx = it != g_controls.end() ? dynamic_cast<wxListCtrl*>(it->second.wx) : nullptr;
+    if (!wx || index < 0 || index >= wx->GetItemCount())
+        return;
+    const int id = GetDlgCtrlID(list);
+    NMLISTVIEW change{};
+    change.hdr = NMHDR{list, static_cast<UINT_PTR>(id), LVN_ITEMCHANGED};
+    change.iItem = static_cast<int>(index);
+    change.uChanged = LVIF_STATE;
+    change.uNewState = selected ? LVIS_SELECTED : 0;
+    change.uOldState = selected ? 0 : LVIS_SELECTED;
+    change.lParam = static_cast<LPARAM>(wx->GetItemData(index));
+    SendMessageW(it->second.dialog, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&change));
+}
+
 // Set when a combo box's WM_CHAR reached the control's own procedure: the character goes in.
 bool g_charPassed = false;
 
@@ -642,6 +807,9 @@ HWND MakeControl(ControlKind kind, DWORD style, DWORD exStyle, const std::wstrin
     case ControlKind::OwnerButton:
         wx = new OwnerDrawnButton(parentWx, cell.get(), at, size);
         break;
+    case ControlKind::HotKey:
+        wx = new HotKeyField(parentWx, at, size, (style & WS_BORDER) != 0);
+        break;
     }
     MakeCompact(wx);
     // A drop-down list is as high as its field; the height asked for is the list's.
@@ -698,6 +866,7 @@ HWND MakeControl(ControlKind kind, DWORD style, DWORD exStyle, const std::wstrin
     case ControlKind::Edit:
         wx->Bind(wxEVT_TEXT, [notify](wxCommandEvent&) { notify(EN_CHANGE); });
         snap::detail::DeliverOwnKeys(handle, wx);
+        RefuseEmojiChooser(wx);
         if (style & ES_NUMBER)
             wx->Bind(wxEVT_CHAR,
                      [](wxKeyEvent& event)
@@ -708,6 +877,23 @@ HWND MakeControl(ControlKind kind, DWORD style, DWORD exStyle, const std::wstrin
                              event.ControlDown())
                              event.Skip();
                      });
+        break;
+    case ControlKind::ListView:
+        for (const auto& type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED})
+            wx->Bind(type,
+                     [handle](wxListEvent& event)
+                     {
+                         // A change made by a message is told by the message itself.
+                         if (!g_settingListState)
+                             NotifyListSelection(handle, event.GetIndex(),
+                                                 event.GetEventType() == wxEVT_LIST_ITEM_SELECTED);
+                         event.Skip();
+                     });
+        break;
+    case ControlKind::HotKey:
+        snap::detail::DrawnByLayer(handle);
+        snap::detail::BindPaint(handle, wx);
+        snap::detail::DeliverOwnKeys(handle, wx);
         break;
     case ControlKind::Static:
         // SS_NOTIFY may be added after the static was made (a link's subclass does).
@@ -772,7 +958,8 @@ bool KindOf(WORD atom, const std::wstring& name, DWORD style, ControlKind& kind)
             {L"richedit20w", ControlKind::Edit},
             {L"syslistview32", ControlKind::ListView},
             {L"systabcontrol32", ControlKind::TabStrip},
-            {L"msctls_progress32", ControlKind::Progress}};
+            {L"msctls_progress32", ControlKind::Progress},
+            {HOTKEY_CLASSW, ControlKind::HotKey}};
         for (const auto& [n, k] : common)
             if (snap::CompareNoCase(name, n) == 0)
             {
@@ -902,6 +1089,127 @@ LRESULT ComboMessage(wxWindow* wx, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// The fields of an item that the message asks for, read from the list.
+void ReadListItem(wxListCtrl* list, LVITEMW& item)
+{
+    const long index = item.iItem;
+    if (item.mask & LVIF_TEXT && item.pszText && item.cchTextMax > 0)
+    {
+        const std::wstring text = list->GetItemText(index, item.iSubItem).ToStdWstring();
+        const size_t n = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
+        text.copy(item.pszText, n);
+        item.pszText[n] = L'\0';
+    }
+    if (item.mask & LVIF_PARAM)
+        item.lParam = static_cast<LPARAM>(list->GetItemData(index));
+    if (item.mask & LVIF_STATE)
+    {
+        UINT state = 0;
+        if (list->GetItemState(index, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED)
+            state |= LVIS_SELECTED;
+        if (list->GetItemState(index, wxLIST_STATE_FOCUSED) & wxLIST_STATE_FOCUSED)
+            state |= LVIS_FOCUSED;
+        item.state = state & item.stateMask;
+    }
+}
+
+LRESULT ListMessage(HWND window, wxListCtrl* list, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const long count = list->GetItemCount();
+    switch (message)
+    {
+    case LVM_INSERTCOLUMNW:
+    {
+        const auto* column = reinterpret_cast<const LVCOLUMNW*>(lParam);
+        if (!column)
+            return -1;
+        const wxString heading =
+            (column->mask & LVCF_TEXT) && column->pszText ? Wx(column->pszText) : wxString();
+        const long at = std::clamp<long>(static_cast<long>(wParam), 0, list->GetColumnCount());
+        return list->InsertColumn(at, heading, wxLIST_FORMAT_LEFT,
+                                  (column->mask & LVCF_WIDTH) ? column->cx : wxLIST_AUTOSIZE);
+    }
+    case LVM_INSERTITEMW:
+    {
+        const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+        if (!item || item->iSubItem != 0)
+            return -1;
+        if (list->GetColumnCount() == 0)
+            list->InsertColumn(0, wxString());
+        const long at = std::clamp<long>(item->iItem, 0, count);
+        const wxString text = (item->mask & LVIF_TEXT) && item->pszText ? Wx(item->pszText) : wxString();
+        const long index = list->InsertItem(at, text);
+        if (index < 0)
+            return -1;
+        if (item->mask & LVIF_PARAM)
+            list->SetItemPtrData(index, static_cast<wxUIntPtr>(item->lParam));
+        if ((item->mask & LVIF_STATE) && (item->stateMask & LVIS_SELECTED) && (item->state & LVIS_SELECTED))
+            list->SetItemState(index, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        return index;
+    }
+    case LVM_GETITEMCOUNT:
+        return count;
+    case LVM_GETITEMW:
+    case LVM_GETITEMTEXTW:
+    {
+        auto* item = reinterpret_cast<LVITEMW*>(lParam);
+        if (!item)
+            return 0;
+        if (message == LVM_GETITEMTEXTW)
+        {
+            item->iItem = static_cast<int>(wParam);
+            item->mask = LVIF_TEXT;
+        }
+        if (item->iItem < 0 || item->iItem >= count || item->iSubItem < 0 ||
+            item->iSubItem >= std::max(1, list->GetColumnCount()))
+            return 0;
+        ReadListItem(list, *item);
+        return message == LVM_GETITEMTEXTW && item->pszText ? static_cast<LRESULT>(std::wcslen(item->pszText))
+                                                            : TRUE;
+    }
+    case LVM_SETITEMSTATE:
+    {
+        const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
+        if (!item)
+            return FALSE;
+        const long index = static_cast<long>(static_cast<int>(wParam));
+        if (index >= count)
+            return FALSE;
+        for (long i = index < 0 ? 0 : index; i < (index < 0 ? count : index + 1); ++i)
+        {
+            if (item->stateMask & LVIS_SELECTED)
+            {
+                const bool was = (list->GetItemState(i, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED) != 0;
+                const bool now = (item->state & LVIS_SELECTED) != 0;
+                g_settingListState = true;
+                list->SetItemState(i, now ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+                g_settingListState = false;
+                if (was != now)
+                    NotifyListSelection(window, i, now);
+            }
+            if (item->stateMask & LVIS_FOCUSED)
+                list->SetItemState(i, (item->state & LVIS_FOCUSED) ? wxLIST_STATE_FOCUSED : 0,
+                                   wxLIST_STATE_FOCUSED);
+        }
+        return TRUE;
+    }
+    case LVM_GETNEXTITEM:
+    {
+        const long after = static_cast<long>(static_cast<int>(wParam));
+        for (long i = after < 0 ? 0 : after + 1; i < count; ++i)
+            if (!(lParam & LVNI_SELECTED) ||
+                (list->GetItemState(i, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED))
+                return i;
+        return -1;
+    }
+    case LVM_DELETEALLITEMS:
+        list->DeleteAllItems();
+        return TRUE;
+    default:
+        return 0;
+    }
+}
+
 LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const auto it = g_controls.find(window);
@@ -1022,6 +1330,44 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (state.kind == ControlKind::OwnerButton)
             return OwnerButtonMouse(window, state, message, lParam);
         return DefWindowProcW(window, message, wParam, lParam);
+    case LVM_INSERTCOLUMNW:
+    case LVM_INSERTITEMW:
+    case LVM_GETITEMCOUNT:
+    case LVM_GETITEMW:
+    case LVM_GETITEMTEXTW:
+    case LVM_SETITEMSTATE:
+    case LVM_GETNEXTITEM:
+    case LVM_DELETEALLITEMS:
+        if (auto* list = dynamic_cast<wxListCtrl*>(wx))
+            return ListMessage(window, list, message, wParam, lParam);
+        return message == LVM_GETNEXTITEM || message == LVM_INSERTITEMW || message == LVM_INSERTCOLUMNW ? -1
+                                                                                                        : 0;
+    case HKM_SETHOTKEY:
+        if (state.kind != ControlKind::HotKey)
+            return 0;
+        state.hotKey = LOBYTE(LOWORD(wParam));
+        state.hotKeyFlags = HIBYTE(LOWORD(wParam));
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    case HKM_GETHOTKEY:
+        return state.kind == ControlKind::HotKey ? MAKEWORD(state.hotKey, state.hotKeyFlags) : 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (state.kind == ControlKind::HotKey && wParam == VK_TAB && message == WM_KEYDOWN)
+        {
+            // Outside dialogs (whose Tab order comes first) the field hands the focus on itself.
+            wx->Navigate(GetKeyState(VK_SHIFT) < 0 ? wxNavigationKeyEvent::IsBackward
+                                                   : wxNavigationKeyEvent::IsForward);
+            return 0;
+        }
+        if (state.kind == ControlKind::HotKey && TakeHotKey(window, state, static_cast<UINT>(wParam)))
+            return 0;
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_PAINT:
+        if (state.kind != ControlKind::HotKey)
+            return DefWindowProcW(window, message, wParam, lParam);
+        PaintHotKeyField(window, state);
+        return 0;
     case STM_SETIMAGE:
     {
         if (state.kind != ControlKind::Static || wParam != IMAGE_BITMAP)

@@ -10,8 +10,9 @@
 //   that id already, a key of this process has the same combination, or another X client
 //   holds the combination (BadAccess, caught before the call returns; nothing stays grabbed);
 // - ERROR_INVALID_WINDOW_HANDLE: window is neither null nor a window;
-// - ERROR_INVALID_PARAMETER: the virtual key has no keysym in the table or no key on the
-//   keyboard;
+// - ERROR_INVALID_PARAMETER: the virtual key is 0 (no key: nothing is grabbed, since
+//   keycode 0 would be AnyKey, the whole keyboard), has no keysym in the table or no key on
+//   the keyboard;
 // - ERROR_NOT_READY: there is no X server or no wx application (no loop reads the keys).
 // A press of the key posts WM_HOTKEY to the window (the thread's queue for null) with the id
 // as wParam and MAKELPARAM(modifiers, virtual key) as lParam, from the program's loop. A

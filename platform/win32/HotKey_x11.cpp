@@ -208,6 +208,12 @@ BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
+    // Keycode 0 is AnyKey to XGrabKey: "no key" must never reach it.
+    if (virtualKey == 0)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     modifiers &= ~MOD_NOREPEAT;
     const unsigned int mask = MaskOf(modifiers);
     for (const HotKey& key : g_keys)
@@ -234,7 +240,7 @@ BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey)
         [&](Display* d)
         {
             key.keycode = XKeysymToKeycode(d, keysym);
-            if (!key.keycode)
+            if (key.keycode == 0)
                 return;
             static bool autorepeatSet = false;
             if (!autorepeatSet)

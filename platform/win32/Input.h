@@ -5,6 +5,10 @@
 // - GetDoubleClickTime: the desktop's double-click time in milliseconds (XSETTINGS'
 //   Net/DoubleClickTime as GTK reads it) while an XSETTINGS manager runs, else 500.
 // - MessageBeep: the X bell, for every sound type; FALSE without an X server.
+// - GetKeyState: as on Windows, the key's state as of the key messages the program's windows
+//   have had (the thread's input state, not the keyboard now): negative while it is down,
+//   0 otherwise; VK_SHIFT, VK_CONTROL and VK_MENU follow the modifiers that each key message
+//   carried. Toggles are not reported.
 // - Threads: every window of the program belongs to its GUI thread. GetCurrentThreadId is
 //   the calling thread's id; GetWindowThreadProcessId gives the GUI thread's id (and this
 //   process's id) for a window of the layer's table made here, else 0. AttachThreadInput has
@@ -19,6 +23,7 @@
 
 UINT GetDoubleClickTime();
 BOOL MessageBeep(UINT type);
+SHORT GetKeyState(int virtualKey);
 DWORD GetCurrentThreadId();
 DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId);
 BOOL AttachThreadInput(DWORD attach, DWORD attachTo, BOOL doAttach);

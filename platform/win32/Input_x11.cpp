@@ -1,6 +1,8 @@
 #include "platform/win32/Input.h"
 
+#include "platform/win32/Keyboard.h"
 #include "platform/win32/Window.h"
+#include "platform/win32/detail/KeyState.h"
 #include "platform/win32/detail/WindowTable.h"
 #include "platform/win32/detail/X11Display.h"
 
@@ -17,6 +19,28 @@ BOOL MessageBeep(UINT)
     XBell(display, 0);
     XFlush(display);
     return TRUE;
+}
+
+namespace
+{
+bool g_keys[256] = {};
+} // namespace
+
+namespace snap::detail
+{
+void NoteKeyMessage(UINT virtualKey, bool down, bool shift, bool control, bool alt)
+{
+    g_keys[VK_SHIFT] = shift;
+    g_keys[VK_CONTROL] = control;
+    g_keys[VK_MENU] = alt;
+    if (virtualKey < 256)
+        g_keys[virtualKey] = down;
+}
+} // namespace snap::detail
+
+SHORT GetKeyState(int virtualKey)
+{
+    return virtualKey > 0 && virtualKey < 256 && g_keys[virtualKey] ? static_cast<SHORT>(0x8000) : 0;
 }
 
 DWORD GetCurrentThreadId()

@@ -46,6 +46,7 @@ const std::vector<std::wstring> kRunPath{L"software", L"microsoft", L"windows", 
 const std::vector<std::wstring> kFileExtsPath{L"software",       L"microsoft", L"windows",
                                               L"currentversion", L"explorer",  L"fileexts"};
 
+
 struct Hive
 {
     std::wstring file; // empty: an empty read-only view
@@ -54,6 +55,9 @@ struct Hive
     {
     };
     bool cached = false;
+    // The file was missing when the tree was last read: its empty tree stands until it
+    // appears.
+    bool missing = false;
 };
 
 struct Handle
@@ -294,11 +298,15 @@ const Node& TreeForRead(Root root)
     {
     };
     const bool exists = stat(snap::NativePath(hive.file).c_str(), &st) == 0;
-    if (!hive.cached || !exists || !SameIdentity(st, hive.identity))
+    // A missing file is not read again on every look-up: each reading makes the merged
+    // classes root anew.
+    const bool stillMissing = !exists && hive.missing && hive.tree;
+    if (!stillMissing && (!hive.cached || !exists || !SameIdentity(st, hive.identity)))
     {
         // A hive that cannot be read shows as empty; writes to it fail (MutateTree).
         ReadTree(root, hive.file, hive.tree, &hive.identity);
         hive.cached = exists;
+        hive.missing = !exists;
     }
     return *hive.tree;
 }
@@ -365,6 +373,7 @@ template <typename F> LONG MutateHive(Root root, F change)
     hive.tree = std::move(tree);
     ++g_treeGeneration;
     hive.cached = stat(snap::NativePath(hive.file).c_str(), &hive.identity) == 0;
+    hive.missing = false;
     if (result != ERROR_SUCCESS && changed)
         hive.cached = false; // the tree in memory was not written
     close(lock);

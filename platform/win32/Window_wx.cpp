@@ -11,6 +11,7 @@
 #include "platform/win32/WindowTransport.h"
 #include "platform/win32/WxWindowHandle.h"
 #include "platform/win32/detail/DialogControls.h"
+#include "platform/win32/detail/KeyState.h"
 #include "platform/win32/detail/ScrolledClient.h"
 #include "platform/win32/detail/WindowLoop.h"
 #include "platform/win32/detail/WindowTable.h"
@@ -870,6 +871,34 @@ UINT VirtualKeyOf(int code)
         {WXK_SUBTRACT, VK_SUBTRACT},
         {WXK_DECIMAL, VK_DECIMAL},
         {WXK_DIVIDE, VK_DIVIDE},
+        {WXK_NUMPAD_DECIMAL, VK_DECIMAL},
+        {WXK_NUMPAD_MULTIPLY, VK_MULTIPLY},
+        {WXK_NUMPAD_ADD, VK_ADD},
+        {WXK_NUMPAD_SUBTRACT, VK_SUBTRACT},
+        {WXK_NUMPAD_DIVIDE, VK_DIVIDE},
+        // The punctuation keys of a US keyboard, either level.
+        {';', VK_OEM_1},
+        {':', VK_OEM_1},
+        {'=', VK_OEM_PLUS},
+        {'+', VK_OEM_PLUS},
+        {',', VK_OEM_COMMA},
+        {'<', VK_OEM_COMMA},
+        {'-', VK_OEM_MINUS},
+        {'_', VK_OEM_MINUS},
+        {'.', VK_OEM_PERIOD},
+        {'>', VK_OEM_PERIOD},
+        {'/', VK_OEM_2},
+        {'?', VK_OEM_2},
+        {'`', VK_OEM_3},
+        {'~', VK_OEM_3},
+        {'[', VK_OEM_4},
+        {'{', VK_OEM_4},
+        {'\\', VK_OEM_5},
+        {'|', VK_OEM_5},
+        {']', VK_OEM_6},
+        {'}', VK_OEM_6},
+        {'\'', VK_OEM_7},
+        {'"', VK_OEM_7},
     };
     for (const auto& [wxCode, virtualKey] : keys)
         if (code == wxCode)
@@ -2083,6 +2112,12 @@ HWND RegisterControlWindow(wxWindow* window, HWND parent, LPCWSTR className, DWO
     return handle;
 }
 
+void DrawnByLayer(HWND window)
+{
+    if (std::shared_ptr<Entry> entry = Lookup(window))
+        entry->selfDrawn = false;
+}
+
 void SetListHeight(HWND window, int height)
 {
     if (std::shared_ptr<Entry> entry = Lookup(window))
@@ -2101,6 +2136,11 @@ void DeliverOwnKeys(HWND window, wxWindow* wx)
                  {
                      const UINT virtualKey = VirtualKeyOf(event.GetKeyCode());
                      const bool up = event.GetEventType() == wxEVT_KEY_UP;
+                     // A modifier's own event carries the state from before it.
+                     snap::detail::NoteKeyMessage(virtualKey, !up,
+                                                  virtualKey == VK_SHIFT ? !up : event.ShiftDown(),
+                                                  virtualKey == VK_CONTROL ? !up : event.ControlDown(),
+                                                  virtualKey == VK_MENU ? !up : event.AltDown());
                      if (virtualKey)
                          snap::detail::DeliverLoopMessage(
                              KeyMessage(window, virtualKey, up, event.AltDown(), event.ControlDown()));

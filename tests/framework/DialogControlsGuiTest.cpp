@@ -17,6 +17,7 @@
 #include "platform/win32/SystemColors.h"
 #include "platform/win32/TextExtent.h"
 #include "platform/win32/WxWindowHandle.h"
+#include "tests/support/WxPump.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -42,28 +43,8 @@ namespace
 const std::string kShots = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
 const std::filesystem::path kFixtures = SNAP_TEST_FIXTURES;
 
-void Pump(int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-// Pumps until the condition holds, at most the time given.
-bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 3000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (condition())
-            return true;
-        Pump(20);
-    }
-    return condition();
-}
+using snaptest::Pump;
+using snaptest::PumpUntil;
 
 void MoveTo(const POINT& screen)
 {

@@ -1,6 +1,7 @@
 #include "framework/OpenWithList.h"
 #include "framework/FolderInfo.h"
 #include "framework/OpenWithCommand.h"
+#include "framework/OpenWithDlg.h"
 #include "framework/Registry.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/Process.h"
@@ -279,3 +280,79 @@ TEST_F(OpenWithList, StartedProgramGetsTheFileAsOneArgument)
     EXPECT_EQ(GetLastError(), ERROR_NO_ASSOCIATION);
 }
 } // namespace
+
+// The chooser's programs over the same folders: one row per desktop file, also for two
+// started through one launcher; each command once although a desktop file is met as its
+// application key and as a class; ordered by desktop id; "paints~1.exe" never. It lists what
+// the classes root holds, a program file that is missing too; hidden desktop files are not
+// there.
+TEST_F(OpenWithList, ChooserMapsOneGroupPerProgram)
+{
+    for (const char* program : {"launch", "paints~1.exe"})
+        fs::copy_file(m_root / "bin/viewer-one", m_root / "bin" / program);
+    for (const char* app : {"b", "a"})
+        std::ofstream(m_root / "data/applications" / (std::string("app-") + app + ".desktop"))
+            << "[Desktop Entry]\nType=Application\nName=App " << app << "\nExec=launch run app." << app
+            << " %f\n";
+    std::ofstream(m_root / "data/applications/paint.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Paint\nExec=paints~1.exe %f\n";
+
+    OpenWithDlg chooser(L"picture.png");
+    chooser.ScanPrograms();
+    std::vector<std::wstring> programs;
+    for (const auto& [program, entries] : chooser.GetProgramMap())
+    {
+        programs.push_back(program);
+        EXPECT_EQ(entries.size(), 1u) << "one command once: " << CString(program.c_str()).str();
+    }
+    EXPECT_EQ(programs, (std::vector<std::wstring>{L"app-a.desktop", L"app-b.desktop", L"draw-two.desktop",
+                                                   L"missing-four.desktop", L"viewer-one.desktop"}));
+    const struct
+    {
+        int position;
+        const wchar_t* name;
+        std::wstring command;
+    } rows[] = {
+        {0, L"App a", Bin("launch") + L" run app.a \"%1\""},
+        {1, L"App b", Bin("launch") + L" run app.b \"%1\""},
+        {2, L"Draw Two", L"\"" + Bin("draw two") + L"\" \"%1\""},
+        {3, L"Missing Four", L"/nonexistent/missing-four \"%1\""},
+        {4, L"Viewer One", Bin("viewer-one") + L" --view \"%1\""},
+    };
+    for (const auto& row : rows)
+    {
+        ProgramEntry entry;
+        ASSERT_TRUE(chooser.GetEntry(row.position, entry)) << row.position;
+        EXPECT_EQ(entry.m_displayName.str(), row.name);
+        EXPECT_EQ(entry.m_command.str(), row.command);
+        // The program's own key comes first in the scan, so it is the entry returned.
+        EXPECT_EQ(entry.m_key.str(), L"Applications\\" + programs[static_cast<size_t>(row.position)]);
+    }
+    ProgramEntry none;
+    EXPECT_FALSE(chooser.GetEntry(5, none));
+    EXPECT_FALSE(chooser.GetEntry(-1, none));
+    EXPECT_FALSE(chooser.GetSelectedEntry(none)) << "nothing chosen before OK";
+
+    // A scan starts afresh.
+    fs::remove(m_root / "data/applications/app-b.desktop");
+    chooser.ScanPrograms();
+    EXPECT_EQ(chooser.GetProgramMap().size(), 4u);
+}
+
+// The identity of a key's program, as both lists use it.
+TEST_F(OpenWithList, ProgramIdentityOfKeys)
+{
+    const struct
+    {
+        const wchar_t* key;
+        const wchar_t* command;
+        const wchar_t* identity;
+    } cases[] = {
+        {L"Applications\\viewer-one.desktop", L"viewer-one %1", L"viewer-one.desktop"},
+        {L"viewer-one.desktop", L"viewer-one %1", L"viewer-one.desktop"},
+        {L"unknown.class", L"\"C:\\Program Files\\Tool\\tool.exe\" \"%1\"", L"tool.exe"},
+        {L"", L"/usr/bin/tool %1", L"tool"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetProgramIdentity(c.key, c.command), CString(c.identity)) << c.key;
+}

@@ -21,6 +21,11 @@ HWND CreatePredefinedControl(DWORD exStyle, LPCWSTR className, WORD atom, LPCWST
 // Enters a wx window made by the layer into the table as a child of parent.
 HWND RegisterControlWindow(wxWindow* window, HWND parent, LPCWSTR className, DWORD style, DWORD exStyle,
                            int id, WNDPROC proc, LPCWSTR title);
+// A control whose procedure paints it through the layer's window surface (WM_PAINT,
+// BeginPaint), not one that wx draws.
+void DrawnByLayer(HWND window);
+// Its surface, and the paint events that send WM_PAINT (Paint_wx.cpp).
+void BindPaint(HWND window, wxWindow* wx);
 // Marks a drop-down list: its window height (SetWindowPos, GetWindowRect) is the list's,
 // height here, while the field keeps its own one-line height.
 void SetListHeight(HWND window, int height);

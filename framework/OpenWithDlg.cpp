@@ -1,0 +1,158 @@
+#include "framework/OpenWithDlg.h"
+
+#include "framework/LWApp.h"
+#include "framework/OpenWithCommand.h"
+#include "framework/Registry.h"
+#include "platform/win32/ListView.h"
+#include "platform/win32/Mouse.h"
+#include "platform/win32/SystemMetrics.h"
+
+BEGIN_MESSAGE_MAP(OpenWithDlg, CDialog)
+ON_MESSAGE(WM_NOTIFY, &OpenWithDlg::OnNotify)
+END_MESSAGE_MAP()
+
+namespace
+{
+// Every sub-key name of a key of the classes root (the root itself for an empty path).
+std::vector<CString> SubKeys(const wchar_t* path)
+{
+    std::vector<CString> names;
+    CRegistry reg;
+    reg.m_hRoot = HKEY_CLASSES_ROOT;
+    if (!reg.Open(path, KEY_READ))
+        return names;
+    CString name;
+    for (DWORD i = 0; reg.EnumKey(i, name); ++i)
+        names.push_back(name);
+    return names;
+}
+} // namespace
+
+OpenWithDlg::OpenWithDlg(LPCWSTR fileName, CWnd* parent)
+    : CDialog(IDD, parent), m_fileName(fileName ? fileName : L"")
+{
+}
+
+bool OpenWithDlg::GetEntry(int position, ProgramEntry& entry) const
+{
+    if (position < 0 || position >= static_cast<int>(m_programs.size()))
+        return false;
+    auto group = m_programs.begin();
+    std::advance(group, position);
+    if (group->second.empty())
+        return false;
+    entry = group->second.front();
+    return true;
+}
+
+void OpenWithDlg::AddApplication(const CString& key)
+{
+    const CString command = GetClassCommand(key);
+    if (command.IsEmpty())
+        return;
+    CString exe = GetExeNameFromCommand(command);
+    if (exe.IsEmpty())
+        return;
+    const CString name = FindFriendlyName(key);
+    if (name.IsEmpty())
+        return;
+    exe.MakeLower();
+    if (exe == L"paints~1.exe")
+        return;
+    std::vector<ProgramEntry>& group = m_programs[GetProgramIdentity(key, command).str()];
+    for (const ProgramEntry& entry : group)
+        if (entry.m_command == command)
+            return;
+    group.push_back(ProgramEntry{name, command, key});
+}
+
+void OpenWithDlg::ScanPrograms()
+{
+    m_programs.clear();
+    for (const CString& name : SubKeys(L"Applications"))
+        AddApplication(L"Applications\\" + name);
+    for (const CString& name : SubKeys(L""))
+        AddApplication(name);
+}
+
+void OpenWithDlg::FillList()
+{
+    const HWND list = ::GetDlgItem(m_hWnd, IDC_LIST);
+    if (!list)
+        return;
+    int row = 0, position = 0;
+    for (const auto& [program, entries] : m_programs)
+    {
+        if (!entries.empty())
+        {
+            CString text = entries.front().m_displayName;
+            LVITEMW item{};
+            item.mask = LVIF_TEXT | LVIF_PARAM;
+            item.iItem = row++;
+            item.pszText = const_cast<LPWSTR>(text.GetString());
+            item.lParam = position;
+            ::SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        }
+        ++position;
+    }
+}
+
+BOOL OpenWithDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), FALSE);
+    ::EnableWindow(::GetDlgItem(m_hWnd, IDC_OTHER), FALSE);
+    if (const HWND list = ::GetDlgItem(m_hWnd, IDC_LIST))
+    {
+        RECT client{};
+        ::GetClientRect(list, &client);
+        CString heading(L"Item");
+        LVCOLUMNW column{};
+        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+        column.fmt = LVCFMT_LEFT;
+        column.cx = client.right - client.left - GetSystemMetrics(SM_CXVSCROLL);
+        column.pszText = const_cast<LPWSTR>(heading.GetString());
+        ::SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    }
+    HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+    const HCURSOR before = SetCursor(wait);
+    ScanPrograms();
+    FillList();
+    SetCursor(before);
+    SetWindowText(TranslateTextItem(L"OpenWithCaption"));
+    ::SetDlgItemTextW(m_hWnd, IDC_TEXT, TranslateTextItem(L"ChooseProgramYouWant"));
+    ::SetDlgItemTextW(m_hWnd, IDOK, TranslateTextItem(L"Yes"));
+    ::SetDlgItemTextW(m_hWnd, IDCANCEL, TranslateTextItem(L"Cancel"));
+    return TRUE;
+}
+
+LRESULT OpenWithDlg::OnNotify(WPARAM id, LPARAM header)
+{
+    const auto* notice = reinterpret_cast<const NMHDR*>(header);
+    if (notice && static_cast<int>(id) == IDC_LIST && notice->code == LVN_ITEMCHANGED)
+        OnItemChanged(*reinterpret_cast<const NMLISTVIEW*>(header));
+    return 0;
+}
+
+void OpenWithDlg::OnItemChanged(const NMLISTVIEW& change)
+{
+    if ((change.uNewState | change.uOldState) & LVIS_SELECTED)
+        ::EnableWindow(::GetDlgItem(m_hWnd, IDOK), (change.uNewState & LVIS_SELECTED) ? TRUE : FALSE);
+}
+
+void OpenWithDlg::OnOK()
+{
+    const HWND list = ::GetDlgItem(m_hWnd, IDC_LIST);
+    const int row =
+        list ? static_cast<int>(::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED))
+             : -1;
+    if (row >= 0)
+    {
+        LVITEMW item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = row;
+        if (::SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)))
+            m_selection = static_cast<int>(item.lParam);
+    }
+    CDialog::OnOK();
+}
