@@ -28,7 +28,7 @@
 #include "platform/mfc/Edit.h"
 #include "platform/mfc/ToolTipCtrl.h"
 #include "platform/win32/BrowseForFolder.h"
-#include "platform/win32/ListView.h"
+#include "platform/win32/CommonControls.h"
 
 #include <memory>
 #include <vector>

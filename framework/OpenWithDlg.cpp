@@ -3,7 +3,7 @@
 #include "framework/LWApp.h"
 #include "framework/OpenWithCommand.h"
 #include "framework/Registry.h"
-#include "platform/win32/ListView.h"
+#include "platform/win32/CommonControls.h"
 #include "platform/win32/Mouse.h"
 #include "platform/win32/SystemMetrics.h"
 

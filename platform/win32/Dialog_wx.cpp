@@ -1,6 +1,7 @@
 #include "platform/win32/Dialog.h"
 
 #include "platform/win32/CString.h"
+#include "platform/win32/CommonControls.h"
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/EditLines.h"
 #include "platform/win32/Gdi.h"
@@ -9,7 +10,6 @@
 #include "platform/win32/Icon.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/Keyboard.h"
-#include "platform/win32/ListView.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/MessageLoop.h"
 #include "platform/win32/Mouse.h"
@@ -669,26 +669,6 @@ LRESULT OwnerButtonMouse(HWND window, ControlState& state, UINT message, LPARAM 
     state.wx->Refresh(false);
     return 0;
 }
-// Set while LVM_SETITEMSTATE changes the list, whose own events are then not told.
-bool g_settingListState = false;
-
-void NotifyListSelection(HWND list, long index, bool selected)
-{
-    const auto it = g_controls.find(list);
-    auto* wx = it != g_controls.end() ? dynamic_cast<wxListCtrl*>(it->second.wx) : nullptr;
-    if (!wx || index < 0 || index >= wx->GetItemCount())
-        return;
-    const int id = GetDlgCtrlID(list);
-    NMLISTVIEW change{};
-    change.hdr = NMHDR{list, static_cast<UINT_PTR>(id), LVN_ITEMCHANGED};
-    change.iItem = static_cast<int>(index);
-    change.uChanged = LVIF_STATE;
-    change.uNewState = selected ? LVIS_SELECTED : 0;
-    change.uOldState = selected ? 0 : LVIS_SELECTED;
-    change.lParam = static_cast<LPARAM>(wx->GetItemData(index));
-    SendMessageW(it->second.dialog, WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&change));
-}
-
 // Set when a combo box's WM_CHAR reached the control's own procedure: the character goes in.
 bool g_charPassed = false;
 
@@ -876,18 +856,6 @@ HWND MakeControl(ControlKind kind, DWORD style, DWORD exStyle, const std::wstrin
                          if (c == WXK_NONE || c < 0x20 || c == WXK_DELETE || (c >= '0' && c <= '9') ||
                              event.ControlDown())
                              event.Skip();
-                     });
-        break;
-    case ControlKind::ListView:
-        for (const auto& type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED})
-            wx->Bind(type,
-                     [handle](wxListEvent& event)
-                     {
-                         // A change made by a message is told by the message itself.
-                         if (!g_settingListState)
-                             NotifyListSelection(handle, event.GetIndex(),
-                                                 event.GetEventType() == wxEVT_LIST_ITEM_SELECTED);
-                         event.Skip();
                      });
         break;
     case ControlKind::HotKey:
@@ -1089,127 +1057,6 @@ LRESULT ComboMessage(wxWindow* wx, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-// The fields of an item that the message asks for, read from the list.
-void ReadListItem(wxListCtrl* list, LVITEMW& item)
-{
-    const long index = item.iItem;
-    if (item.mask & LVIF_TEXT && item.pszText && item.cchTextMax > 0)
-    {
-        const std::wstring text = list->GetItemText(index, item.iSubItem).ToStdWstring();
-        const size_t n = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
-        text.copy(item.pszText, n);
-        item.pszText[n] = L'\0';
-    }
-    if (item.mask & LVIF_PARAM)
-        item.lParam = static_cast<LPARAM>(list->GetItemData(index));
-    if (item.mask & LVIF_STATE)
-    {
-        UINT state = 0;
-        if (list->GetItemState(index, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED)
-            state |= LVIS_SELECTED;
-        if (list->GetItemState(index, wxLIST_STATE_FOCUSED) & wxLIST_STATE_FOCUSED)
-            state |= LVIS_FOCUSED;
-        item.state = state & item.stateMask;
-    }
-}
-
-LRESULT ListMessage(HWND window, wxListCtrl* list, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const long count = list->GetItemCount();
-    switch (message)
-    {
-    case LVM_INSERTCOLUMNW:
-    {
-        const auto* column = reinterpret_cast<const LVCOLUMNW*>(lParam);
-        if (!column)
-            return -1;
-        const wxString heading =
-            (column->mask & LVCF_TEXT) && column->pszText ? Wx(column->pszText) : wxString();
-        const long at = std::clamp<long>(static_cast<long>(wParam), 0, list->GetColumnCount());
-        return list->InsertColumn(at, heading, wxLIST_FORMAT_LEFT,
-                                  (column->mask & LVCF_WIDTH) ? column->cx : wxLIST_AUTOSIZE);
-    }
-    case LVM_INSERTITEMW:
-    {
-        const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
-        if (!item || item->iSubItem != 0)
-            return -1;
-        if (list->GetColumnCount() == 0)
-            list->InsertColumn(0, wxString());
-        const long at = std::clamp<long>(item->iItem, 0, count);
-        const wxString text = (item->mask & LVIF_TEXT) && item->pszText ? Wx(item->pszText) : wxString();
-        const long index = list->InsertItem(at, text);
-        if (index < 0)
-            return -1;
-        if (item->mask & LVIF_PARAM)
-            list->SetItemPtrData(index, static_cast<wxUIntPtr>(item->lParam));
-        if ((item->mask & LVIF_STATE) && (item->stateMask & LVIS_SELECTED) && (item->state & LVIS_SELECTED))
-            list->SetItemState(index, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-        return index;
-    }
-    case LVM_GETITEMCOUNT:
-        return count;
-    case LVM_GETITEMW:
-    case LVM_GETITEMTEXTW:
-    {
-        auto* item = reinterpret_cast<LVITEMW*>(lParam);
-        if (!item)
-            return 0;
-        if (message == LVM_GETITEMTEXTW)
-        {
-            item->iItem = static_cast<int>(wParam);
-            item->mask = LVIF_TEXT;
-        }
-        if (item->iItem < 0 || item->iItem >= count || item->iSubItem < 0 ||
-            item->iSubItem >= std::max(1, list->GetColumnCount()))
-            return 0;
-        ReadListItem(list, *item);
-        return message == LVM_GETITEMTEXTW && item->pszText ? static_cast<LRESULT>(std::wcslen(item->pszText))
-                                                            : TRUE;
-    }
-    case LVM_SETITEMSTATE:
-    {
-        const auto* item = reinterpret_cast<const LVITEMW*>(lParam);
-        if (!item)
-            return FALSE;
-        const long index = static_cast<long>(static_cast<int>(wParam));
-        if (index >= count)
-            return FALSE;
-        for (long i = index < 0 ? 0 : index; i < (index < 0 ? count : index + 1); ++i)
-        {
-            if (item->stateMask & LVIS_SELECTED)
-            {
-                const bool was = (list->GetItemState(i, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED) != 0;
-                const bool now = (item->state & LVIS_SELECTED) != 0;
-                g_settingListState = true;
-                list->SetItemState(i, now ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
-                g_settingListState = false;
-                if (was != now)
-                    NotifyListSelection(window, i, now);
-            }
-            if (item->stateMask & LVIS_FOCUSED)
-                list->SetItemState(i, (item->state & LVIS_FOCUSED) ? wxLIST_STATE_FOCUSED : 0,
-                                   wxLIST_STATE_FOCUSED);
-        }
-        return TRUE;
-    }
-    case LVM_GETNEXTITEM:
-    {
-        const long after = static_cast<long>(static_cast<int>(wParam));
-        for (long i = after < 0 ? 0 : after + 1; i < count; ++i)
-            if (!(lParam & LVNI_SELECTED) ||
-                (list->GetItemState(i, wxLIST_STATE_SELECTED) & wxLIST_STATE_SELECTED))
-                return i;
-        return -1;
-    }
-    case LVM_DELETEALLITEMS:
-        list->DeleteAllItems();
-        return TRUE;
-    default:
-        return 0;
-    }
-}
-
 LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const auto it = g_controls.find(window);
@@ -1217,6 +1064,17 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return DefWindowProcW(window, message, wParam, lParam);
     ControlState& state = it->second;
     wxWindow* wx = state.wx;
+    // The hot-key field's own messages; other classes use these numbers for theirs (a progress
+    // bar's PBM_SETPOS is HKM_GETHOTKEY).
+    if (state.kind == ControlKind::HotKey && message == HKM_SETHOTKEY)
+    {
+        state.hotKey = LOBYTE(LOWORD(wParam));
+        state.hotKeyFlags = HIBYTE(LOWORD(wParam));
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    }
+    if (state.kind == ControlKind::HotKey && message == HKM_GETHOTKEY)
+        return MAKEWORD(state.hotKey, state.hotKeyFlags);
     switch (message)
     {
     case WM_SETTEXT:
@@ -1330,27 +1188,6 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (state.kind == ControlKind::OwnerButton)
             return OwnerButtonMouse(window, state, message, lParam);
         return DefWindowProcW(window, message, wParam, lParam);
-    case LVM_INSERTCOLUMNW:
-    case LVM_INSERTITEMW:
-    case LVM_GETITEMCOUNT:
-    case LVM_GETITEMW:
-    case LVM_GETITEMTEXTW:
-    case LVM_SETITEMSTATE:
-    case LVM_GETNEXTITEM:
-    case LVM_DELETEALLITEMS:
-        if (auto* list = dynamic_cast<wxListCtrl*>(wx))
-            return ListMessage(window, list, message, wParam, lParam);
-        return message == LVM_GETNEXTITEM || message == LVM_INSERTITEMW || message == LVM_INSERTCOLUMNW ? -1
-                                                                                                        : 0;
-    case HKM_SETHOTKEY:
-        if (state.kind != ControlKind::HotKey)
-            return 0;
-        state.hotKey = LOBYTE(LOWORD(wParam));
-        state.hotKeyFlags = HIBYTE(LOWORD(wParam));
-        InvalidateRect(window, nullptr, TRUE);
-        return 0;
-    case HKM_GETHOTKEY:
-        return state.kind == ControlKind::HotKey ? MAKEWORD(state.hotKey, state.hotKeyFlags) : 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         if (state.kind == ControlKind::HotKey && wParam == VK_TAB && message == WM_KEYDOWN)

@@ -46,7 +46,6 @@ const std::vector<std::wstring> kRunPath{L"software", L"microsoft", L"windows", 
 const std::vector<std::wstring> kFileExtsPath{L"software",       L"microsoft", L"windows",
                                               L"currentversion", L"explorer",  L"fileexts"};
 
-
 struct Hive
 {
     std::wstring file; // empty: an empty read-only view

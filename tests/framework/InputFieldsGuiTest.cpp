@@ -8,10 +8,10 @@
 #include "framework/OpenWithDlg.h"
 #include "framework/wxHotKeyCtrl.h"
 #include "platform/com/DropFiles.h"
+#include "platform/win32/CommonControls.h"
 #include "platform/win32/CommonDialog.h"
 #include "platform/win32/HotKeyField.h"
 #include "platform/win32/Keyboard.h"
-#include "platform/win32/ListView.h"
 #include "platform/win32/Resource.h"
 #include "platform/win32/WxWindowHandle.h"
 
