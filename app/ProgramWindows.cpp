@@ -4,15 +4,34 @@
 #include "ui/window/SnapcrestToolBar.h"
 #include "ui/window/WindowXmlHandlers.h"
 
+#include "framework/OpenWithCommand.h"
+#include "framework/OpenWithDlg.h"
+
+#include "platform/win32/Shell.h"
+
 namespace
 {
 // wxEntryStart makes the wx application object through this initialiser.
 wxAppInitializer g_wxAppInitializer(wxCreateApp);
+
+// The toolbar's "Open with": the chooser of the programs that open pictures; the chosen one
+// gets the file as exactly one argument.
+void ChooseProgramFor(wxWindow*, const wxString& path)
+{
+    OpenWithDlg dialog(path.wc_str());
+    ProgramEntry entry;
+    if (dialog.DoModal() != IDOK || !dialog.GetSelectedEntry(entry))
+        return;
+    const CString program = GetExePathFromCommand(entry.m_command);
+    const CString arguments = ReplaceFileInArguments(GetArgsFromCommand(entry.m_command), path.wc_str());
+    ShellExecuteW(nullptr, nullptr, program, arguments, nullptr, SW_SHOWNORMAL);
+}
 } // namespace
 
 CaptureWindowFactory SnapcrestWindows()
 {
     wxScreenCaptureApp::SetWindowHandlers(AddWindowXmlHandlers);
+    wxSnapcrestToolBar::SetOpenWithChooser(ChooseProgramFor);
     CaptureWindowFactory windows;
     windows.createToolBar = [](CImageCache& collection) -> IToolBarWindow*
     { return new wxSnapcrestToolBar(collection); };
