@@ -7,6 +7,7 @@ namespace PDFExport
 void CPdfGraphicsState::Reset()
 {
     m_textState = CPdfTextState{};
+    m_ctm = CPdfMatrix{};
     m_strokeColorSpace.reset(CreateDeviceGrayColorSpace());
     m_fillColorSpace.reset(CreateDeviceGrayColorSpace());
 }

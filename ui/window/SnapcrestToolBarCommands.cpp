@@ -1,9 +1,11 @@
 // The toolbar window's commands on the captures of the collection: copy, cut, delete, save,
-// caption and paste, by their buttons, accelerators and menu ids.
+// caption, paste and create PDF, by their buttons, accelerators and menu ids.
 #include "ui/window/SnapcrestToolBar.h"
 
 #include "ui/window/CaptionDlg.h"
 #include "ui/window/DialogLayout.h"
+#include "ui/window/PDFCreatorDlg.h"
+#include "ui/window/ProgressDlg.h"
 #include "ui/window/ReduceImagesDlg.h"
 #include "ui/window/VarnelPreview.h"
 #include "ui/window/VarnelThumbnails.h"
@@ -12,12 +14,19 @@
 #include "capture/CaptureToolOptions.h"
 #include "capture/SnapcrestLocaleManager.h"
 
+#include "framework/SystemInfo.h"
+
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/GlobalMemory.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/Handle.h"
+#include "platform/win32/Shell.h"
 
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
+
+#include <cwchar>
+#include <thread>
 
 namespace
 {
@@ -26,6 +35,7 @@ constexpr int kMenuCopyImage = 1;
 constexpr int kMenuPaste = 2;
 constexpr int kMenuCaption = 5;
 constexpr int kMenuSave = 6;
+constexpr int kMenuCreatePdf = 9;
 constexpr int kMenuDelete = 10;
 
 // The seven global hot keys are free while a command's dialog or box runs (another program
@@ -111,6 +121,8 @@ bool wxSnapcrestToolBar::RunCaptureItemCommand(int id)
         EditCaption();
     else if (id == kMenuPaste)
         Paste();
+    else if (id == XRCID("ID_BUTTON_CREATEPDF") || (id == kMenuCreatePdf && !m_menuFromPreview))
+        CreatePdf();
     else
         return false;
     return true;
@@ -226,4 +238,59 @@ CImageItem* wxSnapcrestToolBar::AddBitmapCapture(CImageCache& collection, HANDLE
     if (!read || !image.IsValid())
         return nullptr;
     return collection.AddImage(&image, L"");
+}
+
+void wxSnapcrestToolBar::CreatePdf()
+{
+    ImageItemList chosen;
+    m_collection.GetSelectedItems(chosen);
+    if (chosen.empty())
+        return;
+    HotKeyBracket bracket;
+    wxPDFCreatorDlg dialog(this);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const std::wstring fileName = dialog.GetFileName();
+    const bool open = dialog.IsOpenCreatedPDF();
+    // The reduce dialog sets its preset on a copy: the panel's pages stay as the panel made
+    // them, and the pages written live until the worker is done with them.
+    LayoutPages pages = dialog.GetLayoutPages();
+    wxReduceImagesDlg reduce(this, &pages);
+    if (reduce.ShowModal() != wxID_OK)
+        return;
+    int result = wxID_CANCEL;
+    {
+        wxProgressDlg progress(this, fileName, &pages);
+        result = progress.ShowModal();
+    }
+    if (result != wxID_OK || !open || !FileExists(fileName.c_str()))
+        return;
+    auto* name = new wchar_t[fileName.size() + 1];
+    std::wmemcpy(name, fileName.c_str(), fileName.size() + 1);
+    try
+    {
+        std::thread(OpenDocumentThreadProc, name).detach();
+    }
+    catch (...)
+    {
+        delete[] name;
+    }
+}
+
+unsigned wxSnapcrestToolBar::OpenDocumentThreadProc(wchar_t* name)
+{
+    const std::wstring file(name ? name : L"");
+    delete[] name;
+    if (file.empty())
+        return 0;
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_DDEWAIT | 0x200; // 0x200: environment substitution
+    info.lpVerb = L"open";
+    info.lpFile = file.c_str();
+    info.nShow = 1; // SW_SHOWNORMAL
+    const BOOL opened = ShellExecuteExW(&info);
+    if (opened && info.hProcess)
+        CloseHandle(info.hProcess);
+    return opened ? 1 : 0;
 }
