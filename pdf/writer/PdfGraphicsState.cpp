@@ -54,7 +54,7 @@ std::string WriteColorOperator(const CPdfColorSpace* colorSpace, bool fill)
     std::string text;
     for (double component : colorSpace->GetColor().components)
     {
-        text += FormatPdfNumber(component);
+        text += FormatPdfColorComponent(component);
         text += ' ';
     }
     text += op;

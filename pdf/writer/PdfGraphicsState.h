@@ -1,6 +1,6 @@
 // The drawing state of a page: the text state (current font and size), the current
-// transformation matrix and the current stroke and fill colour spaces with their colours. The page owns the record; the record
-// owns its two colour spaces.
+// transformation matrix and the current stroke and fill colour spaces with their colours. The page owns the
+// record; the record owns its two colour spaces.
 #pragma once
 
 #include "pdf/writer/PdfColorSpace.h"

@@ -5,8 +5,8 @@
 // a program fails with ERROR_NO_ASSOCIATION (documents are opened through the class command
 // their caller builds), except with the verb "open": that file is handed to the desktop's
 // opener, xdg-open, as its one argument (lpParameters unused; without xdg-open on PATH the
-// call fails with ERROR_NO_ASSOCIATION); the process is then xdg-open's. With SEE_MASK_NOCLOSEPROCESS, hProcess is the started process
-// (the caller closes it). hInstApp is 33 on success, else a number up to 32.
+// call fails with ERROR_NO_ASSOCIATION); the process is then xdg-open's. With SEE_MASK_NOCLOSEPROCESS,
+// hProcess is the started process (the caller closes it). hInstApp is 33 on success, else a number up to 32.
 #pragma once
 
 #include "platform/win32/WinTypes.h"

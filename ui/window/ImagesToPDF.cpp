@@ -57,7 +57,8 @@ std::string ReplaceAll(std::string text, const std::string& token, const std::st
 }
 } // namespace
 
-CImagesToPDF::CImagesToPDF(const std::wstring& outputPath, const LayoutPages* layout, const std::string& producer)
+CImagesToPDF::CImagesToPDF(const std::wstring& outputPath, const LayoutPages* layout,
+                           const std::string& producer)
     : m_outputPath(outputPath), m_producer(producer), m_layout(layout)
 {
     try
@@ -129,8 +130,9 @@ std::wstring CImagesToPDF::InternalErrorText(const std::wstring& module, uintptr
                                              unsigned reason)
 {
     wchar_t text[1024];
-    std::swprintf(text, 1024, L"Internal Error in Module %ls at %lx. \n\tBase Address is %lx. \n\tReason is %x.",
-                  module.c_str(), static_cast<unsigned long>(address), static_cast<unsigned long>(base), reason);
+    std::swprintf(
+        text, 1024, L"Internal Error in Module %ls at %lx. \n\tBase Address is %lx. \n\tReason is %x.",
+        module.c_str(), static_cast<unsigned long>(address), static_cast<unsigned long>(base), reason);
     return text;
 }
 
@@ -301,7 +303,8 @@ bool CImagesToPDF::SelectFont(CPdfDocPageExp* page, const std::wstring& face, in
     return !found->second.empty() && page->SetFont(found->second.c_str());
 }
 
-void CImagesToPDF::DrawHeaderFooter(CPdfExport*, CPdfDocPageExp* page, const LayoutPages* layout, int pageNumber)
+void CImagesToPDF::DrawHeaderFooter(CPdfExport*, CPdfDocPageExp* page, const LayoutPages* layout,
+                                    int pageNumber)
 {
     const std::string number = std::to_string(pageNumber);
     const HeaderFooterSettings settings = layout->GetHeaderFooter();

@@ -63,7 +63,8 @@ public:
                           const LayoutPages* layout, int pageNumber);
     // The lines of text (tabs dropped, split at line feeds) in box (layout pixels), each
     // aligned by itself: 0 left (or where the line before began), 1 centred, 2 right.
-    bool DrawTextBox(PDFExport::CPdfDocPageExp* page, const std::string& text, const RECT& box, int alignment);
+    bool DrawTextBox(PDFExport::CPdfDocPageExp* page, const std::string& text, const RECT& box,
+                     int alignment);
     // Points, in the page's current font and size; 0 for the glyphs without a font.
     double GetTextWidth(const std::string& text, PDFExport::CPdfDocPageExp* page);
     // The longest prefix of whole characters not wider than maximum points.

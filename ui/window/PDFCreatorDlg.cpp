@@ -154,10 +154,11 @@ void wxPDFCreatorDlg::OnOK(wxCommandEvent&)
         return;
     if (m_panel->GetLayoutPages().GetCells().empty())
     {
-        MessageBoxW(nullptr,
-                    VarnelGetTranslation(L"Some margins are to big or Header/Footer is to big and the document "
-                                         L"doesn't contain images."),
-                    snap::ProductDisplayName().wc_str(), MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxW(
+            nullptr,
+            VarnelGetTranslation(L"Some margins are to big or Header/Footer is to big and the document "
+                                 L"doesn't contain images."),
+            snap::ProductDisplayName().wc_str(), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     const std::wstring file =

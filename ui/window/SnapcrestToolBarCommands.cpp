@@ -18,8 +18,8 @@
 
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/GlobalMemory.h"
-#include "platform/win32/MessageBox.h"
 #include "platform/win32/Handle.h"
+#include "platform/win32/MessageBox.h"
 #include "platform/win32/Shell.h"
 
 #include <wx/utils.h>
