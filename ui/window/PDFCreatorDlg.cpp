@@ -41,7 +41,7 @@ bool ReadOpenChoice()
     try
     {
         const _variant_t value = options->GetAttribute(kSettings, kOpenAttribute);
-        return value.vt != VT_EMPTY && static_cast<int>(value) != 0;
+        return value.vt != VT_EMPTY && static_cast<bool>(value);
     }
     catch (...)
     {
@@ -145,7 +145,14 @@ void wxPDFCreatorDlg::OnInitDialog(wxInitDialogEvent& event)
                   {"ID_RADIOBUTTON_SMALLER", L"Lower (small file)"}};
     for (const auto& label : labels)
         if (wxWindow* control = FindWindow(XRCID(label.id)))
+        {
             control->SetLabel(wxString(VarnelGetTranslation(label.text)));
+            control->InvalidateBestSize();
+        }
+    // The new labels need their room before the dialog shows.
+    if (m_panel)
+        m_panel->Layout();
+    Fit();
 }
 
 void wxPDFCreatorDlg::OnOK(wxCommandEvent&)

@@ -89,10 +89,16 @@ void wxProgressDialogBase::PostCloseButton(bool enable, const std::wstring& labe
     Post(
         [this, enable, label]
         {
-            if (wxWindow* button = FindWindow(XRCID("ID_CLOSE_BUTTON")))
+            if (auto* button = dynamic_cast<wxButton*>(FindWindow(XRCID("ID_CLOSE_BUTTON"))))
             {
                 button->SetLabel(wxString(label));
                 button->Enable(enable);
+                // Once it can end the dialog it is what Return and Space press.
+                if (enable)
+                {
+                    button->SetDefault();
+                    button->SetFocus();
+                }
             }
         });
 }
