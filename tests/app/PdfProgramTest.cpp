@@ -10,6 +10,7 @@
 #include "platform/win32/Window.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/KeyHolder.h"
 
 #include <chrono>
 #include <csignal>
@@ -82,11 +83,7 @@ std::string WindowOf(pid_t pid, const std::string& title)
 // Whether another X client can take Ctrl+Shift+R, the resize hot key.
 bool KeyFree()
 {
-    snaptest::ChildProcess holder({SNAP_KEY_HOLDER, "r", "5"});
-    const bool held = holder.ReadLine() == "held";
-    kill(holder.Pid(), SIGTERM);
-    holder.Wait();
-    return held;
+    return snaptest::ResizeKeyFree();
 }
 
 void Screenshot(const std::string& window, const std::string& name)
@@ -241,12 +238,12 @@ protected:
             << "the program made no window";
     }
 
-    // Shows the toolbar, checks every capture and clicks "Create PDF".
-    void RunCreatePdf()
+    // Shows the toolbar (Ctrl+Shift+T, the toolbar hot key, once the program takes it).
+    std::string ShowToolbar()
     {
         const pid_t pid = m_program->Pid();
         std::string toolbar;
-        ASSERT_TRUE(WaitFor(
+        EXPECT_TRUE(WaitFor(
             [&]
             {
                 if ((toolbar = WindowOf(pid, "Snapcrest")).empty())
@@ -255,6 +252,15 @@ protected:
             },
             20000))
             << "the toolbar shows";
+        return toolbar;
+    }
+
+    // Shows the toolbar, checks every capture and clicks "Create PDF".
+    void RunCreatePdf()
+    {
+        const pid_t pid = m_program->Pid();
+        const std::string toolbar = ShowToolbar();
+        ASSERT_FALSE(toolbar.empty());
         ASSERT_TRUE(Shell("xdotool windowactivate --sync " + toolbar + " && xdotool key ctrl+a"));
         int x = 0, y = 0;
         const fs::path icon = fs::path(SNAP_TEST_BINARY_DIR) / "resources/wxWidgets/output_pdf.bmp";
@@ -369,6 +375,7 @@ TEST_F(PdfProgram, RefusesALayoutWithoutImages)
     // The first start takes the shipped layout settings; the header is in place from the next.
     WriteOptions();
     StartProgram();
+    ShowToolbar();
     EndProgram();
     WriteOptions(true);
     Answers({(m_root / "out/none.pdf").string()});

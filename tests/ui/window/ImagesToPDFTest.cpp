@@ -4,6 +4,7 @@
 #include "ui/window/ImagesToPDF.h"
 
 #include "capture/ImageCache.h"
+#include "tests/pdf/writer/ExportTestSupport.h"
 #include "tests/support/ShellCommand.h"
 
 #include "platform/cximage/CxImage.h"
@@ -28,53 +29,18 @@ using snap::test::ReadFile;
 using snap::test::Shell;
 using VarnelImageToPDF::CImagesToPDF;
 
-class RecordingSink : public PDFExport::IProgress
+// The calls before the writer's first phase.
+std::vector<std::string> BeforeWriter(const std::vector<std::string>& calls)
 {
-public:
-    int SetInfoText(const std::wstring& text, int32_t reserved) override
+    std::vector<std::string> before;
+    for (const std::string& call : calls)
     {
-        calls.push_back("info " + std::string(text.begin(), text.end()) + " " + std::to_string(reserved));
-        return 0;
+        if (call.rfind("SetInfoText ", 0) == 0 && call != "SetInfoText Adding images... 0")
+            break;
+        before.push_back(call);
     }
-    int SetRange(int32_t minimum, int32_t maximum) override
-    {
-        calls.push_back("range " + std::to_string(minimum) + " " + std::to_string(maximum));
-        return 0;
-    }
-    int SetStepSize(int32_t step) override
-    {
-        calls.push_back("stepsize " + std::to_string(step));
-        return 0;
-    }
-    int SetPosition(int32_t position) override
-    {
-        calls.push_back("position " + std::to_string(position));
-        return 0;
-    }
-    int Step() override
-    {
-        calls.push_back("step");
-        return 0;
-    }
-    int GetState() override { return 0; }
-    void Finish(int32_t result, int32_t reserved) override
-    {
-        calls.push_back("finish " + std::to_string(result) + " " + std::to_string(reserved));
-    }
-    // The calls before the writer's first phase.
-    std::vector<std::string> BeforeWriter() const
-    {
-        std::vector<std::string> before;
-        for (const std::string& call : calls)
-        {
-            if (call.rfind("info ", 0) == 0 && call != "info Adding images... 0")
-                break;
-            before.push_back(call);
-        }
-        return before;
-    }
-    std::vector<std::string> calls;
-};
+    return before;
+}
 
 // Captures of one colour in a collection of the test's own folders: the driver reads the
 // full images from their files.
@@ -184,7 +150,7 @@ protected:
     fs::path m_root;
     LayoutPages m_pages;
     Captures m_items;
-    RecordingSink m_sink;
+    PdfTestSupport::RecordingProgress m_sink;
 };
 
 size_t Count(const std::string& text, const std::string& what)
@@ -199,10 +165,10 @@ TEST_F(ImagesToPDF, AnEmptyLayoutIsOnePageWithHeaderAndFooterAndNoImageProgress)
 {
     SetText("Top of page [PAGE_NUMBER]", "Bottom");
     ASSERT_EQ(Convert(), 0);
-    const std::vector<std::string> before = m_sink.BeforeWriter();
+    const std::vector<std::string> before = BeforeWriter(m_sink.calls);
     EXPECT_TRUE(before.empty()) << before.front();
     ASSERT_FALSE(m_sink.calls.empty());
-    EXPECT_EQ(m_sink.calls.back(), "finish 0 0");
+    EXPECT_EQ(m_sink.calls.back(), "Finish 0 0");
     const std::string pdf = Expanded();
     EXPECT_EQ(Count(pdf, "/Type /Page "), 1u);
     const std::string text = Text();
@@ -216,11 +182,17 @@ TEST_F(ImagesToPDF, ThreeCellsReportARangeOfFourAndAStepEachBeforeTheWriter)
     for (int i = 0; i < 3; ++i)
         AddCell(1, RECT{40 + i * 200, 100, 220 + i * 200, 250}, m_items.Add(60, 40, RGB(200, 10 * i, 30)));
     ASSERT_EQ(Convert(), 0);
-    const std::vector<std::string> expected = {
-        "info Adding images... 0", "range 0 4", "stepsize 1", "position 0", "step", "step", "step", "step"};
-    EXPECT_EQ(m_sink.BeforeWriter(), expected);
-    EXPECT_EQ(m_sink.calls.back(), "finish 0 0");
-    EXPECT_EQ(Count(m_sink.calls.back(), "finish"), 1u);
+    const std::vector<std::string> expected = {"SetInfoText Adding images... 0",
+                                               "SetRange 0 4",
+                                               "SetStepSize 1",
+                                               "SetPosition 0",
+                                               "Step",
+                                               "Step",
+                                               "Step",
+                                               "Step"};
+    EXPECT_EQ(BeforeWriter(m_sink.calls), expected);
+    EXPECT_EQ(m_sink.calls.back(), "Finish 0 0");
+
     EXPECT_EQ(Count(Expanded(), "/Subtype /Image"), 3u);
 }
 
@@ -432,7 +404,7 @@ TEST_F(ImagesToPDF, AFailedWriteLeavesTheOlderFileAndReportsFailure)
     if (access(locked.c_str(), W_OK) != 0)
     {
         EXPECT_EQ(Convert("locked/out.pdf"), 2);
-        EXPECT_EQ(m_sink.calls.back(), "finish 2 0");
+        EXPECT_EQ(m_sink.calls.back(), "Finish 2 0");
         EXPECT_EQ(ReadFile((locked / "out.pdf").string()), "older");
         EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
     }
@@ -450,7 +422,7 @@ TEST_F(ImagesToPDF, AFailedWriteLeavesTheOlderFileAndReportsFailure)
     const int result = Convert("full.pdf");
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(result, 2);
-    EXPECT_EQ(m_sink.calls.back(), "finish 2 0");
+    EXPECT_EQ(m_sink.calls.back(), "Finish 2 0");
     EXPECT_EQ(ReadFile((m_root / "full.pdf").string()), "older");
 }
 
@@ -458,7 +430,7 @@ TEST_F(ImagesToPDF, ACellWithoutACaptureFailsTheConversionWithoutAFile)
 {
     AddCell(1, RECT{40, 100, 240, 300}, nullptr);
     EXPECT_EQ(Convert(), 2);
-    EXPECT_EQ(m_sink.calls.back(), "finish 2 0");
+    EXPECT_EQ(m_sink.calls.back(), "Finish 2 0");
     EXPECT_FALSE(fs::exists(m_root / "out.pdf"));
 }
 
