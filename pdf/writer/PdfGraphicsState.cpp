@@ -7,6 +7,7 @@ namespace PDFExport
 void CPdfGraphicsState::Reset()
 {
     m_textState = CPdfTextState{};
+    m_ctm = CPdfMatrix{};
     m_strokeColorSpace.reset(CreateDeviceGrayColorSpace());
     m_fillColorSpace.reset(CreateDeviceGrayColorSpace());
 }
@@ -53,7 +54,7 @@ std::string WriteColorOperator(const CPdfColorSpace* colorSpace, bool fill)
     std::string text;
     for (double component : colorSpace->GetColor().components)
     {
-        text += FormatPdfNumber(component);
+        text += FormatPdfColorComponent(component);
         text += ' ';
     }
     text += op;

@@ -1,6 +1,6 @@
-// The drawing state of a page: the text state (current font and size) and the current
-// stroke and fill colour spaces with their colours. The page owns the record; the record
-// owns its two colour spaces.
+// The drawing state of a page: the text state (current font and size), the current
+// transformation matrix and the current stroke and fill colour spaces with their colours. The page owns the
+// record; the record owns its two colour spaces.
 #pragma once
 
 #include "pdf/writer/PdfColorSpace.h"
@@ -59,6 +59,9 @@ public:
     std::string GetStrokeColorOperator() const;
 
     CPdfTextState m_textState;
+    // The page's own operators wrap every "cm" in "q" ... "Q", so between them the matrix
+    // stays the identity; it is what text measures scale by.
+    CPdfMatrix m_ctm;
     std::unique_ptr<CPdfColorSpace> m_strokeColorSpace;
     std::unique_ptr<CPdfColorSpace> m_fillColorSpace;
 };

@@ -37,6 +37,24 @@ std::string FormatPdfNumber(double value)
     return std::string(buffer, result.ptr);
 }
 
+std::string FormatPdfColorComponent(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) > 1.0e6)
+        return FormatPdfNumber(value);
+    const double steps = value > 0 ? std::trunc(value * 1.0e8 + 0.5) : std::trunc(value * 1.0e8 - 0.5);
+    if (steps == 0.0)
+        return "0";
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, steps / 1.0e8, std::chars_format::fixed, 8);
+    std::string text(buffer, result.ptr);
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
 std::string MakePdfTextString(std::wstring_view text)
 {
     const std::u16string units = snap::Utf16FromWide(text);

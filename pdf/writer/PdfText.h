@@ -13,6 +13,9 @@ namespace PDFExport
 // to it, so the result always is a plain PDF number.
 constexpr double kPdfNumberLimit = 9.0e15;
 std::string FormatPdfNumber(double value);
+// A colour component as PDF text: as FormatPdfNumber, but with up to eight decimals, so that
+// a byte divided by 256 (255 / 256 = 0.99609375) is written exactly.
+std::string FormatPdfColorComponent(double value);
 
 // A PDF text string: the bytes FE FF, then every UTF-16 code unit of text, high byte first.
 std::string MakePdfTextString(std::wstring_view text);

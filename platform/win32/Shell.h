@@ -2,9 +2,11 @@
 // lpFile (a path, quotes at its ends removed; a bare name is searched along PATH) is started
 // through CreateProcessW with lpParameters as its arguments, split by the Windows rules;
 // no shell is involved. Only the verbs null, "open" and "edit" are known. A file that is not
-// a program fails with ERROR_NO_ASSOCIATION: documents are opened through the class command
-// their caller builds. With SEE_MASK_NOCLOSEPROCESS, hProcess is the started process
-// (the caller closes it). hInstApp is 33 on success, else a number up to 32.
+// a program fails with ERROR_NO_ASSOCIATION (documents are opened through the class command
+// their caller builds), except with the verb "open": that file is handed to the desktop's
+// opener, xdg-open, as its one argument (lpParameters unused; without xdg-open on PATH the
+// call fails with ERROR_NO_ASSOCIATION); the process is then xdg-open's. With SEE_MASK_NOCLOSEPROCESS,
+// hProcess is the started process (the caller closes it). hInstApp is 33 on success, else a number up to 32.
 #pragma once
 
 #include "platform/win32/WinTypes.h"

@@ -77,15 +77,27 @@ BOOL ShellExecuteExW(LPSHELLEXECUTEINFOW info)
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
+    std::wstring command;
     if (::access(snap::NativePath(program).c_str(), X_OK) != 0)
     {
-        info->hInstApp = Code(31);
-        SetLastError(ERROR_NO_ASSOCIATION);
-        return FALSE;
+        // A document named with the verb "open" goes to the desktop's opener as its one
+        // argument; without a verb a document stays refused.
+        wchar_t opener[MAX_PATH + 1] = L"xdg-open";
+        if (verb != L"open" || !PathFindOnPathW(opener, nullptr))
+        {
+            info->hInstApp = Code(31);
+            SetLastError(ERROR_NO_ASSOCIATION);
+            return FALSE;
+        }
+        command = snap::QuoteCommandLineArgument(opener) + L" " + snap::QuoteCommandLineArgument(program);
+        program = opener;
     }
-    std::wstring command = snap::QuoteCommandLineArgument(program);
-    if (info->lpParameters && info->lpParameters[0])
-        command += L" " + std::wstring(info->lpParameters);
+    else
+    {
+        command = snap::QuoteCommandLineArgument(program);
+        if (info->lpParameters && info->lpParameters[0])
+            command += L" " + std::wstring(info->lpParameters);
+    }
     STARTUPINFOW startup{sizeof(startup), 0, 0};
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,

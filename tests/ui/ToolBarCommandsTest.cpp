@@ -16,6 +16,7 @@
 #include "ui/controls/OptionValue.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/KeyHolder.h"
 #include "tests/support/Xclip.h"
 #include "tests/ui/ToolBarWorld.h"
 
@@ -87,14 +88,10 @@ void DialogScreenshot(wxDialog& dialog, const std::string& name)
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-// Whether another X client can take Ctrl+Shift+R, the resize key (ControlMask 4 | ShiftMask 1).
+// Whether another X client can take Ctrl+Shift+R, the resize hot key.
 bool KeyFree()
 {
-    snaptest::ChildProcess holder({SNAP_KEY_HOLDER, "r", "5"});
-    const bool held = holder.ReadLine() == "held";
-    kill(holder.Pid(), SIGTERM);
-    holder.Wait();
-    return held;
+    return snaptest::ResizeKeyFree();
 }
 
 struct Box

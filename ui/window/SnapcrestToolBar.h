@@ -143,6 +143,11 @@ public:
     void SaveChosen();
     void EditCaption();
     void Paste();
+    // The PDF of the chosen captures: the PDF dialog, the reduce dialog, the progress dialog
+    // that writes the file; a created PDF is opened, when asked, on a thread of its own.
+    void CreatePdf();
+    // The opener's body: takes and frees name (new[]); 1 when the shell opened the file.
+    static unsigned OpenDocumentThreadProc(wchar_t* name);
     // A packed DIB (a clipboard or drop bitmap) as a new capture with no file extension of its
     // own; null when it is no image or the collection refused it.
     static CImageItem* AddBitmapCapture(CImageCache& collection, HANDLE dib);

@@ -1,12 +1,14 @@
 // The toolbar window's commands on the captures of the collection: copy, cut, delete, save,
-// caption, paste, the recognised text, show all, options, open with and the context menu,
-// by their buttons, accelerators and menu ids.
+// caption, paste, create PDF, the recognised text, show all, options, open with and the
+// context menu, by their buttons, accelerators and menu ids.
 #include "ui/window/SnapcrestToolBar.h"
 
 #include "ui/window/CaptionDlg.h"
 #include "ui/window/DialogLayout.h"
 #include "ui/window/EditWarningDlg.h"
 #include "ui/window/ImagesSelectionDialog.h"
+#include "ui/window/PDFCreatorDlg.h"
+#include "ui/window/ProgressDlg.h"
 #include "ui/window/ReduceImagesDlg.h"
 #include "ui/window/VarnelPreview.h"
 #include "ui/window/VarnelThumbnails.h"
@@ -18,10 +20,13 @@
 #include "capture/SnapcrestLocaleManager.h"
 
 #include "framework/ProgramInfo.h"
+#include "framework/SystemInfo.h"
 
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/GlobalMemory.h"
+#include "platform/win32/Handle.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/Shell.h"
 
 #include "ui/controls/OptionValue.h"
 
@@ -30,6 +35,9 @@
 #include <wx/menu.h>
 #include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
+
+#include <cwchar>
+#include <thread>
 
 namespace
 {
@@ -148,6 +156,8 @@ bool wxSnapcrestToolBar::RunCaptureItemCommand(int id)
         OpenRecognisedText();
     else if (id == XRCID("ID_BUTTON_EXPAND_IMAGES"))
         ShowAllCaptures();
+    else if (id == XRCID("ID_BUTTON_CREATEPDF"))
+        CreatePdf();
     else
         return false;
     return true;
@@ -476,4 +486,58 @@ void wxSnapcrestToolBar::RunContextCommand(int id)
         if (m_collection.IndexOf(item) >= 0)
             m_collection.SetItemState(item, state);
     UpdateButtons();
+
+void wxSnapcrestToolBar::CreatePdf()
+{
+    ImageItemList chosen;
+    m_collection.GetSelectedItems(chosen);
+    if (chosen.empty())
+        return;
+    HotKeyBracket bracket;
+    wxPDFCreatorDlg dialog(this);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const std::wstring fileName = dialog.GetFileName();
+    const bool open = dialog.IsOpenCreatedPDF();
+    // The reduce dialog sets its preset on a copy: the panel's pages stay as the panel made
+    // them, and the pages written live until the worker is done with them.
+    LayoutPages pages = dialog.GetLayoutPages();
+    wxReduceImagesDlg reduce(this, &pages);
+    if (reduce.ShowModal() != wxID_OK)
+        return;
+    int result = wxID_CANCEL;
+    {
+        wxProgressDlg progress(this, fileName, &pages);
+        result = progress.ShowModal();
+    }
+    if (result != wxID_OK || !open || !FileExists(fileName.c_str()))
+        return;
+    auto* name = new wchar_t[fileName.size() + 1];
+    std::wmemcpy(name, fileName.c_str(), fileName.size() + 1);
+    try
+    {
+        std::thread(OpenDocumentThreadProc, name).detach();
+    }
+    catch (...)
+    {
+        delete[] name;
+    }
+}
+
+unsigned wxSnapcrestToolBar::OpenDocumentThreadProc(wchar_t* name)
+{
+    const std::wstring file(name ? name : L"");
+    delete[] name;
+    if (file.empty())
+        return 0;
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_DDEWAIT | 0x200; // 0x200: environment substitution
+    info.lpVerb = L"open";
+    info.lpFile = file.c_str();
+    info.nShow = 1; // SW_SHOWNORMAL
+    const BOOL opened = ShellExecuteExW(&info);
+    if (opened && info.hProcess)
+        CloseHandle(info.hProcess);
+    return opened ? 1 : 0;
 }

@@ -73,7 +73,7 @@ TEST_F(PdfContent, GraphicsStateAndColours)
     EXPECT_EQ(page->SetColor(colour), 1);
     EXPECT_EQ(Written(), "1 0 0.5 rg\n");
     const CPdfColorSpace* space = page->GetGraphicsState()->m_fillColorSpace.get();
-    colour.SetRGB(0.0004, 2.5, 0.25);
+    colour.SetRGB(0.000000004, 2.5, 0.25);
     EXPECT_EQ(page->SetColor(colour), 1);
     EXPECT_EQ(Written(), "0 2.5 0.25 rg\n");
     EXPECT_EQ(page->GetGraphicsState()->m_fillColorSpace.get(), space) << "same kind, same space";

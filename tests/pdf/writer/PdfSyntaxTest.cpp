@@ -92,6 +92,26 @@ TEST(PdfNumber, DecimalsAreChosenOnTheRoundedDouble)
     }
 }
 
+// Colour components keep eight decimals: every byte / 256 is written exactly.
+TEST(PdfNumber, ColourComponentsKeepEightDecimals)
+{
+    const struct
+    {
+        double value;
+        const char* text;
+    } cases[] = {{255 / 256.0, "0.99609375"},
+                 {1 / 256.0, "0.00390625"},
+                 {0.5, "0.5"},
+                 {1.0, "1"},
+                 {0.0, "0"},
+                 {-0.000000001, "0"},
+                 {1 / 3.0, "0.33333333"},
+                 {2 / 3.0, "0.66666667"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatPdfColorComponent(c.value), c.text) << c.value;
+    EXPECT_EQ(FormatPdfColorComponent(std::numeric_limits<double>::quiet_NaN()), "0");
+}
+
 TEST(PdfNumber, NonFiniteIsZeroAndHugeIsClamped)
 {
     const double inf = std::numeric_limits<double>::infinity();

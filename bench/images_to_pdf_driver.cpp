@@ -1,0 +1,128 @@
+// images_to_pdf_driver [COUNT]: the toolbar's images-to-PDF driver beside img2pdf on the
+// same PNG files, in one run. COUNT (default 20) screenshot-like captures of 3840 x 2160
+// pixels become captures of a collection in a private folder (their source files are PNG),
+// laid out one per A4 page at 96 dpi with the larger-file choice; the driver writes them,
+// then img2pdf writes the same source files one per A4 page. Each is run once untimed
+// first, so both read the files from the page cache. Prints both times, the ratio (driver /
+// img2pdf; the goal is at most 1.2) and both file sizes. Exits 1 when a side fails.
+#include "bench/ScreenshotLike.h"
+
+#include "ui/window/ImagesToPDF.h"
+
+#include "capture/ImageCache.h"
+#include "capture/ImageItem.h"
+#include "capture/RectFit.h"
+
+#include "platform/win32/TextConv.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+double Seconds(const std::chrono::steady_clock::time_point& start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A4 at 96 dpi with half-inch margins; each capture fitted into the printable area.
+LayoutPages OnePerPage(const std::vector<CImageItem*>& items)
+{
+    LayoutPages pages;
+    pages.SetSheet(SheetSize("A4", 793, 1122));
+    pages.SetDpi(96, 96);
+    pages.SetDisplayCaptions(false);
+    pages.SetCompression(0);
+    HeaderFooterSettings none;
+    none.SetHeaderInsert(false);
+    none.SetFooterInsert(false);
+    pages.SetHeaderFooter(none);
+    const RECT printable{48, 48, 793 - 48, 1122 - 48};
+    int page = 0;
+    for (CImageItem* item : items)
+    {
+        const RECT fitted = ScaleRectToFit(printable, RECT{0, 0, item->GetWidth(), item->GetHeight()}, 1);
+        pages.AddCell(LayoutCell{++page, fitted, item, ""});
+    }
+    pages.SetPageCount(page);
+    return pages;
+}
+
+int Convert(const LayoutPages& pages, const fs::path& out)
+{
+    VarnelImageToPDF::CImagesToPDF driver(out.wstring(), &pages, "Snapcrest ");
+    return driver.ConvertImages(nullptr);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // At most the collection's default size, which a fresh collection keeps.
+    const int count = std::min(argc > 1 ? std::atoi(argv[1]) : 20, CImageCache::kDefaultMaxItems);
+    char folder[] = "/tmp/images-to-pdf-bench.XXXXXX";
+    if (!mkdtemp(folder))
+        return 1;
+    const fs::path root = folder;
+    fs::create_directories(root / "config");
+    fs::create_directories(root / "cache");
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+
+    int status = 1;
+    {
+        auto collection = std::make_unique<CImageCache>();
+        std::vector<CImageItem*> items;
+        for (int i = 0; i < count; ++i)
+        {
+            CxImage shot = MakeScreenshotLike(3840, 2160);
+            if (CImageItem* item = collection->AddImage(&shot, L".png"))
+                items.push_back(item);
+        }
+        std::string sources;
+        for (CImageItem* item : items)
+            sources += " '" + snap::Utf8FromWide(item->GetSourceFilePath().GetString()) + "'";
+        const LayoutPages pages = OnePerPage(items);
+        const std::string reference =
+            "img2pdf --pagesize A4 -o '" + (root / "img2pdf.pdf").string() + "'" + sources;
+
+        // Warm-up of both.
+        if (items.size() != size_t(count) || Convert(pages, root / "warm.pdf") != 0 ||
+            std::system(reference.c_str()) != 0)
+        {
+            std::fprintf(stderr, "images_to_pdf_driver: a side failed on the warm-up\n");
+        }
+        else
+        {
+            auto start = std::chrono::steady_clock::now();
+            const int ours = Convert(pages, root / "driver.pdf");
+            const double driverTime = Seconds(start);
+            start = std::chrono::steady_clock::now();
+            const int theirs = std::system(reference.c_str());
+            const double referenceTime = Seconds(start);
+            if (ours == 0 && theirs == 0)
+            {
+                std::printf("captures: %d of %d x %d\n", count, 3840, 2160);
+                std::printf("driver:  %.3f s, %ju bytes\n", driverTime,
+                            uintmax_t(fs::file_size(root / "driver.pdf")));
+                std::printf("img2pdf: %.3f s, %ju bytes\n", referenceTime,
+                            uintmax_t(fs::file_size(root / "img2pdf.pdf")));
+                std::printf("ratio (driver / img2pdf): %.2f (goal: at most 1.2)\n",
+                            driverTime / referenceTime);
+                status = 0;
+            }
+            else
+                std::fprintf(stderr, "images_to_pdf_driver: a side failed\n");
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return status;
+}

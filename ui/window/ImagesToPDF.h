@@ -1,0 +1,103 @@
+// VarnelImageToPDF::CImagesToPDF: laid-out captures (LayoutPages) written into one PDF file.
+// Every cell's image is reduced to the layout's preset, then resampled down (never up) to
+// the pixels its cell needs at 600 dpi (Compression 0), 150 dpi (1) or 300 dpi (other), and
+// drawn at its cell; every page gets the header and footer whose insert flags are set, and
+// with captions on each cell gives its bottom 10 layout pixels to its caption. Texts are
+// drawn in an embedded subset TrueType font (Type 0 over CIDFontType2 with ToUnicode).
+//
+// Units: LayoutPages is in device pixels at its DpiX / DpiY; PDF points are pixels x 72 /
+// dpi in integers, truncated (PixelsToPoints). Texts (header, footer, captions, producer)
+// are UTF-8, the ANSI code page here; widths are counted by whole characters.
+//
+// Results: ConvertImages and RunGuarded give 0 when the file was written and 2 when not;
+// a failure leaves no file and an older file at the path as it was (the writer replaces
+// atomically and writes nothing before its Save). The progress sink, when set, hears the
+// phases and Finish (result, 0) as the last call of a conversion.
+//
+// Ownership and threads: the layout and the sink are borrowed and must outlive the driver;
+// the exporter is owned. StartThread runs RunGuarded on a thread of its own, which the
+// driver joins in JoinThread and at the latest in its destructor; while it runs nothing
+// else may touch the driver or the layout. One driver converts once.
+#pragma once
+
+#include "ui/window/LayoutPages.h"
+
+#include "pdf/fonts/PdfFontCreator.h"
+#include "pdf/writer/PdfExport.h"
+#include "pdf/writer/Progress.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+class CxImage;
+
+namespace VarnelImageToPDF
+{
+class CImagesToPDF : public PDFExport::CPdfFontCreator
+{
+public:
+    CImagesToPDF(const std::wstring& outputPath, const LayoutPages* layout, const std::string& producer);
+    ~CImagesToPDF() override;
+    CImagesToPDF(const CImagesToPDF&) = delete;
+    CImagesToPDF& operator=(const CImagesToPDF&) = delete;
+
+    void SetProgress(PDFExport::IProgress* progress) { m_progress = progress; }
+    PDFExport::IProgress* GetProgress() const { return m_progress; }
+    const std::wstring& GetOutputPath() const { return m_outputPath; }
+
+    // Starts the worker (RunGuarded without options); false when no thread could be made
+    // or one was started before.
+    bool StartThread();
+    // Waits for the worker when one was started; its result, or -1 without a worker.
+    int JoinThread();
+
+    // ConvertImages with every C++ exception that leaves it caught: the "InternalError"
+    // box is shown and the sink told Finish (2, 0).
+    int RunGuarded(const PDFExport::CPdfExportOptions* options);
+    // Builds and saves the document; options null: the driver's own (MakeExportOptions).
+    int ConvertImages(const PDFExport::CPdfExportOptions* options);
+
+    void DrawHeaderFooter(PDFExport::CPdfExport* exporter, PDFExport::CPdfDocPageExp* page,
+                          const LayoutPages* layout, int pageNumber);
+    // The lines of text (tabs dropped, split at line feeds) in box (layout pixels), each
+    // aligned by itself: 0 left (or where the line before began), 1 centred, 2 right.
+    bool DrawTextBox(PDFExport::CPdfDocPageExp* page, const std::string& text, const RECT& box,
+                     int alignment);
+    // Points, in the page's current font and size; 0 for the glyphs without a font.
+    double GetTextWidth(const std::string& text, PDFExport::CPdfDocPageExp* page);
+    // The longest prefix of whole characters not wider than maximum points.
+    std::string FitTextToWidth(const std::string& text, double maximum, PDFExport::CPdfDocPageExp* page);
+    // 1 colour, 2 grey, 3 one-bit, 0 when the test failed.
+    static int GetImageKind(const PDFExport::CPdfExportOptions* options, const CxImage& image);
+
+    PDFExport::IPdfFontExport* GetFontExport() override;
+    void OnFontChosen(const LOGFONTW&, int) override {}
+    int PreferEmbeddedFont(const LOGFONTW&) override { return 0; }
+
+    // The fixed export options of a conversion for the layout's Compression value.
+    static PDFExport::CPdfExportOptions MakeExportOptions(int compression);
+    static double PixelsToPoints(int value, int dpi);
+    // The text of the internal-error box for a module, address, base and reason.
+    static std::wstring InternalErrorText(const std::wstring& module, uintptr_t address, uintptr_t base,
+                                          unsigned reason);
+
+private:
+    // The embedded font of face at height pixels (character set 204) selected on the page;
+    // one font resource per face and height in a document.
+    bool SelectFont(PDFExport::CPdfDocPageExp* page, const std::wstring& face, int height);
+    PDFExport::CPdfDocPageExp* AddSizedPage(double width, double height);
+    void DrawCell(PDFExport::CPdfDocPageExp* page, const LayoutCell& cell, double pageHeight);
+
+    std::wstring m_outputPath;
+    std::string m_producer;
+    const LayoutPages* m_layout;
+    PDFExport::IProgress* m_progress = nullptr;
+    std::unique_ptr<PDFExport::CPdfExport> m_exporter;
+    std::map<std::pair<std::wstring, int>, std::string> m_fonts;
+    std::thread m_thread;
+    int m_threadResult = -1;
+    bool m_started = false;
+};
+} // namespace VarnelImageToPDF
