@@ -2,6 +2,7 @@
 
 #include "ui/window/DialogLayout.h"
 #include "ui/window/LayoutPreviewPanel.h"
+#include "ui/window/PDFCreatorDlg.h"
 
 #include "capture/SnapcrestLocaleManager.h"
 
@@ -14,33 +15,6 @@
 namespace
 {
 const wchar_t kFile[] = L"PrintLayout.xrc";
-
-// The maximum size of a dialog whose whole layout may be taller than the screen's work area:
-// the dialog at its sizer's minimum, within the work area, the banner hidden (and its
-// height taken off) when even that does not fit. Maximum sizes of -1 take these values.
-wxSize MaxSizeOnScreen(const wxDialog& dialog, wxWindow* banner)
-{
-    wxSize max = dialog.wxDialog::GetMaxSize();
-    wxSize needed = dialog.GetSize() - dialog.GetClientSize();
-    if (wxSizer* sizer = dialog.GetSizer())
-        needed += sizer->GetMinSize();
-    const int display = wxDisplay::GetFromWindow(&dialog);
-    const wxRect area =
-        wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
-    if (max.x == -1)
-        max.x = std::min(needed.x, area.width);
-    if (max.y == -1)
-        max.y = std::min(needed.y, area.height);
-    if (banner)
-    {
-        const bool tooTall = needed.y >= area.height;
-        if (tooTall)
-            max.y -= banner->GetSize().y;
-        if (banner->IsShown() == tooTall)
-            banner->Show(!tooTall);
-    }
-    return max;
-}
 } // namespace
 
 wxPrintLayoutDialog::wxPrintLayoutDialog(wxWindow* parent) : m_owner(parent)
@@ -69,7 +43,7 @@ int wxPrintLayoutDialog::ShowModal()
 
 wxSize wxPrintLayoutDialog::GetMaxSize() const
 {
-    return MaxSizeOnScreen(*this, FindWindow(XRCID("ID_HEADER_PANEL")));
+    return snap::TallDialogMaxSize(const_cast<wxPrintLayoutDialog&>(*this), "ID_HEADER_PANEL");
 }
 
 const LayoutPages* wxPrintLayoutDialog::GetLayoutPages() const

@@ -486,6 +486,7 @@ void wxSnapcrestToolBar::RunContextCommand(int id)
         if (m_collection.IndexOf(item) >= 0)
             m_collection.SetItemState(item, state);
     UpdateButtons();
+}
 
 void wxSnapcrestToolBar::CreatePdf()
 {
