@@ -56,10 +56,10 @@ constexpr DWORD SYNCHRONIZE = 0x00100000;
 // another user's process.
 HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
 
-// Waits for the process of a handle from CreateProcessW or OpenProcess to end: WAIT_OBJECT_0 once it has
-// ended, WAIT_TIMEOUT when it still runs after milliseconds (INFINITE waits for good),
-// WAIT_FAILED with ERROR_INVALID_HANDLE for anything but an open process handle. The ended
-// child stays the handle's until CloseHandle.
+// Waits for the process of a handle from CreateProcessW or OpenProcess, or the thread of one from
+// CreateThread (Thread.h), to end: WAIT_OBJECT_0 once it has ended, WAIT_TIMEOUT when it still runs after
+// milliseconds (INFINITE waits for good), WAIT_FAILED with ERROR_INVALID_HANDLE for anything but an open
+// process or thread handle. The ended child stays the handle's until CloseHandle.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 
 constexpr DWORD STILL_ACTIVE = 259;

@@ -197,6 +197,8 @@ HANDLE OpenProcess(DWORD access, BOOL, DWORD processId)
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
     ReapPending();
+    if (auto* waitable = dynamic_cast<snap::kernel::WaitableObject*>(snap::kernel::Find(handle)))
+        return waitable->Wait(milliseconds);
     if (auto* watched = dynamic_cast<WatchedProcessObject*>(snap::kernel::Find(handle)))
     {
         const auto start = std::chrono::steady_clock::now();
