@@ -1174,7 +1174,7 @@ LRESULT DialogWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_INITDIALOG)
         return handled;
     if (handled)
-        return GetWindowLongPtrW(window, GWLP_USERDATA);
+        return GetWindowLongPtrW(window, DWLP_MSGRESULT);
     switch (message)
     {
     case WM_CLOSE:
@@ -1230,6 +1230,12 @@ int Scale(int value, int base, int divisor)
 
 namespace snap::detail
 {
+wxWindow* DialogPanel(HWND dialog)
+{
+    const auto it = g_dialogs.find(dialog);
+    return it != g_dialogs.end() ? it->second.panel : nullptr;
+}
+
 HWND CreatePredefinedControl(DWORD exStyle, LPCWSTR className, WORD atom, LPCWSTR text, DWORD style, int x,
                              int y, int width, int height, HWND parent, int id, bool* handled)
 {
@@ -1269,7 +1275,8 @@ const void* DialogResource(HINSTANCE instance, LPCWSTR name, size_t& size)
     size = SizeofResource(instance, found);
     return bytes;
 }
-HWND CreateDialogOfBytes(const void* dialogTemplate, size_t size, HWND parent, DLGPROC proc, LPARAM param)
+HWND CreateDialogOfBytes(const void* dialogTemplate, size_t size, HWND parent, DLGPROC proc, LPARAM param,
+                         bool forceChild = false)
 {
     snap::DialogTemplateDescription d;
     if (!snap::ParseDialogTemplate(static_cast<const BYTE*>(dialogTemplate), size, d))
@@ -1291,8 +1298,14 @@ HWND CreateDialogOfBytes(const void* dialogTemplate, size_t size, HWND parent, D
         }
     }
     RegisterDialogClass();
-    const DWORD style = (d.style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
-    const HWND top = parent ? snap::GetWindowHandle(wxGetTopLevelParent(snap::GetWxWindow(parent))) : nullptr;
+    // A child dialog (a property sheet's page) lives inside its parent: no frame of its own,
+    // and its keys are the top-level dialog's.
+    const bool child = (forceChild || (d.style & WS_CHILD)) && parent;
+    const DWORD style = child ? (d.style & ~(WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME))
+                              : (d.style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
+    const HWND top =
+        child ? parent
+              : (parent ? snap::GetWindowHandle(wxGetTopLevelParent(snap::GetWxWindow(parent))) : nullptr);
     const HWND dialog = CreateWindowExW(d.exStyle, kDialogClass, d.title.c_str(), style, 0, 0, 0, 0, top,
                                         nullptr, nullptr, nullptr);
     if (!dialog)
@@ -1310,7 +1323,8 @@ HWND CreateDialogOfBytes(const void* dialogTemplate, size_t size, HWND parent, D
     MapDialogRect(dialog, &client);
     frame->SetClientSize(client.right, client.bottom);
     state.panel->SetSize(0, 0, client.right, client.bottom);
-    frame->Bind(wxEVT_CHAR_HOOK, [dialog](wxKeyEvent& event) { OnDialogKey(dialog, event); });
+    if (!child)
+        frame->Bind(wxEVT_CHAR_HOOK, [dialog](wxKeyEvent& event) { OnDialogKey(dialog, event); });
     snap::detail::MovePaintSurface(dialog, state.panel);
     // Only now the procedure: the dialog's messages reach it from its controls on.
     state.proc = proc;
@@ -1402,6 +1416,14 @@ INT_PTR RunDialogOfBytes(const void* dialogTemplate, size_t size, HWND parent, D
     return result;
 }
 } // namespace
+
+namespace snap::detail
+{
+HWND CreateChildDialog(const void* dialogTemplate, HWND parent, DLGPROC proc, LPARAM param)
+{
+    return CreateDialogOfBytes(dialogTemplate, kMaxDialogTemplateSize, parent, proc, param, true);
+}
+} // namespace snap::detail
 
 HWND CreateDialogIndirectParamW(HINSTANCE, const void* dialogTemplate, HWND parent, DLGPROC proc,
                                 LPARAM param)

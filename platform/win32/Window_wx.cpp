@@ -124,9 +124,11 @@ struct Entry
     int dragEdges = 0;
     wxPoint dragStart;
     RECT dragRect{};
-    // A child's id (GWLP_ID) and the value of GWLP_USERDATA.
+    // A child's id (GWLP_ID), the value of GWLP_USERDATA and a dialog's answer to the
+    // message its procedure handled (DWLP_MSGRESULT).
     int id = 0;
     LONG_PTR userData = 0;
+    LONG_PTR msgResult = 0;
     // WM_SETICON's small and big icon (the caller keeps them alive and owns them).
     HICON icons[2]{};
     std::unique_ptr<CWindowTransportListener> listener;
@@ -2038,6 +2040,8 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index)
         return static_cast<LONG_PTR>(entry->exStyle);
     case GWLP_USERDATA:
         return entry->userData;
+    case DWLP_MSGRESULT:
+        return entry->msgResult;
     default:
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -2076,6 +2080,10 @@ LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value)
     case GWLP_USERDATA:
         old = entry->userData;
         entry->userData = value;
+        return old;
+    case DWLP_MSGRESULT:
+        old = entry->msgResult;
+        entry->msgResult = value;
         return old;
     case GWL_STYLE:
         // The bits that the window's own code reads (SS_NOTIFY and the like); the native
