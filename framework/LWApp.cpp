@@ -253,6 +253,7 @@ void CLWApp::ShowAboutBox()
     try
     {
         CAboutDialog about(m_pMainWnd);
+        about.Create(L"commonui.xml");
         about.DoModal();
     }
     catch (...)
