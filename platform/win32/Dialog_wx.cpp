@@ -1301,8 +1301,9 @@ HWND CreateDialogOfBytes(const void* dialogTemplate, size_t size, HWND parent, D
     // A child dialog (a property sheet's page) lives inside its parent: no frame of its own,
     // and its keys are the top-level dialog's.
     const bool child = (forceChild || (d.style & WS_CHILD)) && parent;
-    const DWORD style = child ? (d.style & ~(WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME))
-                              : (d.style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
+    const DWORD style =
+        child ? (d.style & ~(WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME)) | WS_CHILD
+              : (d.style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
     const HWND top =
         child ? parent
               : (parent ? snap::GetWindowHandle(wxGetTopLevelParent(snap::GetWxWindow(parent))) : nullptr);

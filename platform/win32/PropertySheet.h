@@ -24,8 +24,8 @@
 // same without closing; Help sends PSN_HELP to the shown page. Cancel, Esc and the close box
 // send PSN_QUERYCANCEL to the shown page (non-zero keeps the sheet open), then PSN_RESET to
 // every page, and close it with 0. A WM_COMMAND IDOK while the OK button is hidden (Return
-// in a sheet whose OK a caller hid) is ignored. Closing destroys the pages' windows before
-// the sheet's.
+// in a sheet whose OK a caller hid) is ignored. The pages' windows are destroyed before the
+// sheet's, however it ends.
 //
 // PropertySheetW returns 1 (closed with OK), 0 (cancelled) or -1 with the last error:
 // ERROR_NOT_SUPPORTED for modeless sheets, page handles instead of PSH_PROPSHEETPAGE records

@@ -115,10 +115,20 @@ bool ApplyPages(const Sheet& sheet)
 
 void Close(Sheet& sheet, INT_PTR result)
 {
+    EndDialog(sheet.window, result);
+}
+
+// The pages' windows first (their objects see their last messages while the sheet is
+// whole), then the tabs through their notebook, which would otherwise be left pointing at
+// tabs destroyed on their own; the notebook goes with the sheet's window.
+void DestroyPages(Sheet& sheet)
+{
     for (Page& page : sheet.pages)
         if (page.dialog && IsWindow(page.dialog))
             DestroyWindow(page.dialog);
-    EndDialog(sheet.window, result);
+    if (sheet.notebook)
+        sheet.notebook->DeleteAllPages();
+    sheet.notebook = nullptr;
 }
 
 void OnButton(Sheet& sheet, int id)
@@ -193,8 +203,9 @@ void Build(Sheet& sheet)
             Trace(L"a page's template cannot be read; its tab stays empty");
             continue;
         }
+        // Inside its tab, whose handle is a child of the sheet's.
         page.dialog =
-            snap::detail::CreateChildDialog(page.record.pResource, snap::GetWindowHandle(tab),
+            snap::detail::CreateChildDialog(page.record.pResource, snap::detail::AdoptWxWindow(tab, window),
                                             page.record.pfnDlgProc, reinterpret_cast<LPARAM>(&page.record));
         if (!page.dialog)
         {
@@ -285,7 +296,10 @@ INT_PTR SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     if (message == WM_DESTROY)
+    {
+        DestroyPages(*it->second);
         g_sheets.erase(it);
+    }
     return FALSE;
 }
 } // namespace

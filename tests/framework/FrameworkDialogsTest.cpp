@@ -310,7 +310,7 @@ protected:
         m_log = m_root / "argv";
         const char* path = std::getenv("PATH");
         m_path = path ? path : "";
-        setenv("PATH", (std::string(SNAP_TEST_FIXTURES) + "/mail:/usr/bin:/bin").c_str(), 1);
+        setenv("PATH", (std::string(SNAP_TEST_FIXTURES) + "/openers:/usr/bin:/bin").c_str(), 1);
         setenv("FAKE_MAIL_LOG", m_log.c_str(), 1);
         snap::SetMessageBoxHandler(
             [this](const snap::MessageBoxRequest& r)

@@ -23,6 +23,10 @@ wxWindow* DialogPanel(HWND dialog);
 // template's own style says: no frame, shown by its maker, its keys handled by the top-level
 // dialog around it. nullptr as CreateDialogIndirectParamW fails.
 HWND CreateChildDialog(const void* dialogTemplate, HWND parent, DLGPROC proc, LPARAM param);
+// The handle of a wx window of the layer's own making (a property sheet's tab), entered
+// as a child of parent rather than of its wx parent's handle; forgotten when the wx window
+// is destroyed.
+HWND AdoptWxWindow(wxWindow* window, HWND parent);
 // Enters a wx window made by the layer into the table as a child of parent.
 HWND RegisterControlWindow(wxWindow* window, HWND parent, LPCWSTR className, DWORD style, DWORD exStyle,
                            int id, WNDPROC proc, LPCWSTR title);

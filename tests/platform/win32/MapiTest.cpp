@@ -1,4 +1,4 @@
-// Simple MAPI over xdg-email, with a stand-in xdg-email (tests/fixtures/mail) that records
+// Simple MAPI over xdg-email, with a stand-in xdg-email (tests/fixtures/openers) that records
 // its arguments: the exact argument vector of each message, the loading of the mail library
 // with and without a mail program on PATH and the system's text of the error, and the
 // threads, shell size texts and cut UTF-8 texts that the mail sender is made of.
@@ -52,7 +52,7 @@ protected:
     // The stand-in first on PATH (the shell tools it uses stay reachable), or no xdg-email.
     void UseMailProgram(bool present)
     {
-        const std::string fixture = std::string(SNAP_TEST_FIXTURES) + "/mail";
+        const std::string fixture = std::string(SNAP_TEST_FIXTURES) + "/openers";
         setenv("PATH", present ? (fixture + ":/usr/bin:/bin").c_str() : m_root.c_str(), 1);
     }
     std::string Recorded() const
