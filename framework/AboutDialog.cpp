@@ -5,14 +5,6 @@
 
 namespace
 {
-CWnd* MainWindowOr(CWnd* parent)
-{
-    if (parent)
-        return parent;
-    CLWApp* app = GetLWApp();
-    return app ? app->m_pMainWnd : nullptr;
-}
-
 // The link opener of a link control made for the one call: the opening runs on its own
 // thread, so the box closes without waiting for it.
 void OpenLink(const CString& target)
@@ -28,7 +20,7 @@ ON_COMMAND(9, &CAboutDialog::OnHelp)
 ON_COMMAND(11, &CAboutDialog::OnCredits)
 END_MESSAGE_MAP()
 
-CAboutDialog::CAboutDialog(CWnd* parent) : CInternationalDialog(MainWindowOr(parent)) {}
+CAboutDialog::CAboutDialog(CWnd* parent) : CInternationalDialog(ParentOrMainWindow(parent)) {}
 
 void CAboutDialog::OnSupport()
 {

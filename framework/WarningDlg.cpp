@@ -9,14 +9,6 @@
 
 namespace
 {
-CWnd* MainWindowOr(CWnd* parent)
-{
-    if (parent)
-        return parent;
-    CLWApp* app = GetLWApp();
-    return app ? app->m_pMainWnd : nullptr;
-}
-
 CProgramOptions* Options()
 {
     CLWApp* app = GetLWApp();
@@ -25,7 +17,7 @@ CProgramOptions* Options()
 } // namespace
 
 CWarningDlg::CWarningDlg(LPCWSTR name, CWnd* parent)
-    : CInternationalDialog(MainWindowOr(parent)), m_name(name ? name : L"")
+    : CInternationalDialog(ParentOrMainWindow(parent)), m_name(name ? name : L"")
 {
 }
 

@@ -1,6 +1,5 @@
 #include "platform/win32/Mapi.h"
 
-#include "platform/win32/CommandLineText.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/Process.h"
 #include "platform/win32/TextConv.h"
@@ -54,21 +53,9 @@ ULONG MAPISendMail(LHANDLE, ULONG_PTR, MapiMessage* message, FLAGS, ULONG)
             if (!address.empty())
                 arguments.push_back(address);
         }
-    // The layer's process start splits by the Windows rules, which the quoting undoes
-    // exactly: every text reaches xdg-email as one argument, whatever it holds.
-    std::wstring command;
-    for (const std::wstring& argument : arguments)
-        command += (command.empty() ? L"" : L" ") + snap::QuoteCommandLineArgument(argument);
-    STARTUPINFOW startup{sizeof(startup), 0, 0};
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        return MAPI_E_FAILURE;
-    CloseHandle(process.hThread);
+    // Every text reaches xdg-email as one argument, whatever it holds.
     DWORD status = 1;
-    if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0 ||
-        !GetExitCodeProcess(process.hProcess, &status))
-        status = 1;
-    CloseHandle(process.hProcess);
+    if (!snap::RunAndWait(arguments, nullptr, status))
+        return MAPI_E_FAILURE;
     return status == 0 ? SUCCESS_SUCCESS : MAPI_E_FAILURE;
 }

@@ -22,6 +22,9 @@
 #include "platform/win32/Handle.h"
 #include "platform/win32/WinTypes.h"
 
+#include <string>
+#include <vector>
+
 struct STARTUPINFOW
 {
     DWORD cb;
@@ -67,3 +70,11 @@ constexpr DWORD STILL_ACTIVE = 259;
 // plus the signal's number, as a shell reports it), STILL_ACTIVE while it runs. FALSE with
 // ERROR_INVALID_HANDLE for anything but such a process handle.
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
+
+namespace snap
+{
+// Runs the program arguments[0] (a path) with that argument vector, each argument reaching
+// it exactly as given, in directory (null: this one), and waits for it to end. True with its
+// exit status; false, with CreateProcessW's error, when it could not be started.
+bool RunAndWait(const std::vector<std::wstring>& arguments, LPCWSTR directory, DWORD& status);
+} // namespace snap
