@@ -62,7 +62,9 @@ int CWindowWithNetBrowserWrapper::GetHtmlDocument(HWND window)
     DWORD_PTR answer = 0;
     const UINT message = RegisterWindowMessageW(L"WM_HTML_GETOBJECT");
     const auto fromResult =
-        reinterpret_cast<LPFNOBJECTFROMLRESULT>(GetProcAddress(library, "ObjectFromLresult"));
+        // Through void (*)(), the type that stands for any function.
+        reinterpret_cast<LPFNOBJECTFROMLRESULT>(
+            reinterpret_cast<void (*)()>(GetProcAddress(library, "ObjectFromLresult")));
     IHTMLDocument* document = nullptr;
     if (fromResult && message &&
         SendMessageTimeoutW(window, message, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer) &&

@@ -1,16 +1,37 @@
-// CAboutDialog: the about box, as the application base shows it. Until the box is built
-// from its dialog description, it shows the product's name and version in a message box.
+// CAboutDialog: the about box, the description "about" of commonui.xml. Its buttons lead on:
+// "ok" (1) runs the administration sheet with the box as its parent and closes the box
+// once the sheet has closed; "help" (9) opens the help file of the current language (the
+// English one when that language has none) and "prev" (11) "credits.html" of the help
+// folder, each with the link opener on a thread of its own, and closes the box at once;
+// "cancel" (2), Esc and the close box close it. The control named "support" shows the
+// support address (config.dat's, else the product's default). DoModal gives IDOK after those buttons.
+//
+// Layout arranges the tree as every described dialog does, then evens out two columns side
+// by side: when the first container's first child holds a right-hand column (its next
+// sibling) that is lower than the left one, the second element of that column and the ones
+// after it move down by the difference, so that the column's last element lines up with the
+// left column's bottom. A description without a second column, or with a taller right
+// column, keeps the plain layout.
+// Needs the application object for the sheet and the help folder; GUI thread only.
 #pragma once
 
-#include "platform/mfc/Wnd.h"
+#include "framework/InternationalDialog.h"
 
-class CAboutDialog
+class CAboutDialog : public CInternationalDialog
 {
 public:
-    explicit CAboutDialog(CWnd* parent) : m_parent(parent) {}
-    // Runs the box modally; IDOK.
-    int DoModal();
+    // A null parent means the application's main window.
+    explicit CAboutDialog(CWnd* parent);
 
-private:
-    CWnd* m_parent;
+    // The description's "support" text becomes the product's support address.
+    void BuildTemplate() override;
+    void Layout() override;
+    CString GetTemplateName() override { return L"about"; }
+
+protected:
+    void OnSupport();
+    void OnHelp();
+    void OnCredits();
+
+    DECLARE_MESSAGE_MAP()
 };

@@ -1,20 +1,24 @@
-// CAdministrationTabControl: the administration sheet with the support-information page.
-// Until the sheet and its page are built from their dialog descriptions, Run shows the
-// product, its version and the support address in a message box, closed with its one button.
+// CAdministrationTabControl: the administration sheet, a property sheet
+// (InternationalPropertySheetEx.h) with the support-information page (SupportInfoDialog.h),
+// which it makes, owns and deletes. The sheet opens on that page with one button, the
+// translation of "Close", where Apply would be; OK, Apply and Help are hidden, so Run gives
+// FALSE. Caption "_tabdialogcaption" and the program's icon 129. GUI thread only.
 #pragma once
 
-#include "platform/mfc/Wnd.h"
-#include "platform/win32/CString.h"
+#include "framework/InternationalPropertySheetEx.h"
 
-class CAdministrationTabControl
+class CSupportInfoDialog;
+
+class CAdministrationTabControl : public CInternationalPropertySheetEx
 {
 public:
     CAdministrationTabControl(CWnd* parent, LPCWSTR caption, int startPage);
-    virtual ~CAdministrationTabControl() = default;
-    // TRUE when closed with OK; the sheet has only its Close button, so FALSE.
-    BOOL Run();
+    ~CAdministrationTabControl() override;
+
+    BOOL OnInitSheet(HWND sheet) override;
+    CSupportInfoDialog* GetSupportPage() const { return m_supportPage; }
 
 private:
-    CWnd* m_parent;
-    CString m_caption;
+    HICON m_icon = nullptr;
+    CSupportInfoDialog* m_supportPage = nullptr;
 };

@@ -90,6 +90,14 @@ CLanguageManager* GetAppLanguageManager()
     return app ? app->GetLanguageManager() : nullptr;
 }
 
+CWnd* ParentOrMainWindow(CWnd* parent)
+{
+    if (parent)
+        return parent;
+    CLWApp* app = GetLWApp();
+    return app ? app->m_pMainWnd : nullptr;
+}
+
 CString TranslateTextItem(LPCWSTR item)
 {
     CLanguageManager* manager = GetAppLanguageManager();
@@ -253,6 +261,7 @@ void CLWApp::ShowAboutBox()
     try
     {
         CAboutDialog about(m_pMainWnd);
+        about.Create(L"commonui.xml");
         about.DoModal();
     }
     catch (...)

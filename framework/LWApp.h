@@ -139,6 +139,8 @@ protected:
 
 // The application object, or nullptr when there is none (or it is not a CLWApp).
 CLWApp* GetLWApp();
+// parent, or when it is null the application's main window (null without an application).
+CWnd* ParentOrMainWindow(CWnd* parent);
 // The application's language manager, or nullptr without an application object.
 CLanguageManager* GetAppLanguageManager();
 // The item translated by the application's language manager; the item itself without one.

@@ -217,9 +217,13 @@ BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
     return CWnd::OnWndMsg(message, wParam, lParam, result);
 }
 
-LRESULT CDialog::DefWindowProc(UINT, WPARAM, LPARAM)
+LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // The dialog stand-in does the default handling once the procedure answers FALSE.
+    // A dialog made by someone else and subclassed (a property sheet's page) passes on to
+    // the dialog's own procedure, which runs its dialog procedure and the default handling;
+    // for a dialog of this object the stand-in does that once DialogProc answers FALSE.
+    if (m_pfnSuper)
+        return CWnd::DefWindowProc(message, wParam, lParam);
     return 0;
 }
 

@@ -57,6 +57,11 @@
 // text colour set on the device context the foreground, TRANSPARENT the parent's
 // background.
 //
+// A template with WS_CHILD and a parent makes a child dialog: a frameless window inside the
+// parent (a property sheet's page, PropertySheet.h), shown by its maker; its keys are those
+// of the top-level dialog around it. A dialog procedure that handles a message answers
+// through DWLP_MSGRESULT (SetWindowLongPtrW), which the dialog's window procedure returns.
+//
 // DialogBoxIndirectParamW runs the dialog modally on the nested loop (MessageLoop.h), its
 // owner disabled meanwhile, and returns what EndDialog gave (-1 when the dialog could not
 // be made). EndDialog hides the dialog and ends its modal loop; the dialog is destroyed when

@@ -1475,6 +1475,12 @@ int Scale(int value, int base, int divisor)
 
 namespace snap::detail
 {
+wxWindow* DialogPanel(HWND dialog)
+{
+    const auto it = g_dialogs.find(dialog);
+    return it != g_dialogs.end() ? it->second.panel : nullptr;
+}
+
 HWND CreatePredefinedControl(DWORD exStyle, LPCWSTR className, WORD atom, LPCWSTR text, DWORD style, int x,
                              int y, int width, int height, HWND parent, int id, bool* handled)
 {
@@ -1514,7 +1520,8 @@ const void* DialogResource(HINSTANCE instance, LPCWSTR name, size_t& size)
     size = SizeofResource(instance, found);
     return bytes;
 }
-HWND CreateDialogOfBytes(const void* dialogTemplate, size_t size, HWND parent, DLGPROC proc, LPARAM param)
+HWND CreateDialogOfBytes(const void* dialogTemplate, size_t size, HWND parent, DLGPROC proc, LPARAM param,
+                         bool forceChild = false)
 {
     snap::DialogTemplateDescription d;
     if (!snap::ParseDialogTemplate(static_cast<const BYTE*>(dialogTemplate), size, d))
@@ -1536,8 +1543,15 @@ HWND CreateDialogOfBytes(const void* dialogTemplate, size_t size, HWND parent, D
         }
     }
     RegisterDialogClass();
-    const DWORD style = (d.style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
-    const HWND top = parent ? snap::GetWindowHandle(wxGetTopLevelParent(snap::GetWxWindow(parent))) : nullptr;
+    // A child dialog (a property sheet's page) lives inside its parent: no frame of its own,
+    // and its keys are the top-level dialog's.
+    const bool child = (forceChild || (d.style & WS_CHILD)) && parent;
+    const DWORD style =
+        child ? (d.style & ~(WS_VISIBLE | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME)) | WS_CHILD
+              : (d.style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
+    const HWND top =
+        child ? parent
+              : (parent ? snap::GetWindowHandle(wxGetTopLevelParent(snap::GetWxWindow(parent))) : nullptr);
     const HWND dialog = CreateWindowExW(d.exStyle, kDialogClass, d.title.c_str(), style, 0, 0, 0, 0, top,
                                         nullptr, nullptr, nullptr);
     if (!dialog)
@@ -1555,7 +1569,8 @@ HWND CreateDialogOfBytes(const void* dialogTemplate, size_t size, HWND parent, D
     MapDialogRect(dialog, &client);
     frame->SetClientSize(client.right, client.bottom);
     state.panel->SetSize(0, 0, client.right, client.bottom);
-    frame->Bind(wxEVT_CHAR_HOOK, [dialog](wxKeyEvent& event) { OnDialogKey(dialog, event); });
+    if (!child)
+        frame->Bind(wxEVT_CHAR_HOOK, [dialog](wxKeyEvent& event) { OnDialogKey(dialog, event); });
     snap::detail::MovePaintSurface(dialog, state.panel);
     // Only now the procedure: the dialog's messages reach it from its controls on.
     state.proc = proc;
@@ -1647,6 +1662,14 @@ INT_PTR RunDialogOfBytes(const void* dialogTemplate, size_t size, HWND parent, D
     return result;
 }
 } // namespace
+
+namespace snap::detail
+{
+HWND CreateChildDialog(const void* dialogTemplate, HWND parent, DLGPROC proc, LPARAM param)
+{
+    return CreateDialogOfBytes(dialogTemplate, kMaxDialogTemplateSize, parent, proc, param, true);
+}
+} // namespace snap::detail
 
 HWND CreateDialogIndirectParamW(HINSTANCE, const void* dialogTemplate, HWND parent, DLGPROC proc,
                                 LPARAM param)

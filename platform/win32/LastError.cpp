@@ -1,6 +1,11 @@
 #include "platform/win32/WinTypes.h"
 
+#include "platform/win32/ErrorMessage.h"
+#include "platform/win32/TextConv.h"
+
 #include <cerrno>
+#include <cstring>
+#include <cwchar>
 
 namespace
 {
@@ -71,3 +76,82 @@ DWORD Win32ErrorFromErrno(int err)
     }
 }
 } // namespace snap
+
+namespace
+{
+const wchar_t* SystemText(DWORD code)
+{
+    switch (code)
+    {
+    case ERROR_SUCCESS:
+        return L"The operation completed successfully.\r\n";
+    case ERROR_FILE_NOT_FOUND:
+        return L"The system cannot find the file specified.\r\n";
+    case ERROR_PATH_NOT_FOUND:
+        return L"The system cannot find the path specified.\r\n";
+    case ERROR_ACCESS_DENIED:
+        return L"Access is denied.\r\n";
+    case ERROR_INVALID_HANDLE:
+        return L"The handle is invalid.\r\n";
+    case ERROR_NOT_ENOUGH_MEMORY:
+        return L"Not enough memory resources are available to process this command.\r\n";
+    case ERROR_INVALID_PARAMETER:
+        return L"The parameter is incorrect.\r\n";
+    case ERROR_MOD_NOT_FOUND:
+        return L"The specified module could not be found.\r\n";
+    case ERROR_PROC_NOT_FOUND:
+        return L"The specified procedure could not be found.\r\n";
+    case ERROR_SNAP_NO_MAIL_PROGRAM:
+        return L"The mail program xdg-email (package xdg-utils) was not found on PATH.\r\n";
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+DWORD FormatMessageW(DWORD flags, const void*, DWORD messageId, DWORD, LPWSTR buffer, DWORD size, void*)
+{
+    if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || !buffer)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const wchar_t* text = SystemText(messageId);
+    if (!text)
+    {
+        SetLastError(ERROR_MR_MID_NOT_FOUND);
+        return 0;
+    }
+    const size_t length = std::wcslen(text);
+    if (length >= size)
+    {
+        if (size)
+            buffer[0] = L'\0';
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::wmemcpy(buffer, text, length + 1);
+    return static_cast<DWORD>(length);
+}
+
+DWORD FormatMessageA(DWORD flags, const void* source, DWORD messageId, DWORD languageId, LPSTR buffer,
+                     DWORD size, void* arguments)
+{
+    wchar_t wide[512];
+    if (!buffer || !FormatMessageW(flags, source, messageId, languageId, wide, 512, arguments))
+    {
+        if (!buffer)
+            SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const std::string bytes = snap::Utf8FromWide(wide);
+    if (bytes.size() >= size)
+    {
+        if (size)
+            buffer[0] = '\0';
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(buffer, bytes.c_str(), bytes.size() + 1);
+    return static_cast<DWORD>(bytes.size());
+}

@@ -30,19 +30,21 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName);
 // ERROR_INSUFFICIENT_BUFFER. 0 on failure.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 
-// Libraries by name. The system libraries whose work the layer itself does are known
-// modules: "RICHED20.DLL" (the rich-edit control class "RICHEDIT20W" of the dialogs) loads
-// as a handle that only FreeLibrary takes. Any other name fails with ERROR_MOD_NOT_FOUND:
-// no code is loaded from a name (test seam: snap::InstallModule). Each load counts;
-// FreeLibrary of a handle not loaded, or loaded and freed as often, fails with
-// ERROR_INVALID_HANDLE.
+// Libraries by name (compared without case). The system libraries whose work the layer itself
+// does are known modules: "RICHED20.DLL" (the rich-edit control class "RICHEDIT20W" of the
+// dialogs) loads as a handle that only FreeLibrary takes; "MAPI32.DLL" (Simple MAPI,
+// Mapi.h) loads while its mail program is there, else fails with the error that says
+// which is missing (ERROR_SNAP_NO_MAIL_PROGRAM), and its handle gives "MAPISendMail" to
+// GetProcAddress. Any other name fails with ERROR_MOD_NOT_FOUND: no code is loaded from a
+// name (test seam: snap::InstallModule). Each load counts; FreeLibrary or GetProcAddress of
+// a handle not loaded, or loaded and freed as often, fails with ERROR_INVALID_HANDLE; an
+// unknown procedure name gives nullptr with ERROR_PROC_NOT_FOUND.
+using FARPROC = INT_PTR (*)();
 HMODULE LoadLibraryW(LPCWSTR name);
-BOOL FreeLibrary(HMODULE module);
-
-using FARPROC = void (*)();
-// An export of a loaded library by name: the known modules export nothing; nullptr with
-// ERROR_PROC_NOT_FOUND, or ERROR_INVALID_HANDLE for a handle that is not loaded.
+// The name in UTF-8 (the ANSI code page here).
+HMODULE LoadLibraryA(LPCSTR name);
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
+BOOL FreeLibrary(HMODULE module);
 
 namespace snap
 {

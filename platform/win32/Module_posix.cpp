@@ -1,10 +1,14 @@
 #include "platform/win32/Module.h"
 
+#include "platform/win32/ErrorMessage.h"
+#include "platform/win32/Mapi.h"
 #include "platform/win32/Path.h"
+#include "platform/win32/TextConv.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <dlfcn.h>
 #include <fstream>
@@ -113,12 +117,33 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size)
 
 namespace
 {
+bool MailProgramOnPath()
+{
+    wchar_t program[MAX_PATH + 1] = L"xdg-email";
+    return PathFindOnPathW(program, nullptr) != FALSE;
+}
+
+FARPROC MailProcedure(LPCSTR name)
+{
+    if (name && std::strcmp(name, "MAPISendMail") == 0)
+        // Through void (*)(), the type that stands for any function.
+        return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&MAPISendMail));
+    return nullptr;
+}
+
 struct KnownModule
 {
     const wchar_t* name;
     int loads;
+    // Whether the module can be loaded now, and the error when it cannot.
+    bool (*available)();
+    DWORD missing;
+    FARPROC (*procedure)(LPCSTR name);
 };
-KnownModule g_knownModules[] = {{L"riched20.dll", 0}};
+KnownModule g_knownModules[] = {
+    {L"riched20.dll", 0, nullptr, ERROR_MOD_NOT_FOUND, nullptr},
+    {L"mapi32.dll", 0, &MailProgramOnPath, ERROR_SNAP_NO_MAIL_PROGRAM, &MailProcedure},
+};
 std::mutex g_knownLock;
 
 HMODULE HandleOf(KnownModule& module)
@@ -177,6 +202,11 @@ HMODULE LoadLibraryW(LPCWSTR name)
     for (KnownModule& module : g_knownModules)
         if (folded == module.name)
         {
+            if (module.available && !module.available())
+            {
+                SetLastError(module.missing);
+                return nullptr;
+            }
             ++module.loads;
             return HandleOf(module);
         }
@@ -186,6 +216,35 @@ HMODULE LoadLibraryW(LPCWSTR name)
         return reinterpret_cast<HMODULE>(it->second);
     }
     SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+}
+
+HMODULE LoadLibraryA(LPCSTR name)
+{
+    return LoadLibraryW(snap::WideFromUtf8(name ? name : "").c_str());
+}
+
+FARPROC GetProcAddress(HMODULE handle, LPCSTR name)
+{
+    std::lock_guard lock(g_knownLock);
+    for (KnownModule& module : g_knownModules)
+        if (handle == HandleOf(module) && module.loads > 0)
+        {
+            const FARPROC procedure = module.procedure ? module.procedure(name) : nullptr;
+            if (!procedure)
+                SetLastError(ERROR_PROC_NOT_FOUND);
+            return procedure;
+        }
+    InstalledModule* module = InstalledOf(handle);
+    if (!module || module->loads == 0)
+    {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    for (const auto& [exportName, proc] : module->exports)
+        if (module->installed && name && exportName == name)
+            return proc;
+    SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
 }
 
@@ -205,26 +264,4 @@ BOOL FreeLibrary(HMODULE handle)
     }
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
-}
-
-FARPROC GetProcAddress(HMODULE handle, LPCSTR name)
-{
-    std::lock_guard lock(g_knownLock);
-    for (KnownModule& module : g_knownModules)
-        if (handle == HandleOf(module) && module.loads > 0)
-        {
-            SetLastError(ERROR_PROC_NOT_FOUND);
-            return nullptr;
-        }
-    InstalledModule* module = InstalledOf(handle);
-    if (!module || module->loads == 0)
-    {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return nullptr;
-    }
-    for (const auto& [exportName, proc] : module->exports)
-        if (module->installed && name && exportName == name)
-            return proc;
-    SetLastError(ERROR_PROC_NOT_FOUND);
-    return nullptr;
 }

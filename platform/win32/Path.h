@@ -50,6 +50,13 @@ BOOL PathIsDirectoryW(LPCWSTR path);
 // otherDirs (null-terminated list, may be null), then along PATH; TRUE with the full path in
 // the buffer when an executable regular file is found. A name holding "/" is not searched.
 BOOL PathFindOnPathW(LPWSTR path, LPCWSTR* otherDirs);
+// Removes the double quotes at both ends when the text starts and ends with one (in place).
+void PathUnquoteSpacesW(LPWSTR path);
+// The size as the shell shows it: "<n> bytes" below 1 KB, else three significant digits of
+// KB, MB, GB, TB, PB or EB (1024 each), cut rather than rounded ("1.99 GB", "12.5 KB",
+// "512 MB"), with "." as the decimal point. Copied into buffer (size characters with the
+// zero, cut to fit); buffer, or nullptr for a buffer of no room.
+LPWSTR StrFormatByteSizeW(LONGLONG size, LPWSTR buffer, UINT bufferSize);
 
 // The narrow forms (UTF-8) on a buffer of MAX_PATH bytes, with "/" as the separator.
 // PathRemoveFileSpecA cuts the last component and the separator before it ("/a/b" -> "/a",

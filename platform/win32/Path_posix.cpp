@@ -2,10 +2,12 @@
 
 #include "platform/win32/TextConv.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -189,6 +191,53 @@ BOOL PathFindOnPathW(LPWSTR path, LPCWSTR* otherDirs)
         }
     }
     return FALSE;
+}
+
+void PathUnquoteSpacesW(LPWSTR path)
+{
+    if (!path)
+        return;
+    const size_t length = std::wcslen(path);
+    if (length >= 2 && path[0] == L'"' && path[length - 1] == L'"')
+    {
+        std::wmemmove(path, path + 1, length - 2);
+        path[length - 2] = L'\0';
+    }
+}
+
+LPWSTR StrFormatByteSizeW(LONGLONG size, LPWSTR buffer, UINT bufferSize)
+{
+    if (!buffer || bufferSize == 0)
+        return nullptr;
+    std::wstring text;
+    if (size < 1024)
+        text = std::to_wstring(size) + L" bytes";
+    else
+    {
+        static const wchar_t* const units[] = {L"KB", L"MB", L"GB", L"TB", L"PB", L"EB"};
+        // Hundredths of the unit, in integers so that nothing rounds up.
+        unsigned long long value = static_cast<unsigned long long>(size);
+        size_t unit = 0;
+        while (unit + 1 < std::size(units) && value >= 1024ULL * 1024)
+        {
+            value /= 1024;
+            ++unit;
+        }
+        const unsigned long long hundredths = value * 100 / 1024;
+        const unsigned long long whole = hundredths / 100;
+        wchar_t digits[32];
+        if (whole < 10)
+            std::swprintf(digits, 32, L"%llu.%02llu", whole, hundredths % 100);
+        else if (whole < 100)
+            std::swprintf(digits, 32, L"%llu.%llu", whole, (hundredths % 100) / 10);
+        else
+            std::swprintf(digits, 32, L"%llu", whole);
+        text = std::wstring(digits) + L" " + units[unit];
+    }
+    const size_t copied = std::min<size_t>(text.size(), bufferSize - 1);
+    std::wmemcpy(buffer, text.c_str(), copied);
+    buffer[copied] = L'\0';
+    return buffer;
 }
 
 BOOL PathRemoveFileSpecA(LPSTR path)

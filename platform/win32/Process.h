@@ -22,6 +22,9 @@
 #include "platform/win32/Handle.h"
 #include "platform/win32/WinTypes.h"
 
+#include <string>
+#include <vector>
+
 struct STARTUPINFOW
 {
     DWORD cb;
@@ -56,10 +59,10 @@ constexpr DWORD SYNCHRONIZE = 0x00100000;
 // another user's process.
 HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
 
-// Waits for the process of a handle from CreateProcessW or OpenProcess to end: WAIT_OBJECT_0 once it has
-// ended, WAIT_TIMEOUT when it still runs after milliseconds (INFINITE waits for good),
-// WAIT_FAILED with ERROR_INVALID_HANDLE for anything but an open process handle. The ended
-// child stays the handle's until CloseHandle.
+// Waits for the process of a handle from CreateProcessW or OpenProcess, or the thread of one from
+// CreateThread (Thread.h), to end: WAIT_OBJECT_0 once it has ended, WAIT_TIMEOUT when it still runs after
+// milliseconds (INFINITE waits for good), WAIT_FAILED with ERROR_INVALID_HANDLE for anything but an open
+// process or thread handle. The ended child stays the handle's until CloseHandle.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 
 constexpr DWORD STILL_ACTIVE = 259;
@@ -67,3 +70,11 @@ constexpr DWORD STILL_ACTIVE = 259;
 // plus the signal's number, as a shell reports it), STILL_ACTIVE while it runs. FALSE with
 // ERROR_INVALID_HANDLE for anything but such a process handle.
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
+
+namespace snap
+{
+// Runs the program arguments[0] (a path) with that argument vector, each argument reaching
+// it exactly as given, in directory (null: this one), and waits for it to end. True with its
+// exit status; false, with CreateProcessW's error, when it could not be started.
+bool RunAndWait(const std::vector<std::wstring>& arguments, LPCWSTR directory, DWORD& status);
+} // namespace snap

@@ -198,6 +198,8 @@ HANDLE OpenProcess(DWORD access, BOOL, DWORD processId)
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
     ReapPending();
+    if (auto* waitable = dynamic_cast<snap::kernel::WaitableObject*>(snap::kernel::Find(handle)))
+        return waitable->Wait(milliseconds);
     if (auto* watched = dynamic_cast<WatchedProcessObject*>(snap::kernel::Find(handle)))
     {
         const auto start = std::chrono::steady_clock::now();
@@ -294,3 +296,31 @@ int snap::detail::DuplicateProcessWaitFd(HANDLE handle)
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     return fd;
 }
+
+namespace snap
+{
+bool RunAndWait(const std::vector<std::wstring>& arguments, LPCWSTR directory, DWORD& status)
+{
+    if (arguments.empty())
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    // The command line is split by the Windows rules, which the quoting undoes exactly.
+    std::wstring command;
+    for (const std::wstring& argument : arguments)
+        command += (command.empty() ? L"" : L" ") + QuoteCommandLineArgument(argument);
+    STARTUPINFOW startup{sizeof(startup), 0, 0};
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(arguments.front().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        directory, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    status = 1;
+    if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(process.hProcess, &status))
+        status = 1;
+    CloseHandle(process.hProcess);
+    return true;
+}
+} // namespace snap

@@ -298,19 +298,9 @@ HINSTANCE OpenWithDesktop(const std::wstring& target, LPCWSTR directory)
         SetLastError(ERROR_FILE_NOT_FOUND);
         return Code(2);
     }
-    std::wstring command =
-        snap::QuoteCommandLineArgument(opener) + L" " + snap::QuoteCommandLineArgument(target);
-    STARTUPINFOW startup{sizeof(startup), 0, 0};
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(opener, command.data(), nullptr, nullptr, FALSE, 0, nullptr, directory, &startup,
-                        &process))
-        return Code(GetLastError() == ERROR_ACCESS_DENIED ? 5 : 2);
-    CloseHandle(process.hThread);
     DWORD status = 1;
-    if (WaitForSingleObject(process.hProcess, INFINITE) != WAIT_OBJECT_0 ||
-        !GetExitCodeProcess(process.hProcess, &status))
-        status = 1;
-    CloseHandle(process.hProcess);
+    if (!snap::RunAndWait({opener, target}, directory, status))
+        return Code(GetLastError() == ERROR_ACCESS_DENIED ? 5 : 2);
     if (status != 0)
     {
         SetLastError(ERROR_NO_ASSOCIATION);

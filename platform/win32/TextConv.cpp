@@ -156,4 +156,16 @@ std::wstring WideFromUtf16LeBytes(const uint8_t* bytes, size_t count)
         units += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
     return WideFromUtf16(units);
 }
+std::string Utf8PrefixFromWide(std::wstring_view text, size_t maxBytes)
+{
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const std::string one = Utf8FromWide(text.substr(i, 1));
+        if (bytes.size() + one.size() > maxBytes)
+            break;
+        bytes += one;
+    }
+    return bytes;
+}
 } // namespace snap

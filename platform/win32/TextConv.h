@@ -14,6 +14,9 @@ namespace snap
 {
 std::string Utf8FromWide(std::wstring_view text);
 std::wstring WideFromUtf8(std::string_view bytes);
+// The UTF-8 form of text cut to at most maxBytes bytes at a character boundary: a fixed
+// buffer of maxBytes + 1 bytes holds it with its terminating zero.
+std::string Utf8PrefixFromWide(std::wstring_view text, size_t maxBytes);
 
 // UTF-16 code units, host order, and their little-endian byte form.
 std::u16string Utf16FromWide(std::wstring_view text);

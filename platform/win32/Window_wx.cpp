@@ -337,7 +337,10 @@ struct PendingCall
     // False when the time ran out or alive was cleared first.
     bool Wait(std::chrono::milliseconds limit, const std::shared_ptr<std::atomic<bool>>& alive)
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
+        // A wait without a limit (INFINITE) has no end to compute: adding it to now would
+        // overflow the clock's count.
+        const auto end = limit >= std::chrono::hours(24 * 365) ? std::chrono::steady_clock::time_point::max()
+                                                               : std::chrono::steady_clock::now() + limit;
         std::unique_lock guard(lock);
         while (!finished)
         {
@@ -1085,7 +1088,9 @@ std::vector<HWND> TopLevelWindows()
 
 namespace snap
 {
-HWND GetWindowHandle(wxWindow* window)
+namespace
+{
+HWND HandleOf(wxWindow* window, const HWND* parent)
 {
     if (!window)
         return nullptr;
@@ -1098,7 +1103,7 @@ HWND GetWindowHandle(wxWindow* window)
     auto entry = std::make_shared<Entry>();
     entry->kind = Kind::Wx;
     entry->wx = window;
-    entry->parent = window->GetParent() ? GetWindowHandle(window->GetParent()) : nullptr;
+    entry->parent = parent ? *parent : (window->GetParent() ? GetWindowHandle(window->GetParent()) : nullptr);
     const HWND handle = AddEntry(entry);
     window->Bind(wxEVT_DESTROY,
                  [handle, window](wxWindowDestroyEvent& event)
@@ -1119,6 +1124,20 @@ HWND GetWindowHandle(wxWindow* window)
                  });
     return handle;
 }
+} // namespace
+
+HWND GetWindowHandle(wxWindow* window)
+{
+    return HandleOf(window, nullptr);
+}
+
+namespace detail
+{
+HWND AdoptWxWindow(wxWindow* window, HWND parent)
+{
+    return HandleOf(window, &parent);
+}
+} // namespace detail
 
 wxWindow* GetWxWindow(HWND window)
 {

@@ -111,8 +111,8 @@ protected:
     }
 
     // In the background: once a box of the process shows, saves the screen and presses Return
-    // in it until it is gone.
-    static void AnswerBoxOf(pid_t pid, const std::string& screenshot)
+    // (or the given key) in it until it is gone.
+    static void AnswerBoxOf(pid_t pid, const std::string& screenshot, const std::string& key = "Return")
     {
         const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
         const std::string script =
@@ -125,7 +125,9 @@ protected:
             "  if [ -z \"$shot\" ]; then sleep 0.3; import -window root " +
             folder + "/" + screenshot +
             ".png; shot=1; fi; "
-            "  xdotool windowactivate \"$w\" 2>/dev/null; sleep 0.2; xdotool key Return; sleep 0.4; "
+            "  xdotool windowactivate \"$w\" 2>/dev/null; sleep 0.2; xdotool key " +
+            key +
+            "; sleep 0.4; "
             "done";
         ASSERT_EQ(std::system(("(" + script + ") >/dev/null 2>&1 &").c_str()), 0);
     }
@@ -232,7 +234,9 @@ TEST_F(Program, SupportStartShowsItsSheetAndLeavesTheCollectionFileAlone)
               0);
     const std::string before = ReadBytes(CollectionFile());
     snaptest::ChildProcess info(Command({"-Info"}));
-    AnswerBoxOf(info.Pid(), "program-info-support-sheet");
+    // The administration sheet, captioned with the product's name; its one button is Close,
+    // which Esc presses.
+    AnswerBoxOf(info.Pid(), "program-info-support-sheet", "Escape");
     EXPECT_EQ(info.WaitFor(30000), 0);
     EXPECT_EQ(ReadBytes(CollectionFile()), before);
 }

@@ -405,3 +405,50 @@ TEST_F(Tray, KeysAreGivenBackWhileTheOptionsDialogRuns)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(Succeeds(holdR)) << "registered again afterwards";
 }
+
+// The about box of the running program: the toolbar's About button shows it, and its Help
+// button hands the English help page to the desktop opener (a stand-in that notes it).
+TEST_F(Tray, TheToolbarsAboutButtonShowsTheAboutBoxWhoseHelpOpensThePage)
+{
+    const std::string opened = m_root + "/opened";
+    const char* path = std::getenv("PATH");
+    const std::string before = path ? path : "";
+    setenv("PATH", (std::string(SNAP_TEST_FIXTURES) + "/openers:" + before).c_str(), 1);
+    setenv("FAKE_OPEN_LOG", opened.c_str(), 1);
+    // No desktop file names a browser for .htm: the page goes to xdg-open.
+    Succeeds("mkdir -p " + m_root + "/no-data");
+    setenv("XDG_DATA_DIRS", (m_root + "/no-data").c_str(), 1);
+    StartTray();
+    StartProgram();
+    setenv("PATH", before.c_str(), 1);
+    unsetenv("XDG_DATA_DIRS");
+    unsetenv("FAKE_OPEN_LOG");
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000));
+    Succeeds("xdotool mousemove 12 12 click 1 sleep 0.1 click 1");
+    ASSERT_TRUE(WaitForToolbar(m_program->Pid(), 5000));
+    ASSERT_TRUE(WaitForToolbarPaint(m_program->Pid(), 3000));
+    // About is the last button of the capture bar, at its right end.
+    const std::string pid = std::to_string(m_program->Pid());
+    Succeeds("for w in $(xdotool search --onlyvisible --pid " + pid +
+             " --name '^Snapcrest$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = || continue; "
+             "eval $(xdotool getwindowgeometry --shell $w); "
+             "xdotool mousemove $((X + WIDTH - 68)) $((Y + 40)) click 1; done");
+    bool shown = false;
+    for (int waited = 0; waited <= 15000 && !shown; waited += 100)
+    {
+        shown =
+            Succeeds("xdotool search --onlyvisible --pid " + pid + " --name '^About Snapcrest$' >/dev/null");
+        if (!shown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(shown) << "the about box shows";
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Screenshot("program-about-box");
+    // The first button is the support sheet's, the second Help.
+    Succeeds("w=$(xdotool search --onlyvisible --pid " + pid +
+             " --name '^About Snapcrest$' | head -n1); xdotool windowactivate --sync $w; sleep 0.3; "
+             "xdotool key Tab Return");
+    EXPECT_TRUE(WaitForLine(opened, std::string(SNAP_RESOURCE_DIR) + "/docs/en/index.htm", 15000));
+    PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_QUIT, 0, 0);
+    EXPECT_EQ(m_program->WaitFor(20000), 0);
+}

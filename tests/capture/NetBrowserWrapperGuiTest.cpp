@@ -262,7 +262,8 @@ protected:
         ASSERT_NE(m_view, nullptr);
         Pump(100);
         snap::InstallModule(L"OLEACC.DLL",
-                            {{"ObjectFromLresult", reinterpret_cast<FARPROC>(&FakeObjectFromLresult)}});
+                            {{"ObjectFromLresult", reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(
+                                                       &FakeObjectFromLresult))}});
         // A standards-mode page of 3000 rows, shown in 380 x 250 at (2, 2) of the view.
         m_page.window.screenLeft = kView.left;
         m_page.window.screenTop = kView.top;

@@ -240,7 +240,7 @@ TEST(DialogControls, RichEditLoadsItsLibraryAsAKnownModule)
     const HMODULE once = LoadLibraryW(L"RICHED20.DLL");
     EXPECT_TRUE(FreeLibrary(once));
     EXPECT_FALSE(FreeLibrary(once));
-    EXPECT_EQ(LoadLibraryW(L"MAPI32.DLL"), nullptr);
+    EXPECT_EQ(LoadLibraryW(L"OLEACC.DLL"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 }
 

@@ -24,7 +24,11 @@
 #include <wx/bitmap.h>
 #include <wx/control.h>
 
+namespace snap::ui
+{
 class CToolTipCtrl;
+}
+using snap::ui::CToolTipCtrl;
 
 wxDECLARE_EVENT(wxEVT_BITMAPDROPDOWN_CLICKED, wxCommandEvent);
 

@@ -23,7 +23,11 @@
 
 #include <wx/arrstr.h>
 
+namespace snap::ui
+{
 class CToolTipCtrl;
+}
+using snap::ui::CToolTipCtrl;
 
 // The parts of text between the separators, empty parts left out.
 wxArrayString SplitString(const wxString& text, const wxString& separator);

@@ -12,7 +12,10 @@
 // text or an inactive control shows nothing; a tip goes as soon as the pointer leaves its
 // window. Times are in milliseconds.
 //
-// Owned by its control and destroyed before the owner window; GUI thread only.
+// Owned by its control and destroyed before the owner window; GUI thread only. The class
+// lives in snap::ui, apart from the layer's MFC-shaped CToolTipCtrl of the framework's
+// controls (platform/mfc/ToolTipCtrl.h), which the same program links; the two are never
+// included together.
 #pragma once
 
 #include <wx/event.h>
@@ -24,6 +27,8 @@ class wxPopupWindow;
 class wxStaticText;
 class wxMouseEvent;
 
+namespace snap::ui
+{
 class CToolTipCtrl : public wxEvtHandler
 {
 public:
@@ -78,3 +83,5 @@ private:
     int m_autoPopDelay = 5000;
     bool m_active = true;
 };
+} // namespace snap::ui
+using snap::ui::CToolTipCtrl;

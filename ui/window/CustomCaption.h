@@ -23,7 +23,11 @@
 #include <vector>
 #include <wx/window.h>
 
+namespace snap::ui
+{
 class CToolTipCtrl;
+}
+using snap::ui::CToolTipCtrl;
 class wxDC;
 
 void GradientFill(wxDC& dc, const wxRect& rect, COLORREF top, COLORREF bottom);

@@ -17,7 +17,11 @@
 
 #include <wx/generic/statbmpg.h>
 
+namespace snap::ui
+{
 class CToolTipCtrl;
+}
+using snap::ui::CToolTipCtrl;
 
 class wxVarnelPreview : public wxGenericStaticBitmap, public IImageCacheEventListener
 {

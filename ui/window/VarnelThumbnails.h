@@ -35,7 +35,11 @@
 #include <wx/generic/statbmpg.h>
 #include <wx/scrolwin.h>
 
+namespace snap::ui
+{
 class CToolTipCtrl;
+}
+using snap::ui::CToolTipCtrl;
 class wxVarnelThumbnails;
 
 wxDECLARE_EVENT(wxEVT_IMAGE_DCLICK, wxCommandEvent);

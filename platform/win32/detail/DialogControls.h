@@ -4,6 +4,7 @@
 // dialog paints on the panel that holds its controls. GUI thread.
 #pragma once
 
+#include "platform/win32/Dialog.h"
 #include "platform/win32/Window.h"
 
 #include <cstdint>
@@ -18,6 +19,17 @@ namespace snap::detail
 // nullptr. *handled is false when the class is none of them.
 HWND CreatePredefinedControl(DWORD exStyle, LPCWSTR className, WORD atom, LPCWSTR text, DWORD style, int x,
                              int y, int width, int height, HWND parent, int id, bool* handled);
+// The panel that holds a dialog's controls (what its children are made in); nullptr for a
+// window that is not a dialog of the stand-in.
+wxWindow* DialogPanel(HWND dialog);
+// A dialog of the template made as a child of parent (a window of the layer), whatever the
+// template's own style says: no frame, shown by its maker, its keys handled by the top-level
+// dialog around it. nullptr as CreateDialogIndirectParamW fails.
+HWND CreateChildDialog(const void* dialogTemplate, HWND parent, DLGPROC proc, LPARAM param);
+// The handle of a wx window of the layer's own making (a property sheet's tab), entered
+// as a child of parent rather than of its wx parent's handle; forgotten when the wx window
+// is destroyed.
+HWND AdoptWxWindow(wxWindow* window, HWND parent);
 // Enters a wx window made by the layer into the table as a child of parent.
 HWND RegisterControlWindow(wxWindow* window, HWND parent, LPCWSTR className, DWORD style, DWORD exStyle,
                            int id, WNDPROC proc, LPCWSTR title);

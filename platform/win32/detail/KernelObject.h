@@ -19,6 +19,14 @@ public:
     virtual bool Close() { return true; }
 };
 
+// An object that WaitForSingleObject can wait for besides a process (a thread): the wait's
+// answer (WAIT_OBJECT_0 or WAIT_TIMEOUT) after at most milliseconds (INFINITE: for good).
+class WaitableObject : public KernelObject
+{
+public:
+    virtual DWORD Wait(DWORD milliseconds) = 0;
+};
+
 HANDLE Insert(std::unique_ptr<KernelObject> object);
 // The object behind a handle; nullptr (last error ERROR_INVALID_HANDLE) for a handle that
 // is not open. The pointer stays valid until the handle is closed; closing a handle while

@@ -242,9 +242,9 @@ TEST(Module, ProcessArgumentsComeFromTheKernel)
 namespace
 {
 int g_calls = 0;
-void CountCall()
+INT_PTR CountCall()
 {
-    ++g_calls;
+    return ++g_calls;
 }
 } // namespace
 

@@ -1,0 +1,67 @@
+#include "framework/AboutDialog.h"
+
+#include "framework/HyperLink.h"
+#include "framework/LWApp.h"
+
+namespace
+{
+// The link opener of a link control made for the one call: the opening runs on its own
+// thread, so the box closes without waiting for it.
+void OpenLink(const CString& target)
+{
+    CHyperLink link;
+    link.StartUrlThread(target);
+}
+} // namespace
+
+BEGIN_MESSAGE_MAP(CAboutDialog, CInternationalDialog)
+ON_COMMAND(1, &CAboutDialog::OnSupport)
+ON_COMMAND(9, &CAboutDialog::OnHelp)
+ON_COMMAND(11, &CAboutDialog::OnCredits)
+END_MESSAGE_MAP()
+
+CAboutDialog::CAboutDialog(CWnd* parent) : CInternationalDialog(ParentOrMainWindow(parent)) {}
+
+void CAboutDialog::OnSupport()
+{
+    if (CLWApp* app = GetLWApp())
+        app->RunAdministrationSheet(this);
+    EndDialog(IDOK);
+}
+
+void CAboutDialog::OnHelp()
+{
+    if (CLWApp* app = GetLWApp())
+        OpenLink(app->GetHelpFileName());
+    EndDialog(IDOK);
+}
+
+void CAboutDialog::OnCredits()
+{
+    if (CLWApp* app = GetLWApp())
+        OpenLink(app->GetHelpFolder() + L"credits.html");
+    EndDialog(IDOK);
+}
+
+void CAboutDialog::BuildTemplate()
+{
+    if (CLWApp* app = GetLWApp())
+        SetControlText(L"support", app->GetSupportEmail(), false);
+    CInternationalDialog::BuildTemplate();
+}
+
+void CAboutDialog::Layout()
+{
+    CInternationalDialog::Layout();
+    CInternationalControlContainer* columns = GetRoot().GetFirstChild();
+    CInternationalControlContainer* left = columns ? columns->GetFirstChild() : nullptr;
+    CInternationalControlContainer* right = left ? left->GetNextSibling() : nullptr;
+    if (!right || right->GetHeight() >= left->GetHeight())
+        return;
+    CInternationalControlContainer* first = right->GetFirstChild();
+    CInternationalControlContainer* second = first ? first->GetNextSibling() : nullptr;
+    if (!second)
+        return;
+    second->Move(0, left->GetHeight() - right->GetHeight(), true);
+    second->Layout();
+}
