@@ -19,6 +19,7 @@
 #include "platform/win32/TextConv.h"
 
 #include "tests/framework/TestApp.h"
+#include "tests/support/WxTestSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -207,23 +208,13 @@ public:
     CLookedAtSheet* lastSheet = nullptr;
 };
 
-class FrameworkDialogs : public ::testing::Test
+class FrameworkDialogs : public snaptest::WxTestSuite
 {
 protected:
     static void SetUpTestSuite()
     {
         setenv("SNAP_GUI_FONT", "DejaVu Sans:9", 1);
-        static char name[] = "test_framework_dialogs_gui";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-    }
-    static void TearDownTestSuite()
-    {
-        wxTheApp->OnExit();
-        wxEntryCleanup();
+        WxTestSuite::SetUpTestSuite();
     }
 
     void SetUp() override

@@ -17,6 +17,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/WxPump.h"
+#include "tests/support/WxTestSuite.h"
 
 #include <chrono>
 #include <csignal>
@@ -197,23 +198,13 @@ public:
 };
 } // namespace
 
-class InputFieldsGui : public ::testing::Test
+class InputFieldsGui : public snaptest::WxTestSuite
 {
 protected:
     static void SetUpTestSuite()
     {
         setenv("SNAP_GUI_FONT", "DejaVu Sans:9", 1);
-        static char name[] = "test_framework_input_gui";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-    }
-    static void TearDownTestSuite()
-    {
-        wxTheApp->OnExit();
-        wxEntryCleanup();
+        WxTestSuite::SetUpTestSuite();
     }
 };
 
