@@ -122,13 +122,24 @@ bool CToolTipCtrl::IsTipShown() const
     return m_tip && m_tip->IsShown();
 }
 
+bool CToolTipCtrl::PointerOverOwner() const
+{
+    const wxPoint at = wxGetMousePosition();
+    if (!wxRect(m_owner->GetClientSize()).Contains(m_owner->ScreenToClient(at)))
+        return false;
+    // Not when another window of ours covers the owner there, a dialog its click opened.
+    for (wxWindow* under = wxFindWindowAtPoint(at); under; under = under->GetParent())
+        if (under == m_owner)
+            return true;
+    return false;
+}
+
 void CToolTipCtrl::OnWait(wxTimerEvent&)
 {
     if (!m_active || m_text.empty() || !m_owner->IsShownOnScreen())
         return;
     // The pointer must still be over the owner: the tip is for the window under it.
-    const wxPoint pointer = m_owner->ScreenToClient(wxGetMousePosition());
-    if (!wxRect(m_owner->GetClientSize()).Contains(pointer))
+    if (!PointerOverOwner())
         return;
     ShowTip();
 }
@@ -138,8 +149,7 @@ void CToolTipCtrl::OnAutoPop(wxTimerEvent&)
     // The tip goes after its time, or as soon as the pointer is no longer over its window
     // (a leave that the owner never saw, such as one while another window grabbed the mouse).
     m_shownFor += kWatchMs;
-    const wxPoint pointer = m_owner->ScreenToClient(wxGetMousePosition());
-    if (m_shownFor >= m_autoPopDelay || !wxRect(m_owner->GetClientSize()).Contains(pointer))
+    if (m_shownFor >= m_autoPopDelay || !PointerOverOwner())
         Pop();
 }
 

@@ -68,6 +68,8 @@ private:
     void OnWait(wxTimerEvent&);
     void OnAutoPop(wxTimerEvent&);
     void ShowTip();
+    // The pointer over the owner's client area, and no other window of ours over it there.
+    bool PointerOverOwner() const;
 
     wxWindow* m_owner;
     wxPopupWindow* m_tip = nullptr;
