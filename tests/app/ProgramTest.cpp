@@ -9,6 +9,8 @@
 
 #include "platform/win32/Path.h"
 #include "platform/win32/Registry.h"
+#include "platform/win32/TextConv.h"
+#include "platform/win32/Version.h"
 #include "platform/win32/Window.h"
 
 #include "tests/support/ChildProcess.h"
@@ -470,5 +472,29 @@ TEST_F(Program, SmallScreensGiveANewUserTheSmallToolbarButtons)
         const std::string element = options.substr(entry, options.find('>', entry) - entry);
         EXPECT_NE(element.find("Value=\"" + std::string(c.toolbarButtons) + "\""), std::string::npos)
             << element;
+    }
+}
+
+// The program carries its version record, which the about box and the support report show.
+TEST(ProgramFile, CarriesItsVersion)
+{
+    const std::wstring path = snap::WideFromUtf8(SNAPCREST_PROGRAM);
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+    ASSERT_GT(size, 0u) << "no version record in the program";
+    std::vector<unsigned char> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, block.data()));
+    const struct
+    {
+        const wchar_t* item;
+        const wchar_t* value;
+    } cases[] = {{L"\\StringFileInfo\\040904b0\\ProductName", L"Snapcrest"},
+                 {L"\\StringFileInfo\\040904b0\\FileVersion", L"1.0.0.0"}};
+    for (const auto& c : cases)
+    {
+        LPVOID text = nullptr;
+        UINT length = 0;
+        ASSERT_TRUE(VerQueryValueW(block.data(), c.item, &text, &length)) << snap::Utf8FromWide(c.item);
+        EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(text)), c.value);
     }
 }
