@@ -5,6 +5,7 @@
 // grey BMP files, and the action is "save".
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"
+#include "tests/support/RootScreenshot.h"
 #include "tests/support/ShellCommand.h"
 
 #include "platform/cximage/CxImage.h"
@@ -160,11 +161,7 @@ protected:
         }
     }
 
-    static void Screenshot(const std::string& name)
-    {
-        const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
-        Succeeds("mkdir -p " + folder + " && import -window root " + folder + "/" + name + ".png");
-    }
+    static void Screenshot(const std::string& name) { snaptest::SaveRootScreenshot(name); }
 
     fs::path m_root;
     std::unique_ptr<snaptest::ChildProcess> m_program, m_window;

@@ -14,6 +14,7 @@
 #include "platform/win32/Window.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/RootScreenshot.h"
 
 #include <algorithm>
 #include <chrono>
@@ -105,12 +106,7 @@ protected:
     }
 
     // Saves the screen under build/<preset>/screenshots/.
-    static void Screenshot(const std::string& name)
-    {
-        const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
-        std::system(
-            ("mkdir -p " + folder + " && import -window root " + folder + "/" + name + ".png").c_str());
-    }
+    static void Screenshot(const std::string& name) { snaptest::SaveRootScreenshot(name); }
 
     // In the background: once a box of the process shows, saves the screen and presses Return
     // (or the given key) in it until it is gone.

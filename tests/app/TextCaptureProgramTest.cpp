@@ -3,6 +3,7 @@
 // dragged with xdotool, the clipboard read with xclip. Recognition runs through our OCR
 // module over tesseract. Boxes go to a log.
 #include "capture/ImageCache.h"
+#include "tests/support/RootScreenshot.h"
 #include "tests/support/ShellCommand.h"
 
 #include "framework/ProgramInfo.h"
@@ -143,11 +144,7 @@ protected:
         return false;
     }
 
-    static void Screenshot(const std::string& name)
-    {
-        const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
-        Succeeds("mkdir -p " + folder + " && import -window root " + folder + "/" + name + ".png");
-    }
+    static void Screenshot(const std::string& name) { snaptest::SaveRootScreenshot(name); }
 
     fs::path m_root;
     std::unique_ptr<snaptest::ChildProcess> m_program, m_window;

@@ -7,6 +7,7 @@
 // keys of its own).
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"
+#include "tests/support/RootScreenshot.h"
 #include "tests/support/ShellCommand.h"
 
 #include "framework/ProgramInfo.h"
@@ -213,9 +214,7 @@ protected:
 
     static void Screenshot(const std::string& name, const std::string& crop = "")
     {
-        const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
-        Succeeds("mkdir -p " + folder + " && import -window root " +
-                 (crop.empty() ? "" : "-crop " + crop + " ") + folder + "/" + name + ".png");
+        snaptest::SaveRootScreenshot(name, crop);
     }
 
     std::string CollectionFile() const

@@ -5,6 +5,7 @@
 #include "capture/CaptureToolOptions.h"
 #include "capture/NumberText.h"
 #include "capture/ResizeAppDlg.h"
+#include "tests/support/RootScreenshot.h"
 #include "tests/support/ShellCommand.h"
 
 #include "tests/framework/OptionsFolders.h"
@@ -51,8 +52,7 @@ template <class Done> bool PumpUntil(Done done, int ms = 5000)
 
 void Screenshot(const std::string& name)
 {
-    const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
-    Succeeds("mkdir -p " + folder + " && import -window root " + folder + "/" + name + ".png");
+    snaptest::SaveRootScreenshot(name);
 }
 
 struct Found

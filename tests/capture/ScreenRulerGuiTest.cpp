@@ -2,6 +2,7 @@
 // minimum size, flips orientation with its toggle and hides with its close button; the
 // context menu's commands show and hide each ruler.
 #include "capture/ScreenRuler.h"
+#include "tests/support/RootScreenshot.h"
 #include "tests/support/ShellCommand.h"
 
 #include "tests/support/WxTestSuite.h"
@@ -46,8 +47,7 @@ template <class Done> bool PumpUntil(Done done, int ms = 5000)
 
 void Screenshot(const std::string& name)
 {
-    const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
-    Succeeds("mkdir -p " + folder + " && import -window root " + folder + "/" + name + ".png");
+    snaptest::SaveRootScreenshot(name);
 }
 
 std::wstring Text(const CWnd* window)

@@ -19,6 +19,7 @@
 #include "platform/win32/TextConv.h"
 
 #include "tests/framework/TestApp.h"
+#include "tests/support/RootScreenshot.h"
 #include "tests/support/WxTestSuite.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace
 {
-const std::string kShots = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
 const std::wstring kProduct = L"LWAppHelper Title";
 
 std::string ReadFile(const fs::path& path)
@@ -58,7 +58,7 @@ void Shell(const std::string& command)
 
 void Screenshot(const std::string& name)
 {
-    Shell("mkdir -p " + kShots + " && import -window root " + kShots + "/" + name + ".png");
+    snaptest::SaveRootScreenshot(name);
 }
 
 // Keys to the window of that title, from another process, once the window manager made it

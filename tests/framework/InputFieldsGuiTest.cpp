@@ -16,6 +16,7 @@
 #include "platform/win32/WxWindowHandle.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/RootScreenshot.h"
 #include "tests/support/WxPump.h"
 #include "tests/support/WxTestSuite.h"
 
@@ -42,7 +43,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const std::string kShots = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
 
 using snaptest::Pump;
 using snaptest::PumpUntil;
@@ -68,10 +68,8 @@ void Screenshot(HWND window, const std::string& name)
 {
     RECT r{};
     GetWindowRect(window, &r);
-    fs::create_directories(kShots);
-    RunCommand("import -window root -crop " + std::to_string(r.right - r.left) + "x" +
-               std::to_string(r.bottom - r.top) + "+" + std::to_string(r.left) + "+" + std::to_string(r.top) +
-               " " + kShots + "/" + name + ".png");
+    snaptest::SaveRootScreenshot(name,
+                                 snaptest::ScreenPart(r.left, r.top, r.right - r.left, r.bottom - r.top));
 }
 
 // Whether another client can take the key now (held for a moment, then given back).

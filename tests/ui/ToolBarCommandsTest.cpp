@@ -17,6 +17,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/KeyHolder.h"
+#include "tests/support/RootScreenshot.h"
 #include "tests/support/Xclip.h"
 #include "tests/ui/ToolBarWorld.h"
 
@@ -79,13 +80,9 @@ void Tick(wxDialog& dialog, const char* name, bool value)
 // The dialog's window as a person sees it, under build/<preset>/screenshots/.
 void DialogScreenshot(wxDialog& dialog, const std::string& name)
 {
-    const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
-    fs::create_directories(folder);
     const wxRect r = dialog.GetScreenRect();
-    const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
-                                std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
-                                std::to_string(r.y) + " " + folder + "/" + name + ".png";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_TRUE(snaptest::SaveRootScreenshot(name, snaptest::ScreenPart(r.x, r.y, r.width, r.height)))
+        << name;
 }
 
 // Whether another X client can take Ctrl+Shift+R, the resize hot key.

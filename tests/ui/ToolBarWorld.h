@@ -17,6 +17,7 @@
 
 #include "platform/cximage/CxImage.h"
 
+#include "tests/support/RootScreenshot.h"
 #include "tests/support/WxTestSuite.h"
 
 #include <chrono>
@@ -260,13 +261,9 @@ protected:
     static void Screenshot(wxWindow* window, const std::string& name)
     {
         Pump(200);
-        const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
-        std::filesystem::create_directories(folder);
         const wxRect r = window->GetScreenRect();
-        const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
-                                    std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
-                                    std::to_string(r.y) + " " + folder + "/" + name + ".png";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_TRUE(snaptest::SaveRootScreenshot(name, snaptest::ScreenPart(r.x, r.y, r.width, r.height)))
+            << name;
     }
 
     std::filesystem::path m_root, m_program;

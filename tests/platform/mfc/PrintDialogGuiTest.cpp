@@ -5,6 +5,7 @@
 #include "platform/mfc/PrintDialog.h"
 
 #include "tests/support/PrivateCups.h"
+#include "tests/support/RootScreenshot.h"
 #include "tests/support/WxTestSuite.h"
 
 #include "platform/win32/GlobalMemory.h"
@@ -22,8 +23,6 @@
 namespace
 {
 using snaptest::PrivateCups;
-
-const std::string kShots = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
 
 class PrintDialogTest : public snaptest::WxTestSuite
 {
@@ -65,7 +64,7 @@ protected:
     {
         for (int i = 0; i < 10; ++i)
             wxTheApp->Yield(true);
-        std::system(("mkdir -p " + kShots + "; import -window root " + kShots + "/" + name + ".png").c_str());
+        snaptest::SaveRootScreenshot(name);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "ui/controls/SpinCtrlDbl.h"
 
 #include "tests/framework/OptionsFolders.h"
+#include "tests/support/RootScreenshot.h"
 #include "tests/support/WxTestSuite.h"
 #include "tests/ui/window/LayoutHandlers.h"
 #include "tests/ui/window/LayoutItems.h"
@@ -35,7 +36,6 @@
 
 namespace
 {
-const std::string kShots = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
 const wxString kProgramFolder = wxString(SNAP_TEST_BINARY_DIR) + wxT("/resources/");
 // GTK draws the spin buttons' icons from the system's icon theme.
 const bool g_iconThemes = setenv("XDG_DATA_DIRS", "/usr/share", 1) == 0;
@@ -96,7 +96,7 @@ protected:
     static void Shot(const std::string& name)
     {
         Settle();
-        std::system(("mkdir -p " + kShots + "; import -window root " + kShots + "/" + name + ".png").c_str());
+        snaptest::SaveRootScreenshot(name);
     }
 
     static void Click(wxWindow* window, const char* id)
