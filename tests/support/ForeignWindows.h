@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace snaptest
 {
@@ -16,10 +17,19 @@ class ForeignWindows
 {
 public:
     ForeignWindows() : m_display(XOpenDisplay(nullptr)) {}
+    // The window manager is let see its windows go before the connection closes: the next
+    // connection's windows may get the same ids, and a manager still holding one would take
+    // the new window for the old (its size, its frame).
     ~ForeignWindows()
     {
-        if (m_display)
-            XCloseDisplay(m_display);
+        if (!m_display)
+            return;
+        for (Window w : m_managed)
+            XDestroyWindow(m_display, w);
+        XSync(m_display, False);
+        for (int waited = 0; waited < 2000 && StillManaged(); waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        XCloseDisplay(m_display);
     }
     ForeignWindows(const ForeignWindows&) = delete;
     ForeignWindows& operator=(const ForeignWindows&) = delete;
@@ -41,6 +51,8 @@ public:
                                        static_cast<unsigned>(height), 0, CopyFromParent, InputOutput,
                                        CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
         SetUtf8Title(w, title);
+        if (managed && parent == DefaultRootWindow(m_display))
+            m_managed.push_back(w);
         if (mapped)
             XMapRaised(m_display, w);
         XSync(m_display, False);
@@ -120,6 +132,30 @@ private:
         return type != 0;
     }
 
+    // Whether the window manager's client list still names one of the managed windows made here.
+    bool StillManaged()
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool found = false;
+        if (XGetWindowProperty(m_display, DefaultRootWindow(m_display),
+                               XInternAtom(m_display, "_NET_CLIENT_LIST", False), 0, 4096, False, XA_WINDOW,
+                               &type, &format, &count, &after, &data) == 0 &&
+            data && format == 32)
+        {
+            const auto* clients = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < count && !found; ++i)
+                for (Window w : m_managed)
+                    found = found || clients[i] == w;
+        }
+        if (data)
+            XFree(data);
+        return found;
+    }
+
     Display* m_display;
+    std::vector<Window> m_managed;
 };
 } // namespace snaptest
