@@ -125,10 +125,28 @@ std::map<std::wstring, std::vector<IXMLDOMNodePtr>> ChildElementsByKey(const IXM
     return children;
 }
 
+// Gives the attributes of an element without a Value (settings the program keeps as
+// attributes: the PDF dialog's, the page layout's, the header and footer) the user's text
+// of each one that both copies have; Name places the element and stays the shipped one.
+void CarryUserAttributes(const IXMLDOMNodePtr& shipped, const IXMLDOMNodePtr& user)
+{
+    const IXMLDOMNamedNodeMapPtr attributes = shipped->Getattributes();
+    const long count = attributes ? attributes->Getlength() : 0;
+    for (long i = 0; i < count; ++i)
+    {
+        const IXMLDOMNodePtr attribute = attributes->Getitem(i);
+        const _bstr_t name = attribute->GetnodeName();
+        if (name == _bstr_t(L"Name"))
+            continue;
+        if (const IXMLDOMNodePtr mine = AttributeOf(user, name))
+            attribute->Puttext(mine->Gettext());
+    }
+}
+
 // Gives every option below shipped the Value of the user's option at the same place: the
 // same tags and Names down from the root, the n-th of equal siblings matching the n-th.
 // The children of an element with a Value are its choice entries, which belong to the
-// shipped copy like every attribute other than Value; the program writes only Values.
+// shipped copy like every attribute of an option other than its Value.
 void CarryUserValues(const IXMLDOMNodePtr& shipped, const IXMLDOMNodePtr& user, bool entries)
 {
     const auto userChildren = ChildElementsByKey(user);
@@ -148,8 +166,12 @@ void CarryUserValues(const IXMLDOMNodePtr& shipped, const IXMLDOMNodePtr& user, 
         const IXMLDOMNodePtr& mine = match->second[index];
         const IXMLDOMNodePtr value = AttributeOf(child, L"Value");
         if (value && !entries)
+        {
             if (const IXMLDOMNodePtr userValue = AttributeOf(mine, L"Value"))
                 value->Puttext(userValue->Gettext());
+        }
+        else if (!entries)
+            CarryUserAttributes(child, mine);
         CarryUserValues(child, mine, entries || value);
     }
 }

@@ -76,7 +76,9 @@ public:
     // shipped copy that the working copy has at the same place (the same element names and
     // Names from the root; the n-th of equal siblings for the n-th) keeps the user's Value;
     // new options come with their shipped values, options the shipped copy no longer has
-    // are dropped, choice entries and attributes other than Value are the shipped ones.
+    // are dropped, choice entries and an option's attributes other than Value are the
+    // shipped ones; an element without a Value keeps the user's text of each attribute
+    // both copies have (settings kept as attributes), its Name the shipped one.
     // True when done; false, with nothing changed, when either file does not parse. Throws
     // CLWUException(4) when there is no shipped copy or the file cannot be written (the
     // working copy then stays as it was).

@@ -106,8 +106,9 @@ TEST_F(ProgramOptionsTest, RefreshesTheUserCopyByFileTime)
 }
 
 // A newer shipped copy brings its options and drops the ones it no longer has; the user's
-// value of every option it still has (by path and Name) stays. Choice entries and other
-// attributes are the shipped copy's.
+// value of every option it still has (by path and Name) stays, and so do the settings kept
+// as attributes of elements without a Value. Choice entries and an option's attributes other
+// than its Value are the shipped copy's.
 TEST_F(ProgramOptionsTest, AnUpdateKeepsTheUsersValues)
 {
     Place("update-shipped", ProgramFile(), kNew);
