@@ -6,26 +6,13 @@
 // HTML page byte for byte, the PDF's pages, a PDF that could not be made, two mails at once,
 // no mail program and a failing one, and the hot keys taken back after every path.
 #include "tests/app/ProgramWorld.h"
+#include "tests/support/MailRecord.h"
 
 #include <regex>
 
 namespace
 {
 using namespace snaptest;
-
-std::vector<std::string> Split(const std::string& record)
-{
-    std::vector<std::string> parts;
-    for (size_t start = 0; start < record.size();)
-    {
-        const size_t end = record.find('\0', start);
-        if (end == std::string::npos)
-            break;
-        parts.push_back(record.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
 
 // The colour at the middle of the picture, and its size.
 struct Picture
@@ -126,16 +113,7 @@ protected:
     std::vector<std::string> Mail()
     {
         EXPECT_TRUE(WaitFor([&] { return fs::exists(m_log); }, 30000)) << "the mail program ran";
-        return Split(Read(m_log));
-    }
-
-    static std::vector<std::string> Attached(const std::vector<std::string>& argv)
-    {
-        std::vector<std::string> files;
-        for (size_t i = 0; i + 1 < argv.size(); ++i)
-            if (argv[i] == "--attach")
-                files.push_back(argv[++i]);
-        return files;
+        return SplitMailRecord(Read(m_log));
     }
 
     void ExpectKeysBack()
@@ -156,7 +134,7 @@ TEST_F(MailProgram, AttachesEachCaptureAsAFileOfItsOwnType)
     StartProgram();
     RunMail("ctrl+a", "program-email-dialog-attach");
     const std::vector<std::string> argv = Mail();
-    const std::vector<std::string> files = Attached(argv);
+    const std::vector<std::string> files = AttachedFiles(argv);
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(argv, (std::vector<std::string>{"--utf8", "--attach", files[0], "--attach", files[1],
                                               "--attach", files[2]}))
@@ -195,7 +173,7 @@ TEST_F(MailProgram, EmbedsTheCapturesInOneHtmlPage)
     WriteMailOptions(1, 0, true);
     StartProgram();
     RunMail("ctrl+a", "program-email-dialog-html");
-    const std::vector<std::string> files = Attached(Mail());
+    const std::vector<std::string> files = AttachedFiles(Mail());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(fs::path(files[0]).extension(), ".html");
     EXPECT_EQ(fs::path(files[0]).filename().string().rfind("SnapcrestHTML", 0), 0u);
@@ -239,7 +217,7 @@ TEST_F(MailProgram, AttachesOnePdfLaidOutAsThePanelShows)
     WriteMailOptions(2, 0, true);
     StartProgram();
     RunMail("ctrl+a", "program-email-dialog-pdf");
-    const std::vector<std::string> files = Attached(Mail());
+    const std::vector<std::string> files = AttachedFiles(Mail());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(fs::path(files[0]).extension(), ".pdf");
     EXPECT_EQ(fs::path(files[0]).filename().string().rfind("SnapcrestPDF", 0), 0u);
@@ -299,10 +277,10 @@ TEST_F(MailProgram, TwoMailsAtOnceEachKeepTheirOwnList)
     RunMail("ctrl+a", "", false);
     ASSERT_TRUE(WaitFor([&] { return fs::exists(m_log); }, 30000)) << "the second mail program ran";
     EXPECT_FALSE(fs::exists(first)) << "the first is still held";
-    const std::vector<std::string> second = Attached(Split(Read(m_log)));
+    const std::vector<std::string> second = AttachedFiles(SplitMailRecord(Read(m_log)));
     std::ofstream(release) << "go";
     ASSERT_TRUE(WaitFor([&] { return fs::exists(first); }, 30000)) << "the first mail program ran";
-    const std::vector<std::string> all = Attached(Split(Read(first)));
+    const std::vector<std::string> all = AttachedFiles(SplitMailRecord(Read(first)));
     ASSERT_EQ(all.size(), 3u);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(fs::path(second[0]).extension(), ".bmp") << "the current capture is the last one added";
@@ -331,7 +309,7 @@ TEST_F(MailProgram, NoMailProgramAndAFailingOneAreEachToldOnce)
 
     InstallMailProgram();
     RunMail("", "", false);
-    const std::vector<std::string> files = Attached(Mail());
+    const std::vector<std::string> files = AttachedFiles(Mail());
     ASSERT_EQ(files.size(), 3u);
     ASSERT_TRUE(WaitFor([&] { return Boxes().size() >= 2; }, 30000));
     ExpectKeysBack();

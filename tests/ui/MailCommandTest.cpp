@@ -11,6 +11,7 @@
 
 #include "ui/controls/OptionValue.h"
 
+#include "tests/support/MailRecord.h"
 #include "tests/support/RootScreenshot.h"
 #include "tests/ui/ToolBarWorld.h"
 
@@ -52,30 +53,6 @@ std::string Read(const fs::path& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::vector<std::string> Split(const std::string& record)
-{
-    std::vector<std::string> parts;
-    for (size_t start = 0; start < record.size();)
-    {
-        const size_t end = record.find('\0', start);
-        if (end == std::string::npos)
-            break;
-        parts.push_back(record.substr(start, end - start));
-        start = end + 1;
-    }
-    return parts;
-}
-
-// The files handed over with "--attach", in order.
-std::vector<std::string> Attached(const std::vector<std::string>& argv)
-{
-    std::vector<std::string> files;
-    for (size_t i = 0; i + 1 < argv.size(); ++i)
-        if (argv[i] == "--attach")
-            files.push_back(argv[++i]);
-    return files;
 }
 
 class MailCommand : public ToolBarWorld
@@ -143,7 +120,7 @@ protected:
     std::vector<std::string> WaitForMail()
     {
         EXPECT_TRUE(PumpUntil([this] { return fs::exists(m_log); }, 20000)) << "the mail program ran";
-        return Split(Read(m_log));
+        return snaptest::SplitMailRecord(Read(m_log));
     }
 
     // A capture of noise: its image file cannot be small.
@@ -320,7 +297,8 @@ TEST_F(MailCommand, ACaptureWhoseFileCannotBeWrittenIsNamedAndLeftOut)
         ASSERT_NE(thread, nullptr);
         EXPECT_EQ(WaitForSingleObject(thread, 20000), WAIT_OBJECT_0);
         CloseHandle(thread);
-        const std::vector<std::string> files = Attached(Split(Read(m_log)));
+        const std::vector<std::string> files =
+            snaptest::AttachedFiles(snaptest::SplitMailRecord(Read(m_log)));
         ASSERT_EQ(files.size(), row.attached);
         for (const std::string& file : files)
         {
