@@ -166,13 +166,21 @@ TEST_F(MailProgram, AttachesEachCaptureAsAFileOfItsOwnType)
 }
 
 // One attachment, the page, whose bytes are the fixed page with one line per capture in
-// order; each of its pictures is a PNG of its capture, at full size without reduction.
+// order; each of its pictures is a PNG of its capture, at full size without reduction. The
+// dialog's F1 opens the help.
 TEST_F(MailProgram, EmbedsTheCapturesInOneHtmlPage)
 {
     AddThree();
     WriteMailOptions(1, 0, true);
     StartProgram();
-    RunMail("ctrl+a", "program-email-dialog-html");
+    // F1 in the dialog opens the help first.
+    ClickToolbarButton("ctrl+a", "output_email.bmp", "E-mail");
+    Screenshot("root", "program-email-dialog-html");
+    PressKeyIn("E-mail", "F1", [this] { return fs::exists(m_root / "opened.log"); });
+    EXPECT_NE(Read(m_root / "opened.log").find("/docs/en/index.htm"), std::string::npos)
+        << Read(m_root / "opened.log");
+    PressKeyIn("E-mail");
+    PressKeyIn("Reduce images");
     const std::vector<std::string> files = AttachedFiles(Mail());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(fs::path(files[0]).extension(), ".html");

@@ -42,6 +42,13 @@ int ReadDeliveredOption()
     }
 }
 
+void ShowHelpTopic()
+{
+    CCaptureToolApp* app = GetCaptureToolApp();
+    if (CHelpController* help = app ? app->GetHelpController() : nullptr)
+        help->DisplaySection(wxEmailDlg::kHelpTopic);
+}
+
 const LayoutPages& NoPages()
 {
     static const LayoutPages none;
@@ -90,12 +97,15 @@ wxEmailDlg::wxEmailDlg(wxWindow* parent)
         Bind(wxEVT_BUTTON, &wxEmailDlg::OnOK, this, XRCID("ID_OK_BTN"));
         Bind(
             wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, XRCID("ID_CANCEL_BTN"));
-        Bind(wxEVT_HELP,
-             [](wxHelpEvent&)
+        Bind(wxEVT_HELP, [](wxHelpEvent&) { ShowHelpTopic(); });
+        // GTK gives F1 no help event of its own, as Windows does.
+        Bind(wxEVT_CHAR_HOOK,
+             [](wxKeyEvent& event)
              {
-                 CCaptureToolApp* app = GetCaptureToolApp();
-                 if (CHelpController* help = app ? app->GetHelpController() : nullptr)
-                     help->DisplaySection(kHelpTopic);
+                 if (event.GetKeyCode() == WXK_F1 && event.GetModifiers() == wxMOD_NONE)
+                     ShowHelpTopic();
+                 else
+                     event.Skip();
              });
         SetEscapeId(XRCID("ID_CANCEL_BTN"));
         Fit();

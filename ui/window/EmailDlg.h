@@ -10,8 +10,8 @@
 // "//ToolOptions/HidedSection/EmailSenderDialog" (a missing or unknown value opens on the
 // first entry); the layout panel is enabled exactly while the PDF entry is chosen. OK
 // stores the action (as an integer) and ends with wxID_OK; Cancel stores nothing. The
-// panel's layout settings are used for this mail and not stored. F1 (the help event) asks
-// the program's help for topic 221.
+// panel's layout settings are used for this mail and not stored. The help event and F1
+// (GTK makes no help event of it) ask the program's help for topic 221.
 //
 // Its best size keeps it on the screen: without a maximum of its own in a direction the
 // dialog takes what its sizer needs, at most the work area, and on a screen lower than its
