@@ -11,6 +11,7 @@
 
 #include "ui/controls/OptionValue.h"
 
+#include "tests/support/KeyHolder.h"
 #include "tests/support/MailRecord.h"
 #include "tests/support/RootScreenshot.h"
 #include "tests/ui/ToolBarWorld.h"
@@ -381,6 +382,34 @@ TEST_F(MailCommand, AFailedMailIsToldOnceWithTheFolderOfItsFiles)
         }
     }
     SetWindowLongPtrW(window->GetHandle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ReportWatch::previous));
+    window->Destroy();
+}
+
+// The hot keys are free while the dialog runs, also after a failed mail's box came up
+// meanwhile, and back when the command ends.
+TEST_F(MailCommand, TheHotKeysAreFreeWhileTheDialogRunsWhateverBoxComesMeanwhile)
+{
+    AddCapture();
+    ASSERT_TRUE(m_app->RegisterHotKeys(false));
+    ASSERT_FALSE(snaptest::ResizeKeyFree()) << "the program holds the key";
+    auto* window = new wxSnapcrestToolBar(Collection());
+    bool freeBefore = false, freeAfterBox = false;
+    WhenModal answer(
+        [&](wxDialog& dialog)
+        {
+            freeBefore = snaptest::ResizeKeyFree();
+            window->OnSendingCompleted(0);
+            PumpUntil([this] { return !m_boxes.empty(); });
+            freeAfterBox = snaptest::ResizeKeyFree();
+            Press(dialog, "ID_CANCEL_BTN");
+        });
+    window->EmailChosen();
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_TRUE(freeBefore);
+    EXPECT_EQ(m_boxes.size(), 1u) << "the failed mail's box";
+    EXPECT_TRUE(freeAfterBox) << "the dialog still runs";
+    EXPECT_FALSE(snaptest::ResizeKeyFree()) << "back afterwards";
+    m_app->UnregisterHotKeys();
     window->Destroy();
 }
 } // namespace

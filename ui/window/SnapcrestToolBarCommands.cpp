@@ -74,18 +74,19 @@ wxSnapcrestToolBar::OpenWithChooser& Chooser()
 
 // The seven global hot keys are free while a command's dialog or box runs (another program
 // may take one meanwhile) and registered again, silently, when the command ends, whichever
-// way it ends.
+// way it ends. A box that comes up while a dialog runs (the mail program's report) leaves
+// them to the outer bracket.
 class HotKeyBracket
 {
 public:
     HotKeyBracket() : m_app(GetCaptureToolApp())
     {
-        if (m_app)
+        if (m_app && s_depth++ == 0)
             m_app->UnregisterHotKeys();
     }
     ~HotKeyBracket()
     {
-        if (m_app)
+        if (m_app && --s_depth == 0)
             m_app->RegisterHotKeys(false);
     }
     HotKeyBracket(const HotKeyBracket&) = delete;
@@ -93,6 +94,7 @@ public:
 
 private:
     CCaptureToolApp* m_app;
+    static inline int s_depth = 0;
 };
 
 // The run-time "CaptureMode" set to a capture's mode for as long as the guard lives, and the
