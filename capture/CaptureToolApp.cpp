@@ -73,6 +73,11 @@ BOOL CHelpController::DisplayContents()
     return TRUE;
 }
 
+BOOL CHelpController::DisplaySection(int)
+{
+    return DisplayContents();
+}
+
 CCaptureToolApp::CCaptureToolApp(CaptureWindowFactory windows)
     : CLWApp(L"Snapcrest"), m_windows(std::move(windows)), m_shellIconWnd(*this)
 {

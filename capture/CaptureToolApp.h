@@ -85,6 +85,9 @@ public:
     void Initialize(const CString& file) { m_file = file; }
     // FALSE when the opener could not be started.
     BOOL DisplayContents();
+    // The topic of a dialog's context id. The HTML help is one page, so every id opens it;
+    // FALSE without a help file or when the opener could not be started.
+    BOOL DisplaySection(int contextId);
     const CString& GetFile() const { return m_file; }
 
 private:
@@ -153,6 +156,8 @@ public:
     CCaptureEngine& GetCaptureEngine() { return m_captureEngine; }
     CCaptureToolOptions* GetOptions() const;
     IToolBarWindow* GetToolBar() const { return m_pToolBar; }
+    // Null before the start made it and after the exit removed it.
+    CHelpController* GetHelpController() const { return m_pHelpController; }
     CShellIconWND& GetShellIconWnd() { return m_shellIconWnd; }
 
 protected:

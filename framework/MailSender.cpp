@@ -99,8 +99,9 @@ BOOL SendMapiMail(HWND owner, LPCSTR recipient, LPCSTR subject, LPCSTR body, siz
     std::string address = "SMTP:" + name;
     MapiRecipDesc to{0, MAPI_TO, name.data(), address.data(), 0, nullptr};
     MapiMessage message{};
-    message.lpszSubject = subjectText.data();
-    message.lpszNoteText = bodyText.data();
+    // An empty subject or text is none: the mail program gets no empty field to fill.
+    message.lpszSubject = subjectText.empty() ? nullptr : subjectText.data();
+    message.lpszNoteText = bodyText.empty() ? nullptr : bodyText.data();
     if (!name.empty())
     {
         message.nRecipCount = 1;

@@ -3,7 +3,8 @@
 // window how it went with the registered message "WM_SENDING_COMPLETED".
 //
 // Contract for callers (the support page, the toolbar's mail command):
-// - Texts are in the ANSI code page, which is UTF-8 here; attachments are paths in it.
+// - Texts are in the ANSI code page, which is UTF-8 here; attachments are paths in it. An
+//   empty (or null) subject or message text is left out of the message.
 //   StartMailThread copies everything it is given into the request that the thread owns and
 //   frees, so the caller may free or change its texts and list as soon as it returns, and
 //   two mails never share anything.

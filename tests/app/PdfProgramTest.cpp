@@ -6,208 +6,40 @@
 // by another process refused with its path, a layout without cells refused, a write that
 // fails (a file-size limit on the program) left at "Failure" with the older file unchanged,
 // and the hot keys given free while the dialogs run and taken back afterwards.
-#include "platform/cximage/CxImage.h"
-#include "platform/win32/Window.h"
+#include "tests/app/ProgramWorld.h"
 
-#include "tests/support/ChildProcess.h"
-#include "tests/support/KeyHolder.h"
-
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <gtest/gtest.h>
-#include <sstream>
-#include <string>
 #include <sys/file.h>
-#include <thread>
-#include <vector>
 
 namespace
 {
-namespace fs = std::filesystem;
+using namespace snaptest;
 
-bool Shell(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
-
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void Replace(std::string& text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-}
-
-// Waits until condition holds, up to milliseconds; false when it never did.
-template <class Condition> bool WaitFor(Condition condition, int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-// The id of the program's visible window of that exact title, or empty.
-std::string WindowOf(pid_t pid, const std::string& title)
-{
-    const std::string command = "xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
-                                " --name '^" + title + "$' 2>/dev/null | tail -n1";
-    std::string id;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[64] = {};
-        if (fgets(buffer, sizeof buffer, pipe))
-            id = buffer;
-        pclose(pipe);
-    }
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
-        id.pop_back();
-    return id;
-}
-
-// Whether another X client can take Ctrl+Shift+R, the resize hot key.
-bool KeyFree()
-{
-    return snaptest::ResizeKeyFree();
-}
-
-void Screenshot(const std::string& window, const std::string& name)
-{
-    const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
-    Shell("mkdir -p " + folder + " && import -window " + window + " " + folder + "/" + name + ".png");
-}
-
-// Where the picture shows in the window's screenshot (its centre), found by the closest
-// match of its pixels; false when nothing comes close.
-bool FindPicture(const std::string& window, const fs::path& picture, const fs::path& scratch, int& cx,
-                 int& cy)
-{
-    const fs::path shot = scratch / "window.png";
-    if (!Shell("import -window " + window + " " + shot.string()))
-        return false;
-    CxImage screen, icon;
-    if (!screen.Load(shot.wstring().c_str(), CXIMAGE_FORMAT_PNG) ||
-        !icon.Load(picture.wstring().c_str(), CXIMAGE_FORMAT_BMP))
-        return false;
-    const long sw = long(screen.GetWidth()), sh = long(screen.GetHeight());
-    const long iw = long(icon.GetWidth()), ih = long(icon.GetHeight());
-    long best = -1;
-    for (long y = 0; y + ih <= sh; ++y)
-        for (long x = 0; x + iw <= sw; ++x)
-        {
-            long score = 0;
-            for (long v = 0; v < ih; v += 2)
-                for (long u = 0; u < iw; u += 2)
-                {
-                    const RGBQUAD a = screen.GetPixelColor(x + u, y + v), b = icon.GetPixelColor(u, v);
-                    score += std::abs(a.rgbRed - b.rgbRed) + std::abs(a.rgbGreen - b.rgbGreen) +
-                                 std::abs(a.rgbBlue - b.rgbBlue) <
-                             40;
-                }
-            if (score > best)
-            {
-                best = score;
-                cx = int(x + iw / 2);
-                // The image kit's rows count from the bottom.
-                cy = int(sh - 1 - (y + ih / 2));
-            }
-        }
-    return best * 4 >= iw * ih * 8 / 10;
-}
-
-class PdfProgram : public ::testing::Test
+class PdfProgram : public ProgramWorld
 {
 protected:
+    PdfProgram() : ProgramWorld("pdf") {}
+
     void SetUp() override
     {
-        static int counter = 0;
-        static const std::string base = std::getenv("HOME");
-        m_root = fs::path(base) / ("pdf" + std::to_string(++counter));
-        for (const char* sub : {"home", "config", "cache", "data", "runtime", "pictures", "bin", "out"})
-            fs::create_directories(m_root / sub);
-        fs::permissions(m_root / "runtime", fs::perms::owner_all);
-        setenv("HOME", (m_root / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (m_root / "cache").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
-        // GTK draws the film strip's check marks from its theme, which needs the system's
-        // MIME data to read its pictures; the test runner's own data folders have none.
-        m_dataDirs = std::getenv("XDG_DATA_DIRS") ? std::getenv("XDG_DATA_DIRS") : "";
-        setenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share", 1);
-        setenv("SNAPCREST_MESSAGE_BOX_LOG", (m_root / "boxes.log").c_str(), 1);
-        setenv("SNAPCREST_FILE_DIALOG_LOG", (m_root / "dialogs.log").c_str(), 1);
-        setenv("SNAPCREST_FILE_DIALOG_ANSWERS", (m_root / "answers").c_str(), 1);
-        m_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-        setenv("PATH", ((m_root / "bin").string() + ":" + m_path).c_str(), 1);
-        std::ofstream(m_root / "bin/xdg-open")
-            << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << (m_root / "opened.log").string() << "'\n";
-        fs::permissions(m_root / "bin/xdg-open", fs::perms::owner_all);
-        const struct
-        {
-            const char* name;
-            long width, height;
-            COLORREF colour;
-        } pictures[] = {{"a.png", 320, 200, RGB(200, 30, 30)},
-                        {"b.png", 200, 300, RGB(30, 200, 30)},
-                        {"c.png", 400, 100, RGB(30, 30, 200)}};
-        for (const auto& p : pictures)
-        {
-            CxImage image;
-            image.Create(DWORD(p.width), DWORD(p.height), 24);
-            for (long y = 0; y < p.height; ++y)
-                for (long x = 0; x < p.width; ++x)
-                    image.SetPixelColor(x, y, p.colour);
-            const fs::path file = m_root / "pictures" / p.name;
-            ASSERT_TRUE(image.Save(file.wstring().c_str(), CXIMAGE_FORMAT_PNG));
-            m_pictures.push_back(file.string());
-        }
+        ProgramWorld::SetUp();
+        AddPicture("a.png", 320, 200, RGB(200, 30, 30), CXIMAGE_FORMAT_PNG);
+        AddPicture("b.png", 200, 300, RGB(30, 200, 30), CXIMAGE_FORMAT_PNG);
+        AddPicture("c.png", 400, 100, RGB(30, 30, 200), CXIMAGE_FORMAT_PNG);
     }
 
-    void TearDown() override
-    {
-        if (m_program && m_program->WaitFor(0) == -2)
-        {
-            kill(m_program->Pid(), SIGKILL);
-            m_program->Wait();
-        }
-        for (const char* name :
-             {"SNAPCREST_MESSAGE_BOX_LOG", "SNAPCREST_FILE_DIALOG_LOG", "SNAPCREST_FILE_DIALOG_ANSWERS"})
-            unsetenv(name);
-        setenv("PATH", m_path.c_str(), 1);
-        setenv("XDG_DATA_DIRS", m_dataDirs.c_str(), 1);
-    }
-
-    // The user's options: the shipped ones, with noRoom a header too high for any image
-    // below it (kept at start: only the attributes named Value are the user's own there).
+    // The shipped options, with noRoom a header too high for any image below it.
     void WriteOptions(bool noRoom = false)
     {
-        std::string text = Read(fs::path(SNAP_RESOURCE_DIR) / "options.xml");
-        if (noRoom)
-        {
-            Replace(text, "<Header_FooterSettings SaveAsDefault=\"0\">",
-                    "<Header_FooterSettings SaveAsDefault=\"1\">");
-            Replace(text, "<Header IsInsert=\"0\" FontFaceName=\"\" FontSize=\"12\" Text=\"\"",
-                    "<Header IsInsert=\"1\" FontFaceName=\"\" FontSize=\"900\" Text=\"Title\"");
-        }
-        const fs::path user = m_root / "config/VarnelDocuments/Snapcrest/options.xml";
-        fs::create_directories(user.parent_path());
-        std::ofstream(user) << text;
+        ProgramWorld::WriteOptions(
+            [noRoom](std::string& text)
+            {
+                if (!noRoom)
+                    return;
+                Replace(text, "<Header_FooterSettings SaveAsDefault=\"0\">",
+                        "<Header_FooterSettings SaveAsDefault=\"1\">");
+                Replace(text, "<Header IsInsert=\"0\" FontFaceName=\"\" FontSize=\"12\" Text=\"\"",
+                        "<Header IsInsert=\"1\" FontFaceName=\"\" FontSize=\"900\" Text=\"Title\"");
+            });
     }
 
     // Ticks the open choice as a person does, by its mnemonic.
@@ -216,103 +48,10 @@ protected:
         PressKeyIn("Create PDF", "alt+o", [] { return true; });
     }
 
-    void Answers(const std::vector<std::string>& lines)
-    {
-        std::ofstream out(m_root / "answers");
-        for (const std::string& line : lines)
-            out << line << "\n";
-    }
-
-    // The program with the three pictures; fileLimit > 0 caps the size of every file it
-    // writes (in bytes, the shell's 512-byte blocks), with the size signal ignored.
-    void StartProgram(long fileLimit = 0)
-    {
-        std::string command = std::string("exec '") + SNAPCREST_PROGRAM + "' -i";
-        for (const std::string& picture : m_pictures)
-            command += " '" + picture + "'";
-        if (fileLimit > 0)
-            command = "trap '' XFSZ; ulimit -f " + std::to_string(fileLimit / 512) + "; " + command;
-        m_program =
-            std::make_unique<snaptest::ChildProcess>(std::vector<std::string>{"/bin/sh", "-c", command});
-        ASSERT_TRUE(WaitFor([] { return FindWindowW(nullptr, L"SnapcrestShellIconWND") != nullptr; }, 20000))
-            << "the program made no window";
-    }
-
-    // Shows the toolbar (Ctrl+Shift+T, the toolbar hot key, once the program takes it).
-    std::string ShowToolbar()
-    {
-        const pid_t pid = m_program->Pid();
-        std::string toolbar;
-        EXPECT_TRUE(WaitFor(
-            [&]
-            {
-                if ((toolbar = WindowOf(pid, "Snapcrest")).empty())
-                    Shell("xdotool key ctrl+shift+t");
-                return !(toolbar = WindowOf(pid, "Snapcrest")).empty();
-            },
-            20000))
-            << "the toolbar shows";
-        return toolbar;
-    }
-
     // Shows the toolbar, checks every capture and clicks "Create PDF".
-    void RunCreatePdf()
-    {
-        const pid_t pid = m_program->Pid();
-        const std::string toolbar = ShowToolbar();
-        ASSERT_FALSE(toolbar.empty());
-        ASSERT_TRUE(Shell("xdotool windowactivate --sync " + toolbar + " && xdotool key ctrl+a"));
-        int x = 0, y = 0;
-        const fs::path icon = fs::path(SNAP_TEST_BINARY_DIR) / "resources/wxWidgets/output_pdf.bmp";
-        ASSERT_TRUE(WaitFor([&] { return FindPicture(toolbar, icon, m_root, x, y); }, 20000))
-            << "the Create PDF button shows";
-        ASSERT_TRUE(Shell("xdotool mousemove --window " + toolbar + " " + std::to_string(x) + " " +
-                          std::to_string(y) + " click 1"));
-        ASSERT_TRUE(WaitFor([&] { return !WindowOf(pid, "Create PDF").empty(); }, 20000))
-            << "the PDF dialog shows";
-    }
-
-    // A key in the named dialog (Return is its default button), pressed again until done
-    // holds (by default: the dialog has gone): a dialog just mapped may not take keys yet.
-    void PressKeyIn(const std::string& title, const std::string& key = "Return",
-                    std::function<bool()> done = nullptr)
-    {
-        if (!done)
-            done = [this, title] { return WindowOf(m_program->Pid(), title).empty(); };
-        std::string window;
-        ASSERT_TRUE(WaitFor([&] { return !(window = WindowOf(m_program->Pid(), title)).empty(); }, 20000))
-            << title;
-        EXPECT_TRUE(WaitFor(
-            [&]
-            {
-                Shell("xdotool windowactivate --sync " + window + " 2>/dev/null && xdotool key " + key);
-                return WaitFor(done, 3000);
-            },
-            20000))
-            << key << " in " << title;
-    }
-
-    std::vector<std::string> Boxes() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(m_root / "boxes.log");
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
-
-    void EndProgram()
-    {
-        kill(m_program->Pid(), SIGTERM);
-        EXPECT_EQ(m_program->WaitFor(20000), 0);
-    }
+    void RunCreatePdf() { ClickToolbarButton("ctrl+a", "output_pdf.bmp", "Create PDF"); }
 
     bool Valid(const fs::path& pdf) const { return Shell("qpdf --check '" + pdf.string() + "' >/dev/null"); }
-
-    fs::path m_root;
-    std::string m_path, m_dataDirs;
-    std::vector<std::string> m_pictures;
-    std::unique_ptr<snaptest::ChildProcess> m_program;
 };
 
 // Three captures, the open choice ticked by its mnemonic: the progress dialog closes itself, the file is a
@@ -374,9 +113,7 @@ TEST_F(PdfProgram, RefusesALayoutWithoutImages)
 {
     // The first start takes the shipped layout settings; the header is in place from the next.
     WriteOptions();
-    StartProgram();
-    ShowToolbar();
-    EndProgram();
+    FirstStart();
     WriteOptions(true);
     Answers({(m_root / "out/none.pdf").string()});
     StartProgram();

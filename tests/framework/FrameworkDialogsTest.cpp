@@ -362,6 +362,19 @@ TEST_F(MailThread, TheRequestIsCopiedSoTheCallerMayFreeEverything)
     EXPECT_TRUE(m_boxes.empty());
 }
 
+// Empty texts are no texts: the mail program is handed the attachments alone.
+TEST_F(MailThread, EmptyRecipientSubjectAndTextAreLeftOut)
+{
+    const MailAttachmentList list{"/tmp/a b.png", "/tmp/c.html"};
+    const HANDLE thread = StartMailThread(nullptr, "", "", "", &list);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(WaitForSingleObject(thread, 20000), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    EXPECT_EQ(Recorded(), std::string("--utf8") + '\0' + "--attach" + '\0' + "/tmp/a b.png" + '\0' +
+                              "--attach" + '\0' + "/tmp/c.html" + '\0');
+    EXPECT_TRUE(m_boxes.empty());
+}
+
 TEST_F(MailThread, WithoutAMailProgramTheBoxSaysWhy)
 {
     setenv("PATH", m_root.c_str(), 1);

@@ -26,8 +26,8 @@
 // check-or-clear-all work on the captures (SnapcrestToolBarCommands.cpp); every command that
 // shows a dialog or box gives the seven hot keys free while it runs and takes them back when
 // it ends, on every path. The ruler button shows and hides the screen ruler
-// (capture/ScreenRuler.h). The output commands that the window does not run yet (print, PDF,
-// e-mail) say in a box that they are not available. Tool tips carry the hot keys' display
+// (capture/ScreenRuler.h). The output commands that the window does not run yet (print) say
+// in a box that they are not available. Tool tips carry the hot keys' display
 // texts. The text buttons copy or open the recognised text, show-all opens the
 // images-selection dialog, and the context menu of a cell or of the preview offers the
 // commands for one capture (from the preview they work on the previewed capture alone, and
@@ -54,6 +54,8 @@
 
 #include "capture/CaptureWindows.h"
 #include "capture/ImageCache.h"
+
+#include "platform/win32/WinTypes.h"
 
 #include <functional>
 #include <map>
@@ -148,6 +150,13 @@ public:
     void CreatePdf();
     // The opener's body: takes and frees name (new[]); 1 when the shell opened the file.
     static unsigned OpenDocumentThreadProc(wchar_t* name);
+    // The e-mail of the captures: the e-mail dialog, the reduce dialog, then the files are
+    // made and handed to the mail program (MailCaptures.h). When the mail program reports a
+    // failure ("WM_SENDING_COMPLETED" with 0) a box names the folder that holds the prepared
+    // files; without a mail program at all the mail thread's own box is the only one.
+    void EmailChosen();
+    // The window's answer to "WM_SENDING_COMPLETED" (sent: its wParam).
+    void OnSendingCompleted(WPARAM sent);
     // A packed DIB (a clipboard or drop bitmap) as a new capture with no file extension of its
     // own; null when it is no image or the collection refused it.
     static CImageItem* AddBitmapCapture(CImageCache& collection, HANDLE dib);
@@ -242,6 +251,8 @@ private:
     void OnActivate(wxActivateEvent& event);
     void RemoveWatcher(FileWatchRecord* record);
     void StopWatchers();
+    // The window procedure of the window's handle, for the mail thread's report.
+    static LRESULT MailReportProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     CImageCache& m_collection;
     wxPanelToolBar* m_toolbar = nullptr;
@@ -263,4 +274,7 @@ private:
     std::vector<std::pair<CImageItem*, std::wstring>> m_pendingReloads;
     std::map<int, CString> m_addinPrograms;
     wxString m_lastDragIcon;
+    // The handle's procedure before MailReportProc took over, once it has.
+    bool m_mailReportInstalled = false;
+    LRESULT (*m_previousProc)(HWND, UINT, WPARAM, LPARAM) = nullptr;
 };

@@ -1,12 +1,14 @@
 // The toolbar window's commands on the captures of the collection: copy, cut, delete, save,
-// caption, paste, create PDF, the recognised text, show all, options, open with and the
+// caption, paste, create PDF, e-mail, the recognised text, show all, options, open with and the
 // context menu, by their buttons, accelerators and menu ids.
 #include "ui/window/SnapcrestToolBar.h"
 
 #include "ui/window/CaptionDlg.h"
 #include "ui/window/DialogLayout.h"
 #include "ui/window/EditWarningDlg.h"
+#include "ui/window/EmailDlg.h"
 #include "ui/window/ImagesSelectionDialog.h"
+#include "ui/window/MailCaptures.h"
 #include "ui/window/PDFCreatorDlg.h"
 #include "ui/window/ProgressDlg.h"
 #include "ui/window/ReduceImagesDlg.h"
@@ -19,14 +21,19 @@
 #include "capture/DataFolder.h"
 #include "capture/SnapcrestLocaleManager.h"
 
+#include "framework/MailSender.h"
 #include "framework/ProgramInfo.h"
 #include "framework/SystemInfo.h"
 
 #include "platform/win32/Clipboard.h"
+#include "platform/win32/Dialog.h"
 #include "platform/win32/GlobalMemory.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/Module.h"
 #include "platform/win32/Shell.h"
+#include "platform/win32/Window.h"
+#include "platform/win32/WxWindowHandle.h"
 
 #include "ui/controls/OptionValue.h"
 
@@ -67,18 +74,19 @@ wxSnapcrestToolBar::OpenWithChooser& Chooser()
 
 // The seven global hot keys are free while a command's dialog or box runs (another program
 // may take one meanwhile) and registered again, silently, when the command ends, whichever
-// way it ends.
+// way it ends. A box that comes up while a dialog runs (the mail program's report) leaves
+// them to the outer bracket.
 class HotKeyBracket
 {
 public:
     HotKeyBracket() : m_app(GetCaptureToolApp())
     {
-        if (m_app)
+        if (m_app && s_depth++ == 0)
             m_app->UnregisterHotKeys();
     }
     ~HotKeyBracket()
     {
-        if (m_app)
+        if (m_app && --s_depth == 0)
             m_app->RegisterHotKeys(false);
     }
     HotKeyBracket(const HotKeyBracket&) = delete;
@@ -86,6 +94,7 @@ public:
 
 private:
     CCaptureToolApp* m_app;
+    static inline int s_depth = 0;
 };
 
 // The run-time "CaptureMode" set to a capture's mode for as long as the guard lives, and the
@@ -158,6 +167,8 @@ bool wxSnapcrestToolBar::RunCaptureItemCommand(int id)
         ShowAllCaptures();
     else if (id == XRCID("ID_BUTTON_CREATEPDF"))
         CreatePdf();
+    else if (id == XRCID("ID_BUTTON_EMAIL"))
+        EmailChosen();
     else
         return false;
     return true;
@@ -523,6 +534,74 @@ void wxSnapcrestToolBar::CreatePdf()
     {
         delete[] name;
     }
+}
+
+void wxSnapcrestToolBar::EmailChosen()
+{
+    if (m_collection.GetItems().empty())
+        return;
+    HotKeyBracket bracket;
+    wxEmailDlg dialog(this);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    // As for the PDF, the reduce dialog sets its preset on the job's own copy of the pages.
+    MailJob job;
+    job.pages = dialog.GetLayoutPages();
+    wxReduceImagesDlg reduce(this, &job.pages);
+    if (reduce.ShowModal() != wxID_OK)
+        return;
+    job.action = dialog.GetAction();
+    job.owner = GetHandle();
+    for (CImageItem* item : dialog.GetImages())
+        if (m_collection.IndexOf(item) >= 0)
+            job.images.push_back(item);
+    if (!m_mailReportInstalled && job.owner)
+    {
+        m_previousProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(job.owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MailReportProc)));
+        m_mailReportInstalled = true;
+    }
+    if (const HANDLE thread = MailCaptures(job))
+        CloseHandle(thread);
+}
+
+LRESULT wxSnapcrestToolBar::MailReportProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* toolbar = dynamic_cast<wxSnapcrestToolBar*>(snap::GetWxWindow(window));
+    if (toolbar && message == GetSendingCompletedMessage())
+    {
+        toolbar->OnSendingCompleted(wParam);
+        return 0;
+    }
+    if (toolbar && toolbar->m_previousProc)
+        return CallWindowProcW(toolbar->m_previousProc, window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void wxSnapcrestToolBar::OnSendingCompleted(WPARAM sent)
+{
+    if (sent)
+        return;
+    // Without a mail program the mail thread has said so in its own box.
+    const HMODULE library = LoadLibraryA("MAPI32.DLL");
+    if (!library)
+        return;
+    FreeLibrary(library);
+    CString folder = GetCaptureDataFolder();
+    folder.TrimRight(L'/');
+    const std::wstring text =
+        std::wstring(VarnelGetTranslation(L"The e-mail program could not be started, or no e-mail program is "
+                                          L"set up. The files made for the message are in this folder, to "
+                                          L"attach to a new message by hand:")) +
+        L"\n" + folder.GetString();
+    // The mail thread waits for this answer: the box comes after it.
+    CallAfter(
+        [this, text]
+        {
+            HotKeyBracket bracket;
+            MessageBoxW(GetHandle(), text.c_str(), snap::ProductDisplayName().wc_str(),
+                        MB_OK | MB_ICONEXCLAMATION);
+        });
 }
 
 unsigned wxSnapcrestToolBar::OpenDocumentThreadProc(wchar_t* name)

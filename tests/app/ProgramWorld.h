@@ -1,0 +1,319 @@
+// The world of the tests that run the real program under Xvfb with openbox and drive its
+// toolbar as a person would: private HOME and XDG folders, the shipped options as the
+// user's, message boxes taken from the box log, file dialogs answered from the answer file,
+// a folder first on PATH for stand-in programs (a fake xdg-open that records what is opened
+// is there from the start), pictures given with "-i", the toolbar shown by its hot key and
+// its buttons clicked where their pictures show. Input goes through xdotool.
+#pragma once
+
+#include "platform/cximage/CxImage.h"
+#include "platform/win32/Window.h"
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/KeyHolder.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace snaptest
+{
+namespace fs = std::filesystem;
+
+inline bool Shell(const std::string& command)
+{
+    return std::system(command.c_str()) == 0;
+}
+
+inline std::string Read(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void Replace(std::string& text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+// Waits until condition holds, up to milliseconds; false when it never did.
+template <class Condition> bool WaitFor(Condition condition, int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The id of the program's visible window of that exact title, or empty.
+inline std::string WindowOf(pid_t pid, const std::string& title)
+{
+    const std::string command = "xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+                                " --name '^" + title + "$' 2>/dev/null | tail -n1";
+    std::string id;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[64] = {};
+        if (fgets(buffer, sizeof buffer, pipe))
+            id = buffer;
+        pclose(pipe);
+    }
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
+        id.pop_back();
+    return id;
+}
+
+// Whether another X client can take Ctrl+Shift+R, the resize hot key.
+inline bool KeyFree()
+{
+    return ResizeKeyFree();
+}
+
+inline void Screenshot(const std::string& window, const std::string& name)
+{
+    const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
+    Shell("mkdir -p " + folder + " && import -window " + window + " " + folder + "/" + name + ".png");
+}
+
+// Where the picture shows in the window's screenshot (its centre), found by the closest
+// match of its pixels; false when nothing comes close.
+inline bool FindPicture(const std::string& window, const fs::path& picture, const fs::path& scratch, int& cx,
+                        int& cy)
+{
+    const fs::path shot = scratch / "window.png";
+    if (!Shell("import -window " + window + " " + shot.string()))
+        return false;
+    CxImage screen, icon;
+    if (!screen.Load(shot.wstring().c_str(), CXIMAGE_FORMAT_PNG) ||
+        !icon.Load(picture.wstring().c_str(), CXIMAGE_FORMAT_BMP))
+        return false;
+    const long sw = long(screen.GetWidth()), sh = long(screen.GetHeight());
+    const long iw = long(icon.GetWidth()), ih = long(icon.GetHeight());
+    long best = -1;
+    for (long y = 0; y + ih <= sh; ++y)
+        for (long x = 0; x + iw <= sw; ++x)
+        {
+            long score = 0;
+            for (long v = 0; v < ih; v += 2)
+                for (long u = 0; u < iw; u += 2)
+                {
+                    const RGBQUAD a = screen.GetPixelColor(x + u, y + v), b = icon.GetPixelColor(u, v);
+                    score += std::abs(a.rgbRed - b.rgbRed) + std::abs(a.rgbGreen - b.rgbGreen) +
+                                 std::abs(a.rgbBlue - b.rgbBlue) <
+                             40;
+                }
+            if (score > best)
+            {
+                best = score;
+                cx = int(x + iw / 2);
+                // The image kit's rows count from the bottom.
+                cy = int(sh - 1 - (y + ih / 2));
+            }
+        }
+    return best * 4 >= iw * ih * 8 / 10;
+}
+
+class ProgramWorld : public ::testing::Test
+{
+protected:
+    // name: the test's folder under the runner's HOME, numbered per test.
+    explicit ProgramWorld(const char* name) : m_name(name) {}
+
+    void SetUp() override
+    {
+        static int counter = 0;
+        static const std::string base = std::getenv("HOME");
+        m_root = fs::path(base) / (m_name + std::to_string(++counter));
+        for (const char* sub : {"home", "config", "cache", "data", "runtime", "pictures", "bin", "out"})
+            fs::create_directories(m_root / sub);
+        fs::permissions(m_root / "runtime", fs::perms::owner_all);
+        setenv("HOME", (m_root / "home").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (m_root / "cache").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
+        // GTK draws the film strip's check marks from its theme, which needs the system's
+        // MIME data to read its pictures; the test runner's own data folders have none.
+        m_dataDirs = std::getenv("XDG_DATA_DIRS") ? std::getenv("XDG_DATA_DIRS") : "";
+        setenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share", 1);
+        setenv("SNAPCREST_MESSAGE_BOX_LOG", (m_root / "boxes.log").c_str(), 1);
+        setenv("SNAPCREST_FILE_DIALOG_LOG", (m_root / "dialogs.log").c_str(), 1);
+        setenv("SNAPCREST_FILE_DIALOG_ANSWERS", (m_root / "answers").c_str(), 1);
+        m_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+        setenv("PATH", ((m_root / "bin").string() + ":" + m_path).c_str(), 1);
+        std::ofstream(m_root / "bin/xdg-open")
+            << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << (m_root / "opened.log").string() << "'\n";
+        fs::permissions(m_root / "bin/xdg-open", fs::perms::owner_all);
+    }
+
+    void TearDown() override
+    {
+        if (m_program && m_program->WaitFor(0) == -2)
+        {
+            kill(m_program->Pid(), SIGKILL);
+            m_program->Wait();
+        }
+        for (const char* name :
+             {"SNAPCREST_MESSAGE_BOX_LOG", "SNAPCREST_FILE_DIALOG_LOG", "SNAPCREST_FILE_DIALOG_ANSWERS"})
+            unsetenv(name);
+        setenv("PATH", m_path.c_str(), 1);
+        setenv("XDG_DATA_DIRS", m_dataDirs.c_str(), 1);
+    }
+
+    // A picture of one colour for "-i", in the type its name gives.
+    void AddPicture(const std::string& name, long width, long height, COLORREF colour, DWORD type)
+    {
+        CxImage image;
+        image.Create(DWORD(width), DWORD(height), 24);
+        for (long y = 0; y < height; ++y)
+            for (long x = 0; x < width; ++x)
+                image.SetPixelColor(x, y, colour);
+        const fs::path file = m_root / "pictures" / name;
+        ASSERT_TRUE(image.Save(file.wstring().c_str(), type));
+        m_pictures.push_back(file.string());
+    }
+
+    // The user's options: the shipped ones, changed by edit (kept at start: only the
+    // attributes named Value are the user's own there).
+    void WriteOptions(const std::function<void(std::string&)>& edit = nullptr)
+    {
+        std::string text = Read(fs::path(SNAP_RESOURCE_DIR) / "options.xml");
+        if (edit)
+            edit(text);
+        const fs::path user = m_root / "config/VarnelDocuments/Snapcrest/options.xml";
+        fs::create_directories(user.parent_path());
+        std::ofstream(user) << text;
+    }
+
+    // A start and its end, so that the program has taken its first-run defaults and the
+    // options written next are the ones it reads.
+    // It is given no pictures: the collection stays empty.
+    void FirstStart()
+    {
+        std::vector<std::string> pictures;
+        pictures.swap(m_pictures);
+        StartProgram();
+        ShowToolbar();
+        EndProgram();
+        pictures.swap(m_pictures);
+    }
+
+    void Answers(const std::vector<std::string>& lines)
+    {
+        std::ofstream out(m_root / "answers");
+        for (const std::string& line : lines)
+            out << line << "\n";
+    }
+
+    // The program with the pictures; fileLimit > 0 caps the size of every file it writes
+    // (in bytes, the shell's 512-byte blocks), with the size signal ignored.
+    void StartProgram(long fileLimit = 0)
+    {
+        std::string command =
+            std::string("exec '") + SNAPCREST_PROGRAM + "'" + (m_pictures.empty() ? "" : " -i");
+        if (!m_programPath.empty())
+            command = "PATH='" + m_programPath + "'; export PATH; " + command;
+        for (const std::string& picture : m_pictures)
+            command += " '" + picture + "'";
+        if (fileLimit > 0)
+            command = "trap '' XFSZ; ulimit -f " + std::to_string(fileLimit / 512) + "; " + command;
+        m_program = std::make_unique<ChildProcess>(std::vector<std::string>{"/bin/sh", "-c", command});
+        ASSERT_TRUE(WaitFor([] { return FindWindowW(nullptr, L"SnapcrestShellIconWND") != nullptr; }, 20000))
+            << "the program made no window";
+    }
+
+    // Shows the toolbar (Ctrl+Shift+T, the toolbar hot key, once the program takes it).
+    std::string ShowToolbar()
+    {
+        const pid_t pid = m_program->Pid();
+        std::string toolbar;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                if ((toolbar = WindowOf(pid, "Snapcrest")).empty())
+                    Shell("xdotool key ctrl+shift+t");
+                return !(toolbar = WindowOf(pid, "Snapcrest")).empty();
+            },
+            20000))
+            << "the toolbar shows";
+        return toolbar;
+    }
+
+    // Shows the toolbar, presses keys there (Ctrl+A checks every capture) and clicks the
+    // button whose picture is the generated picture named; the dialog of that title shows.
+    void ClickToolbarButton(const std::string& keys, const std::string& picture, const std::string& dialog)
+    {
+        const pid_t pid = m_program->Pid();
+        const std::string toolbar = ShowToolbar();
+        ASSERT_FALSE(toolbar.empty());
+        ASSERT_TRUE(Shell("xdotool windowactivate --sync " + toolbar +
+                          (keys.empty() ? std::string() : " && xdotool key " + keys)));
+        int x = 0, y = 0;
+        const fs::path icon = fs::path(SNAP_TEST_BINARY_DIR) / "resources/wxWidgets" / picture;
+        ASSERT_TRUE(WaitFor([&] { return FindPicture(toolbar, icon, m_root, x, y); }, 20000))
+            << "the button of " << picture << " shows";
+        ASSERT_TRUE(Shell("xdotool mousemove --window " + toolbar + " " + std::to_string(x) + " " +
+                          std::to_string(y) + " click 1"));
+        ASSERT_TRUE(WaitFor([&] { return !WindowOf(pid, dialog).empty(); }, 20000)) << dialog << " shows";
+    }
+
+    // A key in the named dialog (Return is its default button), pressed again until done
+    // holds (by default: the dialog has gone): a dialog just mapped may not take keys yet.
+    void PressKeyIn(const std::string& title, const std::string& key = "Return",
+                    std::function<bool()> done = nullptr)
+    {
+        if (!done)
+            done = [this, title] { return WindowOf(m_program->Pid(), title).empty(); };
+        std::string window;
+        ASSERT_TRUE(WaitFor([&] { return !(window = WindowOf(m_program->Pid(), title)).empty(); }, 20000))
+            << title;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                Shell("xdotool windowactivate --sync " + window + " 2>/dev/null && xdotool key " + key);
+                return WaitFor(done, 3000);
+            },
+            20000))
+            << key << " in " << title;
+    }
+
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(m_root / "boxes.log");
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    void EndProgram()
+    {
+        kill(m_program->Pid(), SIGTERM);
+        EXPECT_EQ(m_program->WaitFor(20000), 0);
+    }
+
+    std::string m_name;
+    fs::path m_root;
+    std::string m_path, m_dataDirs;
+    // The program's PATH when not empty, else the test's (the stand-ins' folder first).
+    std::string m_programPath;
+    std::vector<std::string> m_pictures;
+    std::unique_ptr<ChildProcess> m_program;
+};
+} // namespace snaptest
