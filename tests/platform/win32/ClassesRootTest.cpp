@@ -124,6 +124,25 @@ TEST_F(ClassesRoot, ReadsLayTheUserOverTheMachineOverTheXdgView)
     EXPECT_EQ(Get(HKEY_CLASSES_ROOT, L"Snap.Both"), L"user again");
 }
 
+TEST_F(ClassesRoot, AScanReadsTheDesktopFilesAsTheyWereAtItsStart)
+{
+    auto install = [&](const std::string& id)
+    {
+        std::ofstream(m_dir + "/data/applications/" + id + ".desktop")
+            << "[Desktop Entry]\nType=Application\nName=" << id << "\nExec=" << id << " %f\n";
+    };
+    auto known = [](const wchar_t* id) { return Get(HKEY_CLASSES_ROOT, id, L"") != L"<none>"; };
+    EXPECT_EQ(Get(HKEY_CLASSES_ROOT, L"viewer.desktop\\shell\\open\\command"), L"viewer \"%1\"");
+    install("before");
+    {
+        RegistryScan scan;
+        EXPECT_TRUE(known(L"before.desktop\\shell\\open\\command"));
+        install("during");
+        EXPECT_FALSE(known(L"during.desktop\\shell\\open\\command"));
+    }
+    EXPECT_TRUE(known(L"during.desktop\\shell\\open\\command"));
+}
+
 TEST_F(ClassesRoot, AValueOnAKeySeenFromBelowCreatesItWhereChangesGo)
 {
     // ".png" exists only in the XDG view; setting a value makes the key in the user's classes.
