@@ -20,6 +20,8 @@
 #include "tests/support/WxPump.h"
 #include "tests/support/WxTestSuite.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -513,6 +515,45 @@ TEST_F(InputFieldsGui, PathFieldsBrowseAndFill)
     ASSERT_EQ(dialog.notices.size(), 1u);
     EXPECT_EQ(dialog.notices[0].code, FEC_NM_DROP);
     EXPECT_EQ(dialog.notices[0].text, folder + L"/x.png; y.png; z.png");
+
+    // The same from another program: three files dropped over XDND on the field's text.
+    dialog.notices.clear();
+    RECT f{};
+    GetWindowRect(files.m_hWnd, &f);
+    const std::string dir = root.string();
+    std::vector<std::string> steps;
+    std::atomic<bool> ended{false};
+    {
+        snaptest::ChildProcess source({SNAP_DRAG_SOURCE, std::to_string(f.left + 30),
+                                       std::to_string((f.top + f.bottom) / 2), dir + "/d.png",
+                                       dir + "/e f.png", dir + "/g.png"});
+        std::thread reader(
+            [&]
+            {
+                for (std::string line; !(line = source.ReadLine()).empty();)
+                    steps.push_back(line);
+                ended = true;
+            });
+        // The source gives up by itself after 20 s.
+        PumpUntil([&] { return ended.load(); }, 30000);
+        reader.join();
+        EXPECT_EQ(source.Wait(), 0);
+    }
+    std::string said;
+    for (const std::string& step : steps)
+        said += step + "; ";
+    ASSERT_GE(steps.size(), 3u) << said;
+    EXPECT_EQ(steps.front().rfind("target ", 0), 0u) << said;
+    EXPECT_NE(steps.front().find(" version 5"), std::string::npos) << said;
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "status 1 XdndActionCopy"), steps.end()) << said;
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "data text/uri-list"), steps.end()) << said;
+    EXPECT_EQ(steps.back(), "finished 1 XdndActionCopy") << said;
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(files.m_hWnd) == folder + L"/d.png; e f.png; g.png"; }))
+        << TextOf(files.m_hWnd);
+    ASSERT_EQ(dialog.notices.size(), 1u);
+    EXPECT_EQ(dialog.notices[0].code, FEC_NM_DROP);
+    EXPECT_EQ(dialog.notices[0].text, folder + L"/d.png; e f.png; g.png");
+
     // Without 0x2 only the first of them; from another folder a file keeps its whole path.
     files.TakeDroppedFiles({CString((folder + L"/x.png").c_str()), CString(L"/elsewhere/z.png")});
     EXPECT_EQ(TextOf(files.m_hWnd), folder + L"/x.png; /elsewhere/z.png");
