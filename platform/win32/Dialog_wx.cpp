@@ -94,6 +94,9 @@ struct ControlState
     COLORREF background = 0;
     // The bitmap of an SS_BITMAP static (STM_SETIMAGE; the caller's).
     HBITMAP image = nullptr;
+    // The picture of an SS_ICON static: the icon resource its text names, at the size of
+    // an icon (SM_CXICON, 32 pixels).
+    snap::ResourcePicture icon;
     // An owner-drawn button: the left button went down on it and is still held (tracking),
     // and the pointer is over it meanwhile (pressed).
     bool tracking = false;
@@ -329,6 +332,50 @@ void DrawBitmap(HBITMAP bitmap, bool centred, uint8_t* pixels, int width, int he
         }
 }
 
+// The icon's pixels laid over 32-bit pixels of width x height by their alpha: at the
+// top-left, or centred.
+void DrawIconPicture(const snap::ResourcePicture& icon, bool centred, uint8_t* pixels, int width, int height)
+{
+    if (icon.width <= 0 || icon.height <= 0 || icon.rgba.size() != size_t(icon.width) * icon.height * 4)
+        return;
+    const int left = centred ? (width - icon.width) / 2 : 0;
+    const int top = centred ? (height - icon.height) / 2 : 0;
+    for (int y = 0; y < icon.height; ++y)
+        for (int x = 0; x < icon.width; ++x)
+        {
+            const int tx = left + x, ty = top + y;
+            if (tx < 0 || ty < 0 || tx >= width || ty >= height)
+                continue;
+            const BYTE* from = &icon.rgba[(static_cast<size_t>(y) * icon.width + x) * 4];
+            uint8_t* to = pixels + (static_cast<size_t>(ty) * width + tx) * 4;
+            const unsigned alpha = from[3];
+            // The target is blue, green, red; the picture red, green, blue.
+            for (int c = 0; c < 3; ++c)
+                to[c] = static_cast<uint8_t>((from[2 - c] * alpha + to[c] * (255 - alpha) + 127) / 255);
+        }
+}
+
+// An etched line: the shadow, and the highlight beside it (below a horizontal one, right of
+// a vertical one), along the static's top or left edge.
+void DrawEtchedLine(bool vertical, uint8_t* pixels, int width, int height)
+{
+    const COLORREF shades[] = {GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DHILIGHT)};
+    for (int line = 0; line < 2; ++line)
+    {
+        const int length = vertical ? height : width;
+        if (line >= (vertical ? width : height))
+            break;
+        for (int i = 0; i < length; ++i)
+        {
+            const int x = vertical ? line : i, y = vertical ? i : line;
+            uint8_t* to = pixels + (static_cast<size_t>(y) * width + x) * 4;
+            to[0] = GetBValue(shades[line]);
+            to[1] = GetGValue(shades[line]);
+            to[2] = GetRValue(shades[line]);
+        }
+    }
+}
+
 bool IsFrame(DWORD type)
 {
     return type == SS_BLACKFRAME || type == SS_GRAYFRAME || type == SS_WHITEFRAME || type == SS_ETCHEDFRAME;
@@ -405,6 +452,10 @@ private:
         }
         if (type == SS_BITMAP && state.image)
             DrawBitmap(state.image, (state.style & SS_CENTERIMAGE) != 0, pixels.data(), size.x, size.y);
+        if (type == SS_ICON)
+            DrawIconPicture(state.icon, (state.style & SS_CENTERIMAGE) != 0, pixels.data(), size.x, size.y);
+        if (type == SS_ETCHEDHORZ || type == SS_ETCHEDVERT)
+            DrawEtchedLine(type == SS_ETCHEDVERT, pixels.data(), size.x, size.y);
         wxImage image(size.x, size.y, false);
         unsigned char* rgb = image.GetData();
         for (int i = 0; i < size.x * size.y; ++i)
@@ -811,6 +862,10 @@ HWND MakeControl(ControlKind kind, DWORD style, DWORD exStyle, const std::wstrin
     state.style = style;
     state.wx = wx;
     state.text = text;
+    // An icon static's text names its icon (an ordinal as "#<number>"); none without one.
+    if (kind == ControlKind::Static && (style & SS_TYPEMASK) == SS_ICON && !text.empty() &&
+        !snap::LoadResourcePicture(nullptr, text.c_str(), RT_GROUP_ICON, 32, state.icon))
+        Trace(L"no icon " + text);
     if (owner != g_dialogs.end())
     {
         state.font = owner->second.font;
@@ -1591,8 +1646,13 @@ HWND CreateDialogOfBytes(const void* dialogTemplate, size_t size, HWND parent, D
         KindOf(item.classAtom, item.className, item.style, kind);
         RECT r{item.x, item.y, item.x + item.cx, item.y + item.cy};
         MapDialogRect(dialog, &r);
-        if (!MakeControl(kind, item.style, item.exStyle, ClassNameOf(item.classAtom, item.className),
-                         item.title, r.left, r.top, r.right - r.left, r.bottom - r.top, dialog,
+        // An icon static's title may be the ordinal of its icon.
+        const std::wstring title =
+            item.titleOrdinal && kind == ControlKind::Static && (item.style & SS_TYPEMASK) == SS_ICON
+                ? L"#" + std::to_wstring(item.titleOrdinal)
+                : item.title;
+        if (!MakeControl(kind, item.style, item.exStyle, ClassNameOf(item.classAtom, item.className), title,
+                         r.left, r.top, r.right - r.left, r.bottom - r.top, dialog,
                          static_cast<int>(item.id)))
         {
             Trace(L"a control cannot be made");
