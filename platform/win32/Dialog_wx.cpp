@@ -1,6 +1,7 @@
 #include "platform/win32/Dialog.h"
 
 #include "platform/win32/CString.h"
+#include "platform/win32/Caret.h"
 #include "platform/win32/CommonControls.h"
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/EditLines.h"
@@ -552,6 +553,41 @@ std::wstring HotKeyText(WORD key, WORD flags)
     return text.empty() ? std::wstring(L"None") : text;
 }
 
+// The field's font selected into dc; the font made for it (to delete), or null.
+HFONT SelectHotKeyFont(HDC dc, const ControlState& state, HGDIOBJ& old)
+{
+    const HFONT font = state.hasFont ? CreateFontIndirectW(&state.font) : nullptr;
+    old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+    return font;
+}
+
+// As the system's field: while it has the focus, a caret as high as its font stands after
+// the combination shown. make: the caret is made first (the focus came).
+void PlaceHotKeyCaret(HWND window, const ControlState& state, bool make)
+{
+    if (GetFocus() != window)
+        return;
+    const HDC dc = GetDC(window);
+    if (!dc)
+        return;
+    HGDIOBJ old = nullptr;
+    const HFONT font = SelectHotKeyFont(dc, state, old);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const std::wstring shown = HotKeyText(state.hotKey, state.hotKeyFlags);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
+    SelectObject(dc, old);
+    if (font)
+        DeleteObject(font);
+    ReleaseDC(window, dc);
+    RECT client{};
+    GetClientRect(window, &client);
+    if (make && CreateCaret(window, nullptr, 1, metrics.tmHeight))
+        ShowCaret(window);
+    SetCaretPos(2 + extent.cx, std::max(0, static_cast<int>(client.bottom - metrics.tmHeight) / 2));
+}
+
 // A key the field takes: its new combination and EN_CHANGE; false for keys it leaves alone.
 bool TakeHotKey(HWND window, ControlState& state, UINT key)
 {
@@ -569,6 +605,7 @@ bool TakeHotKey(HWND window, ControlState& state, UINT key)
     state.hotKey = static_cast<WORD>(key & 0xFF);
     state.hotKeyFlags = key ? flags : 0;
     InvalidateRect(window, nullptr, TRUE);
+    PlaceHotKeyCaret(window, state, false);
     SendMessageW(state.dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(window)), EN_CHANGE),
                  reinterpret_cast<LPARAM>(window));
     return true;
@@ -585,9 +622,8 @@ void PaintHotKeyField(HWND window, const ControlState& state)
     const HBRUSH back = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
     FillRect(dc, &client, back);
     DeleteObject(back);
-    const HFONT font = state.hasFont ? CreateFontIndirectW(&state.font) : nullptr;
-    const HGDIOBJ old =
-        SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old = nullptr;
+    const HFONT font = SelectHotKeyFont(dc, state, old);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     RECT text = client;
@@ -598,6 +634,7 @@ void PaintHotKeyField(HWND window, const ControlState& state)
     if (font)
         DeleteObject(font);
     EndPaint(window, &paint);
+    PlaceHotKeyCaret(window, state, false);
 }
 
 // A button that its parent draws (BS_OWNERDRAW): each paint is a WM_DRAWITEM on a device
@@ -1126,10 +1163,25 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         state.hotKey = LOBYTE(LOWORD(wParam));
         state.hotKeyFlags = HIBYTE(LOWORD(wParam));
         InvalidateRect(window, nullptr, TRUE);
+        PlaceHotKeyCaret(window, state, false);
         return 0;
     }
     if (state.kind == ControlKind::HotKey && message == HKM_GETHOTKEY)
         return MAKEWORD(state.hotKey, state.hotKeyFlags);
+    if (state.kind == ControlKind::HotKey && message == WM_SETFOCUS)
+    {
+        PlaceHotKeyCaret(window, state, true);
+        // Painted again with the focus: a subclass that paints places the caret itself.
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    }
+    if (state.kind == ControlKind::HotKey && message == WM_KILLFOCUS)
+    {
+        // The caret goes with the focus, if it is still this field's.
+        if (HideCaret(window))
+            DestroyCaret();
+        return 0;
+    }
     switch (message)
     {
     case WM_SETTEXT:
