@@ -402,21 +402,30 @@ TEST_F(DialogGui, StaticsDrawTheirIconsAndEtchedLines)
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
-    Pump(800);
-    const std::string image = kShots + "/dialog-icon-statics.png";
-    std::system(("mkdir -p " + kShots + "; import -window root " + image).c_str());
-    wxImage screen;
-    ASSERT_TRUE(screen.LoadFile(wxString::FromUTF8(image)));
-    auto at = [&](int x, int y)
-    { return RGB(screen.GetRed(x, y), screen.GetGreen(x, y), screen.GetBlue(x, y)); };
     auto origin = [&](int id)
     {
         RECT r{};
         EXPECT_TRUE(GetWindowRect(GetDlgItem(window, id), &r));
         return r;
     };
+    // Once the dialog shows where the window manager put it (a loaded machine shows it late).
+    const std::string image = kShots + "/dialog-icon-statics.png";
+    wxImage screen;
+    auto at = [&](int x, int y)
+    { return RGB(screen.GetRed(x, y), screen.GetGreen(x, y), screen.GetBlue(x, y)); };
+    RECT first{}, second{}, none{};
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);;)
+    {
+        Pump(300);
+        std::system(("mkdir -p " + kShots + "; import -window root " + image).c_str());
+        ASSERT_TRUE(screen.LoadFile(wxString::FromUTF8(image)));
+        first = origin(201);
+        second = origin(202);
+        none = origin(203);
+        if (at(first.left, first.top) == RGB(255, 0, 0) || std::chrono::steady_clock::now() > end)
+            break;
+    }
     // The icon is 4 x 4: two opaque red columns, one blue at half alpha, one clear.
-    const RECT first = origin(201), second = origin(202), none = origin(203);
     const COLORREF face = at(none.left + 5, none.top + 5);
     const auto half = [](int over, int under) { return (over * 128 + under * 127 + 127) / 255; };
     const COLORREF blended =

@@ -313,11 +313,20 @@ TEST_F(PaintGui, CaretInvertsWhatItCoversAndFollowsItsCalls)
     GtkSettings* settings = gtk_settings_get_default();
     ASSERT_NE(settings, nullptr);
     g_object_set(settings, "gtk-cursor-blink", FALSE, nullptr);
-    auto shown = [&](int x, int y)
+    auto pixelAt = [&](int x, int y)
     {
-        Pump(150);
         const std::vector<uint32_t> pixel = ServerImage(kLeft + x, kTop + y, 1, 1);
         return pixel.empty() ? 0xFF000000u : pixel[0];
+    };
+    // What the screen shows there once it is the colour wanted, or after 10 s (a loaded
+    // machine shows late).
+    auto shown = [&](int x, int y, uint32_t wanted)
+    {
+        uint32_t pixel = 0xFF000000u;
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             (pixel = pixelAt(x, y)) != wanted && std::chrono::steady_clock::now() < end;)
+            Pump(50);
+        return pixel;
     };
     constexpr uint32_t red = 0x00FF0000u, cyan = 0x0000FFFFu, magenta = 0x00FF00FFu;
     POINT at{};
@@ -328,7 +337,8 @@ TEST_F(PaintGui, CaretInvertsWhatItCoversAndFollowsItsCalls)
 
     ASSERT_TRUE(CreateCaret(m_window, nullptr, 4, 20));
     ASSERT_TRUE(SetCaretPos(10, 10));
-    EXPECT_EQ(shown(11, 15), red) << "hidden until shown";
+    Pump(300);
+    EXPECT_EQ(pixelAt(11, 15), red) << "hidden until shown";
     const struct
     {
         std::function<void()> call;
@@ -350,7 +360,8 @@ TEST_F(PaintGui, CaretInvertsWhatItCoversAndFollowsItsCalls)
     {
         steps[i].call();
         for (const auto& [point, colour] : steps[i].expected)
-            EXPECT_EQ(shown(point.x, point.y), colour) << "step " << i << " at " << point.x << "," << point.y;
+            EXPECT_EQ(shown(point.x, point.y, colour), colour)
+                << "step " << i << " at " << point.x << "," << point.y;
     }
     ASSERT_TRUE(GetCaretPos(&at));
     EXPECT_EQ(at.x, 50);
@@ -359,7 +370,7 @@ TEST_F(PaintGui, CaretInvertsWhatItCoversAndFollowsItsCalls)
     HDC dc = GetDC(m_window);
     EXPECT_EQ(GetPixel(dc, 51, 15), RGB(0, 255, 0));
     ReleaseDC(m_window, dc);
-    EXPECT_EQ(shown(51, 15), magenta);
+    EXPECT_EQ(shown(51, 15, magenta), magenta);
 
     // Another window cannot show or hide it.
     const HWND other = CreateWindowExW(0, L"SnapPaintPattern", L"other", WS_POPUP | WS_VISIBLE, 300, 300, 50,
@@ -375,7 +386,8 @@ TEST_F(PaintGui, CaretInvertsWhatItCoversAndFollowsItsCalls)
     for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
          !(lit && dark) && std::chrono::steady_clock::now() < end;)
     {
-        const uint32_t pixel = shown(11, 15);
+        Pump(30);
+        const uint32_t pixel = pixelAt(11, 15);
         lit = lit || pixel == cyan;
         dark = dark || pixel == red;
     }
@@ -383,7 +395,7 @@ TEST_F(PaintGui, CaretInvertsWhatItCoversAndFollowsItsCalls)
     g_object_set(settings, "gtk-cursor-blink", FALSE, nullptr);
 
     EXPECT_TRUE(DestroyCaret());
-    EXPECT_EQ(shown(11, 15), red);
+    EXPECT_EQ(shown(11, 15, red), red);
     EXPECT_FALSE(GetCaretPos(&at));
     // A caret goes with its window.
     ASSERT_TRUE(CreateCaret(other, nullptr, 0, 0));
