@@ -1,7 +1,8 @@
 // The "Open With" chooser's scan of the classes root (OpenWithDlg::ScanPrograms) over 300
 // desktop files, beside one plain parse of the same files (each read and split into its
 // keys), in one run on the same folders. Prints both times and their ratio; the goal is at
-// most 2.
+// most 2. The first scan of the run, which also builds the registry's view of the desktop
+// files, is printed beside them.
 //
 // Usage: bench_open_with_scan [files] [rounds]
 #include "framework/OpenWithDlg.h"

@@ -123,8 +123,8 @@ namespace snap
 // and the XDG folders changed on disk; while a RegistryScan lives, reads on its thread look
 // once, at their first read after it began, and then use the trees as they were (each
 // look costs a dozen file-system calls, and a scan makes thousands of reads). The
-// process's own changes still show at once, and other threads are not affected. Scans
-// nest: the outermost one sets the view.
+// process's own changes still show at once; other threads keep looking at every read (what
+// they find changed shows to the scan too). Scans nest: the outermost one sets the view.
 class RegistryScan
 {
 public:
