@@ -1,7 +1,8 @@
 // The "Open With" chooser's scan of the classes root (OpenWithDlg::ScanPrograms) over 300
 // desktop files, beside one plain parse of the same files (each read and split into its
 // keys), in one run on the same folders. Prints both times and their ratio; the goal is at
-// most 2.
+// most 2. The first scan of the run, which also builds the registry's view of the desktop
+// files, is printed beside them.
 //
 // Usage: bench_open_with_scan [files] [rounds]
 #include "framework/OpenWithDlg.h"
@@ -85,15 +86,19 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_DIRS", (root / "empty").c_str(), 1);
 
     size_t programs = 0, keys = 0;
-    const double scan = Best(rounds,
-                             [&]
-                             {
-                                 OpenWithDlg chooser(L"picture.png");
-                                 chooser.ScanPrograms();
-                                 programs = chooser.GetProgramMap().size();
-                             });
+    auto scanOnce = [&]
+    {
+        OpenWithDlg chooser(L"picture.png");
+        chooser.ScanPrograms();
+        programs = chooser.GetProgramMap().size();
+    };
+    // The first scan also reads the desktop files into the registry's view of them; later
+    // ones find the folders unchanged and read the view.
+    const double first = Best(1, scanOnce);
+    const double scan = Best(rounds, scanOnce);
     const double parse = Best(rounds, [&] { keys = ParseAll(applications); });
     std::printf("open-with scan: %d desktop files, %zu programs\n", files, programs);
+    std::printf("  first scan %.6f s (ratio %.2f)\n", first, parse > 0 ? first / parse : 0.0);
     std::printf("  scan  %.6f s\n  parse %.6f s (%zu keys)\n  ratio %.2f (goal at most 2)\n", scan, parse,
                 keys, parse > 0 ? scan / parse : 0.0);
     fs::remove_all(root);

@@ -3,6 +3,7 @@
 #include "framework/HotKeyText.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/Atom.h"
+#include "platform/win32/Caret.h"
 #include "platform/win32/Dialog.h"
 #include "platform/win32/GdiFont.h"
 #include "platform/win32/HotKey.h"
@@ -150,6 +151,14 @@ void CBaseHotKeyCtrl::GetShownCombination(WORD& virtualKey, WORD& flags, int& st
     stockFont = DEFAULT_GUI_FONT;
 }
 
+void CBaseHotKeyCtrl::PlaceCaret(HDC dc, const CString& text)
+{
+    // The system's field keeps its caret after the text it shows; this one shows its own.
+    SIZE extent{};
+    if (::GetFocus() == m_hWnd && GetTextExtentPoint32W(dc, text.GetString(), text.GetLength(), &extent))
+        SetCaretPos(extent.cx, 0);
+}
+
 LRESULT CBaseHotKeyCtrl::OnPaintMessage(WPARAM, LPARAM)
 {
     PAINTSTRUCT paint{};
@@ -168,6 +177,7 @@ LRESULT CBaseHotKeyCtrl::OnPaintMessage(WPARAM, LPARAM)
     const HGDIOBJ old = SelectObject(dc, GetStockObject(stockFont));
     SetBkMode(dc, TRANSPARENT);
     DrawTextW(dc, text.GetString(), text.GetLength(), &client, 0);
+    PlaceCaret(dc, text);
     SelectObject(dc, old);
     EndPaint(m_hWnd, &paint);
     return 0;

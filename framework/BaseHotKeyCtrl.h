@@ -52,6 +52,9 @@ protected:
     // What the field shows and in which stock font: the base, its combination in
     // DEFAULT_GUI_FONT.
     virtual void GetShownCombination(WORD& virtualKey, WORD& flags, int& stockFont);
+    // After the paint drew text on dc (its stock font selected): while the field has the
+    // focus, the base puts the caret after the text, as the system's field does after its own.
+    virtual void PlaceCaret(HDC dc, const CString& text);
 
     // The reflected EN_CHANGE: the field's combination through TryRegister.
     void OnChange();

@@ -3,6 +3,7 @@
 #include "framework/LWApp.h"
 #include "platform/com/DropFiles.h"
 #include "platform/mfc/Dialog.h"
+#include "platform/win32/AcceptFiles.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/FileFind.h"
 #include "platform/win32/Gdi.h"
@@ -198,6 +199,8 @@ void CFileEditCtrl::PostNcDestroy()
 void CFileEditCtrl::PreSubclassWindow()
 {
     CEdit::PreSubclassWindow();
+    // Files dropped from other programs arrive as WM_DROPFILES.
+    DragAcceptFiles(m_hWnd, TRUE);
     m_laidOut = false;
     if (m_flags)
         Layout();

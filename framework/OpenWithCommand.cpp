@@ -200,7 +200,11 @@ CString FindFriendlyNameByPath(const CString& command)
 CString FindFriendlyName(const CString& className)
 {
     snap::OpenWithTrace(L"  FindFriendlyName: ClassName: %s", className);
-    const CString command = GetClassCommand(className);
+    return FindFriendlyName(className, GetClassCommand(className));
+}
+
+CString FindFriendlyName(const CString& className, const CString& command)
+{
     if (command.IsEmpty())
         return CString();
     auto friendlyCache = [](const CString& key)

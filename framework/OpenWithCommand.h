@@ -50,6 +50,8 @@ CString FindFriendlyNameByPath(const CString& command);
 // description of the program file, else the program's file name without extension; empty
 // when the class has no open command.
 CString FindFriendlyName(const CString& className);
+// The same for a caller that has just read the class's command (GetClassCommand).
+CString FindFriendlyName(const CString& className, const CString& command);
 
 namespace snap
 {

@@ -5,6 +5,7 @@
 #include "framework/Registry.h"
 #include "platform/win32/CommonControls.h"
 #include "platform/win32/Mouse.h"
+#include "platform/win32/Registry.h"
 #include "platform/win32/SystemMetrics.h"
 
 BEGIN_MESSAGE_MAP(OpenWithDlg, CDialog)
@@ -53,7 +54,7 @@ void OpenWithDlg::AddApplication(const CString& key)
     CString exe = GetExeNameFromCommand(command);
     if (exe.IsEmpty())
         return;
-    const CString name = FindFriendlyName(key);
+    const CString name = FindFriendlyName(key, command);
     if (name.IsEmpty())
         return;
     exe.MakeLower();
@@ -68,6 +69,8 @@ void OpenWithDlg::AddApplication(const CString& key)
 
 void OpenWithDlg::ScanPrograms()
 {
+    // Thousands of reads: the registry looks for changes on disk once, not at each.
+    snap::RegistryScan steady;
     m_programs.clear();
     for (const CString& name : SubKeys(L"Applications"))
         AddApplication(L"Applications\\" + name);

@@ -249,24 +249,27 @@ LONG CRegistry::EnumKeyRaw(DWORD index, wchar_t* name, DWORD* nameSize, wchar_t*
 
 bool CRegistry::EnumKeyWithClass(DWORD index, CString& name, CString& className)
 {
-    std::vector<wchar_t> nameBuf(kNameBuffer + 1), classBuf(kNameBuffer + 1);
+    // On the stack and not cleared: scans enumerate and open keys by the thousand.
+    wchar_t nameBuf[kNameBuffer + 1], classBuf[kNameBuffer + 1];
+    nameBuf[0] = classBuf[0] = L'\0';
     DWORD nameSize = kNameBuffer, classSize = kNameBuffer;
-    const LONG r = EnumKeyRaw(index, nameBuf.data(), &nameSize, classBuf.data(), &classSize);
+    const LONG r = EnumKeyRaw(index, nameBuf, &nameSize, classBuf, &classSize);
     if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA)
         return false;
-    name = nameBuf.data();
-    className = classBuf.data();
+    name = nameBuf;
+    className = classBuf;
     return true;
 }
 
 bool CRegistry::EnumKey(DWORD index, CString& name)
 {
-    std::vector<wchar_t> nameBuf(kNameBuffer + 1);
+    wchar_t nameBuf[kNameBuffer + 1];
+    nameBuf[0] = L'\0';
     DWORD nameSize = kNameBuffer;
-    const LONG r = EnumKeyRaw(index, nameBuf.data(), &nameSize, nullptr, nullptr);
+    const LONG r = EnumKeyRaw(index, nameBuf, &nameSize, nullptr, nullptr);
     if (r != ERROR_SUCCESS && r != ERROR_MORE_DATA)
         return false;
-    name = nameBuf.data();
+    name = nameBuf;
     return true;
 }
 
@@ -457,14 +460,15 @@ bool CRegistry::Open(const wchar_t* path, REGSAM access)
 
 bool CRegistry::QueryInfo()
 {
-    std::vector<wchar_t> classBuf(kNameBuffer + 1);
+    wchar_t classBuf[kNameBuffer + 1];
+    classBuf[0] = L'\0';
     DWORD classSize = kNameBuffer;
-    if (!Record(RegQueryInfoKeyW(m_hKey, classBuf.data(), &classSize, nullptr, &m_subKeyCount,
+    if (!Record(RegQueryInfoKeyW(m_hKey, classBuf, &classSize, nullptr, &m_subKeyCount,
                                  &m_maxSubKeyNameLength, &m_maxClassNameLength, &m_valueCount,
                                  &m_maxValueNameLength, &m_maxValueDataLength, &m_securityDescriptorLength,
                                  &m_lastWriteFileTime)))
         return false;
-    m_className = classBuf.data();
+    m_className = classBuf;
     m_lastWriteTime = snap::TimespecFromFileTime(snap::FileTimeToU64(m_lastWriteFileTime)).tv_sec;
     return true;
 }

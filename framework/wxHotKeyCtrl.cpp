@@ -1,6 +1,8 @@
 #include "framework/wxHotKeyCtrl.h"
 
 #include "framework/HotKeyText.h"
+#include "platform/win32/Caret.h"
+#include "platform/win32/GdiFont.h"
 #include "platform/win32/Paint.h"
 
 BEGIN_MESSAGE_MAP(wxHotKeyCtrl, CBaseHotKeyCtrl)
@@ -125,6 +127,13 @@ void wxHotKeyCtrl::GetShownCombination(WORD& virtualKey, WORD& flags, int& stock
         virtualKey = m_virtualKey;
         flags = m_modifiers;
     }
-    // The system font marks the field being edited; no caret is placed after the text.
+    // The system font marks the field being edited.
     stockFont = m_focused ? SYSTEM_FONT : DEFAULT_GUI_FONT;
+}
+
+void wxHotKeyCtrl::PlaceCaret(HDC dc, const CString& text)
+{
+    TEXTMETRICW metrics{};
+    if (m_focused && GetTextMetricsW(dc, &metrics))
+        SetCaretPos(text.GetLength() * metrics.tmAveCharWidth, 0);
 }

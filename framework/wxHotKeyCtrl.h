@@ -6,7 +6,8 @@
 // Delete or Space empties the field; SaveHotKey then writes "0".
 //
 // While a key is held with modifiers the field shows the modifiers alone; with no key it
-// shows the stored combination. GUI thread only.
+// shows the stored combination. While it has the focus it draws in the system font with the
+// caret after the text. GUI thread only.
 #pragma once
 
 #include "framework/BaseHotKeyCtrl.h"
@@ -34,6 +35,8 @@ protected:
     LRESULT OnSysKeyDown(WPARAM virtualKey, LPARAM);
     LRESULT OnKeyUp(WPARAM virtualKey, LPARAM);
     void GetShownCombination(WORD& virtualKey, WORD& flags, int& stockFont) override;
+    // While focused: the caret after the text, its length times the font's average width.
+    void PlaceCaret(HDC dc, const CString& text) override;
     void OnSetFocus(CWnd* previous);
     void OnKillFocus(CWnd* next);
     void Redraw();

@@ -48,6 +48,9 @@ locale_t UnicodeLocale()
 
 wchar_t ToLowerChar(wchar_t ch)
 {
+    // Names are mostly ASCII, and the locale's look-up is the slow part of every compare.
+    if (ch < 0x80)
+        return ch >= L'A' && ch <= L'Z' ? static_cast<wchar_t>(ch + (L'a' - L'A')) : ch;
     return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(ch), UnicodeLocale()));
 }
 

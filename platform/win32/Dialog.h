@@ -12,7 +12,10 @@
 // Classes: by atom 0x80 button (the BS_ type picks a push button, a default push button, a
 // check box, a radio button, a group box or an owner-drawn button), 0x81 text field
 // (ES_MULTILINE, ES_PASSWORD, ES_READONLY, ES_WANTRETURN, ES_NUMBER), 0x82 static (SS_LEFT/CENTER/RIGHT text
-// drawn by the layer, SS_NOPREFIX, the frames and rectangles, SS_BITMAP), 0x83 list box, 0x85 combo box (a
+// drawn by the layer, SS_NOPREFIX, the frames and rectangles, SS_BITMAP, SS_ICON: the program's
+// icon resource that the title names (a name, or an ordinal), 32 pixels, at the top-left or
+// centred with SS_CENTERIMAGE, none when there is no such icon; SS_ETCHEDHORZ/SS_ETCHEDVERT:
+// a shadow line and a highlight line along the top or left edge), 0x83 list box, 0x85 combo box (a
 // drop-down list, or with CBS_DROPDOWN a drop-down with a text field);
 // by name "Button", "Edit", "Static", "ListBox", "ComboBox" (any case) the same, and the
 // names RegisterDialogControlClass adds. A subclass of a control cannot change its native

@@ -1,6 +1,7 @@
 #include "platform/win32/Dialog.h"
 
 #include "platform/win32/CString.h"
+#include "platform/win32/Caret.h"
 #include "platform/win32/CommonControls.h"
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/EditLines.h"
@@ -94,6 +95,9 @@ struct ControlState
     COLORREF background = 0;
     // The bitmap of an SS_BITMAP static (STM_SETIMAGE; the caller's).
     HBITMAP image = nullptr;
+    // The picture of an SS_ICON static: the icon resource its text names, at the size of
+    // an icon (SM_CXICON, 32 pixels).
+    snap::ResourcePicture icon;
     // An owner-drawn button: the left button went down on it and is still held (tracking),
     // and the pointer is over it meanwhile (pressed).
     bool tracking = false;
@@ -329,6 +333,50 @@ void DrawBitmap(HBITMAP bitmap, bool centred, uint8_t* pixels, int width, int he
         }
 }
 
+// The icon's pixels laid over 32-bit pixels of width x height by their alpha: at the
+// top-left, or centred.
+void DrawIconPicture(const snap::ResourcePicture& icon, bool centred, uint8_t* pixels, int width, int height)
+{
+    if (icon.width <= 0 || icon.height <= 0 || icon.rgba.size() != size_t(icon.width) * icon.height * 4)
+        return;
+    const int left = centred ? (width - icon.width) / 2 : 0;
+    const int top = centred ? (height - icon.height) / 2 : 0;
+    for (int y = 0; y < icon.height; ++y)
+        for (int x = 0; x < icon.width; ++x)
+        {
+            const int tx = left + x, ty = top + y;
+            if (tx < 0 || ty < 0 || tx >= width || ty >= height)
+                continue;
+            const BYTE* from = &icon.rgba[(static_cast<size_t>(y) * icon.width + x) * 4];
+            uint8_t* to = pixels + (static_cast<size_t>(ty) * width + tx) * 4;
+            const unsigned alpha = from[3];
+            // The target is blue, green, red; the picture red, green, blue.
+            for (int c = 0; c < 3; ++c)
+                to[c] = static_cast<uint8_t>((from[2 - c] * alpha + to[c] * (255 - alpha) + 127) / 255);
+        }
+}
+
+// An etched line: the shadow, and the highlight beside it (below a horizontal one, right of
+// a vertical one), along the static's top or left edge.
+void DrawEtchedLine(bool vertical, uint8_t* pixels, int width, int height)
+{
+    const COLORREF shades[] = {GetSysColor(COLOR_3DSHADOW), GetSysColor(COLOR_3DHILIGHT)};
+    for (int line = 0; line < 2; ++line)
+    {
+        const int length = vertical ? height : width;
+        if (line >= (vertical ? width : height))
+            break;
+        for (int i = 0; i < length; ++i)
+        {
+            const int x = vertical ? line : i, y = vertical ? i : line;
+            uint8_t* to = pixels + (static_cast<size_t>(y) * width + x) * 4;
+            to[0] = GetBValue(shades[line]);
+            to[1] = GetGValue(shades[line]);
+            to[2] = GetRValue(shades[line]);
+        }
+    }
+}
+
 bool IsFrame(DWORD type)
 {
     return type == SS_BLACKFRAME || type == SS_GRAYFRAME || type == SS_WHITEFRAME || type == SS_ETCHEDFRAME;
@@ -405,6 +453,10 @@ private:
         }
         if (type == SS_BITMAP && state.image)
             DrawBitmap(state.image, (state.style & SS_CENTERIMAGE) != 0, pixels.data(), size.x, size.y);
+        if (type == SS_ICON)
+            DrawIconPicture(state.icon, (state.style & SS_CENTERIMAGE) != 0, pixels.data(), size.x, size.y);
+        if (type == SS_ETCHEDHORZ || type == SS_ETCHEDVERT)
+            DrawEtchedLine(type == SS_ETCHEDVERT, pixels.data(), size.x, size.y);
         wxImage image(size.x, size.y, false);
         unsigned char* rgb = image.GetData();
         for (int i = 0; i < size.x * size.y; ++i)
@@ -501,6 +553,41 @@ std::wstring HotKeyText(WORD key, WORD flags)
     return text.empty() ? std::wstring(L"None") : text;
 }
 
+// The field's font selected into dc; the font made for it (to delete), or null.
+HFONT SelectHotKeyFont(HDC dc, const ControlState& state, HGDIOBJ& old)
+{
+    const HFONT font = state.hasFont ? CreateFontIndirectW(&state.font) : nullptr;
+    old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+    return font;
+}
+
+// As the system's field: while it has the focus, a caret as high as its font stands after
+// the combination shown. make: the caret is made first (the focus came).
+void PlaceHotKeyCaret(HWND window, const ControlState& state, bool make)
+{
+    if (GetFocus() != window)
+        return;
+    const HDC dc = GetDC(window);
+    if (!dc)
+        return;
+    HGDIOBJ old = nullptr;
+    const HFONT font = SelectHotKeyFont(dc, state, old);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    const std::wstring shown = HotKeyText(state.hotKey, state.hotKeyFlags);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
+    SelectObject(dc, old);
+    if (font)
+        DeleteObject(font);
+    ReleaseDC(window, dc);
+    RECT client{};
+    GetClientRect(window, &client);
+    if (make && CreateCaret(window, nullptr, 1, metrics.tmHeight))
+        ShowCaret(window);
+    SetCaretPos(2 + extent.cx, std::max(0, static_cast<int>(client.bottom - metrics.tmHeight) / 2));
+}
+
 // A key the field takes: its new combination and EN_CHANGE; false for keys it leaves alone.
 bool TakeHotKey(HWND window, ControlState& state, UINT key)
 {
@@ -518,6 +605,7 @@ bool TakeHotKey(HWND window, ControlState& state, UINT key)
     state.hotKey = static_cast<WORD>(key & 0xFF);
     state.hotKeyFlags = key ? flags : 0;
     InvalidateRect(window, nullptr, TRUE);
+    PlaceHotKeyCaret(window, state, false);
     SendMessageW(state.dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(GetDlgCtrlID(window)), EN_CHANGE),
                  reinterpret_cast<LPARAM>(window));
     return true;
@@ -534,9 +622,8 @@ void PaintHotKeyField(HWND window, const ControlState& state)
     const HBRUSH back = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
     FillRect(dc, &client, back);
     DeleteObject(back);
-    const HFONT font = state.hasFont ? CreateFontIndirectW(&state.font) : nullptr;
-    const HGDIOBJ old =
-        SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old = nullptr;
+    const HFONT font = SelectHotKeyFont(dc, state, old);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     RECT text = client;
@@ -547,6 +634,7 @@ void PaintHotKeyField(HWND window, const ControlState& state)
     if (font)
         DeleteObject(font);
     EndPaint(window, &paint);
+    PlaceHotKeyCaret(window, state, false);
 }
 
 // A button that its parent draws (BS_OWNERDRAW): each paint is a WM_DRAWITEM on a device
@@ -811,6 +899,10 @@ HWND MakeControl(ControlKind kind, DWORD style, DWORD exStyle, const std::wstrin
     state.style = style;
     state.wx = wx;
     state.text = text;
+    // An icon static's text names its icon (an ordinal as "#<number>"); none without one.
+    if (kind == ControlKind::Static && (style & SS_TYPEMASK) == SS_ICON && !text.empty() &&
+        !snap::LoadResourcePicture(nullptr, text.c_str(), RT_GROUP_ICON, 32, state.icon))
+        Trace(L"no icon " + text);
     if (owner != g_dialogs.end())
     {
         state.font = owner->second.font;
@@ -1071,10 +1163,25 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         state.hotKey = LOBYTE(LOWORD(wParam));
         state.hotKeyFlags = HIBYTE(LOWORD(wParam));
         InvalidateRect(window, nullptr, TRUE);
+        PlaceHotKeyCaret(window, state, false);
         return 0;
     }
     if (state.kind == ControlKind::HotKey && message == HKM_GETHOTKEY)
         return MAKEWORD(state.hotKey, state.hotKeyFlags);
+    if (state.kind == ControlKind::HotKey && message == WM_SETFOCUS)
+    {
+        PlaceHotKeyCaret(window, state, true);
+        // Painted again with the focus: a subclass that paints places the caret itself.
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    }
+    if (state.kind == ControlKind::HotKey && message == WM_KILLFOCUS)
+    {
+        // The caret goes with the focus, if it is still this field's.
+        if (HideCaret(window))
+            DestroyCaret();
+        return 0;
+    }
     switch (message)
     {
     case WM_SETTEXT:
@@ -1591,8 +1698,13 @@ HWND CreateDialogOfBytes(const void* dialogTemplate, size_t size, HWND parent, D
         KindOf(item.classAtom, item.className, item.style, kind);
         RECT r{item.x, item.y, item.x + item.cx, item.y + item.cy};
         MapDialogRect(dialog, &r);
-        if (!MakeControl(kind, item.style, item.exStyle, ClassNameOf(item.classAtom, item.className),
-                         item.title, r.left, r.top, r.right - r.left, r.bottom - r.top, dialog,
+        // An icon static's title may be the ordinal of its icon.
+        const std::wstring title =
+            item.titleOrdinal && kind == ControlKind::Static && (item.style & SS_TYPEMASK) == SS_ICON
+                ? L"#" + std::to_wstring(item.titleOrdinal)
+                : item.title;
+        if (!MakeControl(kind, item.style, item.exStyle, ClassNameOf(item.classAtom, item.className), title,
+                         r.left, r.top, r.right - r.left, r.bottom - r.top, dialog,
                          static_cast<int>(item.id)))
         {
             Trace(L"a control cannot be made");

@@ -109,9 +109,12 @@ public:
             m_wx->RefreshRect(wxRect(r.left, r.top, r.right - r.left, r.bottom - r.top), false);
     }
 
-    // Draws the backing pixels of the update region on the paint DC.
-    void Blit(wxPaintDC& dc, const wxRegion& update)
+    // Draws the backing pixels of the update region on the paint DC, with the window's
+    // caret inverting what it covers (never in the backing pixels themselves).
+    void Blit(wxPaintDC& dc, const wxRegion& update, HWND window)
     {
+        RECT caret{};
+        const bool lit = snap::detail::LitCaretRect(window, caret);
         for (wxRegionIterator it(update); it; ++it)
         {
             const wxRect r = wxRect(it.GetRect()).Intersect(wxRect(0, 0, m_width, m_height));
@@ -122,11 +125,14 @@ public:
             for (int y = 0; y < r.height; ++y)
             {
                 const uint32_t* row = &m_pixels[size_t(r.y + y) * m_width + r.x];
+                const bool caretRow = lit && r.y + y >= caret.top && r.y + y < caret.bottom;
                 for (int x = 0; x < r.width; ++x, rgb += 3)
                 {
-                    rgb[0] = static_cast<unsigned char>(row[x] >> 16);
-                    rgb[1] = static_cast<unsigned char>(row[x] >> 8);
-                    rgb[2] = static_cast<unsigned char>(row[x]);
+                    const uint32_t mask =
+                        caretRow && r.x + x >= caret.left && r.x + x < caret.right ? 0xFFFFFFu : 0u;
+                    rgb[0] = static_cast<unsigned char>((row[x] ^ mask) >> 16);
+                    rgb[1] = static_cast<unsigned char>((row[x] ^ mask) >> 8);
+                    rgb[2] = static_cast<unsigned char>(row[x] ^ mask);
                 }
             }
             dc.DrawBitmap(wxBitmap(image), r.x, r.y);
@@ -287,7 +293,7 @@ void BindPaint(HWND window, wxWindow* wx)
                  SendPaint(window, *s);
                  s->painting = false;
                  if (!s->locked)
-                     s->Blit(dc, wx->GetUpdateRegion());
+                     s->Blit(dc, wx->GetUpdateRegion(), window);
                  else
                  {
                      const wxRect box = wx->GetUpdateRegion().GetBox();

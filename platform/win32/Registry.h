@@ -119,6 +119,21 @@ BOOL GetComputerNameW(LPWSTR buffer, DWORD* size);
 
 namespace snap
 {
+// A steady view for a scan of many keys. Every read normally looks whether the hive files
+// and the XDG folders changed on disk; while a RegistryScan lives, reads on its thread look
+// once, at their first read after it began, and then use the trees as they were (each
+// look costs a dozen file-system calls, and a scan makes thousands of reads). The
+// process's own changes still show at once; other threads keep looking at every read (what
+// they find changed shows to the scan too). Scans nest: the outermost one sets the view.
+class RegistryScan
+{
+public:
+    RegistryScan();
+    ~RegistryScan();
+    RegistryScan(const RegistryScan&) = delete;
+    RegistryScan& operator=(const RegistryScan&) = delete;
+};
+
 // Forgets the loaded hives and open handles so that the next call reads the environment
 // again (tests).
 void ResetRegistryForTesting();

@@ -19,7 +19,13 @@ std::wstring FoldCase(std::wstring_view name)
 
 Node* Node::Child(std::wstring_view childName) const
 {
-    const auto it = children.find(FoldCase(childName));
+    // Look-ups run by the thousand in a scan: the folded name reuses one buffer.
+    thread_local std::wstring folded;
+    folded.assign(childName);
+    for (auto& c : folded)
+        c = c < 0x80 ? (c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c)
+                     : ToLowerChar(c);
+    const auto it = children.find(folded);
     return it == children.end() ? nullptr : it->second.get();
 }
 
@@ -87,6 +93,7 @@ std::unique_ptr<Node> Node::Clone() const
 std::vector<std::wstring> SplitKeyPath(std::wstring_view path)
 {
     std::vector<std::wstring> parts;
+    parts.reserve(static_cast<size_t>(std::count(path.begin(), path.end(), L'\\')) + 1);
     size_t start = 0;
     while (start <= path.size())
     {

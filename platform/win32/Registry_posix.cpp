@@ -64,6 +64,10 @@ struct Handle
     Root root;
     std::vector<std::wstring> path;
     REGSAM access;
+    bool run = false; // the Run key
+    // The key's node as last found, valid while no tree was replaced since (generation).
+    const Node* node = nullptr;
+    uint64_t generation = 0;
 };
 
 std::recursive_mutex g_mutex;
@@ -235,6 +239,23 @@ void Overlay(Node& into, const Node& from)
 
 const Node& TreeForRead(Root root);
 
+// The running RegistryScan of this thread: its depth, and the roots whose disk state it
+// has looked at (one bit per Root).
+thread_local int t_scanDepth = 0;
+thread_local unsigned t_scanChecked = 0;
+
+// Whether a read must look at the disk for root: always outside a scan, once inside one.
+bool MustCheckDisk(Root root)
+{
+    if (t_scanDepth == 0)
+        return true;
+    const unsigned bit = 1u << static_cast<int>(root);
+    if (t_scanChecked & bit)
+        return false;
+    t_scanChecked |= bit;
+    return true;
+}
+
 // The classes root as Windows shows it: the XDG view, with the machine's
 // "Software\Classes" over it and the user's over both.
 const Node& MergedClassesTree()
@@ -243,12 +264,22 @@ const Node& MergedClassesTree()
     static std::unique_ptr<Node> xdg;
     static std::string stamp;
     static uint64_t mergedAt = 0;
-    std::string now = snap::registry::XdgClassesStamp();
-    if (!xdg || now != stamp)
+    // Inside a scan that has looked at all three layers, the merged tree stands as it is.
+    constexpr unsigned kLayers = 1u << static_cast<int>(Root::ClassesRoot) |
+                                 1u << static_cast<int>(Root::LocalMachine) |
+                                 1u << static_cast<int>(Root::CurrentUser);
+    if (t_scanDepth && (t_scanChecked & kLayers) == kLayers && xdg && hive.tree &&
+        mergedAt == g_treeGeneration)
+        return *hive.tree;
+    if (!xdg || MustCheckDisk(Root::ClassesRoot))
     {
-        xdg = snap::registry::BuildXdgClassesTree();
-        stamp = std::move(now);
-        ++g_treeGeneration;
+        std::string now = snap::registry::XdgClassesStamp();
+        if (!xdg || now != stamp)
+        {
+            xdg = snap::registry::BuildXdgClassesTree();
+            stamp = std::move(now);
+            ++g_treeGeneration;
+        }
     }
     const Node& machine = TreeForRead(Root::LocalMachine);
     const Node& user = TreeForRead(Root::CurrentUser);
@@ -279,11 +310,14 @@ const Node& TreeForRead(Root root)
     {
         // Rebuilt only when the XDG folders it is made from changed.
         static std::string stamp;
+        if (hive.tree && !MustCheckDisk(Root::FileExts))
+            return *hive.tree;
         std::string now = snap::registry::XdgClassesStamp();
         if (!hive.tree || now != stamp)
         {
             hive.tree = snap::registry::BuildXdgFileExtsTree();
             stamp = std::move(now);
+            ++g_treeGeneration;
         }
         return *hive.tree;
     }
@@ -293,6 +327,8 @@ const Node& TreeForRead(Root root)
             hive.tree = std::make_unique<Node>();
         return *hive.tree;
     }
+    if (hive.tree && !MustCheckDisk(root))
+        return *hive.tree;
     struct stat st
     {
     };
@@ -399,13 +435,28 @@ template <typename F> LONG MutateTree(Root root, F change)
 
 Node* FindNode(const Node& tree, const std::vector<std::wstring>& path)
 {
-    const Node* node = &tree;
-    for (const auto& part : path)
+    if (path.empty())
+        return const_cast<Node*>(&tree);
+    // A scan reads several keys below one key of the root in turn, and the root is the
+    // widest level: the last child found there is kept while no tree was replaced. Only
+    // found children are kept, and a child is only taken away (RegDeleteKeyW) from a tree
+    // that replaces the hive's afterwards.
+    static const Node* lastTree = nullptr;
+    static uint64_t lastGeneration = 0;
+    static std::wstring lastName;
+    static const Node* lastChild = nullptr;
+    const Node* node = nullptr;
+    if (lastTree == &tree && lastGeneration == g_treeGeneration && lastName == path[0])
+        node = lastChild;
+    else if ((node = tree.Child(path[0])) != nullptr)
     {
-        node = node->Child(part);
-        if (!node)
-            return nullptr;
+        lastTree = &tree;
+        lastGeneration = g_treeGeneration;
+        lastName = path[0];
+        lastChild = node;
     }
+    for (size_t i = 1; node && i < path.size(); ++i)
+        node = node->Child(path[i]);
     return const_cast<Node*>(node);
 }
 
@@ -428,6 +479,7 @@ struct Target
     std::vector<std::wstring> path;
     REGSAM access;
     bool isHandle;
+    bool run = false; // the Run key
 };
 
 LONG Resolve(HKEY key, LPCWSTR subKey, Target& target)
@@ -461,6 +513,7 @@ LONG Resolve(HKEY key, LPCWSTR subKey, Target& target)
         target.path.erase(target.path.begin(),
                           target.path.begin() + static_cast<std::ptrdiff_t>(kFileExtsPath.size()));
     }
+    target.run = IsRunKey(target.root, target.path);
     return ERROR_SUCCESS;
 }
 
@@ -475,6 +528,35 @@ LONG OpenKeyNode(HKEY key, REGSAM needed, Target& target, Node*& node)
     return node ? ERROR_SUCCESS : (target.isHandle ? ERROR_KEY_DELETED : ERROR_FILE_NOT_FOUND);
 }
 
+// As OpenKeyNode for reading, without the key's path (target.path stays empty for a
+// handle): an open handle keeps the node it found while the trees stay as they are, so
+// that a scan's thousands of reads do not walk the tree again each time.
+LONG ReadKeyNode(HKEY key, REGSAM needed, Target& target, Node*& node)
+{
+    Root root;
+    if (PredefinedRoot(key, root))
+        return OpenKeyNode(key, needed, target, node);
+    PrepareHives();
+    const auto it = g_handles.find(reinterpret_cast<uintptr_t>(key));
+    if (it == g_handles.end())
+        return ERROR_INVALID_HANDLE;
+    Handle& handle = it->second;
+    target.root = handle.root;
+    target.access = handle.access;
+    target.isHandle = true;
+    target.run = handle.run;
+    if ((target.access & needed) != needed)
+        return ERROR_ACCESS_DENIED;
+    const Node& tree = TreeForRead(target.root);
+    if (!handle.node || handle.generation != g_treeGeneration)
+    {
+        handle.node = FindNode(tree, handle.path);
+        handle.generation = g_treeGeneration;
+    }
+    node = const_cast<Node*>(handle.node);
+    return node ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
 // Keys beyond the hive reader's limits could be written but never read back.
 bool ReadableKeyPath(const std::vector<std::wstring>& path)
 {
@@ -486,11 +568,11 @@ bool ReadableKeyPath(const std::vector<std::wstring>& path)
     return true;
 }
 
-HKEY NewHandle(const Target& target, REGSAM access)
+HKEY NewHandle(Target&& target, REGSAM access, const Node* node = nullptr)
 {
     const uintptr_t id = g_nextHandle;
     g_nextHandle += 4;
-    g_handles[id] = Handle{target.root, target.path, access};
+    g_handles[id] = Handle{target.root, std::move(target.path), access, target.run, node, g_treeGeneration};
     return reinterpret_cast<HKEY>(id);
 }
 
@@ -510,9 +592,14 @@ std::vector<Value> RunValues()
     return values;
 }
 
-std::vector<Value> ValuesOf(const Target& target, const Node& node)
+// The key's values: the node's own, or the Run key's made from its autostart entries into
+// storage.
+const std::vector<Value>& ValuesOf(const Target& target, const Node& node, std::vector<Value>& storage)
 {
-    return IsRunKey(target.root, target.path) ? RunValues() : node.values;
+    if (!target.run)
+        return node.values;
+    storage = RunValues();
+    return storage;
 }
 
 LONG CopyName(const std::wstring& name, LPWSTR buffer, DWORD* length)
@@ -559,9 +646,10 @@ LONG RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, HKEY* result)
         return r;
     if ((access & kWriteAccess) && !Writable(target.root))
         return ERROR_ACCESS_DENIED;
-    if (!FindNode(TreeForRead(target.root), target.path))
+    const Node* node = FindNode(TreeForRead(target.root), target.path);
+    if (!node)
         return ERROR_FILE_NOT_FOUND;
-    *result = NewHandle(target, access);
+    *result = NewHandle(std::move(target), access, node);
     return ERROR_SUCCESS;
 }
 
@@ -602,7 +690,7 @@ LONG RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR className, DWORD, R
         return r;
     if (disposition)
         *disposition = createdAny ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    *result = NewHandle(target, access);
+    *result = NewHandle(std::move(target), access);
     return ERROR_SUCCESS;
 }
 
@@ -628,12 +716,13 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR valueName, DWORD*, DWORD* type, BYTE* da
     std::lock_guard lock(g_mutex);
     Target target;
     Node* node = nullptr;
-    if (const LONG r = OpenKeyNode(key, KEY_QUERY_VALUE, target, node); r != ERROR_SUCCESS)
+    if (const LONG r = ReadKeyNode(key, KEY_QUERY_VALUE, target, node); r != ERROR_SUCCESS)
         return r;
     if (data && !dataSize)
         return ERROR_INVALID_PARAMETER;
-    const std::wstring name = valueName ? valueName : L"";
-    for (const Value& v : ValuesOf(target, *node))
+    const std::wstring_view name = valueName ? valueName : L"";
+    std::vector<Value> run;
+    for (const Value& v : ValuesOf(target, *node, run))
         if (snap::CompareNoCase(v.name, name) == 0)
         {
             if (type)
@@ -748,11 +837,26 @@ LONG RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD*
     std::lock_guard lock(g_mutex);
     Target target;
     Node* node = nullptr;
-    if (const LONG r = OpenKeyNode(key, KEY_ENUMERATE_SUB_KEYS, target, node); r != ERROR_SUCCESS)
+    if (const LONG r = ReadKeyNode(key, KEY_ENUMERATE_SUB_KEYS, target, node); r != ERROR_SUCCESS)
         return r;
     if (index >= node->children.size())
         return ERROR_NO_MORE_ITEMS;
-    const Node& child = *std::next(node->children.begin(), index)->second;
+    // Keys are enumerated 0, 1, 2, …: the next one is a step from the last one given, not
+    // a walk from the start. The place holds while no tree was replaced or changed.
+    static const Node* lastNode = nullptr;
+    static DWORD lastIndex = 0;
+    static uint64_t lastGeneration = 0;
+    static decltype(node->children.cbegin()) lastPlace;
+    auto place = node->children.cbegin();
+    if (lastNode == node && lastGeneration == g_treeGeneration && index >= lastIndex)
+        place = std::next(lastPlace, index - lastIndex);
+    else
+        place = std::next(place, index);
+    lastNode = node;
+    lastIndex = index;
+    lastGeneration = g_treeGeneration;
+    lastPlace = place;
+    const Node& child = *place->second;
     if (const LONG r = CopyName(child.name, name, nameLength); r != ERROR_SUCCESS)
         return r;
     if (className && classLength)
@@ -769,9 +873,10 @@ LONG RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* nameLength, DWORD*
     std::lock_guard lock(g_mutex);
     Target target;
     Node* node = nullptr;
-    if (const LONG r = OpenKeyNode(key, KEY_QUERY_VALUE, target, node); r != ERROR_SUCCESS)
+    if (const LONG r = ReadKeyNode(key, KEY_QUERY_VALUE, target, node); r != ERROR_SUCCESS)
         return r;
-    const std::vector<Value> values = ValuesOf(target, *node);
+    std::vector<Value> run;
+    const std::vector<Value>& values = ValuesOf(target, *node, run);
     if (index >= values.size())
         return ERROR_NO_MORE_ITEMS;
     const Value& v = values[index];
@@ -791,7 +896,7 @@ LONG RegQueryInfoKeyW(HKEY key, LPWSTR className, DWORD* classLength, DWORD*, DW
     std::lock_guard lock(g_mutex);
     Target target;
     Node* node = nullptr;
-    if (const LONG r = OpenKeyNode(key, KEY_QUERY_VALUE, target, node); r != ERROR_SUCCESS)
+    if (const LONG r = ReadKeyNode(key, KEY_QUERY_VALUE, target, node); r != ERROR_SUCCESS)
         return r;
     if (className && classLength)
         if (const LONG r = CopyName(node->className, className, classLength); r != ERROR_SUCCESS)
@@ -802,7 +907,8 @@ LONG RegQueryInfoKeyW(HKEY key, LPWSTR className, DWORD* classLength, DWORD*, DW
         maxSub = std::max(maxSub, child->name.size());
         maxClass = std::max(maxClass, child->className.size());
     }
-    const std::vector<Value> list = ValuesOf(target, *node);
+    std::vector<Value> run;
+    const std::vector<Value>& list = ValuesOf(target, *node, run);
     for (const Value& v : list)
     {
         maxName = std::max(maxName, v.name.size());
@@ -900,11 +1006,23 @@ LONG RegNotifyChangeKeyValue(HKEY, BOOL, DWORD, HANDLE, BOOL)
 
 namespace snap
 {
+RegistryScan::RegistryScan()
+{
+    if (t_scanDepth++ == 0)
+        t_scanChecked = 0;
+}
+
+RegistryScan::~RegistryScan()
+{
+    --t_scanDepth;
+}
+
 void ResetRegistryForTesting()
 {
     std::lock_guard lock(g_mutex);
     for (Hive& h : g_hives)
         h = Hive();
+    ++g_treeGeneration;
     g_hivesReady = false;
     g_handles.clear();
 }

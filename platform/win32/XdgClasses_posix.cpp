@@ -424,10 +424,17 @@ std::unique_ptr<Node> BuildXdgClassesTree()
             for (const auto& id : added[type])
                 if (usable(type, id))
                     KeyAt(*key, {L"OpenWithList", WideFromUtf8(id)});
+            // A value per program, each once: a type may have hundreds.
             Node* progids = KeyAt(*key, {L"OpenWithProgids"});
+            std::set<std::wstring> listed;
+            for (const Value& v : progids->values)
+                listed.insert(FoldCase(v.name));
             for (const auto& id : ids)
-                if (!progids->FindValue(WideFromUtf8(id)))
-                    progids->values.push_back(Value{WideFromUtf8(id), REG_NONE, {}});
+            {
+                std::wstring name = WideFromUtf8(id);
+                if (listed.insert(FoldCase(name)).second)
+                    progids->values.push_back(Value{std::move(name), REG_NONE, {}});
+            }
         }
     }
     return root;

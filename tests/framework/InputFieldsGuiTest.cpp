@@ -3,15 +3,20 @@
 // one, as another program would; the bell is seen as XkbBellNotify on a connection of the
 // test's own. Screenshots go to build/<preset>/screenshots/.
 #include "framework/FileEditCtrl.h"
+#include "framework/HotKeyText.h"
 #include "framework/InternationalControls.h"
 #include "framework/InternationalDialog.h"
 #include "framework/OpenWithDlg.h"
 #include "framework/wxHotKeyCtrl.h"
 #include "platform/com/DropFiles.h"
+#include "platform/win32/Caret.h"
 #include "platform/win32/CommonControls.h"
 #include "platform/win32/CommonDialog.h"
+#include "platform/win32/GdiFont.h"
+#include "platform/win32/HotKey.h"
 #include "platform/win32/HotKeyField.h"
 #include "platform/win32/Keyboard.h"
+#include "platform/win32/Paint.h"
 #include "platform/win32/Resource.h"
 #include "platform/win32/WxWindowHandle.h"
 
@@ -20,6 +25,8 @@
 #include "tests/support/WxPump.h"
 #include "tests/support/WxTestSuite.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -27,6 +34,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <map>
 #include <thread>
 #include <wx/app.h>
@@ -125,6 +133,35 @@ private:
 WORD Combination(HWND field)
 {
     return static_cast<WORD>(SendMessageW(field, HKM_GETHOTKEY, 0, 0));
+}
+
+// Where the caret stands when field owns it (only the owner can hide it: undone at once).
+bool CaretIn(HWND field, POINT& at)
+{
+    if (!HideCaret(field))
+        return false;
+    ShowCaret(field);
+    return GetCaretPos(&at) != FALSE;
+}
+
+// The width of text in a stock font, and that font's average character width, on field.
+SIZE Measure(HWND field, int stockFont, const CString& text)
+{
+    const HDC dc = GetDC(field);
+    const HGDIOBJ old = SelectObject(dc, GetStockObject(stockFont));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.GetString(), text.GetLength(), &extent);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(field, dc);
+    return SIZE{extent.cx, metrics.tmAveCharWidth};
+}
+
+// The caret stays lit, so that tests and screenshots see it.
+void StopCaretBlinking()
+{
+    g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, nullptr);
 }
 
 // Records the file-path fields' notifications and answers them as told.
@@ -228,10 +265,18 @@ TEST_F(InputFieldsGui, HotKeyFieldsRefuseHeldCombinationsAndTakePrintScreen)
         EXPECT_FALSE(OtherClientCanTake("c", "12"));
 
         // While the first field is edited its combination is free, and taken again after.
+        StopCaretBlinking();
         SetFocus(first);
         ASSERT_TRUE(PumpUntil([&] { return GetFocus() == first; }));
         Pump(300);
         EXPECT_TRUE(OtherClientCanTake("b", "12"));
+        // The caret stands after the combination the field shows.
+        const LONG afterText =
+            Measure(first, DEFAULT_GUI_FONT, GetHotKeyDisplayText(MOD_CONTROL | MOD_ALT, 'B')).cx;
+        POINT caret{};
+        EXPECT_TRUE(PumpUntil([&] { return CaretIn(first, caret) && caret.x == afterText; }))
+            << caret.x << " for " << afterText;
+        EXPECT_EQ(caret.y, 0);
         Screenshot(dialog.m_hWnd, "hotkey-fields");
 
         // Another program holds Ctrl+Shift+A: typing it beeps and the old combination comes back.
@@ -260,6 +305,8 @@ TEST_F(InputFieldsGui, HotKeyFieldsRefuseHeldCombinationsAndTakePrintScreen)
         SetFocus(second);
         ASSERT_TRUE(PumpUntil([&] { return GetFocus() == second; }));
         Pump(300);
+        EXPECT_TRUE(PumpUntil([&] { return CaretIn(second, caret); })) << "the caret goes with the focus";
+        EXPECT_FALSE(CaretIn(first, caret));
         EXPECT_FALSE(OtherClientCanTake("Print", "1"))
             << "the first field's Shift+Print Screen is registered";
         const int before = bells.Count();
@@ -292,16 +339,31 @@ TEST_F(InputFieldsGui, OptionFieldEmptiedByDeleteSavesZero)
         EXPECT_EQ(r.bottom - r.top, 26);
         EXPECT_EQ(Combination(field.m_hWnd), MAKEWORD('A', HOTKEYF_CONTROL | HOTKEYF_SHIFT));
         EXPECT_FALSE(OtherClientCanTake("a", "5")) << "held under the field's own id";
+        StopCaretBlinking();
         SetForegroundWindow(snap::GetWindowHandle(frame));
         SetFocus(field.m_hWnd);
         ASSERT_TRUE(PumpUntil([&] { return GetFocus() == field.m_hWnd; }));
         Pump(200);
+        // Focused, the field draws in the system font with the caret after the text: its
+        // length times the font's average width, at the top.
+        POINT caret{};
+        const CString shown = GetHotKeyDisplayText(MOD_CONTROL | MOD_SHIFT, 'A');
+        const LONG average = Measure(field.m_hWnd, SYSTEM_FONT, shown).cy;
+        EXPECT_TRUE(
+            PumpUntil([&] { return CaretIn(field.m_hWnd, caret) && caret.x == shown.GetLength() * average; }))
+            << caret.x << " for " << shown.GetLength() << " x " << average;
+        EXPECT_EQ(caret.y, 0);
         Screenshot(snap::GetWindowHandle(frame), "hotkey-option-field");
         RunCommand("xdotool key Delete");
         EXPECT_TRUE(PumpUntil([&] { return Combination(field.m_hWnd) == 0; }));
+        const CString emptied = GetHotKeyDisplayText(0, 0);
+        EXPECT_TRUE(PumpUntil(
+            [&] { return CaretIn(field.m_hWnd, caret) && caret.x == emptied.GetLength() * average; }))
+            << caret.x;
         // Tab moves on although the field holds the keyboard, and the keyboard is free again.
         RunCommand("xdotool key Tab");
         EXPECT_TRUE(PumpUntil([&] { return GetFocus() != field.m_hWnd; }));
+        EXPECT_FALSE(CaretIn(field.m_hWnd, caret)) << "no caret once the focus left";
         (void)next;
         field.SaveHotKey();
         EXPECT_EQ(store.texts[L"CaptureKey"], L"0");
@@ -513,6 +575,45 @@ TEST_F(InputFieldsGui, PathFieldsBrowseAndFill)
     ASSERT_EQ(dialog.notices.size(), 1u);
     EXPECT_EQ(dialog.notices[0].code, FEC_NM_DROP);
     EXPECT_EQ(dialog.notices[0].text, folder + L"/x.png; y.png; z.png");
+
+    // The same from another program: three files dropped over XDND on the field's text.
+    dialog.notices.clear();
+    RECT f{};
+    GetWindowRect(files.m_hWnd, &f);
+    const std::string dir = root.string();
+    std::vector<std::string> steps;
+    std::atomic<bool> ended{false};
+    {
+        snaptest::ChildProcess source({SNAP_DRAG_SOURCE, std::to_string(f.left + 30),
+                                       std::to_string((f.top + f.bottom) / 2), dir + "/d.png",
+                                       dir + "/e f.png", dir + "/g.png"});
+        std::thread reader(
+            [&]
+            {
+                for (std::string line; !(line = source.ReadLine()).empty();)
+                    steps.push_back(line);
+                ended = true;
+            });
+        // The source gives up by itself after 20 s.
+        PumpUntil([&] { return ended.load(); }, 30000);
+        reader.join();
+        EXPECT_EQ(source.Wait(), 0);
+    }
+    std::string said;
+    for (const std::string& step : steps)
+        said += step + "; ";
+    ASSERT_GE(steps.size(), 3u) << said;
+    EXPECT_EQ(steps.front().rfind("target ", 0), 0u) << said;
+    EXPECT_NE(steps.front().find(" version 5"), std::string::npos) << said;
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "status 1 XdndActionCopy"), steps.end()) << said;
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "data text/uri-list"), steps.end()) << said;
+    EXPECT_EQ(steps.back(), "finished 1 XdndActionCopy") << said;
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(files.m_hWnd) == folder + L"/d.png; e f.png; g.png"; }))
+        << TextOf(files.m_hWnd);
+    ASSERT_EQ(dialog.notices.size(), 1u);
+    EXPECT_EQ(dialog.notices[0].code, FEC_NM_DROP);
+    EXPECT_EQ(dialog.notices[0].text, folder + L"/d.png; e f.png; g.png");
+
     // Without 0x2 only the first of them; from another folder a file keeps its whole path.
     files.TakeDroppedFiles({CString((folder + L"/x.png").c_str()), CString(L"/elsewhere/z.png")});
     EXPECT_EQ(TextOf(files.m_hWnd), folder + L"/x.png; /elsewhere/z.png");

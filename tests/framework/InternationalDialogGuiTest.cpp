@@ -9,6 +9,7 @@
 #include "platform/win32/Gdi.h"
 #include "platform/win32/MessageLoop.h"
 #include "platform/win32/Paint.h"
+#include "platform/win32/SystemColors.h"
 #include "platform/win32/TextConv.h"
 #include "platform/win32/TextExtent.h"
 #include "platform/win32/WxWindowHandle.h"
@@ -57,7 +58,9 @@ public:
         m_bytes.push_back(0);
         PutText(L"DejaVu Sans");
     }
-    void Item(WORD atom, DWORD style, short x, short y, short cx, short cy, WORD id, LPCWSTR text)
+    // A title of ordinal 0xFFFF + titleOrdinal when that is not 0, else the text.
+    void Item(WORD atom, DWORD style, short x, short y, short cx, short cy, WORD id, LPCWSTR text,
+              WORD titleOrdinal = 0)
     {
         while (m_bytes.size() % 4)
             m_bytes.push_back(0);
@@ -69,7 +72,13 @@ public:
         Put32(id);
         Put16(0xFFFF);
         Put16(atom);
-        PutText(text);
+        if (titleOrdinal)
+        {
+            Put16(0xFFFF);
+            Put16(titleOrdinal);
+        }
+        else
+            PutText(text);
         Put16(0);
     }
     const BYTE* Data() const { return m_bytes.data(); }
@@ -375,6 +384,92 @@ TEST_F(DialogGui, DialogPaintShowsBeneathItsControls)
         DestroyWindow(window);
         Pump(200);
     }
+}
+
+// Icon statics show the icon their title names (an ordinal or a name), at the top-left or
+// centred, laid over the face by its alpha; one naming no icon shows the face. Etched lines
+// are a shadow line and a highlight line along their top or left edge.
+TEST_F(DialogGui, StaticsDrawTheirIconsAndEtchedLines)
+{
+    CTemplateWriter tmpl(L"Statics", 120, 80, 5);
+    tmpl.Item(kDialogClassStatic, kChild | SS_ICON, 5, 5, 20, 20, 201, L"", 128);
+    tmpl.Item(kDialogClassStatic, kChild | SS_ICON | SS_CENTERIMAGE, 30, 5, 20, 20, 202, L"two_sizes");
+    tmpl.Item(kDialogClassStatic, kChild | SS_ICON, 55, 5, 20, 20, 203, L"NO_SUCH_ICON");
+    tmpl.Item(kDialogClassStatic, kChild | SS_ETCHEDHORZ, 5, 40, 100, 1, 204, L"");
+    tmpl.Item(kDialogClassStatic, kChild | SS_ETCHEDVERT, 110, 5, 1, 60, 205, L"");
+    const HWND window = CreateDialogIndirectParamW(
+        nullptr, tmpl.Data(), nullptr, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return TRUE; }, 0);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    auto origin = [&](int id)
+    {
+        RECT r{};
+        EXPECT_TRUE(GetWindowRect(GetDlgItem(window, id), &r));
+        return r;
+    };
+    // Once the dialog shows where the window manager put it (a loaded machine shows it late).
+    const std::string image = kShots + "/dialog-icon-statics.png";
+    wxImage screen;
+    auto at = [&](int x, int y)
+    { return RGB(screen.GetRed(x, y), screen.GetGreen(x, y), screen.GetBlue(x, y)); };
+    RECT first{}, second{}, none{};
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);;)
+    {
+        Pump(300);
+        std::system(("mkdir -p " + kShots + "; import -window root " + image).c_str());
+        ASSERT_TRUE(screen.LoadFile(wxString::FromUTF8(image)));
+        first = origin(201);
+        second = origin(202);
+        none = origin(203);
+        if (at(first.left, first.top) == RGB(255, 0, 0) || std::chrono::steady_clock::now() > end)
+            break;
+    }
+    // The icon is 4 x 4: two opaque red columns, one blue at half alpha, one clear.
+    const COLORREF face = at(none.left + 5, none.top + 5);
+    const auto half = [](int over, int under) { return (over * 128 + under * 127 + 127) / 255; };
+    const COLORREF blended =
+        RGB(half(0, GetRValue(face)), half(0, GetGValue(face)), half(255, GetBValue(face)));
+    const struct
+    {
+        LONG x, y;
+        const char* what;
+    } icons[] = {
+        {first.left, first.top, "by ordinal, top-left"},
+        {(second.left + second.right) / 2 - 2, (second.top + second.bottom) / 2 - 2, "by name, centred"}};
+    for (const auto& icon : icons)
+        for (int y = 0; y < 4; ++y)
+        {
+            SCOPED_TRACE(std::string(icon.what) + ", row " + std::to_string(y));
+            EXPECT_EQ(at(icon.x, icon.y + y), RGB(255, 0, 0));
+            EXPECT_EQ(at(icon.x + 1, icon.y + y), RGB(255, 0, 0));
+            EXPECT_EQ(at(icon.x + 2, icon.y + y), blended);
+            EXPECT_EQ(at(icon.x + 3, icon.y + y), face);
+            EXPECT_EQ(at(icon.x + 4, icon.y + y), face);
+        }
+    EXPECT_EQ(at(first.left + 5, first.top + 5), face);
+    EXPECT_EQ(at(none.left, none.top), face) << "no icon of that name";
+
+    const RECT horizontal = origin(204), vertical = origin(205);
+    const COLORREF shadow = GetSysColor(COLOR_3DSHADOW), light = GetSysColor(COLOR_3DHILIGHT);
+    ASSERT_NE(shadow, light);
+    for (LONG x : {horizontal.left, (horizontal.left + horizontal.right) / 2, horizontal.right - 1})
+    {
+        EXPECT_EQ(at(x, horizontal.top), shadow) << x;
+        if (horizontal.bottom - horizontal.top > 1)
+        {
+            EXPECT_EQ(at(x, horizontal.top + 1), light) << x;
+        }
+    }
+    for (LONG y : {vertical.top, (vertical.top + vertical.bottom) / 2, vertical.bottom - 1})
+    {
+        EXPECT_EQ(at(vertical.left, y), shadow) << y;
+        if (vertical.right - vertical.left > 1)
+        {
+            EXPECT_EQ(at(vertical.left + 1, y), light) << y;
+        }
+    }
+    DestroyWindow(window);
 }
 
 TEST_F(DialogGui, WhiteDescriptionWithBlueText)

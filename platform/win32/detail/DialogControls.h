@@ -69,4 +69,7 @@ bool PaintThroughProcedure(HWND window, int width, int height, COLORREF backgrou
 void BindPaint(HWND window, wxWindow* wx);
 // Whether BindPaint gave the window a surface.
 bool HasPaintSurface(HWND window);
+// In Caret_wx.cpp: the rectangle of window that the caret inverts now (it shows and is lit);
+// false when none does.
+bool LitCaretRect(HWND window, RECT& rect);
 } // namespace snap::detail

@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace snap;
 
@@ -122,6 +123,49 @@ TEST_F(ClassesRoot, ReadsLayTheUserOverTheMachineOverTheXdgView)
     // A change made under the user's root shows at once through the classes root.
     ASSERT_EQ(Set(HKEY_CURRENT_USER, L"Software\\Classes\\Snap.Both", nullptr, L"user again"), ERROR_SUCCESS);
     EXPECT_EQ(Get(HKEY_CLASSES_ROOT, L"Snap.Both"), L"user again");
+}
+
+// Each program that handles a type is one value of the type's OpenWithProgids, however
+// often the desktop files and mimeapps.list name it.
+TEST_F(ClassesRoot, EachProgramOfATypeIsListedOnce)
+{
+    std::ofstream(m_dir + "/data/applications/editor.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %f\nMimeType=image/png;image/png;\n";
+    std::ofstream(m_dir + "/data/applications/mimeapps.list")
+        << "[Default Applications]\nimage/png=viewer.desktop\n"
+           "[Added Associations]\nimage/png=editor.desktop;viewer.desktop;editor.desktop;\n";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, L".png\\OpenWithProgids", 0, KEY_READ, &key), ERROR_SUCCESS);
+    std::vector<std::wstring> names;
+    for (DWORD i = 0;; ++i)
+    {
+        wchar_t name[64];
+        DWORD length = 64;
+        if (RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        names.emplace_back(name, length);
+    }
+    RegCloseKey(key);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"editor.desktop", L"viewer.desktop"}));
+}
+
+TEST_F(ClassesRoot, AScanReadsTheDesktopFilesAsTheyWereAtItsStart)
+{
+    auto install = [&](const std::string& id)
+    {
+        std::ofstream(m_dir + "/data/applications/" + id + ".desktop")
+            << "[Desktop Entry]\nType=Application\nName=" << id << "\nExec=" << id << " %f\n";
+    };
+    auto known = [](const wchar_t* id) { return Get(HKEY_CLASSES_ROOT, id, L"") != L"<none>"; };
+    EXPECT_EQ(Get(HKEY_CLASSES_ROOT, L"viewer.desktop\\shell\\open\\command"), L"viewer \"%1\"");
+    install("before");
+    {
+        RegistryScan scan;
+        EXPECT_TRUE(known(L"before.desktop\\shell\\open\\command"));
+        install("during");
+        EXPECT_FALSE(known(L"during.desktop\\shell\\open\\command"));
+    }
+    EXPECT_TRUE(known(L"during.desktop\\shell\\open\\command"));
 }
 
 TEST_F(ClassesRoot, AValueOnAKeySeenFromBelowCreatesItWhereChangesGo)

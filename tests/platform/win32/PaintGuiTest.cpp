@@ -1,6 +1,7 @@
 // Window and screen DCs on the fixture's Xvfb: a window paints a known pattern through
 // WM_PAINT, and a BitBlt from the screen DC equals the X server's own image of the root
 // window pixel for pixel, over shared memory and over XGetImage.
+#include "platform/win32/Caret.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/GdiFont.h"
 #include "platform/win32/Monitor.h"
@@ -13,7 +14,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <optional>
 #include <vector>
 #include <wx/app.h>
@@ -300,6 +303,106 @@ TEST_F(PaintGui, DrawingOutsidePaintShowsAtOnceAndXorTwiceRestores)
     EXPECT_EQ(paints + 1, g_paints);
     ASSERT_TRUE(UpdateWindow(m_window));
     EXPECT_EQ(paints + 1, g_paints) << "a valid window is not painted again";
+}
+
+// The caret inverts what the window shows where it stands, never the window's own pixels;
+// it shows once every HideCaret was undone, follows SetCaretPos, belongs to one window,
+// blinks by the desktop's settings and goes with its window.
+TEST_F(PaintGui, CaretInvertsWhatItCoversAndFollowsItsCalls)
+{
+    GtkSettings* settings = gtk_settings_get_default();
+    ASSERT_NE(settings, nullptr);
+    g_object_set(settings, "gtk-cursor-blink", FALSE, nullptr);
+    auto pixelAt = [&](int x, int y)
+    {
+        const std::vector<uint32_t> pixel = ServerImage(kLeft + x, kTop + y, 1, 1);
+        return pixel.empty() ? 0xFF000000u : pixel[0];
+    };
+    // What the screen shows there once it is the colour wanted, or after 10 s (a loaded
+    // machine shows late).
+    auto shown = [&](int x, int y, uint32_t wanted)
+    {
+        uint32_t pixel = 0xFF000000u;
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             (pixel = pixelAt(x, y)) != wanted && std::chrono::steady_clock::now() < end;)
+            Pump(50);
+        return pixel;
+    };
+    constexpr uint32_t red = 0x00FF0000u, cyan = 0x0000FFFFu, magenta = 0x00FF00FFu;
+    POINT at{};
+    EXPECT_FALSE(SetCaretPos(1, 1));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(ShowCaret(m_window));
+    EXPECT_FALSE(GetCaretPos(&at));
+
+    ASSERT_TRUE(CreateCaret(m_window, nullptr, 4, 20));
+    ASSERT_TRUE(SetCaretPos(10, 10));
+    Pump(300);
+    EXPECT_EQ(pixelAt(11, 15), red) << "hidden until shown";
+    const struct
+    {
+        std::function<void()> call;
+        std::vector<std::pair<POINT, uint32_t>> expected;
+    } steps[] = {
+        {[&] { EXPECT_TRUE(ShowCaret(m_window)); },
+         {{{10, 10}, cyan}, {{13, 29}, cyan}, {{14, 15}, red}, {{11, 30}, red}, {{9, 15}, red}}},
+        {[&]
+         {
+             EXPECT_TRUE(HideCaret(nullptr));
+             EXPECT_TRUE(HideCaret(m_window));
+             EXPECT_TRUE(ShowCaret(m_window));
+         },
+         {{{11, 15}, red}}},
+        {[&] { EXPECT_TRUE(ShowCaret(nullptr)); }, {{{11, 15}, cyan}}},
+        {[&] { EXPECT_TRUE(SetCaretPos(50, 10)); }, {{{51, 15}, magenta}, {{11, 15}, red}}},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i)
+    {
+        steps[i].call();
+        for (const auto& [point, colour] : steps[i].expected)
+            EXPECT_EQ(shown(point.x, point.y, colour), colour)
+                << "step " << i << " at " << point.x << "," << point.y;
+    }
+    ASSERT_TRUE(GetCaretPos(&at));
+    EXPECT_EQ(at.x, 50);
+    EXPECT_EQ(at.y, 10);
+    // The window's own pixels stay as it painted them.
+    HDC dc = GetDC(m_window);
+    EXPECT_EQ(GetPixel(dc, 51, 15), RGB(0, 255, 0));
+    ReleaseDC(m_window, dc);
+    EXPECT_EQ(shown(51, 15, magenta), magenta);
+
+    // Another window cannot show or hide it.
+    const HWND other = CreateWindowExW(0, L"SnapPaintPattern", L"other", WS_POPUP | WS_VISIBLE, 300, 300, 50,
+                                       50, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(HideCaret(other));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+    // Blinking: lit and dark in turn.
+    g_object_set(settings, "gtk-cursor-blink", TRUE, "gtk-cursor-blink-time", 400, nullptr);
+    ASSERT_TRUE(SetCaretPos(10, 10));
+    bool lit = false, dark = false;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !(lit && dark) && std::chrono::steady_clock::now() < end;)
+    {
+        Pump(30);
+        const uint32_t pixel = pixelAt(11, 15);
+        lit = lit || pixel == cyan;
+        dark = dark || pixel == red;
+    }
+    EXPECT_TRUE(lit && dark) << "lit " << lit << ", dark " << dark;
+    g_object_set(settings, "gtk-cursor-blink", FALSE, nullptr);
+
+    EXPECT_TRUE(DestroyCaret());
+    EXPECT_EQ(shown(11, 15, red), red);
+    EXPECT_FALSE(GetCaretPos(&at));
+    // A caret goes with its window.
+    ASSERT_TRUE(CreateCaret(other, nullptr, 0, 0));
+    EXPECT_TRUE(GetCaretPos(&at));
+    DestroyWindow(other);
+    Pump(100);
+    EXPECT_FALSE(GetCaretPos(&at));
 }
 
 TEST_F(PaintGui, LockWindowUpdateHoldsDrawingBack)

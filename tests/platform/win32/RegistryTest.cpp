@@ -195,6 +195,89 @@ TEST_F(Registry, HandlesAndAccessAreChecked)
     EXPECT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L""), ERROR_ACCESS_DENIED);
 }
 
+TEST_F(Registry, HandlesFollowChangesAndEnumerateInAnyOrder)
+{
+    for (const wchar_t* name : {L"Software\\E\\c", L"Software\\E\\a", L"Software\\E\\b"})
+        RegCloseKey(Create(HKEY_CURRENT_USER, name));
+    HKEY list = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\E", 0, KEY_READ, &list), ERROR_SUCCESS);
+    auto nameAt = [&](DWORD index)
+    {
+        wchar_t name[16];
+        DWORD length = 16;
+        const LONG r = RegEnumKeyExW(list, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        return r == ERROR_SUCCESS ? std::wstring(name, length) : L"<" + std::to_wstring(r) + L">";
+    };
+    // Forward, backward and skipping, and after keys came and went between two calls.
+    const std::pair<std::function<void()>, std::vector<std::pair<DWORD, std::wstring>>> steps[] = {
+        {[] {}, {{0, L"a"}, {1, L"b"}, {2, L"c"}, {3, L"<259>"}, {1, L"b"}, {0, L"a"}, {2, L"c"}}},
+        {[&] { RegCloseKey(Create(HKEY_CURRENT_USER, L"Software\\E\\aa")); },
+         {{1, L"aa"}, {2, L"b"}, {3, L"c"}}},
+        {[] { ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\E\\b"), ERROR_SUCCESS); },
+         {{2, L"c"}, {3, L"<259>"}, {0, L"a"}}},
+    };
+    for (const auto& [change, expected] : steps)
+    {
+        nameAt(0);
+        change();
+        for (const auto& [index, name] : expected)
+            EXPECT_EQ(nameAt(index), name) << "index " << index;
+    }
+    RegCloseKey(list);
+
+    // A reading handle sees values set through another handle, and its key deleted.
+    HKEY reader = nullptr, writer = Create(HKEY_CURRENT_USER, L"Software\\E\\c");
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\E\\c", 0, KEY_READ, &reader), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(reader, L"v"), L"<missing>");
+    ASSERT_EQ(SetString(writer, L"v", L"one"), ERROR_SUCCESS);
+    EXPECT_EQ(GetString(reader, L"v"), L"one");
+    ASSERT_EQ(RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\E\\c"), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExW(reader, L"v", nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
+    RegCloseKey(reader);
+    RegCloseKey(writer);
+}
+
+TEST_F(Registry, AScanSeesOtherProcessesChangesOnlyFromItsStart)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, L"Software\\Scan");
+    ASSERT_EQ(SetString(key, L"v", L"before"), ERROR_SUCCESS);
+    // Another process changes the value while this one reads.
+    auto elsewhere = [](const wchar_t* text)
+    {
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            ResetRegistryForTesting();
+            HKEY k = nullptr;
+            if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Scan", 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS)
+                _exit(1);
+            _exit(SetString(k, L"v", text) == ERROR_SUCCESS ? 0 : 2);
+        }
+        int status = -1;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    };
+    elsewhere(L"at the start");
+    {
+        RegistryScan scan;
+        // The scan's first read looks at the disk, later ones keep what it found...
+        EXPECT_EQ(GetString(key, L"v"), L"at the start");
+        elsewhere(L"during the scan");
+        EXPECT_EQ(GetString(key, L"v"), L"at the start");
+        {
+            RegistryScan nested;
+            EXPECT_EQ(GetString(key, L"v"), L"at the start");
+        }
+        EXPECT_EQ(GetString(key, L"v"), L"at the start");
+        // ...but the process's own changes show at once.
+        ASSERT_EQ(SetString(key, L"own", L"mine"), ERROR_SUCCESS);
+        EXPECT_EQ(GetString(key, L"own"), L"mine");
+    }
+    elsewhere(L"after");
+    EXPECT_EQ(GetString(key, L"v"), L"after");
+    RegCloseKey(key);
+}
+
 TEST_F(Registry, MachineHiveIsReadOnlyUnlessItsFolderIsWritable)
 {
     HKEY key = nullptr;
