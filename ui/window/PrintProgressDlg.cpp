@@ -41,8 +41,8 @@ std::wstring FailureReason()
     if (reason.empty() && error != 0)
     {
         wchar_t text[512] = {};
-        if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
-                           512, nullptr) > 0)
+        if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                           text, 512, nullptr) > 0)
             reason = text;
     }
     while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' '))
@@ -195,7 +195,8 @@ int PrintLaidOutCaptures(wxWindow* parent, CPrintDialog& dialog, PageLayout& lay
         settings->dmOrientation = orientation;
     const bool landscape = settings->dmOrientation == DMORIENT_LANDSCAPE;
     CDC printer;
-    const BOOL made = printer.CreateDC(dialog.GetDriverName(), dialog.GetDeviceName(), dialog.GetPortName(), settings);
+    const BOOL made =
+        printer.CreateDC(dialog.GetDriverName(), dialog.GetDeviceName(), dialog.GetPortName(), settings);
     const std::wstring reason = made ? std::wstring() : FailureReason();
     GlobalUnlock(block);
     if (!made)
