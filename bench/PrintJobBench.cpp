@@ -5,6 +5,7 @@
 // bare program that decodes them with the same image kit and paints them onto a cairo PDF
 // surface of A4 pages. Needs a display and a CUPS server whose default printer is named by
 // the first argument (bench/print-job.sh starts both). Prints the times and their ratio.
+#include "bench/BareCairoPdf.h"
 #include "bench/ScreenshotLike.h"
 
 #include "ui/window/PageLayout.h"
@@ -16,9 +17,6 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/Print.h"
 #include "platform/win32/Resource.h"
-
-#include <cairo-pdf.h>
-#include <cairo.h>
 
 #include <algorithm>
 #include <chrono>
@@ -71,39 +69,16 @@ double Bare(const std::vector<std::wstring>& files, const std::string& out)
 {
     const auto start = Clock::now();
     const double pageW = 595.0, pageH = 842.0, margin = 36.0;
-    cairo_surface_t* pdf = cairo_pdf_surface_create(out.c_str(), pageW, pageH);
+    BareCairoPdf pdf(out, pageW, pageH);
     for (const std::wstring& file : files)
     {
         CxImage image;
         if (!image.Load(file.c_str(), CXIMAGE_FORMAT_PNG))
             return -1;
-        const int w = static_cast<int>(image.GetWidth()), h = static_cast<int>(image.GetHeight());
-        cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-        unsigned char* data = cairo_image_surface_get_data(picture);
-        const int stride = cairo_image_surface_get_stride(picture);
-        for (int y = 0; y < h; ++y)
-        {
-            const BYTE* src = image.GetBits(static_cast<DWORD>(h - 1 - y));
-            auto* dst = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-            for (int x = 0; x < w; ++x)
-                dst[x] =
-                    uint32_t(src[3 * x]) | uint32_t(src[3 * x + 1]) << 8 | uint32_t(src[3 * x + 2]) << 16;
-        }
-        cairo_surface_mark_dirty(picture);
-        cairo_t* cr = cairo_create(pdf);
-        const double scale = std::min((pageW - 2 * margin) / w, (pageH - 2 * margin) / h);
-        cairo_translate(cr, margin, margin);
-        cairo_scale(cr, scale, scale);
-        cairo_set_source_surface(cr, picture, 0, 0);
-        cairo_paint(cr);
-        cairo_show_page(cr);
-        cairo_destroy(cr);
-        cairo_surface_destroy(picture);
+        const double w = image.GetWidth(), h = image.GetHeight();
+        pdf.AddPage(image, margin, margin, std::min((pageW - 2 * margin) / w, (pageH - 2 * margin) / h));
     }
-    cairo_surface_finish(pdf);
-    const bool ok = cairo_surface_status(pdf) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(pdf);
-    return ok ? Seconds(start) : -1;
+    return pdf.Finish() ? Seconds(start) : -1;
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/KeyHolder.h"
+#include "tests/support/ProgramWindows.h"
 
 #include <chrono>
 #include <csignal>
@@ -49,36 +50,8 @@ void Replace(std::string& text, const std::string& from, const std::string& to)
     text.replace(at, from.size(), to);
 }
 
-// Waits until condition holds, up to milliseconds; false when it never did.
-template <class Condition> bool WaitFor(Condition condition, int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-// The id of the program's visible window of that exact title, or empty.
-std::string WindowOf(pid_t pid, const std::string& title)
-{
-    const std::string command = "xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
-                                " --name '^" + title + "$' 2>/dev/null | tail -n1";
-    std::string id;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[64] = {};
-        if (fgets(buffer, sizeof buffer, pipe))
-            id = buffer;
-        pclose(pipe);
-    }
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
-        id.pop_back();
-    return id;
-}
+using snaptest::WaitFor;
+using snaptest::WindowOf;
 
 // Whether another X client can take Ctrl+Shift+R, the resize hot key.
 bool KeyFree()
@@ -238,22 +211,7 @@ protected:
             << "the program made no window";
     }
 
-    // Shows the toolbar (Ctrl+Shift+T, the toolbar hot key, once the program takes it).
-    std::string ShowToolbar()
-    {
-        const pid_t pid = m_program->Pid();
-        std::string toolbar;
-        EXPECT_TRUE(WaitFor(
-            [&]
-            {
-                if ((toolbar = WindowOf(pid, "Snapcrest")).empty())
-                    Shell("xdotool key ctrl+shift+t");
-                return !(toolbar = WindowOf(pid, "Snapcrest")).empty();
-            },
-            20000))
-            << "the toolbar shows";
-        return toolbar;
-    }
+    std::string ShowToolbar() { return snaptest::ShowToolbar(m_program->Pid()); }
 
     // Shows the toolbar, checks every capture and clicks "Create PDF".
     void RunCreatePdf()
@@ -272,34 +230,14 @@ protected:
             << "the PDF dialog shows";
     }
 
-    // A key in the named dialog (Return is its default button), pressed again until done
-    // holds (by default: the dialog has gone): a dialog just mapped may not take keys yet.
+    // A key in the named dialog (Return is its default button), pressed until it takes.
     void PressKeyIn(const std::string& title, const std::string& key = "Return",
                     std::function<bool()> done = nullptr)
     {
-        if (!done)
-            done = [this, title] { return WindowOf(m_program->Pid(), title).empty(); };
-        std::string window;
-        ASSERT_TRUE(WaitFor([&] { return !(window = WindowOf(m_program->Pid(), title)).empty(); }, 20000))
-            << title;
-        EXPECT_TRUE(WaitFor(
-            [&]
-            {
-                Shell("xdotool windowactivate --sync " + window + " 2>/dev/null && xdotool key " + key);
-                return WaitFor(done, 3000);
-            },
-            20000))
-            << key << " in " << title;
+        snaptest::PressKeyIn(m_program->Pid(), title, key, std::move(done));
     }
 
-    std::vector<std::string> Boxes() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(m_root / "boxes.log");
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Boxes() const { return snaptest::LinesOf((m_root / "boxes.log").string()); }
 
     void EndProgram()
     {

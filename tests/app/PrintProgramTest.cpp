@@ -14,6 +14,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/KeyHolder.h"
 #include "tests/support/PrivateCups.h"
+#include "tests/support/ProgramWindows.h"
 #include "tests/support/RootScreenshot.h"
 
 #include <chrono>
@@ -48,28 +49,8 @@ void Replace(std::string& text, const std::string& from, const std::string& to)
     text.replace(at, from.size(), to);
 }
 
-// Waits until condition holds, up to milliseconds; false when it never did.
-template <class Condition> bool WaitFor(Condition condition, int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-// The id of the program's visible window of that exact title, or empty.
-std::string WindowOf(pid_t pid, const std::string& title)
-{
-    std::string id = PrivateCups::Output("xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
-                                         " --name '^" + title + "$' | tail -n1");
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
-        id.pop_back();
-    return id;
-}
+using snaptest::WaitFor;
+using snaptest::WindowOf;
 
 // The colour of a page's pixel at a fraction of its width and height (pdftoppm at 30 dpi).
 COLORREF PixelAt(const std::string& pdf, int page, double fx, double fy, const fs::path& scratch)
@@ -234,21 +215,7 @@ protected:
 
     // Shows the toolbar (the toolbar hot key), checks every capture and presses Ctrl+P, until
     // the print-layout dialog shows.
-    std::string ShowToolbar()
-    {
-        const pid_t pid = m_program->Pid();
-        std::string toolbar;
-        EXPECT_TRUE(WaitFor(
-            [&]
-            {
-                if ((toolbar = WindowOf(pid, "Snapcrest")).empty())
-                    Shell("xdotool key ctrl+shift+t");
-                return !(toolbar = WindowOf(pid, "Snapcrest")).empty();
-            },
-            20000))
-            << "the toolbar shows";
-        return toolbar;
-    }
+    std::string ShowToolbar() { return snaptest::ShowToolbar(m_program->Pid()); }
 
     void PressPrint()
     {
@@ -268,24 +235,11 @@ protected:
             << "the print-layout dialog shows";
     }
 
-    // A key in the named dialog, pressed again until done holds (by default: the dialog has
-    // gone): a dialog just mapped may not take keys yet.
+    // A key in the named dialog (Return is its default button), pressed until it takes.
     void PressKeyIn(const std::string& title, const std::string& key = "Return",
                     std::function<bool()> done = nullptr)
     {
-        if (!done)
-            done = [this, title] { return WindowOf(m_program->Pid(), title).empty(); };
-        std::string window;
-        ASSERT_TRUE(WaitFor([&] { return !(window = WindowOf(m_program->Pid(), title)).empty(); }, 20000))
-            << title;
-        EXPECT_TRUE(WaitFor(
-            [&]
-            {
-                Shell("xdotool windowactivate --sync " + window + " 2>/dev/null && xdotool key " + key);
-                return WaitFor(done, 3000);
-            },
-            20000))
-            << key << " in " << title;
+        snaptest::PressKeyIn(m_program->Pid(), title, key, std::move(done));
     }
 
     // The print command has ended: no dialog of it left, the hot keys taken back.
@@ -302,14 +256,7 @@ protected:
         EXPECT_TRUE(WaitFor([] { return !snaptest::ResizeKeyFree(); }, 20000)) << "the hot keys came back";
     }
 
-    std::vector<std::string> Boxes() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(m_root / "boxes.log");
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Boxes() const { return snaptest::LinesOf((m_root / "boxes.log").string()); }
 
     void EndProgram()
     {
