@@ -183,6 +183,13 @@ void wxPrintProgressDlg::OnPrintDone(wxCommandEvent& event)
     EndModal(wxID_CANCEL);
 }
 
+void LockSettingsToLayout(DEVMODEW& settings, int sheetType)
+{
+    settings.dmFields = kSettingsFields;
+    if (const short orientation = CCustomPrintDialog::OrientationOfSheetType(sheetType))
+        settings.dmOrientation = orientation;
+}
+
 int PrintLaidOutCaptures(wxWindow* parent, CPrintDialog& dialog, PageLayout& layout,
                          const std::vector<CImageItem*>& images)
 {
@@ -190,9 +197,7 @@ int PrintLaidOutCaptures(wxWindow* parent, CPrintDialog& dialog, PageLayout& lay
     auto* settings = block ? static_cast<DEVMODEW*>(GlobalLock(block)) : nullptr;
     if (!settings)
         return wxID_CANCEL;
-    settings->dmFields = kSettingsFields;
-    if (const short orientation = CCustomPrintDialog::OrientationOfSheetType(layout.GetSheetType()))
-        settings->dmOrientation = orientation;
+    LockSettingsToLayout(*settings, layout.GetSheetType());
     const bool landscape = settings->dmOrientation == DMORIENT_LANDSCAPE;
     CDC printer;
     const BOOL made =

@@ -22,6 +22,8 @@
 
 #include "ui/window/ProgressDlg.h"
 
+#include "platform/win32/Print.h"
+
 #include <wx/event.h>
 
 #include <functional>
@@ -65,6 +67,11 @@ private:
     CDC* m_printer;
     std::thread m_thread;
 };
+
+// The printer settings as the print command locks them for a layout's sheet type: the
+// fields mask 0x1030F and the orientation (0 portrait, 1 landscape, 2 as they were, others
+// portrait).
+void LockSettingsToLayout(DEVMODEW& settings, int sheetType);
 
 // The print command from the print dialog's OK on: the dialog's printer settings locked
 // with the fields mask 0x1030F and the layout's orientation (sheet type 0 portrait, 1

@@ -140,4 +140,27 @@ TEST(PrintPages, FirstFailingStepEndsTheDocument)
         EXPECT_EQ(reason, L"Access is denied.");
     }
 }
+
+TEST(PrintSettings, LockedWithTheFieldsMaskAndTheLayoutsOrientation)
+{
+    const struct
+    {
+        int sheetType;
+        short before, after;
+    } cases[] = {{0, DMORIENT_LANDSCAPE, DMORIENT_PORTRAIT},
+                 {1, DMORIENT_PORTRAIT, DMORIENT_LANDSCAPE},
+                 {2, DMORIENT_LANDSCAPE, DMORIENT_LANDSCAPE},
+                 {2, DMORIENT_PORTRAIT, DMORIENT_PORTRAIT},
+                 {5, DMORIENT_LANDSCAPE, DMORIENT_PORTRAIT}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.sheetType);
+        DEVMODEW settings{};
+        settings.dmFields = DM_ORIENTATION | DM_COLLATE;
+        settings.dmOrientation = c.before;
+        LockSettingsToLayout(settings, c.sheetType);
+        EXPECT_EQ(settings.dmFields, 0x1030Fu);
+        EXPECT_EQ(settings.dmOrientation, c.after);
+    }
+}
 } // namespace
