@@ -399,6 +399,9 @@ TEST_F(PrintLayoutDialogTest, HidesTheOutputChoiceAndRefusesPagesWithoutImages)
         EXPECT_FALSE(control->IsShown()) << id;
     }
     dialog->Show();
+    // On the screen and painted before its picture is taken: a window just mapped is black.
+    EXPECT_TRUE(WaitUntil([&] { return dialog->IsShownOnScreen(); }));
+    dialog->Update();
     for (int i = 0; i < 20; ++i)
         wxTheApp->Yield(true);
     std::system(
