@@ -11,6 +11,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/KeyHolder.h"
+#include "tests/support/ProgramUser.h"
 #include "tests/support/ProgramWindows.h"
 
 #include <chrono>
@@ -111,18 +112,9 @@ protected:
         static int counter = 0;
         static const std::string base = std::getenv("HOME");
         m_root = fs::path(base) / ("pdf" + std::to_string(++counter));
-        for (const char* sub : {"home", "config", "cache", "data", "runtime", "pictures", "bin", "out"})
+        for (const char* sub : {"bin", "out"})
             fs::create_directories(m_root / sub);
-        fs::permissions(m_root / "runtime", fs::perms::owner_all);
-        setenv("HOME", (m_root / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (m_root / "cache").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
-        // GTK draws the film strip's check marks from its theme, which needs the system's
-        // MIME data to read its pictures; the test runner's own data folders have none.
-        m_dataDirs = std::getenv("XDG_DATA_DIRS") ? std::getenv("XDG_DATA_DIRS") : "";
-        setenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share", 1);
+        m_dataDirs = snaptest::UsePrivateUser(m_root);
         setenv("SNAPCREST_MESSAGE_BOX_LOG", (m_root / "boxes.log").c_str(), 1);
         setenv("SNAPCREST_FILE_DIALOG_LOG", (m_root / "dialogs.log").c_str(), 1);
         setenv("SNAPCREST_FILE_DIALOG_ANSWERS", (m_root / "answers").c_str(), 1);
@@ -131,25 +123,8 @@ protected:
         std::ofstream(m_root / "bin/xdg-open")
             << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << (m_root / "opened.log").string() << "'\n";
         fs::permissions(m_root / "bin/xdg-open", fs::perms::owner_all);
-        const struct
-        {
-            const char* name;
-            long width, height;
-            COLORREF colour;
-        } pictures[] = {{"a.png", 320, 200, RGB(200, 30, 30)},
-                        {"b.png", 200, 300, RGB(30, 200, 30)},
-                        {"c.png", 400, 100, RGB(30, 30, 200)}};
-        for (const auto& p : pictures)
-        {
-            CxImage image;
-            image.Create(DWORD(p.width), DWORD(p.height), 24);
-            for (long y = 0; y < p.height; ++y)
-                for (long x = 0; x < p.width; ++x)
-                    image.SetPixelColor(x, y, p.colour);
-            const fs::path file = m_root / "pictures" / p.name;
-            ASSERT_TRUE(image.Save(file.wstring().c_str(), CXIMAGE_FORMAT_PNG));
-            m_pictures.push_back(file.string());
-        }
+        m_pictures = snaptest::WriteSolidCaptures(m_root / "pictures");
+        ASSERT_EQ(m_pictures.size(), 3u);
     }
 
     void TearDown() override

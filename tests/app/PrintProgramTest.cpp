@@ -14,6 +14,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/KeyHolder.h"
 #include "tests/support/PrivateCups.h"
+#include "tests/support/ProgramUser.h"
 #include "tests/support/ProgramWindows.h"
 #include "tests/support/RootScreenshot.h"
 
@@ -34,7 +35,7 @@ namespace
 namespace fs = std::filesystem;
 using snaptest::PrivateCups;
 
-const COLORREF kRed = RGB(200, 30, 30), kGreen = RGB(30, 200, 30), kBlue = RGB(30, 30, 200);
+const COLORREF kRed = snaptest::kCaptureRed, kGreen = snaptest::kCaptureGreen, kBlue = snaptest::kCaptureBlue;
 const char kFooter[] = "Printed by the print test";
 
 bool Shell(const std::string& command)
@@ -117,35 +118,12 @@ protected:
         static int counter = 0;
         static const std::string base = std::getenv("HOME");
         m_root = fs::path(base) / ("print" + std::to_string(++counter));
-        for (const char* sub : {"home", "config", "cache", "data", "runtime", "pictures", "scratch"})
-            fs::create_directories(m_root / sub);
-        fs::permissions(m_root / "runtime", fs::perms::owner_all);
-        setenv("HOME", (m_root / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (m_root / "cache").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
-        m_dataDirs = std::getenv("XDG_DATA_DIRS") ? std::getenv("XDG_DATA_DIRS") : "";
-        setenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share", 1);
+        fs::create_directories(m_root / "scratch");
+        m_dataDirs = snaptest::UsePrivateUser(m_root);
         setenv("SNAPCREST_MESSAGE_BOX_LOG", (m_root / "boxes.log").c_str(), 1);
         setenv("SNAPCREST_PRINT_DIALOG_ANSWERS", (m_root / "answers").c_str(), 1);
-        const struct
-        {
-            const char* name;
-            long width, height;
-            COLORREF colour;
-        } pictures[] = {{"a.png", 320, 200, kRed}, {"b.png", 200, 300, kGreen}, {"c.png", 400, 100, kBlue}};
-        for (const auto& p : pictures)
-        {
-            CxImage image;
-            image.Create(DWORD(p.width), DWORD(p.height), 24);
-            for (long y = 0; y < p.height; ++y)
-                for (long x = 0; x < p.width; ++x)
-                    image.SetPixelColor(x, y, p.colour);
-            const fs::path file = m_root / "pictures" / p.name;
-            ASSERT_TRUE(image.Save(file.wstring().c_str(), CXIMAGE_FORMAT_PNG));
-            m_pictures.push_back(file.string());
-        }
+        m_pictures = snaptest::WriteSolidCaptures(m_root / "pictures");
+        ASSERT_EQ(m_pictures.size(), 3u);
         // Every test looks at the jobs and files of its own run only.
         ASSERT_TRUE(PrivateCups::WaitIdle("SnapcrestPDF"));
         std::error_code error;
