@@ -4,13 +4,11 @@
 // document goes to a file (the spooler's own work is the same for both and not timed).
 // Needs a CUPS server with the printer named by the first argument (bench/print-dc.sh
 // starts a private one). Prints the times and their ratio.
+#include "bench/BareCairoPdf.h"
 #include "bench/ScreenshotLike.h"
 
 #include "platform/cximage/CxImage.h"
 #include "platform/win32/Print.h"
-
-#include <cairo-pdf.h>
-#include <cairo.h>
 
 #include <chrono>
 #include <cstdio>
@@ -71,36 +69,15 @@ double BareCairo(const std::vector<CxImage>& images, const std::string& out)
 {
     const auto start = std::chrono::steady_clock::now();
     const double pageW = 595.0, pageH = 842.0;
-    cairo_surface_t* pdf = cairo_pdf_surface_create(out.c_str(), pageW, pageH);
+    BareCairoPdf pdf(out, pageW, pageH);
     for (const CxImage& image : images)
     {
         const int w = static_cast<int>(image.GetWidth()), h = static_cast<int>(image.GetHeight());
-        cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-        unsigned char* data = cairo_image_surface_get_data(picture);
-        const int stride = cairo_image_surface_get_stride(picture);
-        for (int y = 0; y < h; ++y)
-        {
-            const BYTE* src = image.GetBits(static_cast<DWORD>(h - 1 - y));
-            auto* dst = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-            for (int x = 0; x < w; ++x)
-                dst[x] =
-                    uint32_t(src[3 * x]) | uint32_t(src[3 * x + 1]) << 8 | uint32_t(src[3 * x + 2]) << 16;
-        }
-        cairo_surface_mark_dirty(picture);
-        cairo_t* cr = cairo_create(pdf);
         int fw = 0, fh = 0;
         Fit(static_cast<int>(pageW * 600 / 72), static_cast<int>(pageH * 600 / 72), w, h, fw, fh);
-        cairo_scale(cr, 72.0 / 600 * fw / w, 72.0 / 600 * fh / h);
-        cairo_set_source_surface(cr, picture, 0, 0);
-        cairo_paint(cr);
-        cairo_show_page(cr);
-        cairo_destroy(cr);
-        cairo_surface_destroy(picture);
+        pdf.AddPage(image, 0, 0, 72.0 / 600 * fw / w);
     }
-    cairo_surface_finish(pdf);
-    const bool ok = cairo_surface_status(pdf) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(pdf);
-    return ok ? Seconds(start) : -1;
+    return pdf.Finish() ? Seconds(start) : -1;
 }
 } // namespace
 

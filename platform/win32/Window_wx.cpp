@@ -1273,9 +1273,11 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                             });
         }
         else
+            // An owned window stays above its owner (GTK makes it transient for the owner).
             entry->wx = new wxFrame(parentWx ? wxGetTopLevelParent(parentWx) : nullptr, wxID_ANY,
                                     wxString(entry->title), at == wxDefaultPosition ? at : ToRoot(at.x, at.y),
-                                    RequestedSize(width, height), FrameStyle(style, exStyle));
+                                    RequestedSize(width, height),
+                                    FrameStyle(style, exStyle) | (parentWx ? wxFRAME_FLOAT_ON_PARENT : 0));
         if (!(style & WS_CHILD) && (style & (WS_HSCROLL | WS_VSCROLL)))
         {
             // Made at the frame's client size: GTK's bars complain when laid out in less than

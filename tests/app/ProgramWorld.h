@@ -11,6 +11,8 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/KeyHolder.h"
+#include "tests/support/ProgramUser.h"
+#include "tests/support/ProgramWindows.h"
 
 #include <chrono>
 #include <csignal>
@@ -46,37 +48,6 @@ inline void Replace(std::string& text, const std::string& from, const std::strin
     const size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     text.replace(at, from.size(), to);
-}
-
-// Waits until condition holds, up to milliseconds; false when it never did.
-template <class Condition> bool WaitFor(Condition condition, int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-// The id of the program's visible window of that exact title, or empty.
-inline std::string WindowOf(pid_t pid, const std::string& title)
-{
-    const std::string command = "xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
-                                " --name '^" + title + "$' 2>/dev/null | tail -n1";
-    std::string id;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[64] = {};
-        if (fgets(buffer, sizeof buffer, pipe))
-            id = buffer;
-        pclose(pipe);
-    }
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
-        id.pop_back();
-    return id;
 }
 
 // Whether another X client can take Ctrl+Shift+R, the resize hot key.
@@ -140,18 +111,9 @@ protected:
         static int counter = 0;
         static const std::string base = std::getenv("HOME");
         m_root = fs::path(base) / (m_name + std::to_string(++counter));
-        for (const char* sub : {"home", "config", "cache", "data", "runtime", "pictures", "bin", "out"})
+        for (const char* sub : {"pictures", "bin", "out"})
             fs::create_directories(m_root / sub);
-        fs::permissions(m_root / "runtime", fs::perms::owner_all);
-        setenv("HOME", (m_root / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (m_root / "cache").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
-        // GTK draws the film strip's check marks from its theme, which needs the system's
-        // MIME data to read its pictures; the test runner's own data folders have none.
-        m_dataDirs = std::getenv("XDG_DATA_DIRS") ? std::getenv("XDG_DATA_DIRS") : "";
-        setenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share", 1);
+        m_dataDirs = UsePrivateUser(m_root);
         setenv("SNAPCREST_MESSAGE_BOX_LOG", (m_root / "boxes.log").c_str(), 1);
         setenv("SNAPCREST_FILE_DIALOG_LOG", (m_root / "dialogs.log").c_str(), 1);
         setenv("SNAPCREST_FILE_DIALOG_ANSWERS", (m_root / "answers").c_str(), 1);
@@ -239,21 +201,7 @@ protected:
     }
 
     // Shows the toolbar (Ctrl+Shift+T, the toolbar hot key, once the program takes it).
-    std::string ShowToolbar()
-    {
-        const pid_t pid = m_program->Pid();
-        std::string toolbar;
-        EXPECT_TRUE(WaitFor(
-            [&]
-            {
-                if ((toolbar = WindowOf(pid, "Snapcrest")).empty())
-                    Shell("xdotool key ctrl+shift+t");
-                return !(toolbar = WindowOf(pid, "Snapcrest")).empty();
-            },
-            20000))
-            << "the toolbar shows";
-        return toolbar;
-    }
+    std::string ShowToolbar() { return snaptest::ShowToolbar(m_program->Pid()); }
 
     // Shows the toolbar, presses keys there (Ctrl+A checks every capture) and clicks the
     // button whose picture is the generated picture named; the dialog of that title shows.
@@ -274,33 +222,14 @@ protected:
     }
 
     // A key in the named dialog (Return is its default button), pressed again until done
-    // holds (by default: the dialog has gone): a dialog just mapped may not take keys yet.
+    // holds (by default: the dialog has gone).
     void PressKeyIn(const std::string& title, const std::string& key = "Return",
                     std::function<bool()> done = nullptr)
     {
-        if (!done)
-            done = [this, title] { return WindowOf(m_program->Pid(), title).empty(); };
-        std::string window;
-        ASSERT_TRUE(WaitFor([&] { return !(window = WindowOf(m_program->Pid(), title)).empty(); }, 20000))
-            << title;
-        EXPECT_TRUE(WaitFor(
-            [&]
-            {
-                Shell("xdotool windowactivate --sync " + window + " 2>/dev/null && xdotool key " + key);
-                return WaitFor(done, 3000);
-            },
-            20000))
-            << key << " in " << title;
+        snaptest::PressKeyIn(m_program->Pid(), title, key, std::move(done));
     }
 
-    std::vector<std::string> Boxes() const
-    {
-        std::vector<std::string> lines;
-        std::ifstream in(m_root / "boxes.log");
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Boxes() const { return LinesOf((m_root / "boxes.log").string()); }
 
     void EndProgram()
     {

@@ -145,6 +145,9 @@ public:
     void SaveChosen();
     void EditCaption();
     void Paste();
+    // The chosen captures on paper: the print-layout dialog, the print dialog, the print
+    // progress dialog whose thread prints them (PrintProgressDlg.h).
+    void PrintChosen();
     // The PDF of the chosen captures: the PDF dialog, the reduce dialog, the progress dialog
     // that writes the file; a created PDF is opened, when asked, on a thread of its own.
     void CreatePdf();

@@ -1,15 +1,19 @@
 // The toolbar window's commands on the captures of the collection: copy, cut, delete, save,
-// caption, paste, create PDF, e-mail, the recognised text, show all, options, open with and the
+// caption, paste, print, create PDF, e-mail, the recognised text, show all, options, open with
+// and the context menu, by their buttons, accelerators and menu ids.
 // context menu, by their buttons, accelerators and menu ids.
 #include "ui/window/SnapcrestToolBar.h"
 
 #include "ui/window/CaptionDlg.h"
+#include "ui/window/CustomPrintDialog.h"
 #include "ui/window/DialogLayout.h"
 #include "ui/window/EditWarningDlg.h"
 #include "ui/window/EmailDlg.h"
 #include "ui/window/ImagesSelectionDialog.h"
 #include "ui/window/MailCaptures.h"
 #include "ui/window/PDFCreatorDlg.h"
+#include "ui/window/PrintLayoutDialog.h"
+#include "ui/window/PrintProgressDlg.h"
 #include "ui/window/ProgressDlg.h"
 #include "ui/window/ReduceImagesDlg.h"
 #include "ui/window/VarnelPreview.h"
@@ -165,6 +169,8 @@ bool wxSnapcrestToolBar::RunCaptureItemCommand(int id)
         OpenRecognisedText();
     else if (id == XRCID("ID_BUTTON_EXPAND_IMAGES"))
         ShowAllCaptures();
+    else if (id == XRCID("ID_BUTTON_PRINT"))
+        PrintChosen();
     else if (id == XRCID("ID_BUTTON_CREATEPDF"))
         CreatePdf();
     else if (id == XRCID("ID_BUTTON_EMAIL"))
@@ -497,6 +503,28 @@ void wxSnapcrestToolBar::RunContextCommand(int id)
         if (m_collection.IndexOf(item) >= 0)
             m_collection.SetItemState(item, state);
     UpdateButtons();
+}
+
+void wxSnapcrestToolBar::PrintChosen()
+{
+    ImageItemList chosen;
+    m_collection.GetSelectedItems(chosen);
+    if (chosen.empty())
+        return;
+    HotKeyBracket bracket;
+    wxPrintLayoutDialog layout(this);
+    if (layout.ShowModal() != wxID_OK || !layout.GetPageLayout())
+        return;
+    constexpr DWORD flags =
+        PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE | PD_HIDEPRINTTOFILE;
+    CCustomPrintDialog print(false, layout.GetLayoutPages(), CWnd::FromHandle(GetHandle()), flags);
+    const INT_PTR answer = print.DoModal();
+    // The dialog's own DC is not the one printed on.
+    if (print.m_pd.hDC)
+        DeleteDC(print.m_pd.hDC);
+    print.m_pd.hDC = nullptr;
+    if (answer == IDOK)
+        PrintLaidOutCaptures(this, print, *layout.GetPageLayout(), chosen);
 }
 
 void wxSnapcrestToolBar::CreatePdf()

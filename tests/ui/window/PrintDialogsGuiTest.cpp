@@ -6,6 +6,7 @@
 #include "ui/window/LayoutPreview.h"
 #include "ui/window/LayoutPreviewPanel.h"
 #include "ui/window/PrintLayoutDialog.h"
+#include "ui/window/PrintProgressDlg.h"
 
 #include "ui/controls/SpinCtrlDbl.h"
 
@@ -13,6 +14,7 @@
 #include "tests/support/WxTestSuite.h"
 #include "tests/ui/window/LayoutHandlers.h"
 #include "tests/ui/window/LayoutItems.h"
+#include "tests/ui/window/RecordingPrinter.h"
 
 #include "platform/win32/GlobalMemory.h"
 #include "platform/win32/MessageBox.h"
@@ -23,6 +25,8 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
 #include <chrono>
@@ -395,6 +399,9 @@ TEST_F(PrintLayoutDialogTest, HidesTheOutputChoiceAndRefusesPagesWithoutImages)
         EXPECT_FALSE(control->IsShown()) << id;
     }
     dialog->Show();
+    // On the screen and painted before its picture is taken: a window just mapped is black.
+    EXPECT_TRUE(WaitUntil([&] { return dialog->IsShownOnScreen(); }));
+    dialog->Update();
     for (int i = 0; i < 20; ++i)
         wxTheApp->Yield(true);
     std::system(
@@ -411,5 +418,93 @@ TEST_F(PrintLayoutDialogTest, HidesTheOutputChoiceAndRefusesPagesWithoutImages)
     EXPECT_TRUE(dialog->IsShown());
     dialog->Destroy();
     wxTheApp->ProcessIdle();
+}
+
+// The print progress dialog over a recording printer: the thread's document, the gauge, the
+// DC deleted, and how the dialog ends.
+class PrintProgressDialogTest : public snaptest::WxTestSuite
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        WxTestSuite::SetUpTestSuite();
+        wxXmlResource::Get()->InitAllHandlers();
+    }
+    void SetUp() override
+    {
+        snap::SetMessageBoxHandler(
+            [this](const snap::MessageBoxRequest& box)
+            {
+                m_boxes.push_back(box);
+                return IDOK;
+            });
+        setenv("SNAPCREST_PROGRAM_DIR", SNAP_RESOURCE_DIR, 1);
+        m_pages = OnePage(m_items.Add(300, 200, RGB(0, 0, 200)), 0, SheetMargins{0.5, 0.5, 0.5, 0.5});
+        m_pages.SetPageCount(3);
+    }
+    void TearDown() override
+    {
+        unsetenv("SNAPCREST_PROGRAM_DIR");
+        snap::SetMessageBoxHandler(nullptr);
+    }
+
+    LayoutItems m_items;
+    LayoutPages m_pages;
+    std::vector<snap::MessageBoxRequest> m_boxes;
+};
+
+TEST_F(PrintProgressDialogTest, PrintsEveryPageAndEndsWithOk)
+{
+    RecordingPrinter printer;
+    wxPrintProgressDlg dialog(nullptr, &m_pages, &printer);
+    ASSERT_TRUE(dialog.IsLoaded());
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_EQ(printer.Calls(),
+              (std::vector<std::string>{"StartDoc untitled", "StartPage", "EndPage", "StartPage", "EndPage",
+                                        "StartPage", "EndPage", "EndDoc", "DeleteDC"}));
+    EXPECT_EQ(printer.m_hDC, nullptr) << "the thread deleted the DC";
+    auto* gauge = dynamic_cast<wxGauge*>(dialog.FindWindow(XRCID("ID_PROGRESS")));
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_EQ(gauge->GetRange(), 2);
+    EXPECT_EQ(gauge->GetValue(), 2);
+    auto* info = dynamic_cast<wxStaticText*>(dialog.FindWindow(XRCID("ID_PROGRESS_INFO")));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->GetLabel(), "printing...");
+    EXPECT_FALSE(dialog.FindWindow(XRCID("ID_CLOSE_BUTTON"))->IsShown()) << "nobody ends it early";
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(PrintProgressDialogTest, AFailedStepTellsTheUserAndEndsWithCancel)
+{
+    for (const char* step : {"StartDoc", "StartPage", "EndDoc"})
+    {
+        SCOPED_TRACE(step);
+        m_boxes.clear();
+        RecordingPrinter printer;
+        printer.FailAt(step, 1);
+        wxPrintProgressDlg dialog(nullptr, &m_pages, &printer);
+        EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+        const std::vector<std::string> calls = printer.Calls();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), "DeleteDC");
+        EXPECT_EQ(printer.m_hDC, nullptr);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, L"The document could not be printed.\nAccess is denied.");
+        EXPECT_EQ(m_boxes[0].caption, L"Snapcrest ");
+        EXPECT_EQ(m_boxes[0].type, MB_OK | MB_ICONERROR);
+    }
+}
+
+TEST_F(PrintProgressDialogTest, WithoutItsLayoutNoThreadStartsAndTheUserIsTold)
+{
+    setenv("SNAPCREST_PROGRAM_DIR", (std::string(SNAP_TEST_BINARY_DIR) + "/no-such-folder").c_str(), 1);
+    RecordingPrinter printer;
+    wxPrintProgressDlg dialog(nullptr, &m_pages, &printer);
+    EXPECT_FALSE(dialog.IsLoaded());
+    EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+    EXPECT_TRUE(printer.Calls().empty()) << "nothing printed";
+    EXPECT_NE(printer.m_hDC, nullptr) << "the DC stays with its owner";
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_NE(m_boxes[0].text.find(L"ProgressDlg.xrc"), std::wstring::npos);
 }
 } // namespace

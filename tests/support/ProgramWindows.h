@@ -1,0 +1,98 @@
+// Driving the real program's windows from a test process, as a person would: waiting for a
+// condition, finding the program's visible window by its title (xdotool), showing the
+// toolbar with its hot key, pressing keys in a dialog until they take, reading a log that the
+// program writes a line at a time (the box log).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <thread>
+#include <vector>
+
+namespace snaptest
+{
+// Waits until condition holds, up to milliseconds; false when it never did.
+template <class Condition> bool WaitFor(Condition condition, int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The id of the program's visible window of that exact title, or empty.
+inline std::string WindowOf(pid_t pid, const std::string& title)
+{
+    const std::string command = "xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+                                " --name '^" + title + "$' 2>/dev/null | tail -n1";
+    std::string id;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[64] = {};
+        if (fgets(buffer, sizeof buffer, pipe))
+            id = buffer;
+        pclose(pipe);
+    }
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
+        id.pop_back();
+    return id;
+}
+
+// Shows the program's toolbar (Ctrl+Shift+T, the toolbar hot key, once the program takes
+// it); the toolbar's window, or empty when it never showed.
+inline std::string ShowToolbar(pid_t pid)
+{
+    std::string toolbar;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            if ((toolbar = WindowOf(pid, "Snapcrest")).empty())
+                std::system("xdotool key ctrl+shift+t");
+            return !(toolbar = WindowOf(pid, "Snapcrest")).empty();
+        },
+        20000))
+        << "the toolbar shows";
+    return toolbar;
+}
+
+// A key in the program's dialog of that title, pressed again until done holds (by default:
+// the dialog has gone): a dialog just mapped may not take keys yet.
+inline void PressKeyIn(pid_t pid, const std::string& title, const std::string& key = "Return",
+                       std::function<bool()> done = nullptr)
+{
+    if (!done)
+        done = [pid, title] { return WindowOf(pid, title).empty(); };
+    std::string window;
+    ASSERT_TRUE(WaitFor([&] { return !(window = WindowOf(pid, title)).empty(); }, 20000)) << title;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            std::system(
+                ("xdotool windowactivate --sync " + window + " 2>/dev/null && xdotool key " + key).c_str());
+            return WaitFor(done, 3000);
+        },
+        20000))
+        << key << " in " << title;
+}
+
+// The lines of a file, none when it cannot be read.
+inline std::vector<std::string> LinesOf(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+} // namespace snaptest
