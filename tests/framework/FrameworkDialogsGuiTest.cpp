@@ -14,6 +14,7 @@
 #include "platform/win32/Dialog.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/MessageLoop.h"
+#include "platform/win32/Paint.h"
 #include "platform/win32/PropertySheet.h"
 #include "platform/win32/Registry.h"
 #include "platform/win32/TextConv.h"
@@ -663,5 +664,71 @@ TEST_F(FrameworkDialogs, AboutBoxButtonsLeadToHelpCreditsAndTheSheet)
     app.ShowAboutBox();
     EXPECT_TRUE(script.Done()) << "stopped at step " << script.Reached();
     EXPECT_TRUE(app.look.made);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+namespace
+{
+// How many pixels of the screen inside window's rectangle have exactly each colour
+// (0xRRGGBB), read from the screen as the X server shows it.
+std::vector<size_t> ColourCounts(HWND window, const std::vector<uint32_t>& colours)
+{
+    std::vector<size_t> counts(colours.size());
+    RECT r{};
+    if (!GetWindowRect(window, &r) || r.right <= r.left || r.bottom <= r.top)
+        return counts;
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(memory, picture);
+    if (bits && BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY))
+        for (size_t p = 0; p < size_t(width) * size_t(height); ++p)
+        {
+            const uint32_t rgb = static_cast<const uint32_t*>(bits)[p] & 0xFFFFFF;
+            for (size_t i = 0; i < colours.size(); ++i)
+                counts[i] += rgb == colours[i];
+        }
+    SelectObject(memory, old);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return counts;
+}
+} // namespace
+
+// The about box shows the program's picture, compiled into the program: the program folder
+// here holds the descriptions and no picture file. Its camera's flash and body are there, in
+// their exact colours, at twice the size they have in the icon.
+TEST_F(FrameworkDialogs, AboutBoxShowsTheProgramsPicture)
+{
+    CDialogsApp app;
+    Start(app, 1033);
+    const std::wstring about = L"About " + kProduct;
+    constexpr uint32_t kFlash = 0xFFD43B, kBody = 0x1F4E8C;
+    std::vector<size_t> counts;
+    HWND box = nullptr;
+    Script script({WaitFor(about, &box), [&]
+                   {
+                       counts = ColourCounts(box, {kFlash, kBody});
+                       Screenshot("framework-about-picture");
+                       PostMessageW(box, WM_CLOSE, 0, 0);
+                       return true;
+                   }});
+    app.ShowAboutBox();
+    EXPECT_TRUE(script.Done()) << "stopped at step " << script.Reached();
+    ASSERT_EQ(counts.size(), 2u);
+    // The flash is 10 x 8 pixels, its edge smoothed; the body about 2000 once the lens is out.
+    EXPECT_GE(counts[0], 48u);
+    EXPECT_LE(counts[0], 80u);
+    EXPECT_GE(counts[1], 1500u);
     EXPECT_TRUE(m_boxes.empty());
 }
