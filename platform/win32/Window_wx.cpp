@@ -2378,12 +2378,15 @@ BOOL EnableWindow(HWND window, BOOL enable)
     std::shared_ptr<Entry> entry = LookupOrFail(window);
     if (!entry || !entry->wx)
         return FALSE;
-    const BOOL wasDisabled = entry->wx->IsEnabled() ? FALSE : TRUE;
+    const BOOL wasDisabled = entry->wx->IsThisEnabled() ? FALSE : TRUE;
     entry->wx->Enable(enable != FALSE);
     if (enable)
         entry->style &= ~WS_DISABLED;
     else
         entry->style |= WS_DISABLED;
+    // As on Windows, the window hears of a change of its own state.
+    if (wasDisabled != (enable ? FALSE : TRUE))
+        SendMessageW(window, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled;
 }
 

@@ -545,6 +545,85 @@ TEST_F(FrameworkDialogs, SendingMailsTheReportOnceWithItsAttachments)
     EXPECT_TRUE(m_boxes.empty());
 }
 
+// The keyboard inside the sheet's page: Tab and Shift+Tab go round the page's tab stops (the
+// report, the send button) and the sheet's one shown button; Return on the send button
+// mails, and once the page is enabled again the focus is back on it, so that Esc closes the
+// sheet from the keyboard.
+TEST_F(FrameworkDialogs, SheetPagesTakeTheKeyboard)
+{
+    CDialogsApp app;
+    Start(app, 1033);
+    setenv("FAKE_MAIL_DELAY", "1", 1);
+    const std::wstring caption = kProduct;
+    HWND sheet = nullptr, info = nullptr, send = nullptr, close = nullptr;
+    std::vector<HWND> seen;
+    // A step that presses keys once, then waits until the focus has moved to another control
+    // than the one it was on (or the deadline of the script passes).
+    auto press = [&](const std::string& keys)
+    {
+        auto pressed = std::make_shared<bool>(false);
+        auto from = std::make_shared<HWND>(nullptr);
+        return [&, keys, pressed, from]
+        {
+            if (!*pressed)
+            {
+                *from = GetFocus();
+                Keys(caption, keys);
+                *pressed = true;
+                return false;
+            }
+            const HWND now = GetFocus();
+            if (now == *from)
+                return false;
+            seen.push_back(now);
+            return true;
+        };
+    };
+    bool disabledWhileSending = false;
+    HWND focusAfter = nullptr;
+    Script script({WaitFor(caption, &sheet),
+                   [&]
+                   {
+                       CSupportInfoDialog* page = app.lastSheet->GetSupportPage();
+                       info = GetDlgItem(page->m_hWnd, static_cast<int>(page->GetControlId(L"info", false)));
+                       send = GetDlgItem(page->m_hWnd, IDOK);
+                       close = GetDlgItem(sheet, IDCANCEL);
+                       seen.push_back(GetFocus());
+                       return true;
+                   },
+                   press("Tab"), press("Tab"), press("Tab"), press("shift+Tab"), press("shift+Tab"),
+                   [&]
+                   {
+                       Keys(caption, "Return");
+                       return true;
+                   },
+                   [&]
+                   {
+                       if (!fs::exists(fs::path(m_mailLog.string() + ".runs")))
+                           return false;
+                       disabledWhileSending = !IsWindowEnabled(app.lastSheet->GetSupportPage()->m_hWnd);
+                       return true;
+                   },
+                   [&]
+                   {
+                       if (!fs::exists(m_mailLog) ||
+                           !IsWindowEnabled(app.lastSheet->GetSupportPage()->m_hWnd))
+                           return false;
+                       focusAfter = GetFocus();
+                       Screenshot("framework-support-sheet-after-sending");
+                       Keys(caption, "Escape");
+                       return true;
+                   }});
+    app.ShowSupportSheet();
+    EXPECT_TRUE(script.Done()) << "stopped at step " << script.Reached();
+    ASSERT_TRUE(info && send && close);
+    EXPECT_EQ(seen, (std::vector<HWND>{info, send, close, info, close, send}))
+        << "report, send, Close, round to the report, and back";
+    EXPECT_TRUE(disabledWhileSending);
+    EXPECT_EQ(focusAfter, send) << "the focus is back where it was";
+    EXPECT_TRUE(m_boxes.empty());
+}
+
 TEST_F(FrameworkDialogs, ClosingTheSheetWhileTheMailProgramRunsLosesNothing)
 {
     CDialogsApp app;
