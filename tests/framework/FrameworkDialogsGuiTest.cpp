@@ -611,7 +611,12 @@ TEST_F(FrameworkDialogs, SheetPagesTakeTheKeyboard)
                            return false;
                        focusAfter = GetFocus();
                        Screenshot("framework-support-sheet-after-sending");
-                       Keys(caption, "Escape");
+                       // Without the focus, no key would reach the sheet: the test fails, and
+                       // ends.
+                       if (focusAfter == send)
+                           Keys(caption, "Escape");
+                       else
+                           PostMessageW(sheet, WM_CLOSE, 0, 0);
                        return true;
                    }});
     app.ShowSupportSheet();
