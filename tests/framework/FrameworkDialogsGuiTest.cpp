@@ -72,9 +72,7 @@ void Keys(const std::wstring& title, const std::string& keys)
           keys + ") >/dev/null 2>&1 &");
 }
 
-// Left clicks (count of them) in the middle of the control. A sheet whose page was disabled
-// while it sent holds the keyboard focus nowhere, so its tests close it with a click, as a
-// person would.
+// Left clicks (count of them) in the middle of the control, as a person would click.
 void Click(HWND control, int count = 1)
 {
     RECT r{};
