@@ -1,6 +1,7 @@
 #include "framework/AboutDialog.h"
 
 #include "framework/HyperLink.h"
+#include "framework/InternationalBitmap.h"
 #include "framework/LWApp.h"
 
 namespace
@@ -47,6 +48,14 @@ void CAboutDialog::BuildTemplate()
 {
     if (CLWApp* app = GetLWApp())
         SetControlText(L"support", app->GetSupportEmail(), false);
+    // The picture is compiled into the program: the program folder of a build tree is the
+    // source resources/, where nothing made by the build can go.
+    if (auto* picture = dynamic_cast<CInternationalBitmap*>(GetRoot().FindByName(L"picture")))
+    {
+        std::unique_ptr<CxImage> image;
+        if (LoadResourceImage(AfxGetInstanceHandle(), L"ABOUT_PICTURE", image))
+            picture->SetPicture(std::move(image));
+    }
     CInternationalDialog::BuildTemplate();
 }
 

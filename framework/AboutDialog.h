@@ -4,7 +4,9 @@
 // English one when that language has none) and "prev" (11) "credits.html" of the help
 // folder, each with the link opener on a thread of its own, and closes the box at once;
 // "cancel" (2), Esc and the close box close it. The control named "support" shows the
-// support address (config.dat's, else the product's default). DoModal gives IDOK after those buttons.
+// support address (config.dat's, else the product's default), and the picture control named
+// "picture" the program's BITMAP resource "ABOUT_PICTURE" (nothing when the program has
+// none). DoModal gives IDOK after those buttons.
 //
 // Layout arranges the tree as every described dialog does, then evens out two columns side
 // by side: when the first container's first child holds a right-hand column (its next

@@ -11,6 +11,7 @@
 #include "platform/win32/Handle.h"
 #include "platform/win32/KnownFolders.h"
 #include "platform/win32/Path.h"
+#include "platform/win32/Resource.h"
 #include "platform/win32/SystemColors.h"
 #include "platform/win32/SystemMetrics.h"
 
@@ -51,6 +52,28 @@ bool LoadImageFile(const std::wstring& dataFolder, const std::wstring& programFo
     image = std::make_unique<CxImage>();
     const int type = GetImageTypeOfFile(*image, path.c_str());
     image->Load(path.c_str(), type < 0 ? CXIMAGE_FORMAT_UNKNOWN : static_cast<DWORD>(type));
+    return true;
+}
+
+bool LoadResourceImage(HMODULE module, LPCWSTR name, std::unique_ptr<CxImage>& image)
+{
+    snap::ResourcePicture picture;
+    if (!snap::LoadResourcePicture(module, name, RT_BITMAP, 0, picture) || picture.width <= 0 ||
+        picture.height <= 0)
+        return false;
+    const size_t pixels = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+    std::vector<BYTE> rows(pixels * 3);
+    for (size_t i = 0; i < pixels; ++i)
+    {
+        rows[3 * i] = picture.rgba[4 * i + 2];
+        rows[3 * i + 1] = picture.rgba[4 * i + 1];
+        rows[3 * i + 2] = picture.rgba[4 * i];
+    }
+    auto made = std::make_unique<CxImage>();
+    if (!made->CreateFromArray(rows.data(), static_cast<DWORD>(picture.width),
+                               static_cast<DWORD>(picture.height), 24, picture.width * 3, 24))
+        return false;
+    image = std::move(made);
     return true;
 }
 
@@ -169,6 +192,14 @@ std::wstring CInternationalBitmap::ChoosePath(int* sizeClass)
     if (sizeClass)
         *sizeClass = chosen;
     return it == m_paths.end() ? std::wstring() : it->second;
+}
+
+void CInternationalBitmap::SetPicture(std::unique_ptr<CxImage> image)
+{
+    if (!image)
+        return;
+    m_image = std::move(image);
+    m_loaded = true;
 }
 
 void CInternationalBitmap::Measure(int scaleX, int scaleY, bool applyMinimum)

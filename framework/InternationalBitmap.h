@@ -35,6 +35,10 @@ bool LoadImageFile(const std::wstring& dataFolder, const std::wstring& programFo
 // The same with the application's folders (the program folder alone without one).
 bool LoadImageFile(LPCWSTR fileName, std::unique_ptr<CxImage>& image);
 
+// The picture of a BITMAP resource of module (opaque, as bitmap resources are), 24 bits per
+// pixel: false, and no picture made, when the module has none of that name.
+bool LoadResourceImage(HMODULE module, LPCWSTR name, std::unique_ptr<CxImage>& image);
+
 // Blends a 24-bit picture with alpha over background (the face colour when none is given;
 // a pixel of alpha 0 stays as it is then), changing the picture's pixels, and makes a
 // 32-bit bitmap of it in *bitmap (the caller owns it). True when *bitmap holds one.
@@ -56,6 +60,9 @@ public:
     bool AddScreenPath(int sizeClass, LPCWSTR path);
     // The path for the screen, and the class used.
     std::wstring ChoosePath(int* sizeClass = nullptr);
+    // A picture made by the dialog (from a program resource, say) in place of the files;
+    // given before the dialog is built, it is the one measured and shown. Null changes nothing.
+    void SetPicture(std::unique_ptr<CxImage> image);
 
     void Measure(int scaleX, int scaleY, bool applyMinimum) override;
     void Attach(CInternationalDialog* dialog) override;

@@ -1,7 +1,7 @@
 // Fuzz target of the window-message transport's frame reader: arbitrary bytes as one request
-// frame. Besides not crashing, a frame that is accepted must keep every limit (title, block)
-// and encode back to exactly the bytes it was read from, and the header check must agree
-// with the whole-frame reader.
+// frame. Besides not crashing, a frame that is accepted must keep every limit (title, block or
+// buffer) and encode back to exactly the bytes it was read from, and the header check must
+// agree with the whole-frame reader.
 #include "platform/win32/detail/WindowTransportFrame.h"
 
 #include <cstdint>
@@ -27,9 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!whole)
         return 0;
     if (title.empty() || title.size() % 2 || title.size() > 2 * snap::kMaxTransportTitleChars ||
-        message.copyData.size() > snap::kMaxCopyDataBytes)
+        message.copyData.size() > snap::kMaxCopyDataBytes || message.buffer.size() > snap::kMaxCopyDataBytes)
         __builtin_trap();
-    if (message.hasCopyData != (message.message == WM_COPYDATA))
+    if (message.hasCopyData != (message.message == WM_COPYDATA) ||
+        (message.hasCopyData && message.hasBuffer) || (message.hasBuffer && header.kind != FrameKind::Send))
         __builtin_trap();
     const std::vector<uint8_t> again = EncodeRequest(header.kind, title, message);
     if (again.size() != size || std::memcmp(again.data(), data, size) != 0)

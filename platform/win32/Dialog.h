@@ -62,7 +62,13 @@
 //
 // A template with WS_CHILD and a parent makes a child dialog: a frameless window inside the
 // parent (a property sheet's page, PropertySheet.h), shown by its maker; its keys are those
-// of the top-level dialog around it. A dialog procedure that handles a message answers
+// of the top-level dialog around it, whose Tab order runs through the tab stops of its shown
+// child dialogs first, then through its own.
+//
+// EnableWindow sends WM_ENABLE when the window's own state changes. A dialog enabled again
+// whose top-level dialog holds the focus on none of its enabled controls (the focus went
+// with a disabled page, or to a modal dialog now gone) puts it back on the control that had
+// it last, else on its first tab stop. A dialog procedure that handles a message answers
 // through DWLP_MSGRESULT (SetWindowLongPtrW), which the dialog's window procedure returns.
 //
 // DialogBoxIndirectParamW runs the dialog modally on the nested loop (MessageLoop.h), its

@@ -120,6 +120,12 @@ struct DialogState
     INT_PTR result = 0;
     bool hasBackground = false;
     COLORREF background = 0;
+    // A child dialog: the dialog whose keys it takes. A dialog: its child dialogs, in the
+    // order they were made.
+    HWND host = nullptr;
+    std::vector<HWND> pages;
+    // The control of this dialog that had the focus last, for when the dialog is enabled again.
+    HWND lastFocus = nullptr;
 };
 
 std::map<HWND, ControlState> g_controls;
@@ -909,6 +915,13 @@ HWND MakeControl(ControlKind kind, DWORD style, DWORD exStyle, const std::wstrin
         state.hasFont = true;
         wx->SetFont(WxFontOf(state.font));
         owner->second.items.push_back(handle);
+        wx->Bind(wxEVT_SET_FOCUS,
+                 [handle, dialog](wxFocusEvent& event)
+                 {
+                     if (const auto d = g_dialogs.find(dialog); d != g_dialogs.end())
+                         d->second.lastFocus = handle;
+                     event.Skip();
+                 });
     }
     wx->Bind(wxEVT_DESTROY,
              [wx](wxWindowDestroyEvent& event)
@@ -1421,6 +1434,63 @@ HWND DefaultButton(HWND dialog)
     return nullptr;
 }
 
+// The controls whose keys the dialog handles, in Tab order: those of its shown child dialogs
+// (a sheet's page, before the sheet's own buttons), then its own.
+std::vector<HWND> KeyOrder(HWND dialog)
+{
+    std::vector<HWND> order;
+    const auto it = g_dialogs.find(dialog);
+    if (it == g_dialogs.end())
+        return order;
+    for (HWND page : it->second.pages)
+        if (IsWindowVisible(page))
+        {
+            const std::vector<HWND> inner = KeyOrder(page);
+            order.insert(order.end(), inner.begin(), inner.end());
+        }
+    order.insert(order.end(), it->second.items.begin(), it->second.items.end());
+    return order;
+}
+
+// The control of order that holds the keyboard focus, or null.
+HWND FocusedControl(const std::vector<HWND>& order)
+{
+    wxWindow* focused = wxWindow::FindFocus();
+    if (!focused)
+        return nullptr;
+    for (HWND item : order)
+    {
+        const auto c = g_controls.find(item);
+        if (c != g_controls.end() && c->second.wx &&
+            (c->second.wx == focused || c->second.wx->IsDescendant(focused)))
+            return item;
+    }
+    return nullptr;
+}
+
+// The next tab stop of order after from (backward: before it), going round; from outside
+// order: the first (backward: the last). Null when order has none.
+HWND NextTabStop(const std::vector<HWND>& order, HWND from, bool backward)
+{
+    const size_t n = order.size();
+    const auto at = std::find(order.begin(), order.end(), from);
+    size_t start = at == order.end() ? (backward ? 0 : n - 1) : static_cast<size_t>(at - order.begin());
+    for (size_t step = 1; step <= n; ++step)
+    {
+        const size_t i = backward ? (start + n - step % n) % n : (start + step) % n;
+        if (IsTabStop(order[i]) && IsWindowEnabled(order[i]))
+            return order[i];
+    }
+    return nullptr;
+}
+
+// The dialog that a control belongs to (its own, also inside a child dialog).
+HWND DialogOfControl(HWND control, HWND fallback)
+{
+    const auto c = g_controls.find(control);
+    return c != g_controls.end() && c->second.dialog ? c->second.dialog : fallback;
+}
+
 // Keys of the dialog: Tab order, radio groups, Return and Esc.
 void OnDialogKey(HWND dialog, wxKeyEvent& event)
 {
@@ -1430,35 +1500,15 @@ void OnDialogKey(HWND dialog, wxKeyEvent& event)
         event.Skip();
         return;
     }
-    const std::vector<HWND>& items = it->second.items;
-    HWND focus = nullptr;
-    wxWindow* focused = wxWindow::FindFocus();
-    for (HWND item : items)
-    {
-        const auto c = g_controls.find(item);
-        if (c != g_controls.end() && focused &&
-            (c->second.wx == focused || c->second.wx->IsDescendant(focused)))
-            focus = item;
-    }
+    const std::vector<HWND> order = KeyOrder(dialog);
+    const HWND focus = FocusedControl(order);
     const int key = event.GetKeyCode();
     if (key == WXK_TAB && !event.ControlDown() && !event.AltDown())
     {
-        std::vector<HWND> stops;
-        for (HWND item : items)
-            if (IsTabStop(item))
-                stops.push_back(item);
-        if (stops.empty())
+        if (order.empty())
             return;
-        auto at = std::find(stops.begin(), stops.end(), focus);
-        size_t next = 0;
-        if (at != stops.end())
-        {
-            const size_t index = static_cast<size_t>(at - stops.begin());
-            next = event.ShiftDown() ? (index + stops.size() - 1) % stops.size() : (index + 1) % stops.size();
-        }
-        else if (event.ShiftDown())
-            next = stops.size() - 1;
-        SetFocus(stops[next]);
+        if (const HWND next = NextTabStop(order, focus, event.ShiftDown()))
+            SetFocus(next);
         return;
     }
     if (key == WXK_ESCAPE)
@@ -1480,7 +1530,7 @@ void OnDialogKey(HWND dialog, wxKeyEvent& event)
             }
             if (c != g_controls.end() && c->second.kind == ControlKind::PushButton)
             {
-                Press(dialog, focus, GetDlgCtrlID(focus));
+                Press(DialogOfControl(focus, dialog), focus, GetDlgCtrlID(focus));
                 return;
             }
         }
@@ -1495,7 +1545,8 @@ void OnDialogKey(HWND dialog, wxKeyEvent& event)
     const bool backward = key == WXK_UP || key == WXK_LEFT;
     if ((forward || backward) && focus && IsAutoRadio(focus))
     {
-        // The group: from its WS_GROUP start up to the next one.
+        // The group: from its WS_GROUP start up to the next one, in the radio's own dialog.
+        const std::vector<HWND>& items = g_dialogs[DialogOfControl(focus, dialog)].items;
         const auto self = std::find(items.begin(), items.end(), focus);
         auto first = self;
         while (first != items.begin() && !(GetWindowLongPtrW(*first, GWL_STYLE) & WS_GROUP) &&
@@ -1515,6 +1566,28 @@ void OnDialogKey(HWND dialog, wxKeyEvent& event)
     event.Skip();
 }
 
+// A dialog enabled again (a page after its work, an owner after its modal dialog) whose
+// top-level dialog has the focus on none of its controls any more: the focus goes back to the
+// control that had it last, else to the dialog's first tab stop.
+void RestoreFocus(HWND dialog)
+{
+    HWND top = dialog;
+    for (auto at = g_dialogs.find(top); at != g_dialogs.end() && at->second.host; at = g_dialogs.find(top))
+        top = at->second.host;
+    if (const HWND focus = FocusedControl(KeyOrder(top)); focus && IsWindowEnabled(focus))
+        return;
+    const std::vector<HWND> order = KeyOrder(dialog);
+    const HWND last = g_dialogs[dialog].lastFocus;
+    HWND target = nullptr;
+    if (std::find(order.begin(), order.end(), last) != order.end() && IsWindowEnabled(last) &&
+        IsWindowVisible(last))
+        target = last;
+    else
+        target = NextTabStop(order, nullptr, false);
+    if (target)
+        SetFocus(target);
+}
+
 LRESULT DialogWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const auto it = g_dialogs.find(window);
@@ -1532,6 +1605,10 @@ LRESULT DialogWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(window, IDCANCEL)));
+        return 0;
+    case WM_ENABLE:
+        if (wParam && g_dialogs.count(window))
+            RestoreFocus(window);
         return 0;
     case WM_COMMAND:
         return 0;
@@ -1668,6 +1745,16 @@ HWND CreateDialogOfBytes(const void* dialogTemplate, size_t size, HWND parent, D
     }
     DialogState& state = g_dialogs[dialog];
     state.param = param;
+    if (child)
+    {
+        // The dialog around the parent takes this one's keys.
+        const HWND host = snap::GetWindowHandle(wxGetTopLevelParent(snap::GetWxWindow(parent)));
+        if (const auto around = g_dialogs.find(host); around != g_dialogs.end() && host != dialog)
+        {
+            state.host = host;
+            around->second.pages.push_back(dialog);
+        }
+    }
     state.font = TemplateFont(d);
     state.base = snap::DialogBaseUnits(state.font);
     wxWindow* frame = snap::GetWxWindow(dialog);
@@ -1736,6 +1823,14 @@ HWND CreateDialogOfBytes(const void* dialogTemplate, size_t size, HWND parent, D
                         {
                             for (HWND item : it->second.items)
                                 g_controls.erase(item);
+                            if (const auto host = g_dialogs.find(it->second.host); host != g_dialogs.end())
+                            {
+                                std::vector<HWND>& pages = host->second.pages;
+                                pages.erase(std::remove(pages.begin(), pages.end(), dialog), pages.end());
+                            }
+                            for (HWND page : it->second.pages)
+                                if (const auto inner = g_dialogs.find(page); inner != g_dialogs.end())
+                                    inner->second.host = nullptr;
                             g_dialogs.erase(it);
                         }
                     }

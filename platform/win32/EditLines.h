@@ -15,11 +15,21 @@
 //   copies at most that many characters of the line, without a terminator, and returns how
 //   many; 0 for a line past the last or a size of 0.
 // GUI thread for controls; AnswerEditLineMessage is a pure function.
+//
+// Across processes (a window of another of our programs, reached through the window
+// transport, WindowTransport.h), the three plain messages go as they are. EM_GETLINE carries
+// its buffer: UTF-16LE units, the first of which is the size, in units; the receiver writes
+// the line back as UTF-16LE, cut at a character boundary to that size, and answers with the
+// number of units. The sender asks for twice its size in characters (capped at 0xFFFF), so
+// that a line of characters outside the Basic Multilingual Plane fits, and gives its caller
+// at most its size in characters. The three functions below are that convention; all pure.
 #pragma once
 
 #include "platform/win32/WinTypes.h"
+#include "platform/win32/WindowTransport.h"
 
 #include <string>
+#include <vector>
 
 constexpr UINT EM_GETLINECOUNT = 0x00BA;
 constexpr UINT EM_LINEINDEX = 0x00BB;
@@ -34,4 +44,18 @@ bool IsEditLineMessage(UINT message);
 // the four messages (0 for any other message).
 LRESULT AnswerEditLineMessage(const std::wstring& text, size_t caret, UINT message, WPARAM wParam,
                               LPARAM lParam);
+
+// The sender's side: the message that goes over the transport for one of the four messages
+// (lParam the caller's EM_GETLINE buffer, which must hold its size WORD). False for any other
+// message and for EM_GETLINE without a buffer.
+bool EditLineRequest(UINT message, WPARAM wParam, LPARAM lParam, TransportMessage& request);
+// The sender's side: the caller's result from the receiver's, EM_GETLINE's line copied into
+// the caller's buffer (lParam). A written buffer that disagrees with the receiver's count or
+// is no whole UTF-16 gives 0 and copies nothing.
+LRESULT EditLineResult(const TransportMessage& request, LRESULT answer, const std::vector<BYTE>& written,
+                       LPARAM lParam);
+// The receiver's side: the answer of a control holding text, with its caret at caret, to a
+// request as EditLineRequest makes it; EM_GETLINE's line goes to written.
+LRESULT AnswerEditLineRequest(const std::wstring& text, size_t caret, const TransportMessage& request,
+                              std::vector<BYTE>& written);
 } // namespace snap

@@ -26,9 +26,11 @@
 // and are checked the same way.
 //
 // Wire format (little-endian): a request of 48 header bytes, the title (UTF-16LE) and the
-// copied block; a reply of 16 bytes (detail/WindowTransportFrame.h has the layout). A copied
-// block holds at most kMaxCopyDataBytes (1 MiB); the listener refuses a larger or malformed
-// frame, and a frame that does not arrive whole within 2 s, without affecting other clients.
+// copied block or the message's buffer; a reply of 16 bytes, followed for a buffer by what the
+// receiver wrote into it (detail/WindowTransportFrame.h has the layout). A block or buffer
+// holds at most kMaxCopyDataBytes (1 MiB); the listener refuses a larger or malformed frame,
+// and a frame that does not arrive whole within 2 s, without affecting other clients; the
+// client refuses a reply that writes back more than the buffer it sent, or is cut short.
 #pragma once
 
 #include "platform/win32/WinTypes.h"
@@ -43,6 +45,12 @@
 // into the sender's memory) and arrives as 0: the window layer makes its own COPYDATASTRUCT
 // over copyData. WM_COPYDATA is the only message that carries a block, and it can only be
 // sent, never posted (as on Windows).
+//
+// A sent message whose lParam points at a buffer that the receiver reads and fills (the
+// caller's bytes in, the receiver's bytes back, as EM_GETLINE's) carries it with hasBuffer set:
+// buffer holds the bytes the receiver starts from, in the form the message's own convention
+// gives them on the wire; lParam then arrives as 0 too. The receiver writes back at most
+// buffer.size() bytes (a reply deliver's second argument), which come back to the sender.
 struct TransportMessage
 {
     UINT message = 0;
@@ -51,7 +59,14 @@ struct TransportMessage
     bool hasCopyData = false;
     ULONG_PTR dwData = 0;
     std::vector<BYTE> copyData;
+    bool hasBuffer = false;
+    std::vector<BYTE> buffer;
 };
+
+// A receiver that may write back into a message's buffer: it fills written (at most the
+// message's buffer.size() bytes; more fails the sender's call with ERROR_UNHANDLED_EXCEPTION).
+// For a message without a buffer, written is ignored.
+using TransportReplyDeliver = std::function<LRESULT(const TransportMessage&, std::vector<BYTE>& written)>;
 
 namespace snap
 {
@@ -104,6 +119,9 @@ public:
     static std::unique_ptr<CWindowTransportListener>
     ListenForWindow(unsigned long window, const std::wstring& title,
                     std::function<LRESULT(const TransportMessage&)> deliver);
+    // The same for a receiver that answers messages with buffers.
+    static std::unique_ptr<CWindowTransportListener>
+    ListenForWindow(unsigned long window, const std::wstring& title, TransportReplyDeliver deliver);
     ~CWindowTransportListener();
     CWindowTransportListener(const CWindowTransportListener&) = delete;
     CWindowTransportListener& operator=(const CWindowTransportListener&) = delete;
@@ -115,8 +133,7 @@ public:
 private:
     CWindowTransportListener(std::wstring title, std::shared_ptr<State> state);
     static std::unique_ptr<CWindowTransportListener>
-    ListenAt(const std::string& path, const std::wstring& title,
-             std::function<LRESULT(const TransportMessage&)> deliver);
+    ListenAt(const std::string& path, const std::wstring& title, TransportReplyDeliver deliver);
     std::wstring m_title;
     std::shared_ptr<State> m_state;
 };
@@ -147,13 +164,16 @@ BOOL TransportPostToWindow(unsigned long window, const std::wstring& title, UINT
 // Sends to the own address of one X window of ours whose title is title, as
 // TransportSendMessage sends to a title.
 BOOL TransportSendToWindow(unsigned long window, const std::wstring& title, const TransportMessage& m,
-                           DWORD timeoutMs, LRESULT* result);
+                           DWORD timeoutMs, LRESULT* result, std::vector<BYTE>* written = nullptr);
 
 // Sends a message and waits up to timeoutMs (INFINITE: no limit) for the receiver's result,
 // which goes to *result (0 on failure; result may be null). FALSE with the last error as for
 // posting (ERROR_TIMEOUT when no result came in time: a message still queued then is
 // dropped, one whose deliver had begun is still acted on, as with SendMessageTimeout), plus
 // ERROR_INVALID_PARAMETER for a block on another message than WM_COPYDATA, a WM_COPYDATA
-// without one, or a block over kMaxCopyDataBytes.
+// without one, a buffer on WM_COPYDATA, or a block or buffer over kMaxCopyDataBytes. For a
+// message with a buffer, *written (when not null) gets the bytes the receiver wrote back
+// (empty on failure); a reply that claims more than the buffer or ends early fails with
+// ERROR_INVALID_DATA or ERROR_BROKEN_PIPE.
 BOOL TransportSendMessage(const std::wstring& title, const TransportMessage& m, DWORD timeoutMs,
-                          LRESULT* result);
+                          LRESULT* result, std::vector<BYTE>* written = nullptr);

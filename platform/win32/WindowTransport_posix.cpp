@@ -92,7 +92,7 @@ struct Pending
 struct CWindowTransportListener::State
 {
     std::vector<uint8_t> title;
-    std::function<LRESULT(const TransportMessage&)> deliver;
+    TransportReplyDeliver deliver;
     snap::localsocket::Listening socket;
     int wake[2] = {-1, -1};
 
@@ -154,15 +154,16 @@ struct CWindowTransportListener::State
         p.message.lParam = h.lParam;
         p.message.hasCopyData = h.hasCopyData;
         p.message.dwData = h.dwData;
-        p.message.copyData.assign(body.begin() + h.titleBytes, body.end());
+        p.message.hasBuffer = h.hasBuffer;
+        (h.hasBuffer ? p.message.buffer : p.message.copyData).assign(body.begin() + h.titleBytes, body.end());
+        const size_t blockBytes = body.size() - h.titleBytes;
         const bool sent = h.kind == FrameKind::Send;
         bool queued = false;
         {
             std::lock_guard<std::mutex> guard(lock);
-            if (queue.size() < kMaxQueuedMessages &&
-                queuedBytes + p.message.copyData.size() <= kMaxQueuedBytes)
+            if (queue.size() < kMaxQueuedMessages && queuedBytes + blockBytes <= kMaxQueuedBytes)
             {
-                queuedBytes += p.message.copyData.size();
+                queuedBytes += blockBytes;
                 p.fd = sent ? fd : -1;
                 queue.push_back(std::move(p));
                 queued = true;
@@ -208,7 +209,7 @@ struct CWindowTransportListener::State
                 break;
             Pending p = std::move(self->queue.front());
             self->queue.pop_front();
-            self->queuedBytes -= p.message.copyData.size();
+            self->queuedBytes -= p.message.copyData.size() + p.message.buffer.size();
             // A sender that stopped waiting while its message was queued has reported failure.
             if (p.fd >= 0 && SenderGaveUp(p.fd))
             {
@@ -219,17 +220,28 @@ struct CWindowTransportListener::State
             guard.unlock();
             TransportStatus status = TransportStatus::Ok;
             LRESULT result = 0;
+            std::vector<BYTE> written;
             try
             {
-                result = self->deliver(p.message);
+                result = self->deliver(p.message, written);
             }
             catch (...)
             {
                 status = TransportStatus::Failed;
             }
+            // A receiver cannot write past the buffer it was given.
+            if (p.message.hasBuffer && written.size() > p.message.buffer.size())
+                status = TransportStatus::Failed;
             if (p.fd >= 0)
             {
-                Reply(p.fd, status, result);
+                if (status == TransportStatus::Ok && p.message.hasBuffer)
+                {
+                    const std::vector<uint8_t> bytes = snap::transport::EncodeBufferReply(result, written);
+                    snap::localsocket::SendAll(p.fd, bytes.data(), bytes.size(),
+                                               Deadline::After(kReplyWriteTimeoutMs));
+                }
+                else
+                    Reply(p.fd, status, result);
                 CloseFd(p.fd);
             }
             guard.lock();
@@ -314,18 +326,36 @@ CWindowTransportListener::CWindowTransportListener(std::wstring title, std::shar
 {
 }
 
+namespace
+{
+TransportReplyDeliver WithoutReplies(std::function<LRESULT(const TransportMessage&)> deliver)
+{
+    if (!deliver)
+        return nullptr;
+    return [deliver = std::move(deliver)](const TransportMessage& m, std::vector<BYTE>&)
+    { return deliver(m); };
+}
+} // namespace
+
 std::unique_ptr<CWindowTransportListener>
 CWindowTransportListener::Listen(const std::wstring& title,
                                  std::function<LRESULT(const TransportMessage&)> deliver)
 {
     if (!TitleAllowed(title))
         return nullptr;
-    return ListenAt(snap::TransportSocketPath(title), title, std::move(deliver));
+    return ListenAt(snap::TransportSocketPath(title), title, WithoutReplies(std::move(deliver)));
 }
 
 std::unique_ptr<CWindowTransportListener>
 CWindowTransportListener::ListenForWindow(unsigned long window, const std::wstring& title,
                                           std::function<LRESULT(const TransportMessage&)> deliver)
+{
+    return ListenForWindow(window, title, WithoutReplies(std::move(deliver)));
+}
+
+std::unique_ptr<CWindowTransportListener>
+CWindowTransportListener::ListenForWindow(unsigned long window, const std::wstring& title,
+                                          TransportReplyDeliver deliver)
 {
     if (!TitleAllowed(title) || !window)
     {
@@ -335,9 +365,9 @@ CWindowTransportListener::ListenForWindow(unsigned long window, const std::wstri
     return ListenAt(snap::TransportWindowSocketPath(window), title, std::move(deliver));
 }
 
-std::unique_ptr<CWindowTransportListener>
-CWindowTransportListener::ListenAt(const std::string& path, const std::wstring& title,
-                                   std::function<LRESULT(const TransportMessage&)> deliver)
+std::unique_ptr<CWindowTransportListener> CWindowTransportListener::ListenAt(const std::string& path,
+                                                                             const std::wstring& title,
+                                                                             TransportReplyDeliver deliver)
 {
     if (!deliver)
     {
@@ -397,10 +427,12 @@ namespace
 // Connects, writes the frame and reads the reply within the deadline. FALSE with the last
 // error set.
 BOOL Exchange(const std::string& path, const std::wstring& title, FrameKind kind, const TransportMessage& m,
-              const Deadline& deadline, LRESULT* result)
+              const Deadline& deadline, LRESULT* result, std::vector<BYTE>* written = nullptr)
 {
     if (result)
         *result = 0;
+    if (written)
+        written->clear();
     if (path.empty())
         return FALSE;
     int fd = snap::localsocket::Connect(path, deadline);
@@ -416,15 +448,33 @@ BOOL Exchange(const std::string& path, const std::wstring& title, FrameKind kind
     // A listener that refuses a frame answers before reading it all: its answer still counts.
     if (io == IoResult::Ok || io == IoResult::Closed)
         io = snap::localsocket::ReadAll(fd, reply, sizeof reply, deadline);
+    TransportStatus status = TransportStatus::Failed;
+    LRESULT value = 0;
+    bool valid = io == IoResult::Ok && snap::transport::DecodeReply(reply, status, value);
+    std::vector<BYTE> back;
+    // What the receiver wrote into the buffer follows its answer; the length is the
+    // receiver's word, checked against the buffer before anything is allocated.
+    if (valid && status == TransportStatus::Ok && m.hasBuffer)
+    {
+        uint8_t length[snap::transport::kReplyLengthSize];
+        uint32_t count = 0;
+        io = snap::localsocket::ReadAll(fd, length, sizeof length, deadline);
+        valid =
+            io == IoResult::Ok && snap::transport::DecodeBufferReplyLength(length, m.buffer.size(), count);
+        if (valid)
+        {
+            back.resize(count);
+            io = snap::localsocket::ReadAll(fd, back.data(), back.size(), deadline);
+            valid = io == IoResult::Ok;
+        }
+    }
     CloseFd(fd);
     if (io != IoResult::Ok)
     {
         SetLastError(io == IoResult::TimedOut ? ERROR_TIMEOUT : ERROR_BROKEN_PIPE);
         return FALSE;
     }
-    TransportStatus status;
-    LRESULT value;
-    if (!snap::transport::DecodeReply(reply, status, value))
+    if (!valid)
     {
         SetLastError(ERROR_INVALID_DATA);
         return FALSE;
@@ -434,6 +484,8 @@ BOOL Exchange(const std::string& path, const std::wstring& title, FrameKind kind
     case TransportStatus::Ok:
         if (result)
             *result = value;
+        if (written)
+            *written = std::move(back);
         SetLastError(ERROR_SUCCESS);
         return TRUE;
     case TransportStatus::BadFrame:
@@ -511,43 +563,50 @@ BOOL TransportPostToWindow(unsigned long window, const std::wstring& title, UINT
 namespace
 {
 BOOL SendAt(const std::string& path, const std::wstring& title, const TransportMessage& m, DWORD timeoutMs,
-            LRESULT* result)
+            LRESULT* result, std::vector<BYTE>* written)
 {
     if (result)
         *result = 0;
+    if (written)
+        written->clear();
     if (!TitleAllowed(title))
         return FALSE;
     if (m.hasCopyData != (m.message == WM_COPYDATA) || m.copyData.size() > snap::kMaxCopyDataBytes ||
-        (!m.hasCopyData && !m.copyData.empty()))
+        (!m.hasCopyData && !m.copyData.empty()) || (m.hasBuffer && m.hasCopyData) ||
+        m.buffer.size() > snap::kMaxCopyDataBytes || (!m.hasBuffer && !m.buffer.empty()))
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    return Exchange(path, title, FrameKind::Send, m, Deadline::After(timeoutMs), result);
+    return Exchange(path, title, FrameKind::Send, m, Deadline::After(timeoutMs), result, written);
 }
 } // namespace
 
 BOOL TransportSendMessage(const std::wstring& title, const TransportMessage& m, DWORD timeoutMs,
-                          LRESULT* result)
+                          LRESULT* result, std::vector<BYTE>* written)
 {
     if (!TitleAllowed(title))
     {
         if (result)
             *result = 0;
+        if (written)
+            written->clear();
         return FALSE;
     }
-    return SendAt(snap::TransportSocketPath(title), title, m, timeoutMs, result);
+    return SendAt(snap::TransportSocketPath(title), title, m, timeoutMs, result, written);
 }
 
 BOOL TransportSendToWindow(unsigned long window, const std::wstring& title, const TransportMessage& m,
-                           DWORD timeoutMs, LRESULT* result)
+                           DWORD timeoutMs, LRESULT* result, std::vector<BYTE>* written)
 {
     if (!window)
     {
         if (result)
             *result = 0;
+        if (written)
+            written->clear();
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    return SendAt(snap::TransportWindowSocketPath(window), title, m, timeoutMs, result);
+    return SendAt(snap::TransportWindowSocketPath(window), title, m, timeoutMs, result, written);
 }

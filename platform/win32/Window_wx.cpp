@@ -2,6 +2,7 @@
 
 #include "platform/win32/CString.h"
 #include "platform/win32/Dialog.h"
+#include "platform/win32/EditLines.h"
 #include "platform/win32/HotKey.h"
 #include "platform/win32/Keyboard.h"
 #include "platform/win32/Mouse.h"
@@ -384,7 +385,7 @@ LRESULT SendToRemote(const Entry& entry, UINT message, WPARAM wParam, LPARAM lPa
         return 0;
     }
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    TransportMessage m{message, wParam, 0, true, data->dwData, {}};
+    TransportMessage m{message, wParam, 0, true, data->dwData, {}, false, {}};
     if (data->cbData && data->lpData)
     {
         const auto* bytes = static_cast<const BYTE*>(data->lpData);
@@ -974,7 +975,7 @@ RECT FromRoot(const wxRect& r)
 }
 
 // What another program's window answers: its title, and its size limits from its size
-// hints; nothing else is sent to it.
+// hints; a window of one of our programs also the messages it takes at its own address.
 // Messages whose parameters are values, not pointers into this process: those reach a window
 // of one of our programs that listens at its own address.
 bool IsValueMessage(UINT message)
@@ -1014,12 +1015,25 @@ LRESULT SendToForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam, B
     {
         const std::shared_ptr<Entry> entry = Lookup(window);
         LRESULT result = 0;
-        const TransportMessage m{message, wParam, ValueLParam(message, lParam), false, 0, {}};
+        const TransportMessage m{message, wParam, ValueLParam(message, lParam), false, 0, {}, false, {}};
         *ok = entry && TransportSendToWindow(entry->xid, snap::x11::GetForeignWindowTitle(entry->xid), m,
                                              kForeignSendTimeoutMs, &result);
         if (!*ok && GetLastError() == ERROR_INVALID_WINDOW_HANDLE)
             SetLastError(ERROR_NOT_SUPPORTED);
         return *ok ? result : 0;
+    }
+    // An edit control of another of our programs answers its line messages at its own address;
+    // another program's edit control answers nothing, and its lines read as none.
+    if (TransportMessage request; snap::EditLineRequest(message, wParam, lParam, request))
+    {
+        const std::shared_ptr<Entry> entry = Lookup(window);
+        LRESULT result = 0;
+        std::vector<BYTE> written;
+        *ok = entry && TransportSendToWindow(entry->xid, snap::x11::GetForeignWindowTitle(entry->xid),
+                                             request, kForeignSendTimeoutMs, &result, &written);
+        if (!*ok && GetLastError() == ERROR_INVALID_WINDOW_HANDLE)
+            SetLastError(ERROR_NOT_SUPPORTED);
+        return *ok ? snap::EditLineResult(request, result, written, lParam) : 0;
     }
     *ok = message == WM_GETTEXT || message == WM_GETTEXTLENGTH;
     if (!*ok)
@@ -2366,12 +2380,15 @@ BOOL EnableWindow(HWND window, BOOL enable)
     std::shared_ptr<Entry> entry = LookupOrFail(window);
     if (!entry || !entry->wx)
         return FALSE;
-    const BOOL wasDisabled = entry->wx->IsEnabled() ? FALSE : TRUE;
+    const BOOL wasDisabled = entry->wx->IsThisEnabled() ? FALSE : TRUE;
     entry->wx->Enable(enable != FALSE);
     if (enable)
         entry->style &= ~WS_DISABLED;
     else
         entry->style |= WS_DISABLED;
+    // As on Windows, the window hears of a change of its own state.
+    if (wasDisabled != (enable ? FALSE : TRUE))
+        SendMessageW(window, WM_ENABLE, enable ? TRUE : FALSE, 0);
     return wasDisabled;
 }
 

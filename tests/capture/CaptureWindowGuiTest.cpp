@@ -12,8 +12,10 @@
 #include "platform/win32/Mouse.h"
 #include "platform/win32/Paint.h"
 #include "platform/win32/SystemColors.h"
+#include "platform/win32/TextConv.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowList.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/RectPrint.h"
 #include "tests/support/WxTestSuite.h"
 #include "tests/support/Xclip.h"
@@ -397,6 +399,73 @@ TEST_F(PickerGui, TextModeCopiesTheLinesOfTheEditUnderThePointer)
     EXPECT_FALSE(none.IsValid());
     EXPECT_EQ(snaptest::PasteTarget("UTF8_STRING"),
               std::optional<std::string>("\nfirst line\nsecond line\nthird"));
+}
+
+// Text mode over another of our programs' edit control (tests/fixtures/edit-window): its lines
+// come over the window transport, characters outside ASCII and outside the Basic Multilingual
+// Plane included, and the click puts them on the clipboard, each after a line feed. Another
+// program's "Edit" that answers nothing gives its title, as any window does.
+TEST_F(PickerGui, TextModeCopiesTheLinesOfAnotherProgramsEdit)
+{
+    constexpr RECT kEditHost{700, 450, 1000, 650};
+    const std::vector<std::string> lines{"first line", "", "Gr\u00fc\u00dfe \u20ac 5", "smile \U0001F600 end",
+                                         "last"};
+    std::vector<std::string> argv{SNAP_EDIT_WINDOW,
+                                  std::to_string(kEditHost.left),
+                                  std::to_string(kEditHost.top),
+                                  std::to_string(kEditHost.right - kEditHost.left),
+                                  std::to_string(kEditHost.bottom - kEditHost.top),
+                                  "Lines host"};
+    argv.insert(argv.end(), lines.begin(), lines.end());
+    snaptest::ChildProcess fixture(argv);
+    ASSERT_TRUE(fixture.Started());
+    ASSERT_EQ(fixture.ReadLine().rfind("ready ", 0), 0u);
+    const POINT inside{kEditHost.left + 60, kEditHost.top + 50};
+    HWND edit = nullptr;
+    for (int tries = 0; tries < 200 && !edit; ++tries)
+    {
+        wchar_t name[32] = {};
+        edit = WindowFromPoint(inside);
+        if (!edit || !GetClassNameW(edit, name, 32) || std::wstring(name) != L"Edit")
+        {
+            edit = nullptr;
+            Pump(50);
+        }
+    }
+    ASSERT_TRUE(edit) << "the fixture's edit control never showed";
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += "\n" + line;
+    const std::wstring expected = snap::WideFromUtf8(joined);
+    CString text;
+    CCaptureWindow::GetControlText(edit, text);
+    EXPECT_EQ(text.str(), expected);
+
+    const Window mute = m_foreign.Make(0, 620, 700, 100, 60, "Mute edit");
+    m_foreign.SetClass(mute, "edit", "Edit");
+    XSync(m_foreign.Connection(), False);
+    HWND muteWindow = nullptr;
+    for (int tries = 0; tries < 200 && !muteWindow; ++tries)
+        if (!(muteWindow = WindowFromPoint(POINT{650, 720})))
+            Pump(50);
+    CCaptureWindow::GetControlText(muteWindow, text);
+    EXPECT_EQ(text.str(), L"Mute edit");
+
+    PickerOptions options(L"2");
+    CCaptureWindow window(&options);
+    Run(window, FALSE,
+        [&]
+        {
+            Steps({"mousemove " + std::to_string(inside.x - 5) + " " + std::to_string(inside.y - 5),
+                   "mousemove " + std::to_string(inside.x) + " " + std::to_string(inside.y)});
+            Screenshot("window-picker-text-of-another-program");
+            Steps({"click 1"});
+        });
+    ASSERT_EQ(window.GetResult(), 1);
+    EXPECT_EQ(window.GetWindowText().str(), expected);
+    CxImage none;
+    EXPECT_TRUE(window.CaptureSelection(none));
+    EXPECT_EQ(snaptest::PasteTarget("UTF8_STRING"), std::optional<std::string>(joined));
 }
 
 // Scrolling mode: over a window with a scroll bar of its own the frame is its scrolling area

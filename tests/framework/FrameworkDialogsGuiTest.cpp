@@ -14,6 +14,7 @@
 #include "platform/win32/Dialog.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/MessageLoop.h"
+#include "platform/win32/Paint.h"
 #include "platform/win32/PropertySheet.h"
 #include "platform/win32/Registry.h"
 #include "platform/win32/TextConv.h"
@@ -71,9 +72,7 @@ void Keys(const std::wstring& title, const std::string& keys)
           keys + ") >/dev/null 2>&1 &");
 }
 
-// Left clicks (count of them) in the middle of the control. A sheet whose page was disabled
-// while it sent holds the keyboard focus nowhere, so its tests close it with a click, as a
-// person would.
+// Left clicks (count of them) in the middle of the control, as a person would click.
 void Click(HWND control, int count = 1)
 {
     RECT r{};
@@ -544,6 +543,90 @@ TEST_F(FrameworkDialogs, SendingMailsTheReportOnceWithItsAttachments)
     EXPECT_TRUE(m_boxes.empty());
 }
 
+// The keyboard inside the sheet's page: Tab and Shift+Tab go round the page's tab stops (the
+// report, the send button) and the sheet's one shown button; Return on the send button
+// mails, and once the page is enabled again the focus is back on it, so that Esc closes the
+// sheet from the keyboard.
+TEST_F(FrameworkDialogs, SheetPagesTakeTheKeyboard)
+{
+    CDialogsApp app;
+    Start(app, 1033);
+    setenv("FAKE_MAIL_DELAY", "1", 1);
+    const std::wstring caption = kProduct;
+    HWND sheet = nullptr, info = nullptr, send = nullptr, close = nullptr;
+    std::vector<HWND> seen;
+    // A step that presses keys once, then waits until the focus has moved to another control
+    // than the one it was on (or the deadline of the script passes).
+    auto press = [&](const std::string& keys)
+    {
+        auto pressed = std::make_shared<bool>(false);
+        auto from = std::make_shared<HWND>(nullptr);
+        return [&, keys, pressed, from]
+        {
+            if (!*pressed)
+            {
+                *from = GetFocus();
+                Keys(caption, keys);
+                *pressed = true;
+                return false;
+            }
+            const HWND now = GetFocus();
+            if (now == *from)
+                return false;
+            seen.push_back(now);
+            return true;
+        };
+    };
+    bool disabledWhileSending = false;
+    HWND focusAfter = nullptr;
+    Script script({WaitFor(caption, &sheet),
+                   [&]
+                   {
+                       CSupportInfoDialog* page = app.lastSheet->GetSupportPage();
+                       info = GetDlgItem(page->m_hWnd, static_cast<int>(page->GetControlId(L"info", false)));
+                       send = GetDlgItem(page->m_hWnd, IDOK);
+                       close = GetDlgItem(sheet, IDCANCEL);
+                       seen.push_back(GetFocus());
+                       return true;
+                   },
+                   press("Tab"), press("Tab"), press("Tab"), press("shift+Tab"), press("shift+Tab"),
+                   [&]
+                   {
+                       Keys(caption, "Return");
+                       return true;
+                   },
+                   [&]
+                   {
+                       if (!fs::exists(fs::path(m_mailLog.string() + ".runs")))
+                           return false;
+                       disabledWhileSending = !IsWindowEnabled(app.lastSheet->GetSupportPage()->m_hWnd);
+                       return true;
+                   },
+                   [&]
+                   {
+                       if (!fs::exists(m_mailLog) ||
+                           !IsWindowEnabled(app.lastSheet->GetSupportPage()->m_hWnd))
+                           return false;
+                       focusAfter = GetFocus();
+                       Screenshot("framework-support-sheet-after-sending");
+                       // Without the focus, no key would reach the sheet: the test fails, and
+                       // ends.
+                       if (focusAfter == send)
+                           Keys(caption, "Escape");
+                       else
+                           PostMessageW(sheet, WM_CLOSE, 0, 0);
+                       return true;
+                   }});
+    app.ShowSupportSheet();
+    EXPECT_TRUE(script.Done()) << "stopped at step " << script.Reached();
+    ASSERT_TRUE(info && send && close);
+    EXPECT_EQ(seen, (std::vector<HWND>{info, send, close, info, close, send}))
+        << "report, send, Close, round to the report, and back";
+    EXPECT_TRUE(disabledWhileSending);
+    EXPECT_EQ(focusAfter, send) << "the focus is back where it was";
+    EXPECT_TRUE(m_boxes.empty());
+}
+
 TEST_F(FrameworkDialogs, ClosingTheSheetWhileTheMailProgramRunsLosesNothing)
 {
     CDialogsApp app;
@@ -663,5 +746,71 @@ TEST_F(FrameworkDialogs, AboutBoxButtonsLeadToHelpCreditsAndTheSheet)
     app.ShowAboutBox();
     EXPECT_TRUE(script.Done()) << "stopped at step " << script.Reached();
     EXPECT_TRUE(app.look.made);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+namespace
+{
+// How many pixels of the screen inside window's rectangle have exactly each colour
+// (0xRRGGBB), read from the screen as the X server shows it.
+std::vector<size_t> ColourCounts(HWND window, const std::vector<uint32_t>& colours)
+{
+    std::vector<size_t> counts(colours.size());
+    RECT r{};
+    if (!GetWindowRect(window, &r) || r.right <= r.left || r.bottom <= r.top)
+        return counts;
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(memory, picture);
+    if (bits && BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY))
+        for (size_t p = 0; p < size_t(width) * size_t(height); ++p)
+        {
+            const uint32_t rgb = static_cast<const uint32_t*>(bits)[p] & 0xFFFFFF;
+            for (size_t i = 0; i < colours.size(); ++i)
+                counts[i] += rgb == colours[i];
+        }
+    SelectObject(memory, old);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return counts;
+}
+} // namespace
+
+// The about box shows the program's picture, compiled into the program: the program folder
+// here holds the descriptions and no picture file. Its camera's flash and body are there, in
+// their exact colours, at twice the size they have in the icon.
+TEST_F(FrameworkDialogs, AboutBoxShowsTheProgramsPicture)
+{
+    CDialogsApp app;
+    Start(app, 1033);
+    const std::wstring about = L"About " + kProduct;
+    constexpr uint32_t kFlash = 0xFFD43B, kBody = 0x1F4E8C;
+    std::vector<size_t> counts;
+    HWND box = nullptr;
+    Script script({WaitFor(about, &box), [&]
+                   {
+                       counts = ColourCounts(box, {kFlash, kBody});
+                       Screenshot("framework-about-picture");
+                       PostMessageW(box, WM_CLOSE, 0, 0);
+                       return true;
+                   }});
+    app.ShowAboutBox();
+    EXPECT_TRUE(script.Done()) << "stopped at step " << script.Reached();
+    ASSERT_EQ(counts.size(), 2u);
+    // The flash is 10 x 8 pixels, its edge smoothed; the body about 2000 once the lens is out.
+    EXPECT_GE(counts[0], 48u);
+    EXPECT_LE(counts[0], 80u);
+    EXPECT_GE(counts[1], 1500u);
     EXPECT_TRUE(m_boxes.empty());
 }

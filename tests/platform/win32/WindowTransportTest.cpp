@@ -476,6 +476,17 @@ TEST(WindowTransport, MalformedFramesAreRefusedAndTheListenerGoesOn)
         bool answered; // BadFrame or WrongWindow comes back; a cut frame gets no answer
         TransportStatus status;
     };
+    auto sentBuffer = [&](size_t offset, uint32_t value)
+    {
+        TransportMessage m;
+        m.message = 0x401;
+        m.hasBuffer = true;
+        m.buffer = {4, 0, 0, 0};
+        std::vector<uint8_t> f = EncodeRequest(FrameKind::Send, snap::Utf16LeBytesFromWide(L"Frames"), m);
+        for (int i = 0; i < 4; ++i)
+            f[offset + i] = uint8_t(value >> (8 * i));
+        return f;
+    };
     std::vector<uint8_t> cut = good;
     cut.resize(good.size() - 1);
     std::vector<uint8_t> headerOnly(good.begin(), good.begin() + 20);
@@ -489,7 +500,13 @@ TEST(WindowTransport, MalformedFramesAreRefusedAndTheListenerGoesOn)
          TransportStatus::BadFrame},
         {"wrong magic", with(0, 0x4D574354), true, TransportStatus::BadFrame},
         {"unknown kind", with(4, 3), true, TransportStatus::BadFrame},
-        {"unknown flag", with(12, 2), true, TransportStatus::BadFrame},
+        {"unknown flag", with(12, 4), true, TransportStatus::BadFrame},
+        {"posted buffer", with(12, 2), true, TransportStatus::BadFrame},
+        {"block and buffer", with(12, 3), true, TransportStatus::BadFrame},
+        {"buffer with an lParam", sentBuffer(24, 5), true, TransportStatus::BadFrame},
+        {"buffer on WM_COPYDATA", sentBuffer(8, WM_COPYDATA), true, TransportStatus::BadFrame},
+        {"buffer length over the cap", sentBuffer(44, uint32_t(snap::kMaxCopyDataBytes + 1)), true,
+         TransportStatus::BadFrame},
         {"posted WM_COPYDATA", with(8, WM_COPYDATA), true, TransportStatus::BadFrame},
         {"another window's title", PostFrame(L"Framez", 0x401), true, TransportStatus::WrongWindow},
         {"cut in the title", cut, false, TransportStatus::Ok},
@@ -679,6 +696,213 @@ TEST(WindowTransportFrame, RequestBytesAsTheFormatDefines)
     const std::vector<uint8_t> expectedReply = {'S',  'C',  'W',  'R',  3,    0,    0,    0,
                                                 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(std::vector<uint8_t>(reply.begin(), reply.end()), expectedReply);
+}
+
+// A sent message's buffer: the request's bytes, and the reply that carries what the receiver
+// wrote back after its 16 bytes.
+TEST(WindowTransportFrame, BufferRequestAndReplyBytes)
+{
+    TransportMessage m;
+    m.message = 0xC4;
+    m.wParam = 3;
+    m.lParam = 0x7777; // a pointer of the sender's: never on the wire
+    m.hasBuffer = true;
+    m.buffer = {6, 0, 0, 0};
+    const std::vector<uint8_t> frame = EncodeRequest(FrameKind::Send, snap::Utf16LeBytesFromWide(L"E"), m);
+    // clang-format off
+    const std::vector<uint8_t> expected = {
+        'S', 'C', 'W', 'M',  2, 0, 0, 0,  0xC4, 0, 0, 0,  2, 0, 0, 0,
+        3, 0, 0, 0, 0, 0, 0, 0,   // wParam
+        0, 0, 0, 0, 0, 0, 0, 0,   // lParam
+        0, 0, 0, 0, 0, 0, 0, 0,   // dwData
+        2, 0, 0, 0,  4, 0, 0, 0,  // title and buffer byte counts
+        'E', 0,  6, 0, 0, 0};
+    // clang-format on
+    EXPECT_EQ(frame, expected);
+    snap::transport::RequestHeader h;
+    std::vector<uint8_t> title;
+    TransportMessage back;
+    ASSERT_TRUE(snap::transport::DecodeRequest(frame.data(), frame.size(), h, title, back));
+    EXPECT_TRUE(back.hasBuffer);
+    EXPECT_FALSE(back.hasCopyData);
+    EXPECT_EQ(back.buffer, m.buffer);
+    EXPECT_TRUE(back.copyData.empty());
+    EXPECT_EQ(back.lParam, 0);
+
+    const std::vector<uint8_t> reply = snap::transport::EncodeBufferReply(1, {'a', 0});
+    const std::vector<uint8_t> expectedReply = {'S', 'C', 'W', 'R', 0, 0, 0, 0, 1, 0,   0,
+                                                0,   0,   0,   0,   0, 2, 0, 0, 0, 'a', 0};
+    EXPECT_EQ(reply, expectedReply);
+    uint32_t count = 0;
+    EXPECT_TRUE(snap::transport::DecodeBufferReplyLength(reply.data() + 16, 4, count));
+    EXPECT_EQ(count, 2u);
+    EXPECT_TRUE(snap::transport::DecodeBufferReplyLength(reply.data() + 16, 2, count));
+    EXPECT_FALSE(snap::transport::DecodeBufferReplyLength(reply.data() + 16, 1, count)) << "over the buffer";
+}
+
+namespace
+{
+// A listener at a window's address that reads one request whole and answers with reply's
+// bytes, then hangs up: what a faulty or hostile peer could send.
+class FakeWindowListener
+{
+public:
+    FakeWindowListener(unsigned long window, size_t requestBytes, std::vector<uint8_t> reply)
+    {
+        const std::string path = snap::TransportWindowSocketPath(window);
+        unlink(path.c_str());
+        m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, path.c_str());
+        m_ok = bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && listen(m_fd, 1) == 0;
+        m_path = path;
+        m_thread = std::thread(
+            [this, requestBytes, reply = std::move(reply)]
+            {
+                const int c = accept(m_fd, nullptr, nullptr);
+                if (c < 0)
+                    return;
+                std::vector<uint8_t> request(requestBytes);
+                size_t got = 0;
+                while (got < request.size())
+                {
+                    const ssize_t n = recv(c, request.data() + got, request.size() - got, 0);
+                    if (n <= 0)
+                        break;
+                    got += size_t(n);
+                }
+                [[maybe_unused]] ssize_t sent = send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+                close(c);
+            });
+    }
+    ~FakeWindowListener()
+    {
+        shutdown(m_fd, SHUT_RDWR);
+        m_thread.join();
+        close(m_fd);
+        unlink(m_path.c_str());
+    }
+    bool Ok() const { return m_ok; }
+
+private:
+    int m_fd = -1;
+    bool m_ok = false;
+    std::string m_path;
+    std::thread m_thread;
+};
+} // namespace
+
+// A buffer goes to the receiver and what it wrote comes back; a receiver that writes past the
+// buffer fails the call; a reply that claims more than the buffer, or ends early, is refused.
+TEST(WindowTransport, BufferGoesBothWaysAndBadRepliesAreRefused)
+{
+    constexpr unsigned long kWindow = 0x1600001;
+    const TransportReplyDeliver reverse = [](const TransportMessage& m, std::vector<BYTE>& written) -> LRESULT
+    {
+        written.assign(m.buffer.rbegin(), m.buffer.rend());
+        if (m.message == 0x402)
+            written.push_back(0);
+        return LRESULT(m.buffer.size());
+    };
+    {
+        auto listener = CWindowTransportListener::ListenForWindow(kWindow, L"Buffers", reverse);
+        ASSERT_NE(listener, nullptr);
+        TransportMessage m;
+        m.message = 0x401;
+        m.hasBuffer = true;
+        m.buffer = {1, 2, 3, 4};
+        LRESULT result = 0;
+        std::vector<BYTE> written{9};
+        ASSERT_TRUE(TransportSendToWindow(kWindow, L"Buffers", m, 10000, &result, &written))
+            << GetLastError();
+        EXPECT_EQ(result, 4);
+        EXPECT_EQ(written, (std::vector<BYTE>{4, 3, 2, 1}));
+
+        m.message = 0x402;
+        EXPECT_FALSE(TransportSendToWindow(kWindow, L"Buffers", m, 10000, &result, &written));
+        EXPECT_EQ(GetLastError(), ERROR_UNHANDLED_EXCEPTION);
+        EXPECT_TRUE(written.empty());
+
+        // Caller mistakes, refused before sending.
+        TransportMessage copy = CopyData({1});
+        copy.hasBuffer = true;
+        copy.buffer = {1, 2};
+        TransportMessage stray;
+        stray.message = 0x401;
+        stray.buffer = {1, 2};
+        TransportMessage huge;
+        huge.message = 0x401;
+        huge.hasBuffer = true;
+        huge.buffer.assign(snap::kMaxCopyDataBytes + 1, 0);
+        for (const TransportMessage* wrong : {&copy, &stray, &huge})
+        {
+            EXPECT_FALSE(TransportSendToWindow(kWindow, L"Buffers", *wrong, 10000, &result, &written));
+            EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+        }
+    }
+
+    TransportMessage m;
+    m.message = 0x401;
+    m.hasBuffer = true;
+    m.buffer = {1, 2, 3, 4};
+    const size_t requestBytes =
+        EncodeRequest(FrameKind::Send, snap::Utf16LeBytesFromWide(L"Buffers"), m).size();
+    auto reply = [](uint32_t count, std::vector<uint8_t> bytes, bool withCount = true)
+    {
+        std::vector<uint8_t> r = snap::transport::EncodeBufferReply(7, bytes);
+        r.resize(16);
+        if (withCount)
+            for (int i = 0; i < 4; ++i)
+                r.push_back(uint8_t(count >> (8 * i)));
+        r.insert(r.end(), bytes.begin(), bytes.end());
+        return r;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> reply;
+        DWORD error; // ERROR_SUCCESS: accepted
+        std::vector<BYTE> written;
+    };
+    const Case cases[] = {
+        {"whole", reply(2, {5, 6}), ERROR_SUCCESS, {5, 6}},
+        {"nothing written", reply(0, {}), ERROR_SUCCESS, {}},
+        {"as long as the buffer", reply(4, {5, 6, 7, 8}), ERROR_SUCCESS, {5, 6, 7, 8}},
+        {"count over the buffer", reply(5, {5, 6, 7, 8, 9}), ERROR_INVALID_DATA, {}},
+        {"count of 4 GiB - 1", reply(0xFFFFFFFFu, {}), ERROR_INVALID_DATA, {}},
+        {"cut in the bytes", reply(4, {5, 6}), ERROR_BROKEN_PIPE, {}},
+        {"cut in the count",
+         [&]
+         {
+             auto r = reply(2, {}, false);
+             r.push_back(2);
+             return r;
+         }(),
+         ERROR_BROKEN_PIPE,
+         {}},
+        {"no count at all", reply(0, {}, false), ERROR_BROKEN_PIPE, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeWindowListener fake(0x1800001, requestBytes, c.reply);
+        ASSERT_TRUE(fake.Ok());
+        LRESULT result = -1;
+        std::vector<BYTE> written{9};
+        const BOOL ok = TransportSendToWindow(0x1800001, L"Buffers", m, 10000, &result, &written);
+        EXPECT_EQ(ok, c.error == ERROR_SUCCESS);
+        if (!ok)
+        {
+            EXPECT_EQ(GetLastError(), c.error);
+            EXPECT_EQ(result, 0);
+        }
+        else
+        {
+            EXPECT_EQ(result, 7);
+        }
+        EXPECT_EQ(written, c.written);
+    }
 }
 
 // Peers of another user, made by a root test run: a forked child takes the user id of nobody
