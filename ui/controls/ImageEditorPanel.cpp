@@ -35,17 +35,6 @@ constexpr const wchar_t* kViewerPath = L"//ToolOptions/HidedSection/VarnelPrevie
 constexpr const wchar_t* kOverwriteWarningPath =
     L"//ToolOptions/HidedSection/ShowOwerwriteCapturesWarningDlg";
 
-template <typename Step> void Guarded(Step step)
-{
-    try
-    {
-        step();
-    }
-    catch (...)
-    {
-    }
-}
-
 std::wstring LowerCase(std::wstring text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
@@ -288,10 +277,10 @@ wxImageEditorPanel::~wxImageEditorPanel()
 void wxImageEditorPanel::BuildCombos()
 {
     std::vector<OptionEntryMap> children;
-    Guarded([&] { children = options ? options->ReadChildValues(kEditingPath) : children; });
+    snap::Guarded([&] { children = options ? options->ReadChildValues(kEditingPath) : children; });
     editorCombos.clear();
     for (const OptionEntryMap& child : children)
-        Guarded(
+        snap::Guarded(
             [&]
             {
                 const auto name = child.find(CString(L"Name"));
@@ -322,8 +311,8 @@ void wxImageEditorPanel::BuildCombos()
                 combo->LoadPrograms();
                 editorCombos.push_back(combo);
             });
-    Guarded([this] { FillViewers(); });
-    Guarded(
+    snap::Guarded([this] { FillViewers(); });
+    snap::Guarded(
         [this]
         {
             if (auto* check = snap::FindPageControl<wxCheckBox>(this, "ID_OWERWRITE_CAPTURES_CHECK"))
@@ -373,8 +362,8 @@ void wxImageEditorPanel::SelectViewer()
 void wxImageEditorPanel::Save()
 {
     for (wxImageEditorComboBox* combo : editorCombos)
-        Guarded([combo] { combo->SaveProgram(); });
-    Guarded(
+        snap::Guarded([combo] { combo->SaveProgram(); });
+    snap::Guarded(
         [this]
         {
             auto* viewers = snap::FindPageControl<wxComboBox>(this, "ID_PROGRAM_FOR_PREVIEW_COMBO");
@@ -390,7 +379,7 @@ void wxImageEditorPanel::Save()
             options->SetAttribute(kViewerPath, L"Value", _variant_t(relative));
             m_savedViewer = selection;
         });
-    Guarded(
+    snap::Guarded(
         [this]
         {
             if (auto* check = snap::FindPageControl<wxCheckBox>(this, "ID_OWERWRITE_CAPTURES_CHECK"))
@@ -401,7 +390,7 @@ void wxImageEditorPanel::Save()
 void wxImageEditorPanel::Load(bool reload)
 {
     for (wxImageEditorComboBox* combo : editorCombos)
-        Guarded(
+        snap::Guarded(
             [combo, reload]
             {
                 if (reload)
@@ -409,7 +398,7 @@ void wxImageEditorPanel::Load(bool reload)
                 else
                     combo->RevertProgram();
             });
-    Guarded(
+    snap::Guarded(
         [this]
         {
             if (auto* check = snap::FindPageControl<wxCheckBox>(this, "ID_OWERWRITE_CAPTURES_CHECK"))
@@ -417,7 +406,7 @@ void wxImageEditorPanel::Load(bool reload)
         });
     // The viewer follows the options too: what a Cancel left or the defaults hold is what the
     // next OK writes.
-    Guarded(
+    snap::Guarded(
         [this, reload]
         {
             auto* viewers = snap::FindPageControl<wxComboBox>(this, "ID_PROGRAM_FOR_PREVIEW_COMBO");
