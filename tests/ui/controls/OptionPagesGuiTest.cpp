@@ -495,6 +495,8 @@ TEST_F(OptionPages, ColourPageEditsSaveEntryValues)
 
 TEST_F(OptionPages, ColourPageCancelShowsSavedAndReloadShowsStored)
 {
+    // An entry whose value is not its position: the first zoom stands for 10.
+    SetOption(L"//ToolOptions/ProgramOptions/ColorPicker/ScaleValue/Entry[@Name = \"Zoom1x\"]", L"10");
     auto* page = MakePage<wxColorCapturePanel>("ID_HOST_COLOR");
     ASSERT_NE(page, nullptr);
     wxDinamicComboBox* format = page->GetColorFormatCombo();
@@ -508,7 +510,7 @@ TEST_F(OptionPages, ColourPageCancelShowsSavedAndReloadShowsStored)
 
     // New stored values are entry values: each combo finds its own entry.
     SetOption(L"//ToolOptions/ProgramOptions/ColorPicker/ColorFormat", L"7");
-    SetOption(L"//ToolOptions/ProgramOptions/ColorPicker/ScaleValue", L"0");
+    SetOption(L"//ToolOptions/ProgramOptions/ColorPicker/ScaleValue", L"10");
     SetOption(L"//ToolOptions/ProgramOptions/ColorPicker/ShowZoomWindow", L"0");
     page->Load(true);
     EXPECT_EQ(format->GetValue(), wxT("Visual Basic"));
@@ -516,6 +518,7 @@ TEST_F(OptionPages, ColourPageCancelShowsSavedAndReloadShowsStored)
     EXPECT_FALSE(Find<wxCheckBox>(page, "ID_SHOW_ZOOM_CHECK")->GetValue());
     page->Save();
     EXPECT_EQ(Saved(L"//ToolOptions/ProgramOptions/ColorPicker/ColorFormat"), L"7");
+    EXPECT_EQ(Saved(L"//ToolOptions/ProgramOptions/ColorPicker/ScaleValue"), L"10");
 }
 
 // ---- hot keys
