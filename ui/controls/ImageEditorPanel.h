@@ -7,8 +7,10 @@
 // chosen program's registry class as text. A stored class that no listed program has stays:
 // it is shown as the last entry under its friendly name and written back unchanged. A stored
 // class that differs from a listed one only in case selects that program, and saving writes
-// the registered form. The binding slots of wxCustomControlBase do nothing: the page loads
-// and saves the combo.
+// the registered form. Entries are told apart by their position (the unlisted program may
+// show a listed one's name); a program chosen in the chooser that is not listed yet goes
+// before the unlisted entry, so each listed entry's position is that of its program. The
+// binding slots of wxCustomControlBase do nothing: the page loads and saves the combo.
 //
 // wxImageEditorPanel: one such combo per file type of the options list (layout ids
 // "ID_PROGRAM_FOR_" + the type without dots, upper-cased, + "_COMBO"; a type the layout has no

@@ -9,6 +9,8 @@
 
 #include "platform/win32/WxWindowHandle.h"
 
+#include <iterator>
+
 #include <wx/sizer.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxKeyboardShortcutsPanelXmlHandler, wxXmlResourceHandler);
@@ -30,7 +32,6 @@ constexpr Row kRows[] = {
     {"wxID_COLOR_CAPTURE_STATIC_HOTKEY", L"ColorCaptureKey"},
 };
 constexpr size_t kTextCaptureRow = 3;
-
 } // namespace
 
 wxKeyboardShortcutsPanel::wxKeyboardShortcutsPanel(wxWindow* parent, wxWindowID id, IHotKeyStore* store)
