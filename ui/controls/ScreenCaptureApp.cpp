@@ -1,6 +1,9 @@
 #include "ui/controls/ScreenCaptureApp.h"
 
+#include "ui/controls/ColorCapturePanel.h"
 #include "ui/controls/DinamicComboBox.h"
+#include "ui/controls/ImageEditorPanel.h"
+#include "ui/controls/KeyboardShortcutsPanel.h"
 #include "ui/controls/SpinCtrlDbl.h"
 #include "ui/controls/ToolBarXmlHandlers.h"
 
@@ -28,7 +31,11 @@ void wxScreenCaptureApp::AddXmlHandlers(wxXmlResource& resources)
     if (window)
         window(resources, WindowHandlerGroup::PageLayout);
     resources.AddHandler(new wxBrowseComboBoxXmlHandler);
+    resources.AddHandler(new wxImageEditorComboBoxXmlHandler);
     resources.AddHandler(new wxDinamicComboBoxXmlHandler);
+    resources.AddHandler(new wxColorCapturePanelXmlHandler);
+    resources.AddHandler(new wxImageEditorPanelXmlHandler);
+    resources.AddHandler(new wxKeyboardShortcutsPanelXmlHandler);
     if (window)
         window(resources, WindowHandlerGroup::ToolBar);
     resources.AddHandler(new wxFullScreenBitmapDropDownControlXmlHandler);
