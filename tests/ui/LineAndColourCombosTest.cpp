@@ -193,7 +193,7 @@ protected:
             m_app->translations.texts[std::wstring(a->getNamedItem(L"ItemName")->Gettext().view())] =
                 std::wstring(a->getNamedItem(L"ItemTranslation")->Gettext().view());
         }
-        for (const wchar_t* name : {L"<ByDefault>", L"BorderNone", L"Border1Pixel", L"Border2Pixels",
+        for (const wchar_t* name : {L"<ByDefault>", L"<None>", L"Border1Pixel", L"Border2Pixels",
                                     L"Border3Pixels", L"Border5Pixels"})
             EXPECT_TRUE(m_app->translations.texts.count(name)) << wxString(name).utf8_string();
         m_frame = new wxFrame(nullptr, wxID_ANY, wxT("combos"), wxPoint(40, 40), wxSize(360, 300));
