@@ -1,6 +1,7 @@
 #include "ui/controls/ScreenCaptureApp.h"
 
 #include "ui/controls/DinamicComboBox.h"
+#include "ui/controls/ImageCapturePanel.h"
 #include "ui/controls/SpinCtrlDbl.h"
 #include "ui/controls/ToolBarXmlHandlers.h"
 
@@ -29,6 +30,8 @@ void wxScreenCaptureApp::AddXmlHandlers(wxXmlResource& resources)
         window(resources, WindowHandlerGroup::PageLayout);
     resources.AddHandler(new wxBrowseComboBoxXmlHandler);
     resources.AddHandler(new wxDinamicComboBoxXmlHandler);
+    resources.AddHandler(new wxImageCaptureChildPanelXmlHandler);
+    resources.AddHandler(new wxImageCapturePanelXmlHandler);
     if (window)
         window(resources, WindowHandlerGroup::ToolBar);
     resources.AddHandler(new wxFullScreenBitmapDropDownControlXmlHandler);
