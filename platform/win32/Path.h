@@ -52,6 +52,16 @@ BOOL PathIsDirectoryW(LPCWSTR path);
 BOOL PathFindOnPathW(LPWSTR path, LPCWSTR* otherDirs);
 // Removes the double quotes at both ends when the text starts and ends with one (in place).
 void PathUnquoteSpacesW(LPWSTR path);
+// The absolute path with "." and ".." parts resolved and doubled "/" made one, from the text
+// alone (the file need not exist; ".." at the root stays at the root), into out (MAX_PATH
+// characters). FALSE, with out empty, for a path that is not absolute or would not fit.
+BOOL PathCanonicalizeW(LPWSTR out, LPCWSTR path);
+// The path that leads from one absolute path to another (out: MAX_PATH characters): "./"
+// and the rest when to lies below from, else one "../" per level up. fromAttributes and
+// toAttributes say whether each is a folder (FILE_ATTRIBUTE_DIRECTORY, 0x10) or a file, whose
+// own name then does not count as a level. Both are canonicalised first. FALSE, with out
+// empty, when either is not absolute or the result would not fit.
+BOOL PathRelativePathToW(LPWSTR out, LPCWSTR from, DWORD fromAttributes, LPCWSTR to, DWORD toAttributes);
 // The size as the shell shows it: "<n> bytes" below 1 KB, else three significant digits of
 // KB, MB, GB, TB, PB or EB (1024 each), cut rather than rounded ("1.99 GB", "12.5 KB",
 // "512 MB"), with "." as the decimal point. Copied into buffer (size characters with the

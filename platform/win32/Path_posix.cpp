@@ -275,3 +275,90 @@ LPSTR PathAddBackslashA(LPSTR path)
     path[length + 1] = '\0';
     return path + length + 1;
 }
+
+namespace
+{
+// The parts of an absolute path with "." and ".." resolved; false when not absolute.
+bool CanonicalParts(std::wstring_view path, std::vector<std::wstring>& parts)
+{
+    parts.clear();
+    if (path.empty() || path.front() != L'/')
+        return false;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find(L'/', start);
+        if (end == std::wstring_view::npos)
+            end = path.size();
+        const std::wstring_view part = path.substr(start, end - start);
+        if (part == L"..")
+        {
+            if (!parts.empty())
+                parts.pop_back();
+        }
+        else if (!part.empty() && part != L".")
+            parts.emplace_back(part);
+        start = end + 1;
+    }
+    return true;
+}
+
+BOOL CopyOut(LPWSTR out, const std::wstring& text)
+{
+    if (text.size() >= MAX_PATH)
+    {
+        out[0] = L'\0';
+        return FALSE;
+    }
+    std::copy(text.begin(), text.end(), out);
+    out[text.size()] = L'\0';
+    return TRUE;
+}
+} // namespace
+
+BOOL PathCanonicalizeW(LPWSTR out, LPCWSTR path)
+{
+    if (!out)
+        return FALSE;
+    std::vector<std::wstring> parts;
+    if (!path || !CanonicalParts(path, parts))
+    {
+        out[0] = L'\0';
+        return FALSE;
+    }
+    std::wstring text;
+    for (const std::wstring& part : parts)
+        text += L"/" + part;
+    // A folder given with its trailing "/" keeps it.
+    const std::wstring_view given(path);
+    if (text.empty() || (given.back() == L'/' && !parts.empty()))
+        text += L"/";
+    return CopyOut(out, text);
+}
+
+BOOL PathRelativePathToW(LPWSTR out, LPCWSTR from, DWORD fromAttributes, LPCWSTR to, DWORD)
+{
+    if (!out)
+        return FALSE;
+    std::vector<std::wstring> fromParts, toParts;
+    if (!from || !to || !CanonicalParts(from, fromParts) || !CanonicalParts(to, toParts))
+    {
+        out[0] = L'\0';
+        return FALSE;
+    }
+    constexpr DWORD kDirectory = 0x10;
+    if (!(fromAttributes & kDirectory) && !fromParts.empty())
+        fromParts.pop_back();
+    size_t common = 0;
+    while (common < fromParts.size() && common < toParts.size() && fromParts[common] == toParts[common])
+        ++common;
+    std::wstring text;
+    if (common == fromParts.size())
+        text = L".";
+    else
+        for (size_t level = common; level < fromParts.size(); ++level)
+            text += level == common ? L".." : L"/..";
+    for (size_t i = common; i < toParts.size(); ++i)
+        text += L"/" + toParts[i];
+    return CopyOut(out, text);
+}

@@ -1,7 +1,10 @@
 #include "ui/controls/ScreenCaptureApp.h"
 
+#include "ui/controls/ColorCapturePanel.h"
 #include "ui/controls/DinamicComboBox.h"
 #include "ui/controls/ImageCapturePanel.h"
+#include "ui/controls/ImageEditorPanel.h"
+#include "ui/controls/KeyboardShortcutsPanel.h"
 #include "ui/controls/SpinCtrlDbl.h"
 #include "ui/controls/ToolBarXmlHandlers.h"
 
@@ -29,7 +32,11 @@ void wxScreenCaptureApp::AddXmlHandlers(wxXmlResource& resources)
     if (window)
         window(resources, WindowHandlerGroup::PageLayout);
     resources.AddHandler(new wxBrowseComboBoxXmlHandler);
+    resources.AddHandler(new wxImageEditorComboBoxXmlHandler);
     resources.AddHandler(new wxDinamicComboBoxXmlHandler);
+    resources.AddHandler(new wxColorCapturePanelXmlHandler);
+    resources.AddHandler(new wxImageEditorPanelXmlHandler);
+    resources.AddHandler(new wxKeyboardShortcutsPanelXmlHandler);
     resources.AddHandler(new wxImageCaptureChildPanelXmlHandler);
     resources.AddHandler(new wxImageCapturePanelXmlHandler);
     if (window)

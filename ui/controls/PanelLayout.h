@@ -1,0 +1,37 @@
+// What the options dialog's pages share: making a page from its layout file, finding its
+// controls, reading and writing an on/off option, putting a combo's committed entry back.
+// GUI thread only.
+#pragma once
+
+#include <wx/window.h>
+#include <wx/xrc/xmlres.h>
+
+class CProgramOptions;
+class wxBaseComboBox;
+class wxPanel;
+
+namespace snap
+{
+// The layout file of the program folder's "wxWidgets" folder (the application's program
+// folder, else the layer's), loaded into the global resource object; then page is made from
+// resource with parent and given id. False when the file is missing or holds no such panel:
+// the page is then made empty, so the dialog still has a window there.
+bool LoadPanelLayout(wxPanel& page, wxWindow* parent, wxWindowID id, const wchar_t* file,
+                     const char* resource);
+// The program folder with a trailing "/".
+std::wstring PageProgramFolder();
+
+// The control of that XRC name inside page, when it is of class T.
+template <typename T> T* FindPageControl(wxWindow* page, const char* name)
+{
+    return dynamic_cast<T*>(page->FindWindow(XRCID(name)));
+}
+
+// The option's Value as a number, not 0 = on; off when missing or not a number.
+bool ReadOptionFlag(CProgramOptions* options, const wchar_t* path);
+// Writes 1 or 0 as a 32-bit integer.
+void WriteOptionFlag(CProgramOptions* options, const wchar_t* path, bool on);
+
+// When the combo's selection moved since its last load or save, selects the committed entry.
+void RevertComboSelection(wxBaseComboBox& combo);
+} // namespace snap
