@@ -6,14 +6,22 @@
 #include "ui/controls/DinamicComboBox.h"
 #include "ui/controls/ImageCapturePanel.h"
 #include "ui/controls/OptionBinding.h"
+#include "ui/controls/OptionsDlg.h"
+
+#include "platform/msxml/XmlDom.h"
+#include "platform/win32/MessageBox.h"
 
 #include "tests/ui/ToolBarWorld.h"
 
+#include <deque>
 #include <fstream>
+#include <sstream>
 
 #include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/log.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
 
 namespace
@@ -44,6 +52,7 @@ protected:
 
     void TearDown() override
     {
+        snap::SetMessageBoxHandler(nullptr);
         // The layouts of this test's program folder go with it.
         for (const auto& entry : std::filesystem::directory_iterator(m_program / "wxWidgets"))
             while (wxXmlResource::Get()->Unload(entry.path().string()))
@@ -108,7 +117,79 @@ protected:
         return entries;
     }
 
+    // Runs script inside the dialog's modal loop; the dialog's result.
+    static int RunModal(wxDialog& dialog, std::function<void()> script)
+    {
+        wxTheApp->CallAfter(
+            [&dialog, script]
+            {
+                PumpUntil([&dialog] { return dialog.IsShownOnScreen(); }, 10000);
+                Pump(100);
+                script();
+            });
+        return dialog.ShowModal();
+    }
+
+    void AnswerBoxes(std::deque<int> answers)
+    {
+        m_answers = std::move(answers);
+        snap::SetMessageBoxHandler(
+            [this](const snap::MessageBoxRequest& request)
+            {
+                m_boxes.push_back(request.text);
+                const int answer = m_answers.empty() ? IDCANCEL : m_answers.front();
+                if (!m_answers.empty())
+                    m_answers.pop_front();
+                return answer;
+            });
+    }
+
+    std::filesystem::path UserOptionsFile()
+    {
+        return std::filesystem::path(m_app->GetOptionsFilePath(0).GetString());
+    }
+
+    static std::string Bytes(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
+    std::wstring Value(const wchar_t* path) { return snap::ReadValueText(m_options, path); }
+
+    // The attribute "Value" at path in the user's options file as the dialog saved it.
+    std::wstring FileValue(const std::wstring& path)
+    {
+        MSXML2::IXMLDOMDocumentPtr document;
+        EXPECT_EQ(MSXML2::CreateDOMDocument(&document), S_OK);
+        if (!document->load(_variant_t(UserOptionsFile().wstring().c_str())))
+            return L"<no file>";
+        const MSXML2::IXMLDOMNodePtr node = document->selectSingleNode((path + L"/@Value").c_str());
+        return node ? std::wstring(static_cast<const wchar_t*>(node->Gettext())) : std::wstring(L"<none>");
+    }
+    std::wstring FileValue(int profile, const wchar_t* option)
+    {
+        return FileValue(snap::CaptureProfilePath(profile, option));
+    }
+
+    static void SelectTab(wxOptionsDlg& dialog, int page)
+    {
+        auto* notebook = dynamic_cast<wxNotebook*>(dialog.FindWindow(XRCID("ID_OPTIONS_NOTEBOOK")));
+        ASSERT_NE(notebook, nullptr);
+        notebook->SetSelection(size_t(page));
+        Pump(100);
+    }
+
+    template <class T> static T* Find(wxWindow& dialog, const char* name)
+    {
+        return dynamic_cast<T*>(dialog.FindWindow(XRCID(name)));
+    }
+
     wxFrame* m_frame = nullptr;
+    std::vector<std::wstring> m_boxes;
+    std::deque<int> m_answers;
 };
 
 const Entries kDefaultDepths = {L"1 bit per pixel Monochrome", L"8 bits per pixel Grayscale",
@@ -344,6 +425,258 @@ TEST_F(OptionsPages, ReloadReadsStoredTextsAsThemselves)
         EXPECT_EQ(Stored(0, L"TargetFolder"), c.folder);
         EXPECT_EQ(Stored(0, L"TargetType"), c.type);
         EXPECT_EQ(Stored(0, L"BorderWeight"), c.weight);
+    }
+}
+
+// One row per control of the general page: what it shows of the stored value, and what OK
+// writes after the user's change.
+struct GeneralRow
+{
+    const char* control;
+    const wchar_t* path;
+    const wchar_t* stored;
+    bool shownChecked;
+    const wchar_t* saved;
+};
+const GeneralRow kGeneralRows[] = {
+    {"ID_LARGE_BTNS_RADIOBTN", L"//ToolOptions/ProgramOptions/ToolbarButtons", L"0", true, L"1"},
+    {"ID_STARTUP_GROUP_CHECK", L"//ToolOptions/ProgramOptions/AddProgrammToStartup", L"1", true, L"0"},
+    {"ID_PLAY_SOUND_CHECK", L"//ToolOptions/ProgramOptions/PlaySound", L"0", false, L"1"},
+    {"ID_HIDE_CURSOR_CHECK", L"//ToolOptions/ProgramOptions/Cursor", L"1", true, L"0"},
+    // The suppression flags: checked while the question is asked, written inverted.
+    {"ID_PDF_REDUCEIMAGE_CHECK", L"//ToolOptions/HidedSection/ReduceImageSizeDlg", L"1", false, L"0"},
+    {"ID_EDIT_PROMPT_CHECK", L"//ToolOptions/HidedSection/ShowEditWarningDlg", L"0", true, L"1"},
+};
+
+// The user's change of one row: the other radio button, or the check box flipped.
+void ChangeRow(wxOptionsDlg& dialog, const GeneralRow& row)
+{
+    if (std::string(row.control) == "ID_LARGE_BTNS_RADIOBTN")
+    {
+        auto* small = dynamic_cast<wxRadioButton*>(dialog.FindWindow(XRCID("ID_SMALL_BNTS_RADIOBTN")));
+        small->SetValue(true);
+        return;
+    }
+    auto* box = dynamic_cast<wxCheckBox*>(dialog.FindWindow(XRCID(row.control)));
+    box->SetValue(!box->GetValue());
+}
+
+bool RowShown(wxOptionsDlg& dialog, const GeneralRow& row)
+{
+    wxWindow* control = dialog.FindWindow(XRCID(row.control));
+    if (auto* radio = dynamic_cast<wxRadioButton*>(control))
+        return radio->GetValue();
+    auto* box = dynamic_cast<wxCheckBox*>(control);
+    return box && box->GetValue();
+}
+
+TEST_F(OptionsPages, OkWritesTheGeneralPageAndCancelLeavesTheFile)
+{
+    for (const GeneralRow& row : kGeneralRows)
+        SetOption(row.path, row.stored);
+    wxOptionsDlg dialog(nullptr);
+    ASSERT_TRUE(dialog.GetMissingLayout().empty()) << wxString(dialog.GetMissingLayout()).utf8_string();
+    const int ok = RunModal(dialog,
+                            [&]
+                            {
+                                for (const GeneralRow& row : kGeneralRows)
+                                {
+                                    SCOPED_TRACE(row.control);
+                                    EXPECT_EQ(RowShown(dialog, row), row.shownChecked);
+                                    ChangeRow(dialog, row);
+                                }
+                                auto* action = Find<wxDinamicComboBox>(dialog, "ID_SAVETO_COMBO");
+                                UserPicks(action, wxT("ActionCopy"));
+                                snaptest::Press(dialog, "wxID_OK");
+                            });
+    EXPECT_EQ(ok, wxID_OK);
+    // The file holds the texts.
+    for (const GeneralRow& row : kGeneralRows)
+        EXPECT_EQ(FileValue(row.path), row.saved) << row.control;
+    EXPECT_EQ(FileValue(L"//ToolOptions/ProgramOptions/Action"), L"2");
+
+    const std::string before = Bytes(UserOptionsFile());
+    const int cancelled =
+        RunModal(dialog,
+                 [&]
+                 {
+                     for (const GeneralRow& row : kGeneralRows)
+                         ChangeRow(dialog, row);
+                     UserPicks(Find<wxDinamicComboBox>(dialog, "ID_SAVETO_COMBO"), wxT("ActionSave"));
+                     snaptest::Press(dialog, "wxID_CANCEL");
+                 });
+    EXPECT_EQ(cancelled, wxID_CANCEL);
+    EXPECT_EQ(Bytes(UserOptionsFile()), before);
+    // The next showing shows the saved values, not the abandoned ones.
+    RunModal(dialog,
+             [&]
+             {
+                 for (const GeneralRow& row : kGeneralRows)
+                     EXPECT_EQ(RowShown(dialog, row), !row.shownChecked) << row.control;
+                 EXPECT_EQ(Find<wxDinamicComboBox>(dialog, "ID_SAVETO_COMBO")->GetSelectedValue(), L"2");
+                 snaptest::Press(dialog, "wxID_CANCEL");
+             });
+}
+
+TEST_F(OptionsPages, AnUnknownButtonSizeChecksNeitherRadioAndSavesSmall)
+{
+    SetOption(L"//ToolOptions/ProgramOptions/ToolbarButtons", L"7");
+    wxOptionsDlg dialog(nullptr);
+    RunModal(dialog,
+             [&]
+             {
+                 // wx checks the first radio of a group itself; the value checks neither.
+                 EXPECT_FALSE(Find<wxRadioButton>(dialog, "ID_SMALL_BNTS_RADIOBTN")->GetValue());
+                 snaptest::Press(dialog, "wxID_OK");
+             });
+    EXPECT_EQ(Value(L"//ToolOptions/ProgramOptions/ToolbarButtons"),
+              Find<wxRadioButton>(dialog, "ID_LARGE_BTNS_RADIOBTN")->GetValue() ? L"0" : L"1");
+}
+
+TEST_F(OptionsPages, PagesAreLookedUpOnTheirFirstSelection)
+{
+    wxOptionsDlg dialog(nullptr);
+    EXPECT_EQ(dialog.GetImageCapturePage(), nullptr);
+    EXPECT_EQ(dialog.GetColorCapturePage(), nullptr);
+    EXPECT_EQ(dialog.GetImageEditorPage(), nullptr);
+    EXPECT_NE(dialog.GetKeyboardShortcutsPage(), nullptr);
+    RunModal(
+        dialog,
+        [&]
+        {
+            const char* names[] = {"general", "image-capture", "colour-capture", "image-editors", "keyboard"};
+            for (int page = 0; page < 5; ++page)
+            {
+                SelectTab(dialog, page);
+                EXPECT_EQ(dialog.GetHelpContext(), 200 + page);
+                Screenshot(&dialog, std::string("options-dialog-") + names[page]);
+            }
+            EXPECT_NE(dialog.GetImageCapturePage(), nullptr);
+            EXPECT_NE(dialog.GetColorCapturePage(), nullptr);
+            EXPECT_NE(dialog.GetImageEditorPage(), nullptr);
+            EXPECT_GE(dialog.GetBestSize().x, dialog.GetNotebookWidth());
+            snaptest::Press(dialog, "wxID_CANCEL");
+        });
+}
+
+TEST_F(OptionsPages, APageNeverSelectedIsNeitherReloadedNorSaved)
+{
+    wxOptionsDlg dialog(nullptr);
+    RunModal(dialog,
+             [&]
+             {
+                 // The image-capture page's controls change, but its tab is never chosen.
+                 auto* page =
+                     dynamic_cast<wxImageCapturePanel*>(dialog.FindWindow(XRCID("ID_IMAGE_CAPTURE_CONTROL")));
+                 ASSERT_NE(page, nullptr);
+                 UserPicks(Combo(page->GetProfilePanel(0), "ID_IMAGE_TYPE_COMBO"), wxT("jpg"));
+                 snaptest::Press(dialog, "wxID_OK");
+             });
+    EXPECT_EQ(Stored(0, L"TargetType"), L"png");
+    RunModal(dialog,
+             [&]
+             {
+                 SelectTab(dialog, 1);
+                 UserPicks(Combo(dialog.GetImageCapturePage()->GetProfilePanel(0), "ID_IMAGE_TYPE_COMBO"),
+                           wxT("bmp"));
+                 snaptest::Press(dialog, "wxID_OK");
+             });
+    EXPECT_EQ(Stored(0, L"TargetType"), L"bmp");
+}
+
+TEST_F(OptionsPages, RestoreDefaultsShowsAndSavesTheShippedValues)
+{
+    struct Case
+    {
+        int answer;
+        const wchar_t* folder;
+        const wchar_t* type;
+        const wchar_t* action;
+    } cases[] = {
+        {IDYES, L"<RecentFolder>", L"png", L"3"},
+        {IDNO, L"/srv/shots/", L"gif", L"0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.answer);
+        Store(0, L"TargetFolder", L"/srv/shots/");
+        Store(0, L"TargetType", L"gif");
+        SetOption(L"//ToolOptions/ProgramOptions/Action", L"0");
+        ASSERT_TRUE(m_options->Save());
+        wxOptionsDlg dialog(nullptr);
+        AnswerBoxes({c.answer});
+        const int result =
+            RunModal(dialog,
+                     [&]
+                     {
+                         SelectTab(dialog, 1);
+                         wxImageCaptureChildPanel* standard =
+                             dialog.GetImageCapturePage()->GetProfilePanel(0);
+                         snaptest::Press(dialog, "ID_RESTOREDEFAULT");
+                         Pump(200);
+                         EXPECT_EQ(Combo(standard, "ID_TARGET_FOLDER_COMBO")->GetValue(), wxString(c.folder));
+                         EXPECT_EQ(Combo(standard, "ID_IMAGE_TYPE_COMBO")->GetValue(), wxString(c.type));
+                         const size_t depths = Combo(standard, "ID_COLOR_DEPTH_COMBO")->GetCount();
+                         EXPECT_EQ(depths, c.type == std::wstring(L"gif") ? 4u : 5u);
+                         snaptest::Press(dialog, "wxID_OK");
+                     });
+        EXPECT_EQ(result, wxID_OK);
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(FileValue(0, L"TargetFolder"), c.folder);
+        EXPECT_EQ(FileValue(0, L"TargetType"), c.type);
+        EXPECT_EQ(FileValue(L"//ToolOptions/ProgramOptions/Action"), c.action);
+        m_boxes.clear();
+    }
+}
+
+TEST_F(OptionsPages, ALanguageWithoutLocaleGoesBackSilently)
+{
+    // A second language in the shipped options, whose locale this test's program cannot set up.
+    std::string shipped = Bytes(m_program / "options.xml");
+    const std::string english = "<Language Name=\"English\"";
+    shipped.insert(
+        shipped.find(english),
+        "<Language Name=\"Klingon\" Value=\"9999\" LanguageXML=\"klingon.xml\" PrimaryLangID=\"1\" "
+        "SubLangID=\"1\" />\n\t\t\t");
+    std::ofstream(m_program / "options.xml", std::ios::binary | std::ios::trunc) << shipped;
+    std::filesystem::remove(UserOptionsFile());
+    StartOptions();
+    wxOptionsDlg dialog(nullptr);
+    AnswerBoxes({IDOK});
+    const int result = RunModal(dialog,
+                                [&]
+                                {
+                                    auto* language = Find<wxDinamicComboBox>(dialog, "ID_LANG_COMBO");
+                                    ASSERT_EQ(language->GetValue(), wxT("English"));
+                                    UserPicks(language, wxT("Klingon"));
+                                    EXPECT_EQ(language->GetValue(), wxT("English"));
+                                    snaptest::Press(dialog, "wxID_OK");
+                                });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(Value(L"//ToolOptions/ProgramOptions/Languages"), L"1033");
+}
+
+TEST_F(OptionsPages, AMissingLayoutLeavesTheDialogWithoutWindow)
+{
+    for (const char* name :
+         {"OptionsDlg.xrc", "OptionsImageCapturePanel.xrc", "OptionsImageCaptureChildPanel.xrc",
+          "OptionsImageEditorPanel.xrc", "OptionsKeyboardShortcutsPanel.xrc", "OptionsColorCapturePanel.xrc"})
+    {
+        SCOPED_TRACE(name);
+        const std::filesystem::path file = m_program / "wxWidgets" / name;
+        const std::string kept = Bytes(file);
+        for (const std::string& broken : {std::string(), std::string("<resource><object")})
+        {
+            if (broken.empty())
+                std::filesystem::remove(file);
+            else
+                std::ofstream(file, std::ios::binary | std::ios::trunc) << broken;
+            wxOptionsDlg dialog(nullptr);
+            EXPECT_EQ(dialog.GetHandle(), nullptr);
+            EXPECT_EQ(std::filesystem::path(dialog.GetMissingLayout()).filename().string(), name);
+        }
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << kept;
     }
 }
 } // namespace
