@@ -285,14 +285,16 @@ BOOL CCaptureToolApp::InitInstance()
         m_shellIconWnd.SetIcon(m_hMainIcon, FALSE);
     }
 
+    // The hot keys come before the options dialog, whose hot-key fields try their own
+    // combinations while they are made: the program's keys must not meet them.
+    if (created)
+        RegisterHotKeys(true);
     if (m_windows.createOptionsDialog)
         m_pOptionsDialog = m_windows.createOptionsDialog(m_pToolBar);
     m_pHelpController = new CHelpController;
     m_pHelpController->Initialize(GetHelpFileName());
 
     OpenLogFile();
-    if (created)
-        RegisterHotKeys(true);
     return created;
 }
 
