@@ -5,7 +5,7 @@
 #include "ui/controls/DinamicComboBox.h"
 #include "ui/controls/MultiLineNotebook.h"
 #include "ui/controls/OptionBinding.h"
-#include "ui/controls/UiPictures.h"
+#include "ui/controls/PanelLayout.h"
 
 #include "capture/SnapcrestLocaleManager.h"
 
@@ -42,12 +42,6 @@ template <class Operation> void Guarded(Operation operation)
     }
 }
 
-bool LoadLayout(const wchar_t* file)
-{
-    const wxString path(snap::UiFilePath(file));
-    return wxFileExists(path) && wxXmlResource::Get()->Load(path);
-}
-
 // A page of a notebook leaves it before it is deleted, so the notebook keeps no pointer to it.
 void DeletePage(wxWindow* page)
 {
@@ -80,14 +74,9 @@ std::wstring CaptureProfilePath(int index, const wchar_t* option)
 wxImageCaptureChildPanel::wxImageCaptureChildPanel(wxWindow* parent, wxWindowID id, int type)
     : options(snap::BoundOptions()), panelType(type)
 {
-    if (!LoadLayout(L"OptionsImageCaptureChildPanel.xrc") ||
-        !wxXmlResource::Get()->LoadPanel(this, parent, wxT("ID_IMAGE_CAPTURE_CHILD_PANEL")))
-    {
-        if (!GetHandle())
-            wxPanel::Create(parent, id);
+    if (!snap::LoadPanelLayout(*this, parent, id, L"OptionsImageCaptureChildPanel.xrc",
+                               "ID_IMAGE_CAPTURE_CHILD_PANEL"))
         return;
-    }
-    SetId(id);
     Guarded(
         [&]
         {
@@ -360,14 +349,8 @@ void wxImageCaptureChildPanel::OnBorderWeightChanged(wxCommandEvent&)
 
 wxImageCapturePanel::wxImageCapturePanel(wxWindow* parent, wxWindowID id)
 {
-    if (!LoadLayout(L"OptionsImageCapturePanel.xrc") ||
-        !wxXmlResource::Get()->LoadPanel(this, parent, wxT("ID_IMAGE_CAPTURE_PANEL")))
-    {
-        if (!GetHandle())
-            wxPanel::Create(parent, id);
+    if (!snap::LoadPanelLayout(*this, parent, id, L"OptionsImageCapturePanel.xrc", "ID_IMAGE_CAPTURE_PANEL"))
         return;
-    }
-    SetId(id);
     Guarded([&] { FindChildPanels(); });
     Layout();
 }
