@@ -680,3 +680,41 @@ TEST_F(OptionsPages, AMissingLayoutLeavesTheDialogWithoutWindow)
     }
 }
 } // namespace
+
+namespace
+{
+// Every option the general page and the profiles write exists in the shipped options with a
+// Value: the options store never creates a node, so a missing one would lose the user's choice.
+TEST_F(OptionsPages, EveryOptionOfTheDialogIsInTheShippedOptions)
+{
+    std::vector<std::wstring> paths = {
+        L"//ToolOptions/ProgramOptions/Languages",
+        L"//ToolOptions/ProgramOptions/Action",
+        L"//ToolOptions/ProgramOptions/ToolbarButtons",
+        L"//ToolOptions/ProgramOptions/AddProgrammToStartup",
+        L"//ToolOptions/ProgramOptions/PlaySound",
+        L"//ToolOptions/ProgramOptions/Cursor",
+        L"//ToolOptions/HidedSection/ReduceImageSizeDlg",
+        L"//ToolOptions/HidedSection/ShowEditWarningDlg",
+    };
+    for (int profile = 0; profile < 4; ++profile)
+        for (const wchar_t* option :
+             {L"TargetFolder", L"FileNameTemplatePrefix", L"TargetType", L"ColorDepth", L"BorderWeight",
+              L"BorderColor", L"ScrollingWindowCapture", L"TextCapture"})
+            paths.push_back(snap::CaptureProfilePath(profile, option));
+    MSXML2::IXMLDOMDocumentPtr shipped;
+    ASSERT_EQ(MSXML2::CreateDOMDocument(&shipped), S_OK);
+    ASSERT_TRUE(
+        shipped->load(_variant_t((std::filesystem::path(SNAP_RESOURCE_DIR) / "options.xml").c_str())));
+    for (const std::wstring& path : paths)
+        EXPECT_NE(shipped->selectSingleNode((path + L"/@Value").c_str()), nullptr)
+            << wxString(path).utf8_string();
+    // The weights' entry that disables the border colour is found by its name.
+    for (int profile = 0; profile < 4; ++profile)
+        EXPECT_NE(
+            shipped->selectSingleNode(
+                (snap::CaptureProfilePath(profile, L"BorderWeight") + L"/Entry[@Name = \"<None>\"]").c_str()),
+            nullptr)
+            << profile;
+}
+} // namespace
