@@ -407,7 +407,10 @@ TEST_F(Tray, TheOptionsDialogRunsWithoutIconAndGivesKeysAndIconBack)
 
     ASSERT_TRUE(PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_COMMAND, 139, 0));
     const std::string pid = std::to_string(m_program->Pid());
-    const std::string find = "xdotool search --onlyvisible --pid " + pid + " --name '^Options$' | head -n1";
+    // The dialog's own window, mapped after the toolbar (which may match the title too).
+    const std::string find =
+        "for w in $(xdotool search --onlyvisible --pid " + pid +
+        " --name '^Options$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = && echo $w; done | tail -n1";
     bool shown = false;
     for (int waited = 0; waited <= 20000 && !shown; waited += 100)
     {
@@ -441,6 +444,60 @@ TEST_F(Tray, TheOptionsDialogRunsWithoutIconAndGivesKeysAndIconBack)
     EXPECT_TRUE(WaitForLineCount(m_trayLog, "docked", 2, 5000)) << "the icon is back after the dialog";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(Succeeds(holdR)) << "registered again afterwards";
+}
+
+// The toolbar's Options button runs the same dialog; choosing the small buttons there and
+// OK stores the choice, and the toolbar shows them at once (screenshot).
+TEST_F(Tray, TheToolbarsOptionsButtonRunsTheDialogAndAppliesTheButtonSize)
+{
+    StartTray();
+    StartProgram();
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000));
+    Succeeds("xdotool mousemove 12 12 click 1 sleep 0.1 click 1");
+    ASSERT_TRUE(WaitForToolbar(m_program->Pid(), 5000));
+    ASSERT_TRUE(WaitForToolbarPaint(m_program->Pid(), 3000));
+    const std::string pid = std::to_string(m_program->Pid());
+    const std::string toolbar = "for w in $(xdotool search --onlyvisible --pid " + pid +
+                                " --name '^Snapcrest$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = || "
+                                "continue; eval $(xdotool getwindowgeometry --shell $w); ";
+    // Options is the button left of About, at the capture bar's right end.
+    Succeeds(toolbar + "xdotool mousemove $((X + WIDTH - 143)) $((Y + 40)) click 1; done");
+    // The dialog's own window, mapped after the toolbar (which may match the title too).
+    const std::string find =
+        "for w in $(xdotool search --onlyvisible --pid " + pid +
+        " --name '^Options$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = && echo $w; done | tail -n1";
+    bool shown = false;
+    for (int waited = 0; waited <= 20000 && !shown; waited += 100)
+    {
+        shown = Succeeds("test -n \"$(" + find + ")\"");
+        if (!shown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(shown) << "the toolbar's Options button shows no dialog";
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Screenshot("toolbar-options-dialog");
+    const std::string dialog = m_root + "/dialog-window";
+    ASSERT_TRUE(Succeeds("(" + find + ") > " + dialog));
+    // The small-buttons radio, then OK, each at its place in the dialog's window.
+    Succeeds("w=$(cat " + dialog +
+             "); xdotool windowactivate --sync \"$w\"; sleep 0.3; "
+             "eval $(xdotool getwindowgeometry --shell $w); xdotool mousemove --window $w 102 167 click 1; "
+             "sleep 0.3; xdotool mousemove --window $w $((WIDTH - 140)) $((HEIGHT - 24)) click 1");
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i)
+    {
+        gone = !Succeeds("xdotool search --onlyvisible --pid " + pid + " --name '^Options$' | grep -qxf " +
+                         dialog);
+        if (!gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(gone) << "OK ends the dialog";
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Screenshot("toolbar-small-buttons");
+    EXPECT_TRUE(Succeeds("grep -q '<ToolbarButtons Name=\"ToolbarButtons\" Value=\"1\"' " + m_root +
+                         "/config/VarnelDocuments/Snapcrest/options.xml"))
+        << "the small buttons are stored";
+    EXPECT_TRUE(ToolbarVisible(m_program->Pid())) << "the toolbar stays";
 }
 
 // The about box of the running program: the toolbar's About button shows it, and its Help
