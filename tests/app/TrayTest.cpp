@@ -500,6 +500,27 @@ TEST_F(Tray, TheToolbarsOptionsButtonRunsTheDialogAndAppliesTheButtonSize)
     EXPECT_TRUE(ToolbarVisible(m_program->Pid())) << "the toolbar stays";
 }
 
+// A program folder whose options layout cannot be read: the options command names the file
+// in a box and shows no dialog, and the keys come back.
+TEST_F(Tray, AnOptionsLayoutThatCannotBeReadIsNamed)
+{
+    const std::string program = m_root + "/program";
+    ASSERT_TRUE(Succeeds("cp -r " + std::string(SNAP_RESOURCE_DIR) + " " + program +
+                         " && printf '<resource' > " + program +
+                         "/wxWidgets/OptionsImageCaptureChildPanel.xrc"));
+    setenv("SNAPCREST_PROGRAM_DIR", program.c_str(), 1);
+    StartProgram();
+    unsetenv("SNAPCREST_PROGRAM_DIR");
+    ASSERT_TRUE(PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_COMMAND, 139, 0));
+    ASSERT_TRUE(WaitForBoxCount(1, 20000)) << "the options command says nothing";
+    const std::string box = ReadLines(m_boxes)[0];
+    EXPECT_NE(box.find("/wxWidgets/OptionsImageCaptureChildPanel.xrc"), std::string::npos) << box;
+    EXPECT_FALSE(Succeeds("xdotool search --onlyvisible --pid " + std::to_string(m_program->Pid()) +
+                          " --name '^Options$' >/dev/null"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(Succeeds(std::string(SNAP_KEY_HOLDER) + " r 5 1 >/dev/null")) << "the keys are back";
+}
+
 // The about box of the running program: the toolbar's About button shows it, and its Help
 // button hands the English help page to the desktop opener (a stand-in that notes it).
 TEST_F(Tray, TheToolbarsAboutButtonShowsTheAboutBoxWhoseHelpOpensThePage)
