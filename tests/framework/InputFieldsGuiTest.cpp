@@ -36,8 +36,7 @@
 #include <wx/panel.h>
 
 // X last: its macros (None, Bool, Status) would break the headers above.
-#include <X11/XKBlib.h>
-#include <X11/Xlib.h>
+#include "tests/support/BellWatch.h"
 
 namespace fs = std::filesystem;
 
@@ -85,42 +84,7 @@ bool OtherClientCanTake(const char* keysym, const char* mask)
     return line == "held";
 }
 
-// Counts the bells of the display, from a connection of its own.
-class BellWatch
-{
-public:
-    BellWatch()
-    {
-        int major = XkbMajorVersion, minor = XkbMinorVersion, error = 0, reason = 0;
-        m_display = XkbOpenDisplay(nullptr, &m_event, &error, &major, &minor, &reason);
-        if (m_display)
-            XkbSelectEvents(m_display, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
-        if (m_display)
-            XSync(m_display, False);
-    }
-    ~BellWatch()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    bool Ready() const { return m_display != nullptr; }
-    int Count()
-    {
-        while (m_display && XPending(m_display))
-        {
-            XEvent event;
-            XNextEvent(m_display, &event);
-            if (event.type == m_event && reinterpret_cast<XkbAnyEvent&>(event).xkb_type == XkbBellNotify)
-                ++m_bells;
-        }
-        return m_bells;
-    }
-
-private:
-    Display* m_display = nullptr;
-    int m_event = 0;
-    int m_bells = 0;
-};
+using snaptest::BellWatch;
 
 WORD Combination(HWND field)
 {

@@ -127,7 +127,7 @@ TEST_F(ShippedOptionsTest, EveryNameThatIsReadFindsItsElement)
 
 TEST_F(ShippedOptionsTest, ChoicesHoldTheirChosenEntry)
 {
-    for (const wchar_t* name : {L"Action", L"BorderShape", L"ColorFormat", L"ScaleValue"})
+    for (const wchar_t* name : {L"Action", L"BorderShape", L"ColorFormat", L"ScaleValue", L"SelectorStyle"})
     {
         const std::wstring value = Text(m_options->GetProgramOption(name, false));
         EXPECT_NE(Text(m_options->GetProgramOption(name, true)), value) << Narrow(name) << " names an entry";

@@ -9,13 +9,20 @@
 
 namespace snaptest
 {
-// Ctrl+Shift+R, the resize hot key (ControlMask 4 | ShiftMask 1), is free for another client.
-inline bool ResizeKeyFree()
+// Whether another client can grab the keysym with the X modifier mask (ShiftMask 1,
+// ControlMask 4, Mod1Mask 8, as a decimal text); the grab is given back at once.
+inline bool KeyFreeForOthers(const char* keysym, const char* mask)
 {
-    ChildProcess holder({SNAP_KEY_HOLDER, "r", "5"});
+    ChildProcess holder({SNAP_KEY_HOLDER, keysym, mask});
     const bool held = holder.ReadLine() == "held";
     kill(holder.Pid(), SIGTERM);
     holder.Wait();
     return held;
+}
+
+// Ctrl+Shift+R, the resize hot key (ControlMask 4 | ShiftMask 1), is free for another client.
+inline bool ResizeKeyFree()
+{
+    return KeyFreeForOthers("r", "5");
 }
 } // namespace snaptest

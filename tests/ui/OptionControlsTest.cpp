@@ -137,43 +137,6 @@ protected:
         ToolBarWorld::TearDown();
     }
 
-    std::filesystem::path UserOptionsFile()
-    {
-        return std::filesystem::path(m_app->GetOptionsFilePath(0).GetString());
-    }
-
-    // The attribute "Value" of the node at path in the options file as saved.
-    std::wstring Saved(const std::wstring& path)
-    {
-        EXPECT_TRUE(m_options->Save());
-        MSXML2::IXMLDOMDocumentPtr document;
-        EXPECT_EQ(MSXML2::CreateDOMDocument(&document), S_OK);
-        EXPECT_TRUE(document->load(_variant_t(UserOptionsFile().wstring().c_str())));
-        const MSXML2::IXMLDOMNodePtr node = document->selectSingleNode((path + L"/@Value").c_str());
-        return node ? std::wstring(static_cast<const wchar_t*>(node->Gettext())) : std::wstring(L"<none>");
-    }
-
-    // What GTK does when the user picks an entry of the list: the native selection moves and
-    // the control hears of it.
-    static void UserPicks(wxComboBox* combo, int index)
-    {
-        combo->wxComboBox::SetSelection(index);
-        wxCommandEvent event(wxEVT_COMBOBOX, combo->GetId());
-        event.SetInt(index);
-        event.SetString(combo->GetString(index));
-        event.SetEventObject(combo);
-        combo->GetEventHandler()->ProcessEvent(event);
-        Pump(20);
-    }
-
-    static std::vector<std::wstring> ListOf(wxComboBox* combo)
-    {
-        std::vector<std::wstring> entries;
-        for (unsigned i = 0; i < combo->GetCount(); ++i)
-            entries.push_back(combo->GetString(i).ToStdWstring());
-        return entries;
-    }
-
     // Runs script inside the dialog's modal loop; the dialog's result.
     static int RunModal(wxDialog& dialog, std::function<void()> script)
     {

@@ -13,17 +13,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(wxColorCapturePanelXmlHandler, wxXmlResourceHandler);
 namespace
 {
 constexpr const wchar_t* kShowZoomPath = L"//ToolOptions/ProgramOptions/ColorPicker/ShowZoomWindow";
-
-template <typename Step> void Guarded(Step step)
-{
-    try
-    {
-        step();
-    }
-    catch (...)
-    {
-    }
-}
 } // namespace
 
 wxColorCapturePanel::wxColorCapturePanel(wxWindow* parent, wxWindowID id) : options(snap::BoundOptions())
@@ -36,7 +25,7 @@ wxColorCapturePanel::wxColorCapturePanel(wxWindow* parent, wxWindowID id) : opti
 
 void wxColorCapturePanel::FindControls()
 {
-    Guarded(
+    snap::Guarded(
         [this]
         {
             zoomCombo = snap::FindPageControl<wxDinamicComboBox>(this, "ID_ZOOM_COMBO");
@@ -52,8 +41,8 @@ void wxColorCapturePanel::Save()
 {
     for (wxDinamicComboBox* combo : {zoomCombo, borderShapeCombo, colorFormatCombo, selectorStyleCombo})
         if (combo)
-            Guarded([combo] { combo->SaveValue(); });
-    Guarded(
+            snap::Guarded([combo] { combo->SaveValue(); });
+    snap::Guarded(
         [this]
         {
             if (auto* check = snap::FindPageControl<wxCheckBox>(this, "ID_SHOW_ZOOM_CHECK"))
@@ -69,11 +58,11 @@ void wxColorCapturePanel::Load(bool reload)
             continue;
         // The stored values are entry values, not list positions: each combo finds its own.
         if (reload)
-            Guarded([combo] { combo->LoadValue(); });
+            snap::Guarded([combo] { combo->LoadValue(); });
         else
-            Guarded([combo] { snap::RevertComboSelection(*combo); });
+            snap::Guarded([combo] { snap::RevertComboSelection(*combo); });
     }
-    Guarded(
+    snap::Guarded(
         [this]
         {
             if (auto* check = snap::FindPageControl<wxCheckBox>(this, "ID_SHOW_ZOOM_CHECK"))

@@ -28,47 +28,30 @@ wxIMPLEMENT_DYNAMIC_CLASS(wxImageEditorComboBox, wxBaseComboBox);
 wxIMPLEMENT_DYNAMIC_CLASS(wxImageEditorComboBoxXmlHandler, wxXmlResourceHandler);
 wxIMPLEMENT_DYNAMIC_CLASS(wxImageEditorPanelXmlHandler, wxXmlResourceHandler);
 
-wxBEGIN_EVENT_TABLE(wxImageEditorComboBox, wxBaseComboBox)
-    EVT_COMBOBOX(wxID_ANY, wxImageEditorComboBox::OnSelectionChanged) wxEND_EVENT_TABLE()
-
-        wxBEGIN_EVENT_TABLE(wxImageEditorPanel, wxPanel) EVT_SHOW(wxImageEditorPanel::OnShow)
-            wxEND_EVENT_TABLE()
-
-                namespace
+namespace
 {
-    constexpr const wchar_t* kEditingPath = L"//ToolOptions/ProgramOptions/ImageEditing";
-    constexpr const wchar_t* kViewerPath = L"//ToolOptions/HidedSection/VarnelPreviewExtViewer";
-    constexpr const wchar_t* kOverwriteWarningPath =
-        L"//ToolOptions/HidedSection/ShowOwerwriteCapturesWarningDlg";
+constexpr const wchar_t* kEditingPath = L"//ToolOptions/ProgramOptions/ImageEditing";
+constexpr const wchar_t* kViewerPath = L"//ToolOptions/HidedSection/VarnelPreviewExtViewer";
+constexpr const wchar_t* kOverwriteWarningPath =
+    L"//ToolOptions/HidedSection/ShowOwerwriteCapturesWarningDlg";
 
-    template <typename Step> void Guarded(Step step)
-    {
-        try
-        {
-            step();
-        }
-        catch (...)
-        {
-        }
-    }
+std::wstring LowerCase(std::wstring text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
+    return text;
+}
 
-    std::wstring LowerCase(std::wstring text)
-    {
-        std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
-        return text;
-    }
+std::wstring UpperCase(std::wstring text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towupper(c); });
+    return text;
+}
 
-    std::wstring UpperCase(std::wstring text)
-    {
-        std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towupper(c); });
-        return text;
-    }
-
-    std::wstring Canonical(const std::wstring& path)
-    {
-        wchar_t out[MAX_PATH];
-        return PathCanonicalizeW(out, path.c_str()) ? std::wstring(out) : path;
-    }
+std::wstring Canonical(const std::wstring& path)
+{
+    wchar_t out[MAX_PATH];
+    return PathCanonicalizeW(out, path.c_str()) ? std::wstring(out) : path;
+}
 } // namespace
 
 // ---- the program combo
@@ -214,25 +197,34 @@ void wxImageEditorComboBox::SaveProgram()
 void wxImageEditorComboBox::OnSelectionChanged(wxCommandEvent& event)
 {
     const std::wstring text = event.GetString().ToStdWstring();
-    if (text == currentDescription)
-        return;
-    const int pair = PairByDescription(text);
-    if (pair < 0)
+    const int selection = GetSelection();
+    const int pairs = static_cast<int>(programs.size());
+    // Entries are told apart by position: the unlisted stored program may show the name of a
+    // listed one, and choosing either must make that entry's own program current.
+    if (m_unlistedShown && selection == pairs)
     {
-        // The entry of the unlisted stored program has no pair: choosing it again makes that
-        // program current again, so the list and what is saved agree.
-        if (m_unlistedShown && GetSelection() == static_cast<int>(programs.size()))
-            MakeCurrent(GetSelection());
+        MakeCurrent(selection);
         return;
     }
+    if (selection > 0 && selection < pairs)
+    {
+        currentDescription = programs[selection].first;
+        currentProgram = programs[selection].second;
+        m_selectionIndex = selection;
+        return;
+    }
+    if (text == currentDescription)
+        return;
+    const int pair = selection == 0 ? 0 : PairByDescription(text);
+    if (pair < 0)
+        return;
     if (LowerCase(text) != LowerCase(GetBrowseText()))
     {
-        currentDescription = programs[pair].first;
-        currentProgram = programs[pair].second;
-        m_selectionIndex = GetSelection();
+        MakeCurrent(pair);
         return;
     }
     QuietChange quiet(*this);
+    const int previous = m_selectionIndex;
     OpenWithDlg chooser(fileType.c_str(), CWnd::FromHandle(snap::GetWindowHandle(this)));
     int position = -1;
     if (chooser.DoModal() == IDOK)
@@ -251,6 +243,8 @@ void wxImageEditorComboBox::OnSelectionChanged(wxCommandEvent& event)
         currentDescription = name;
         currentProgram = className;
     }
+    else if (previous > 0 && previous < static_cast<int>(GetCount()))
+        position = previous;
     else
     {
         position = PairByDescription(currentDescription);
@@ -283,10 +277,10 @@ wxImageEditorPanel::~wxImageEditorPanel()
 void wxImageEditorPanel::BuildCombos()
 {
     std::vector<OptionEntryMap> children;
-    Guarded([&] { children = options ? options->ReadChildValues(kEditingPath) : children; });
+    snap::Guarded([&] { children = options ? options->ReadChildValues(kEditingPath) : children; });
     editorCombos.clear();
     for (const OptionEntryMap& child : children)
-        Guarded(
+        snap::Guarded(
             [&]
             {
                 const auto name = child.find(CString(L"Name"));
@@ -317,8 +311,8 @@ void wxImageEditorPanel::BuildCombos()
                 combo->LoadPrograms();
                 editorCombos.push_back(combo);
             });
-    Guarded([this] { FillViewers(); });
-    Guarded(
+    snap::Guarded([this] { FillViewers(); });
+    snap::Guarded(
         [this]
         {
             if (auto* check = snap::FindPageControl<wxCheckBox>(this, "ID_OWERWRITE_CAPTURES_CHECK"))
@@ -368,8 +362,8 @@ void wxImageEditorPanel::SelectViewer()
 void wxImageEditorPanel::Save()
 {
     for (wxImageEditorComboBox* combo : editorCombos)
-        Guarded([combo] { combo->SaveProgram(); });
-    Guarded(
+        snap::Guarded([combo] { combo->SaveProgram(); });
+    snap::Guarded(
         [this]
         {
             auto* viewers = snap::FindPageControl<wxComboBox>(this, "ID_PROGRAM_FOR_PREVIEW_COMBO");
@@ -385,7 +379,7 @@ void wxImageEditorPanel::Save()
             options->SetAttribute(kViewerPath, L"Value", _variant_t(relative));
             m_savedViewer = selection;
         });
-    Guarded(
+    snap::Guarded(
         [this]
         {
             if (auto* check = snap::FindPageControl<wxCheckBox>(this, "ID_OWERWRITE_CAPTURES_CHECK"))
@@ -396,7 +390,7 @@ void wxImageEditorPanel::Save()
 void wxImageEditorPanel::Load(bool reload)
 {
     for (wxImageEditorComboBox* combo : editorCombos)
-        Guarded(
+        snap::Guarded(
             [combo, reload]
             {
                 if (reload)
@@ -404,7 +398,7 @@ void wxImageEditorPanel::Load(bool reload)
                 else
                     combo->RevertProgram();
             });
-    Guarded(
+    snap::Guarded(
         [this]
         {
             if (auto* check = snap::FindPageControl<wxCheckBox>(this, "ID_OWERWRITE_CAPTURES_CHECK"))
@@ -412,7 +406,7 @@ void wxImageEditorPanel::Load(bool reload)
         });
     // The viewer follows the options too: what a Cancel left or the defaults hold is what the
     // next OK writes.
-    Guarded(
+    snap::Guarded(
         [this, reload]
         {
             auto* viewers = snap::FindPageControl<wxComboBox>(this, "ID_PROGRAM_FOR_PREVIEW_COMBO");

@@ -71,7 +71,8 @@ public:
     void AddProgram(const std::wstring& description, const std::wstring& className);
     const std::vector<std::pair<std::wstring, std::wstring>>& GetPrograms() const { return programs; }
 
-    // "<Browse>" runs the chooser; a program entry becomes current. Not passed on.
+    // The user's selection (the base routes it here): "<Browse>" runs the chooser; a program
+    // entry becomes current. Not passed on.
     void OnSelectionChanged(wxCommandEvent& event) override;
     void SaveValue() override {}
     void LoadValue() override {}
@@ -100,7 +101,6 @@ private:
     std::wstring m_committedDescription;
     std::wstring m_committedProgram;
 
-    wxDECLARE_EVENT_TABLE();
     wxDECLARE_DYNAMIC_CLASS(wxImageEditorComboBox);
 };
 
@@ -121,8 +121,6 @@ public:
     const std::vector<wxImageEditorComboBox*>& GetEditorCombos() const { return editorCombos; }
 
 private:
-    // Showing the page changes nothing: the dialog loads it.
-    void OnShow(wxShowEvent&) {}
     // Lists the add-ins (hidden without any) and selects the stored one.
     void FillViewers();
     // Selects the add-in whose full path is the stored viewer's, else the first.
@@ -133,8 +131,6 @@ private:
     std::vector<wxImageEditorComboBox*> editorCombos;
     // The viewer entry last loaded or saved.
     int m_savedViewer = -1;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 // XRC object class "wxImageEditorComboBox": read-only when "IsReadOnly" holds a "1"; made

@@ -31,16 +31,6 @@ constexpr Row kRows[] = {
 };
 constexpr size_t kTextCaptureRow = 3;
 
-template <typename Step> void Guarded(Step step)
-{
-    try
-    {
-        step();
-    }
-    catch (...)
-    {
-    }
-}
 } // namespace
 
 wxKeyboardShortcutsPanel::wxKeyboardShortcutsPanel(wxWindow* parent, wxWindowID id, IHotKeyStore* store)
@@ -62,7 +52,7 @@ wxKeyboardShortcutsPanel::~wxKeyboardShortcutsPanel()
 void wxKeyboardShortcutsPanel::BindHotKeyControls()
 {
     for (size_t row = 0; row < std::size(kRows); ++row)
-        Guarded(
+        snap::Guarded(
             [&]
             {
                 wxWindow* placeholder = FindWindow(XRCID(kRows[row].placeholder));
@@ -89,19 +79,19 @@ void wxKeyboardShortcutsPanel::BindHotKeyControls()
 void wxKeyboardShortcutsPanel::Load()
 {
     for (wxHotKeyCtrl* field : hotKeyFields)
-        Guarded([field] { field->LoadHotKey(); });
+        snap::Guarded([field] { field->LoadHotKey(); });
 }
 
 void wxKeyboardShortcutsPanel::Save()
 {
     for (wxHotKeyCtrl* field : hotKeyFields)
-        Guarded([field] { field->SaveHotKey(); });
+        snap::Guarded([field] { field->SaveHotKey(); });
 }
 
 void wxKeyboardShortcutsPanel::UnregisterHotKeys()
 {
     for (wxHotKeyCtrl* field : hotKeyFields)
-        Guarded([field] { field->UnregisterHotKey(); });
+        snap::Guarded([field] { field->UnregisterHotKey(); });
 }
 
 wxObject* wxKeyboardShortcutsPanelXmlHandler::DoCreateResource()

@@ -26,6 +26,8 @@ bool LoadPanelLayout(wxPanel& page, wxWindow* parent, wxWindowID id, const wchar
 {
     const wxString path(JoinPath(JoinPath(PageProgramFolder(), L"wxWidgets"), file));
     wxXmlResource* resources = wxXmlResource::Get();
+    // A page made again reads its file again, and the resource object keeps one copy of it.
+    resources->Unload(path);
     if (wxFileExists(path) && resources->Load(path) && resources->LoadPanel(&page, parent, resource))
     {
         page.SetId(id);

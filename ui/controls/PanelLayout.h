@@ -1,5 +1,6 @@
 // What the options dialog's pages share: making a page from its layout file, finding its
-// controls, reading and writing an on/off option, putting a combo's committed entry back.
+// controls, reading and writing an on/off option, guarding a step, putting a combo's
+// committed entry back.
 // GUI thread only.
 #pragma once
 
@@ -31,6 +32,18 @@ template <typename T> T* FindPageControl(wxWindow* page, const char* name)
 bool ReadOptionFlag(CProgramOptions* options, const wchar_t* path);
 // Writes 1 or 0 as a 32-bit integer.
 void WriteOptionFlag(CProgramOptions* options, const wchar_t* path, bool on);
+
+// Runs one step of a page under a catch-all guard: a failure ends that step alone.
+template <typename Step> void Guarded(Step step)
+{
+    try
+    {
+        step();
+    }
+    catch (...)
+    {
+    }
+}
 
 // When the combo's selection moved since its last load or save, selects the committed entry.
 void RevertComboSelection(wxBaseComboBox& combo);

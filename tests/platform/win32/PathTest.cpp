@@ -38,6 +38,62 @@ TEST(Path, PartsOfAPath)
     EXPECT_EQ(PathWithTrailingSlash(L"/a/"), L"/a/");
 }
 
+TEST(Path, CanonicalFormResolvesDotsInTheTextAlone)
+{
+    struct Case
+    {
+        const wchar_t *path, *canonical;
+        BOOL ok;
+    } cases[] = {
+        {L"/opt/snap/./addins/x", L"/opt/snap/addins/x", TRUE},
+        {L"/opt/snap/addins/sub/../x", L"/opt/snap/addins/x", TRUE},
+        {L"/opt//snap/", L"/opt/snap/", TRUE},
+        {L"/../../etc", L"/etc", TRUE},
+        {L"/a/..", L"/", TRUE},
+        {L"/", L"/", TRUE},
+        {L"./addins/x", L"", FALSE},
+        {L"", L"", FALSE},
+    };
+    for (const Case& c : cases)
+    {
+        wchar_t out[MAX_PATH] = L"junk";
+        EXPECT_EQ(PathCanonicalizeW(out, c.path), c.ok) << c.path;
+        EXPECT_EQ(std::wstring(out), c.canonical) << c.path;
+    }
+    wchar_t out[MAX_PATH];
+    EXPECT_FALSE(PathCanonicalizeW(out, (L"/" + std::wstring(MAX_PATH, L'a')).c_str())) << "too long";
+    EXPECT_EQ(out[0], L'\0');
+}
+
+TEST(Path, RelativePathLeadsFromAFolderOrAFile)
+{
+    constexpr DWORD folder = 0x10, file = 0x80;
+    struct Case
+    {
+        const wchar_t* from;
+        DWORD fromAttributes;
+        const wchar_t* to;
+        const wchar_t* relative;
+        BOOL ok;
+    } cases[] = {
+        {L"/opt/snap/", folder, L"/opt/snap/addins/viewer/viewer", L"./addins/viewer/viewer", TRUE},
+        {L"/opt/snap", folder, L"/opt/snap/addins/x", L"./addins/x", TRUE},
+        {L"/opt/snap/options.xml", file, L"/opt/snap/addins/x", L"./addins/x", TRUE},
+        {L"/opt/snap/", folder, L"/opt/other/x", L"../other/x", TRUE},
+        {L"/opt/snap/deep/", folder, L"/usr/bin/x", L"../../../usr/bin/x", TRUE},
+        {L"/opt/snap/", folder, L"/opt/snap/./addins/../addins/x", L"./addins/x", TRUE},
+        {L"/opt/snap/", folder, L"addins/x", L"", FALSE},
+        {L"snap", folder, L"/opt/x", L"", FALSE},
+    };
+    for (const Case& c : cases)
+    {
+        wchar_t out[MAX_PATH] = L"junk";
+        EXPECT_EQ(PathRelativePathToW(out, c.from, c.fromAttributes, c.to, file), c.ok)
+            << c.from << " " << c.to;
+        EXPECT_EQ(std::wstring(out), c.relative) << c.from << " " << c.to;
+    }
+}
+
 TEST(Path, EscapedFileNamesKeepOnlyUnreservedBytes)
 {
     struct Case
