@@ -30,18 +30,6 @@ constexpr const char* kPanelIds[4] = {"ID_STANDARD_CONTROL", "ID_WINDOW_CONTROL"
 // linked in.
 [[gnu::used]] wxClassInfo* const g_notebookClass = wxCLASSINFO(CMultiLineNotebook);
 
-template <class Operation> void Guarded(Operation operation)
-{
-    try
-    {
-        operation();
-    }
-    catch (...)
-    {
-        // A stored value that does not convert ends this step alone.
-    }
-}
-
 // A page of a notebook leaves it before it is deleted, so the notebook keeps no pointer to it.
 void DeletePage(wxWindow* page)
 {
@@ -77,7 +65,7 @@ wxImageCaptureChildPanel::wxImageCaptureChildPanel(wxWindow* parent, wxWindowID 
     if (!snap::LoadPanelLayout(*this, parent, id, L"OptionsImageCaptureChildPanel.xrc",
                                "ID_IMAGE_CAPTURE_CHILD_PANEL"))
         return;
-    Guarded(
+    snap::Guarded(
         [&]
         {
             // Each drawn combo keeps its label as a sibling over it, so the combo is made
@@ -145,7 +133,7 @@ void wxImageCaptureChildPanel::FindWeightEntries(int index)
 
 void wxImageCaptureChildPanel::InitControls(int type)
 {
-    Guarded(
+    snap::Guarded(
         [&]
         {
             wxDinamicComboBox** members[4] = {&targetFolderCombo, &namePrefixCombo, &imageTypeCombo,
@@ -186,7 +174,7 @@ void wxImageCaptureChildPanel::InitControls(int type)
 
 void wxImageCaptureChildPanel::OnImageTypeChanged(wxCommandEvent&)
 {
-    Guarded(
+    snap::Guarded(
         [&]
         {
             if (!imageTypeCombo || !colorDepthCombo)
@@ -216,7 +204,7 @@ void wxImageCaptureChildPanel::OnImageTypeChanged(wxCommandEvent&)
 
 void wxImageCaptureChildPanel::SaveProfile(int index)
 {
-    Guarded(
+    snap::Guarded(
         [&]
         {
             targetFolderCombo = FindCombo("ID_TARGET_FOLDER_COMBO");
@@ -258,19 +246,19 @@ void wxImageCaptureChildPanel::LoadProfile(int index, bool)
 {
     // Reload and Cancel alike bring every control back to the stored value through its own
     // load: a stored text ("png", a folder) is read as itself, never as a list position.
-    Guarded(
+    snap::Guarded(
         [&]
         {
             for (wxDinamicComboBox* combo :
                  {targetFolderCombo, namePrefixCombo, imageTypeCombo, colorDepthCombo})
                 if (combo)
-                    Guarded([&] { combo->LoadValue(); });
+                    snap::Guarded([&] { combo->LoadValue(); });
             if (colorDepthCombo)
                 m_rememberedDepth = colorDepthCombo->GetSelectedValue();
             wxCommandEvent empty;
             OnImageTypeChanged(empty);
             if (borderWeightCombo && options)
-                Guarded(
+                snap::Guarded(
                     [&]
                     {
                         FindWeightEntries(index);
@@ -279,7 +267,7 @@ void wxImageCaptureChildPanel::LoadProfile(int index, bool)
                         borderWeightCombo->Select(borderWeightCombo->FindByValue(stored), false);
                     });
             if (borderColorPicker)
-                Guarded(
+                snap::Guarded(
                     [&]
                     {
                         borderColorPicker->Clear();
@@ -296,7 +284,7 @@ void wxImageCaptureChildPanel::LoadChecks(int index)
         {"ID_WIN_INTERFACE_CHECK", L"TextCapture"}};
     for (const auto& [id, option] : checks)
         if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(XRCID(id))); box && options)
-            Guarded(
+            snap::Guarded(
                 [&]
                 {
                     box->SetValue(static_cast<bool>(
@@ -351,7 +339,7 @@ wxImageCapturePanel::wxImageCapturePanel(wxWindow* parent, wxWindowID id)
 {
     if (!snap::LoadPanelLayout(*this, parent, id, L"OptionsImageCapturePanel.xrc", "ID_IMAGE_CAPTURE_PANEL"))
         return;
-    Guarded([&] { FindChildPanels(); });
+    snap::Guarded([&] { FindChildPanels(); });
     Layout();
 }
 
@@ -366,7 +354,7 @@ wxImageCapturePanel::~wxImageCapturePanel()
 
 void wxImageCapturePanel::FindChildPanels()
 {
-    Guarded(
+    snap::Guarded(
         [&]
         {
             for (int i = 0; i < 4; ++i)
@@ -400,7 +388,7 @@ void wxImageCapturePanel::UpdateBorderColors(bool defaultIsNone)
 
 void wxImageCapturePanel::Load(bool reload)
 {
-    Guarded(
+    snap::Guarded(
         [&]
         {
             for (int i = 0; i < 4; ++i)
@@ -412,7 +400,7 @@ void wxImageCapturePanel::Load(bool reload)
 
 void wxImageCapturePanel::Save()
 {
-    Guarded(
+    snap::Guarded(
         [&]
         {
             for (int i = 0; i < 4; ++i)

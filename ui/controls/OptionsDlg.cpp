@@ -6,6 +6,7 @@
 #include "ui/controls/ImageEditorPanel.h"
 #include "ui/controls/KeyboardShortcutsPanel.h"
 #include "ui/controls/OptionBinding.h"
+#include "ui/controls/PanelLayout.h"
 #include "ui/controls/UiPictures.h"
 
 #include "capture/CaptureToolApp.h"
@@ -47,18 +48,6 @@ constexpr const wchar_t* kLayouts[] = {
     L"OptionsKeyboardShortcutsPanel.xrc",
     L"OptionsColorCapturePanel.xrc",
 };
-
-template <class Operation> void Guarded(Operation operation)
-{
-    try
-    {
-        operation();
-    }
-    catch (...)
-    {
-        // One failing step ends alone; the next still runs.
-    }
-}
 
 _variant_t IntVariant(int value)
 {
@@ -136,7 +125,7 @@ void wxOptionsDlg::InitProgramOptions()
     saveToCombo = dynamic_cast<wxDinamicComboBox*>(FindWindow(XRCID("ID_SAVETO_COMBO")));
     for (wxDinamicComboBox* combo : {languageCombo, saveToCombo})
         if (combo)
-            Guarded([combo] { combo->LoadItems(true); });
+            snap::Guarded([combo] { combo->LoadItems(true); });
     LoadChecks(true);
     Layout();
     // The sizer's own fit: the best size of this dialog is its current size.
@@ -148,7 +137,7 @@ void wxOptionsDlg::LoadChecks(bool editWarning)
 {
     if (!options)
         return;
-    Guarded(
+    snap::Guarded(
         [&]
         {
             auto* large = dynamic_cast<wxRadioButton*>(FindWindow(XRCID("ID_LARGE_BTNS_RADIOBTN")));
@@ -165,14 +154,14 @@ void wxOptionsDlg::LoadChecks(bool editWarning)
                                                             {"ID_HIDE_CURSOR_CHECK", kCursorPath}};
     for (const auto& [id, path] : plain)
         if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(XRCID(id))))
-            Guarded([&] { box->SetValue(static_cast<bool>(options->GetAttribute(path, L"Value"))); });
+            snap::Guarded([&] { box->SetValue(static_cast<bool>(options->GetAttribute(path, L"Value"))); });
     std::vector<std::pair<const char*, const wchar_t*>> inverted = {
         {"ID_PDF_REDUCEIMAGE_CHECK", kReducePath}};
     if (editWarning)
         inverted.emplace_back("ID_EDIT_PROMPT_CHECK", kEditWarningPath);
     for (const auto& [id, path] : inverted)
         if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(XRCID(id))))
-            Guarded([&] { box->SetValue(!static_cast<bool>(options->GetAttribute(path, L"Value"))); });
+            snap::Guarded([&] { box->SetValue(!static_cast<bool>(options->GetAttribute(path, L"Value"))); });
 }
 
 void wxOptionsDlg::LoadProgramOptions(bool)
@@ -181,7 +170,7 @@ void wxOptionsDlg::LoadProgramOptions(bool)
     // load: a language or an action is matched by its value, never read as a list position.
     for (wxDinamicComboBox* combo : {languageCombo, saveToCombo})
         if (combo)
-            Guarded([combo] { combo->LoadValue(); });
+            snap::Guarded([combo] { combo->LoadValue(); });
     LoadChecks(false);
 }
 
@@ -189,7 +178,7 @@ void wxOptionsDlg::SaveProgramOptions()
 {
     for (wxDinamicComboBox* combo : {languageCombo, saveToCombo})
         if (combo)
-            Guarded([combo] { combo->SaveValue(); });
+            snap::Guarded([combo] { combo->SaveValue(); });
     if (!options)
         return;
     auto checked = [this](const char* id)
@@ -198,7 +187,7 @@ void wxOptionsDlg::SaveProgramOptions()
         return box && box->GetValue();
     };
     auto write = [this](const wchar_t* path, int value)
-    { Guarded([&] { options->SetAttribute(path, L"Value", IntVariant(value)); }); };
+    { snap::Guarded([&] { options->SetAttribute(path, L"Value", IntVariant(value)); }); };
     auto* large = dynamic_cast<wxRadioButton*>(FindWindow(XRCID("ID_LARGE_BTNS_RADIOBTN")));
     write(kButtonsPath, large && large->GetValue() ? 0 : 1);
     write(kStartupPath, checked("ID_STARTUP_GROUP_CHECK") ? 1 : 0);
@@ -212,15 +201,15 @@ bool wxOptionsDlg::SaveAllControls()
 {
     SaveProgramOptions();
     if (imageCapturePage)
-        Guarded([this] { imageCapturePage->Save(); });
+        snap::Guarded([this] { imageCapturePage->Save(); });
     if (colorCapturePage)
-        Guarded([this] { colorCapturePage->Save(); });
+        snap::Guarded([this] { colorCapturePage->Save(); });
     if (imageEditorPage)
-        Guarded([this] { imageEditorPage->Save(); });
+        snap::Guarded([this] { imageEditorPage->Save(); });
     if (keyboardShortcutsPage)
-        Guarded([this] { keyboardShortcutsPage->Save(); });
+        snap::Guarded([this] { keyboardShortcutsPage->Save(); });
     if (options)
-        Guarded([this] { options->Save(); });
+        snap::Guarded([this] { options->Save(); });
     return true;
 }
 
@@ -228,13 +217,13 @@ void wxOptionsDlg::LoadPages(bool reload)
 {
     LoadProgramOptions(reload);
     if (imageCapturePage)
-        Guarded([&] { imageCapturePage->Load(reload); });
+        snap::Guarded([&] { imageCapturePage->Load(reload); });
     if (colorCapturePage)
-        Guarded([&] { colorCapturePage->Load(reload); });
+        snap::Guarded([&] { colorCapturePage->Load(reload); });
     if (imageEditorPage)
-        Guarded([&] { imageEditorPage->Load(reload); });
+        snap::Guarded([&] { imageEditorPage->Load(reload); });
     if (keyboardShortcutsPage)
-        Guarded([&] { keyboardShortcutsPage->Load(); });
+        snap::Guarded([&] { keyboardShortcutsPage->Load(); });
     Layout();
     Refresh(true);
 }
@@ -246,7 +235,7 @@ void wxOptionsDlg::RefreshPages()
         Hide();
     LoadPages(reloaded);
     if (keyboardShortcutsPage)
-        Guarded([this] { keyboardShortcutsPage->UnregisterHotKeys(); });
+        snap::Guarded([this] { keyboardShortcutsPage->UnregisterHotKeys(); });
 }
 
 void wxOptionsDlg::LoadAllControls()
@@ -254,7 +243,7 @@ void wxOptionsDlg::LoadAllControls()
     if (CCaptureToolApp* app = GetCaptureToolApp())
         app->ReloadImageEditors();
     if (options)
-        Guarded([this] { options->Save(); });
+        snap::Guarded([this] { options->Save(); });
     reloaded = true;
     LoadPages(true);
 }
@@ -314,22 +303,22 @@ void wxOptionsDlg::OnShow(wxShowEvent& event)
     CallAfter([this] { FitToPages(); });
     reloaded = false;
     if (keyboardShortcutsPage)
-        Guarded([this] { keyboardShortcutsPage->Load(); });
+        snap::Guarded([this] { keyboardShortcutsPage->Load(); });
     if (imageEditorPage)
-        Guarded([this] { imageEditorPage->Load(false); });
+        snap::Guarded([this] { imageEditorPage->Load(false); });
     if (!options)
         return;
     for (const auto& [id, path] :
          {std::pair<const char*, const wchar_t*>{"ID_PDF_REDUCEIMAGE_CHECK", kReducePath},
           std::pair<const char*, const wchar_t*>{"ID_EDIT_PROMPT_CHECK", kEditWarningPath}})
         if (auto* box = dynamic_cast<wxCheckBox*>(FindWindow(XRCID(id))))
-            Guarded([&] { box->SetValue(!static_cast<bool>(options->GetAttribute(path, L"Value"))); });
+            snap::Guarded([&] { box->SetValue(!static_cast<bool>(options->GetAttribute(path, L"Value"))); });
 }
 
 void wxOptionsDlg::FindImageCapturePage()
 {
     if (!imageCapturePage)
-        Guarded(
+        snap::Guarded(
             [this] {
                 imageCapturePage =
                     dynamic_cast<wxImageCapturePanel*>(FindWindow(XRCID("ID_IMAGE_CAPTURE_CONTROL")));
@@ -339,7 +328,7 @@ void wxOptionsDlg::FindImageCapturePage()
 void wxOptionsDlg::FindColorCapturePage()
 {
     if (!colorCapturePage)
-        Guarded(
+        snap::Guarded(
             [this] {
                 colorCapturePage =
                     dynamic_cast<wxColorCapturePanel*>(FindWindow(XRCID("ID_COLOR_CAPTURE_CONTROL")));
@@ -349,7 +338,7 @@ void wxOptionsDlg::FindColorCapturePage()
 void wxOptionsDlg::FindImageEditorPage()
 {
     if (!imageEditorPage)
-        Guarded(
+        snap::Guarded(
             [this] {
                 imageEditorPage =
                     dynamic_cast<wxImageEditorPanel*>(FindWindow(XRCID("ID_IMAGE_EDITOR_CONTROL")));
@@ -359,7 +348,7 @@ void wxOptionsDlg::FindImageEditorPage()
 void wxOptionsDlg::FindKeyboardShortcutsPage()
 {
     if (!keyboardShortcutsPage)
-        Guarded(
+        snap::Guarded(
             [this]
             {
                 keyboardShortcutsPage = dynamic_cast<wxKeyboardShortcutsPanel*>(
