@@ -1,5 +1,6 @@
 #include "app/ProgramWindows.h"
 
+#include "ui/controls/OptionsDlg.h"
 #include "ui/controls/ScreenCaptureApp.h"
 #include "ui/window/SnapcrestToolBar.h"
 #include "ui/window/WindowXmlHandlers.h"
@@ -26,6 +27,22 @@ void ChooseProgramFor(wxWindow*, const wxString& path)
     const CString arguments = ReplaceFileInArguments(GetArgsFromCommand(entry.m_command), path.wc_str());
     ShellExecuteW(nullptr, nullptr, program, arguments, nullptr, SW_SHOWNORMAL);
 }
+
+// The options dialog as the application drives it; the dialog is destroyed with this.
+class COptionsDialogWindow : public IOptionsDialog
+{
+public:
+    explicit COptionsDialogWindow(wxWindow* parent) : m_dialog(new wxOptionsDlg(parent)) {}
+    ~COptionsDialogWindow() override { delete m_dialog; }
+    int ShowModal() override
+    {
+        return m_dialog->GetMissingLayout().empty() ? m_dialog->ShowModal() : wxID_CANCEL;
+    }
+    std::wstring GetMissingLayout() const override { return m_dialog->GetMissingLayout(); }
+
+private:
+    wxOptionsDlg* m_dialog;
+};
 } // namespace
 
 CaptureWindowFactory SnapcrestWindows()
@@ -35,5 +52,7 @@ CaptureWindowFactory SnapcrestWindows()
     CaptureWindowFactory windows;
     windows.createToolBar = [](CImageCache& collection) -> IToolBarWindow*
     { return new wxSnapcrestToolBar(collection); };
+    windows.createOptionsDialog = [](IToolBarWindow* parent) -> IOptionsDialog*
+    { return new COptionsDialogWindow(dynamic_cast<wxSnapcrestToolBar*>(parent)); };
     return windows;
 }

@@ -12,6 +12,7 @@
 
 #include "platform/win32/Atom.h"
 #include "platform/win32/CommandLineText.h"
+#include "platform/win32/FileFind.h"
 #include "platform/win32/HotKey.h"
 #include "platform/win32/Icon.h"
 #include "platform/win32/MessageBox.h"
@@ -61,9 +62,25 @@ CCaptureToolApp* GetCaptureToolApp()
 
 BOOL CHelpController::DisplayContents()
 {
-    if (m_file.IsEmpty())
+    return OpenHelpPage(m_file.str());
+}
+
+BOOL CHelpController::DisplaySection(int contextId)
+{
+    if (m_file.IsEmpty() || GetFileAttributesW(m_file) == INVALID_FILE_ATTRIBUTES)
         return FALSE;
-    std::wstring command = L"xdg-open " + snap::QuoteCommandLineArgument(m_file.str());
+    const std::wstring file = m_file.str();
+    const size_t slash = file.find_last_of(L'/');
+    const std::wstring topic = file.substr(0, slash == std::wstring::npos ? 0 : slash + 1) + L"topic" +
+                               std::to_wstring(contextId) + L".htm";
+    return OpenHelpPage(GetFileAttributesW(topic.c_str()) == INVALID_FILE_ATTRIBUTES ? file : topic);
+}
+
+BOOL CHelpController::OpenHelpPage(const std::wstring& page)
+{
+    if (page.empty())
+        return FALSE;
+    std::wstring command = L"xdg-open " + snap::QuoteCommandLineArgument(page);
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
                         &process))
@@ -71,11 +88,6 @@ BOOL CHelpController::DisplayContents()
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return TRUE;
-}
-
-BOOL CHelpController::DisplaySection(int)
-{
-    return DisplayContents();
 }
 
 CCaptureToolApp::CCaptureToolApp(CaptureWindowFactory windows)
@@ -273,14 +285,16 @@ BOOL CCaptureToolApp::InitInstance()
         m_shellIconWnd.SetIcon(m_hMainIcon, FALSE);
     }
 
+    // The hot keys come before the options dialog, whose hot-key fields try their own
+    // combinations while they are made: the program's keys must not meet them.
+    if (created)
+        RegisterHotKeys(true);
     if (m_windows.createOptionsDialog)
         m_pOptionsDialog = m_windows.createOptionsDialog(m_pToolBar);
     m_pHelpController = new CHelpController;
     m_pHelpController->Initialize(GetHelpFileName());
 
     OpenLogFile();
-    if (created)
-        RegisterHotKeys(true);
     return created;
 }
 
@@ -464,11 +478,17 @@ int CCaptureToolApp::ShowOptionsDialog()
     UnregisterHotKeys();
     try
     {
-        if (!m_pOptionsDialog)
+        const std::wstring missing = m_pOptionsDialog ? m_pOptionsDialog->GetMissingLayout() : std::wstring();
+        if (!m_pOptionsDialog || !missing.empty())
         {
-            MessageBoxW(m_pToolBar ? m_pToolBar->GetHandle() : nullptr,
-                        L"The options dialog is not available yet.", GetProductName(false),
-                        MB_OK | MB_ICONINFORMATION);
+            // A dialog without its layout would show empty pages and save nothing: say which
+            // file is wanting instead.
+            const std::wstring text = missing.empty()
+                                          ? std::wstring(L"The options dialog is not available.")
+                                          : L"The options dialog cannot be shown: its layout file \"" +
+                                                missing + L"\" is missing or cannot be read.";
+            MessageBoxW(m_pToolBar ? m_pToolBar->GetHandle() : nullptr, text.c_str(), GetProductName(false),
+                        MB_OK | MB_ICONERROR);
             result = 0;
         }
         else

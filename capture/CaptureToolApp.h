@@ -85,12 +85,13 @@ public:
     void Initialize(const CString& file) { m_file = file; }
     // FALSE when the opener could not be started.
     BOOL DisplayContents();
-    // The topic of a dialog's context id. The HTML help is one page, so every id opens it;
-    // FALSE without a help file or when the opener could not be started.
+    // The topic of a context id: the page "topic<id>.htm" beside the help file, else the help
+    // file itself. FALSE without a help file or when the opener could not be started.
     BOOL DisplaySection(int contextId);
     const CString& GetFile() const { return m_file; }
 
 private:
+    BOOL OpenHelpPage(const std::wstring& page);
     CString m_file;
 };
 
@@ -156,7 +157,7 @@ public:
     CCaptureEngine& GetCaptureEngine() { return m_captureEngine; }
     CCaptureToolOptions* GetOptions() const;
     IToolBarWindow* GetToolBar() const { return m_pToolBar; }
-    // Null before the start made it and after the exit removed it.
+    // Null before the start made it and after the exit deleted it.
     CHelpController* GetHelpController() const { return m_pHelpController; }
     CShellIconWND& GetShellIconWnd() { return m_shellIconWnd; }
 

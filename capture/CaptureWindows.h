@@ -8,6 +8,7 @@
 #include "platform/win32/Window.h"
 
 #include <functional>
+#include <string>
 
 class CImageCache;
 
@@ -44,6 +45,9 @@ class IOptionsDialog
 public:
     virtual ~IOptionsDialog() = default;
     virtual int ShowModal() = 0;
+    // The path of a layout file the dialog could not load (it is then not shown); empty
+    // when it has all of them.
+    virtual std::wstring GetMissingLayout() const { return std::wstring(); }
 };
 
 struct CaptureWindowFactory

@@ -214,8 +214,15 @@ TEST_F(Program, SecondStartWithoutFilesOnlyBringsTheToolbarForward)
     StartFirst();
     snaptest::ChildProcess second(Command({}));
     EXPECT_EQ(second.WaitFor(20000), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(std::system("xdotool search --onlyvisible --name '^Snapcrest$' >/dev/null"), 0);
+    // The first instance may still be finishing its start when the double click arrives.
+    bool shown = false;
+    for (int waited = 0; waited <= 15000 && !shown; waited += 100)
+    {
+        shown = std::system("xdotool search --onlyvisible --name '^Snapcrest$' >/dev/null") == 0;
+        if (!shown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(shown) << "the toolbar comes forward";
     PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_QUIT, 0, 0);
     EXPECT_EQ(m_first->WaitFor(20000), 0);
     CImageCache collection;

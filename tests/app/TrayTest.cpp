@@ -383,26 +383,142 @@ TEST_F(Tray, AKeyHeldByAnotherClientIsNamedAtStartAndTheOthersStillWork)
     kill(holder.Pid(), SIGTERM);
 }
 
-TEST_F(Tray, KeysAreGivenBackWhileTheOptionsDialogRuns)
+// The tray menu's Options runs the options dialog: the icon goes while it runs (its hot-key
+// fields try their combinations meanwhile) and the program's keys and icon come back after
+// it; F1 asks the help for the topic of the tab shown
+// (the desktop opener is a stand-in that notes the page).
+TEST_F(Tray, TheOptionsDialogRunsWithoutIconAndGivesKeysAndIconBack)
 {
-    // This test answers the box itself.
-    unsetenv("SNAPCREST_MESSAGE_BOX_LOG");
+    const std::string opened = m_root + "/opened";
+    const char* path = std::getenv("PATH");
+    const std::string before = path ? path : "";
+    setenv("PATH", (std::string(SNAP_TEST_FIXTURES) + "/openers:" + before).c_str(), 1);
+    setenv("FAKE_OPEN_LOG", opened.c_str(), 1);
+    Succeeds("mkdir -p " + m_root + "/no-data");
+    setenv("XDG_DATA_DIRS", (m_root + "/no-data").c_str(), 1);
+    StartTray();
     StartProgram();
+    setenv("PATH", before.c_str(), 1);
+    unsetenv("XDG_DATA_DIRS");
+    unsetenv("FAKE_OPEN_LOG");
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000));
     const std::string holdR = std::string(SNAP_KEY_HOLDER) + " r 5 1 >/dev/null";
     EXPECT_FALSE(Succeeds(holdR)) << "the program holds Ctrl+Shift+R";
 
     ASSERT_TRUE(PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_COMMAND, 139, 0));
-    ASSERT_TRUE(WaitForToolbar(m_program->Pid(), 5000)) << "the options command shows its box";
-    Screenshot("tray-options-box");
-    EXPECT_TRUE(Succeeds(holdR)) << "released while the box runs";
+    const std::string pid = std::to_string(m_program->Pid());
+    // The dialog's own window, mapped after the toolbar (which may match the title too).
+    const std::string find =
+        "for w in $(xdotool search --onlyvisible --pid " + pid +
+        " --name '^Options$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = && echo $w; done | tail -n1";
+    bool shown = false;
+    for (int waited = 0; waited <= 20000 && !shown; waited += 100)
+    {
+        shown = Succeeds("test -n \"$(" + find + ")\"");
+        if (!shown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(shown) << "the options command shows no dialog";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Screenshot("tray-options-dialog");
+    EXPECT_TRUE(WaitForLine(m_trayLog, "gone", 5000)) << "the icon goes while the dialog runs";
 
-    Succeeds(
-        "w=$(xdotool search --onlyvisible --pid " + std::to_string(m_program->Pid()) +
-        " --name '^Snapcrest$' | head -n1); xdotool windowactivate \"$w\"; sleep 0.3; xdotool key Return");
-    for (int i = 0; i < 50 && ToolbarVisible(m_program->Pid()); ++i)
+    // F1 on the general page, then on the next tab.
+    Succeeds("w=$(" + find + "); xdotool windowactivate --sync \"$w\"; sleep 0.3; xdotool key F1");
+    EXPECT_TRUE(WaitForLine(opened, "", 5000));
+    Succeeds("w=$(" + find +
+             "); xdotool windowactivate --sync \"$w\"; sleep 0.3; xdotool key ctrl+Next; "
+             "sleep 0.5; xdotool key F1");
+    EXPECT_TRUE(WaitForLineCount(opened, "", 2, 5000));
+    const std::vector<std::string> pages = ReadLines(opened);
+    ASSERT_GE(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("docs/en/topic200.htm"), std::string::npos) << pages[0];
+    if (pages.size() > 1)
+    {
+        EXPECT_NE(pages[1].find("docs/en/topic201.htm"), std::string::npos) << pages[1];
+    }
+
+    Succeeds("w=$(" + find + "); xdotool windowactivate --sync \"$w\"; sleep 0.3; xdotool key Escape");
+    for (int i = 0; i < 100 && Succeeds("test -n \"$(" + find + ")\""); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(WaitForLineCount(m_trayLog, "docked", 2, 5000)) << "the icon is back after the dialog";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(Succeeds(holdR)) << "registered again afterwards";
+}
+
+// The toolbar's Options button runs the same dialog; choosing the small buttons there and
+// OK stores the choice, and the toolbar shows them at once (screenshot).
+TEST_F(Tray, TheToolbarsOptionsButtonRunsTheDialogAndAppliesTheButtonSize)
+{
+    StartTray();
+    StartProgram();
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000));
+    Succeeds("xdotool mousemove 12 12 click 1 sleep 0.1 click 1");
+    ASSERT_TRUE(WaitForToolbar(m_program->Pid(), 5000));
+    ASSERT_TRUE(WaitForToolbarPaint(m_program->Pid(), 3000));
+    const std::string pid = std::to_string(m_program->Pid());
+    const std::string toolbar = "for w in $(xdotool search --onlyvisible --pid " + pid +
+                                " --name '^Snapcrest$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = || "
+                                "continue; eval $(xdotool getwindowgeometry --shell $w); ";
+    // Options is the button left of About, at the capture bar's right end.
+    Succeeds(toolbar + "xdotool mousemove $((X + WIDTH - 143)) $((Y + 40)) click 1; done");
+    // The dialog's own window, mapped after the toolbar (which may match the title too).
+    const std::string find =
+        "for w in $(xdotool search --onlyvisible --pid " + pid +
+        " --name '^Options$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = && echo $w; done | tail -n1";
+    bool shown = false;
+    for (int waited = 0; waited <= 20000 && !shown; waited += 100)
+    {
+        shown = Succeeds("test -n \"$(" + find + ")\"");
+        if (!shown)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(shown) << "the toolbar's Options button shows no dialog";
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Screenshot("toolbar-options-dialog");
+    const std::string dialog = m_root + "/dialog-window";
+    ASSERT_TRUE(Succeeds("(" + find + ") > " + dialog));
+    // The small-buttons radio, then OK, each at its place in the dialog's window.
+    Succeeds("w=$(cat " + dialog +
+             "); xdotool windowactivate --sync \"$w\"; sleep 0.3; "
+             "eval $(xdotool getwindowgeometry --shell $w); xdotool mousemove --window $w 102 167 click 1; "
+             "sleep 0.3; xdotool mousemove --window $w $((WIDTH - 140)) $((HEIGHT - 24)) click 1");
+    bool gone = false;
+    for (int i = 0; i < 100 && !gone; ++i)
+    {
+        gone = !Succeeds("xdotool search --onlyvisible --pid " + pid + " --name '^Options$' | grep -qxf " +
+                         dialog);
+        if (!gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(gone) << "OK ends the dialog";
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Screenshot("toolbar-small-buttons");
+    EXPECT_TRUE(Succeeds("grep -q '<ToolbarButtons Name=\"ToolbarButtons\" Value=\"1\"' " + m_root +
+                         "/config/VarnelDocuments/Snapcrest/options.xml"))
+        << "the small buttons are stored";
+    EXPECT_TRUE(ToolbarVisible(m_program->Pid())) << "the toolbar stays";
+}
+
+// A program folder whose options layout cannot be read: the options command names the file
+// in a box and shows no dialog, and the keys come back.
+TEST_F(Tray, AnOptionsLayoutThatCannotBeReadIsNamed)
+{
+    const std::string program = m_root + "/program";
+    ASSERT_TRUE(Succeeds("cp -r " + std::string(SNAP_RESOURCE_DIR) + " " + program +
+                         " && printf '<resource' > " + program +
+                         "/wxWidgets/OptionsImageCaptureChildPanel.xrc"));
+    setenv("SNAPCREST_PROGRAM_DIR", program.c_str(), 1);
+    StartProgram();
+    unsetenv("SNAPCREST_PROGRAM_DIR");
+    ASSERT_TRUE(PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_COMMAND, 139, 0));
+    ASSERT_TRUE(WaitForBoxCount(1, 20000)) << "the options command says nothing";
+    const std::string box = ReadLines(m_boxes)[0];
+    EXPECT_NE(box.find("/wxWidgets/OptionsImageCaptureChildPanel.xrc"), std::string::npos) << box;
+    EXPECT_FALSE(Succeeds("xdotool search --onlyvisible --pid " + std::to_string(m_program->Pid()) +
+                          " --name '^Options$' >/dev/null"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(Succeeds(std::string(SNAP_KEY_HOLDER) + " r 5 1 >/dev/null")) << "the keys are back";
 }
 
 // The about box of the running program: the toolbar's About button shows it, and its Help

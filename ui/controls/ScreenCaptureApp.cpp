@@ -2,6 +2,7 @@
 
 #include "ui/controls/ColorCapturePanel.h"
 #include "ui/controls/DinamicComboBox.h"
+#include "ui/controls/ImageCapturePanel.h"
 #include "ui/controls/ImageEditorPanel.h"
 #include "ui/controls/KeyboardShortcutsPanel.h"
 #include "ui/controls/SpinCtrlDbl.h"
@@ -36,6 +37,8 @@ void wxScreenCaptureApp::AddXmlHandlers(wxXmlResource& resources)
     resources.AddHandler(new wxColorCapturePanelXmlHandler);
     resources.AddHandler(new wxImageEditorPanelXmlHandler);
     resources.AddHandler(new wxKeyboardShortcutsPanelXmlHandler);
+    resources.AddHandler(new wxImageCaptureChildPanelXmlHandler);
+    resources.AddHandler(new wxImageCapturePanelXmlHandler);
     if (window)
         window(resources, WindowHandlerGroup::ToolBar);
     resources.AddHandler(new wxFullScreenBitmapDropDownControlXmlHandler);
