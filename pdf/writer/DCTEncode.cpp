@@ -25,8 +25,9 @@ struct ErrorManager
 // libjpeg's warnings would go to stderr; the writer reports by its result only.
 void OnMessage(j_common_ptr) {}
 
-// Kept free of objects with destructors: libjpeg leaves it by longjmp on failure.
-bool Compress(const PdfRawPicture& picture, int quality, unsigned char** buffer, unsigned long* size)
+// Kept free of objects with destructors: libjpeg leaves it by longjmp on failure. The row
+// source does not throw; a null row ends the encoding with false.
+bool Compress(const JpegRows& rows, int quality, unsigned char** buffer, unsigned long* size)
 {
     jpeg_compress_struct cinfo;
     ErrorManager errors;
@@ -40,16 +41,21 @@ bool Compress(const PdfRawPicture& picture, int quality, unsigned char** buffer,
     }
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, buffer, size);
-    cinfo.image_width = picture.width;
-    cinfo.image_height = picture.height;
-    cinfo.input_components = static_cast<int>(picture.components);
-    cinfo.in_color_space = picture.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.image_width = rows.width;
+    cinfo.image_height = rows.height;
+    cinfo.input_components = static_cast<int>(rows.components);
+    cinfo.in_color_space = rows.components == 1 ? JCS_GRAYSCALE : rows.bgr ? JCS_EXT_BGR : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height)
     {
-        JSAMPROW row = const_cast<JSAMPROW>(picture.pixels + picture.rowBytes * cinfo.next_scanline);
+        JSAMPROW row = const_cast<JSAMPROW>(rows.row(cinfo.next_scanline));
+        if (!row)
+        {
+            jpeg_destroy_compress(&cinfo);
+            return false;
+        }
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -58,18 +64,29 @@ bool Compress(const PdfRawPicture& picture, int quality, unsigned char** buffer,
 }
 } // namespace
 
-bool EncodeJpegPicture(const PdfRawPicture& picture, int quality, std::string& output)
+bool EncodeJpegRows(const JpegRows& rows, int quality, std::string& output)
 {
-    if (!IsEncodablePicture(picture))
+    if (rows.width == 0 || rows.height == 0 || rows.width > kMaxPictureSide ||
+        rows.height > kMaxPictureSide || (rows.components != 1 && rows.components != 3) ||
+        uint64_t{rows.width} * rows.height * rows.components > kMaxPictureBytes || !rows.row)
         return false;
     quality = quality < 1 ? 1 : quality > 100 ? 100 : quality;
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    const bool ok = Compress(picture, quality, &buffer, &size);
+    const bool ok = Compress(rows, quality, &buffer, &size);
     if (ok && buffer)
         output.append(reinterpret_cast<const char*>(buffer), size);
     std::free(buffer);
     return ok && size > 0;
+}
+
+bool EncodeJpegPicture(const PdfRawPicture& picture, int quality, std::string& output)
+{
+    if (!IsEncodablePicture(picture))
+        return false;
+    const JpegRows rows{picture.width, picture.height, picture.components, false,
+                        [&picture](uint32_t top) { return picture.pixels + picture.rowBytes * top; }};
+    return EncodeJpegRows(rows, quality, output);
 }
 
 bool CDCTEncode::Encode(std::string_view input, const CPdfItem*)

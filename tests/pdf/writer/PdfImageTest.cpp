@@ -12,8 +12,10 @@
 #include "tests/pdf/writer/ExportTestSupport.h"
 #include "tests/pdf/writer/ToolRunner.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <string_view>
 
 using namespace PDFExport;
 using namespace PdfTestTools;
@@ -390,6 +392,78 @@ TEST(PdfImage, FaxChainGetsTheSizeAndImageCodecsTakeTheBitmap)
     CPdfImageExp* sized = bare.AddImage(&again);
     ASSERT_NE(sized, nullptr);
     EXPECT_EQ(Entry(sized, "DecodeParms"), "[<</BlackIs1 true\n/Columns 61\n/Rows 20\n>> ]");
+}
+
+TEST(PdfImage, ImageCodecAloneReadsThePictureAsItsBitmapWouldGive)
+{
+    // A chain of one image codec encodes the picture itself; the bytes must be those that
+    // the codec makes of the picture's bitmap, which a longer chain still goes through.
+    const auto noise32 = []
+    {
+        CxImage picture = Noise(21, 13);
+        EXPECT_TRUE(picture.IncreaseBpp(32));
+        return picture;
+    };
+    const auto sixteen = []
+    {
+        CxImage picture = Noise(18, 11);
+        EXPECT_TRUE(picture.DecreaseBpp(16, false));
+        return picture;
+    };
+    const auto grayNoise = []
+    {
+        CxImage picture = Noise(19, 17);
+        picture.GrayScale();
+        return picture;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<CxImage()> make;
+        bool gray;
+    } pictures[] = {
+        {"24-bit", [] { return Noise(37, 23); }, false},
+        {"32-bit", noise32, false},
+        {"16-bit", sixteen, false},
+        {"colour palette", Palette16, false},
+        {"gray", grayNoise, true},
+    };
+    for (const char* codec : {kFilterDCTDecode, kFilterJPXDecode})
+        for (const auto& c : pictures)
+        {
+            const std::string what = std::string(codec) + ", " + c.name;
+            CPdfExport doc;
+            CPdfExportOptions options;
+            CPdfDictionary filter;
+            filter.SetItemPtr("Filter", new CPdfNamedObject(codec));
+            options.SetColorImageFilter(&filter);
+            options.SetGrayImageFilter(&filter);
+            options.SetColorImageQuality(60);
+            options.SetGrayImageQuality(40);
+            doc.SetOptions(options);
+            CxImage picture = c.make();
+            CxImage bitmap = picture;
+            if (c.gray)
+            {
+                ASSERT_TRUE(bitmap.GrayScale()) << what;
+            }
+            CPdfImageExp* image = doc.AddImage(&picture);
+            ASSERT_NE(image, nullptr) << what;
+            EXPECT_EQ(Entry(image, "Filter"), "[/" + std::string(codec) + " ]") << what;
+            EXPECT_EQ(Entry(image, "DecodeParms"), "[null ]") << what;
+            EXPECT_EQ(Entry(image, "ColorSpace"), c.gray ? "/DeviceGray" : "/DeviceRGB") << what;
+
+            auto* encoder = dynamic_cast<PDFEncoders::CJpegEncode*>(GetEncoderByName(codec));
+            ASSERT_NE(encoder, nullptr);
+            encoder->SetQuality(c.gray ? 40 : 60);
+            std::string expected;
+            ASSERT_TRUE(PDFEncoders::CPdfCompressor::Compress(
+                *encoder, std::string_view(static_cast<const char*>(bitmap.GetDIB()), bitmap.GetSize()),
+                expected, nullptr))
+                << what;
+            EXPECT_TRUE(StreamOf(image)->IsEncoded()) << what;
+            EXPECT_EQ(StreamOf(image)->GetData(), expected) << what;
+        }
 }
 
 TEST(PdfImage, PicturesThatCannotBecomeImages)
