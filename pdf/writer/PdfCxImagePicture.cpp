@@ -127,15 +127,17 @@ bool EncodeJpegImage(const CxImage& image, int quality, std::string& output)
         return false;
     const uint32_t width = image.GetWidth(), height = image.GetHeight();
     JpegRows rows{width, height, RawComponents(image), true, {}};
-    std::vector<uint8_t> scratch, grays;
-    // Sized before encoding, so that making a row allocates nothing and cannot throw.
-    scratch.reserve(size_t{width} * 3);
-    grays.resize(width);
     if (rows.components == 1)
-        rows.row = [&](uint32_t top) -> const uint8_t*
-        { return ReadRowGrays(image, height - 1 - top, scratch, grays.data()) ? grays.data() : nullptr; };
+        rows.row = [&image, width, height](uint32_t top, JpegRowScratch& scratch) -> const uint8_t*
+        {
+            scratch.second.resize(width);
+            return ReadRowGrays(image, height - 1 - top, scratch.first, scratch.second.data())
+                       ? scratch.second.data()
+                       : nullptr;
+        };
     else
-        rows.row = [&](uint32_t top) { return ReadRowColors(image, height - 1 - top, scratch); };
+        rows.row = [&image, height](uint32_t top, JpegRowScratch& scratch)
+        { return ReadRowColors(image, height - 1 - top, scratch.first); };
     return EncodeJpegRows(rows, quality, output);
 }
 
