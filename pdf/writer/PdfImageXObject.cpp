@@ -30,13 +30,23 @@ uint32_t PackColor(const uint8_t* bgr)
     return bgr[0] | (uint32_t{bgr[1]} << 8) | (uint32_t{bgr[2]} << 16);
 }
 
-// Pixels of two rows (blue, green, red each) that differ.
+// Pixels of two rows (blue, green, red each) that differ. Runs of 16 equal pixels, which
+// flat areas are, are passed over at once; the others are counted without branches.
 uint64_t CountDifferences(const uint8_t* a, const uint8_t* b, uint32_t width)
 {
     if (std::memcmp(a, b, size_t{width} * 3) == 0)
         return 0;
+    constexpr uint32_t kRun = 16;
     uint64_t count = 0;
-    for (uint32_t x = 0; x < width; ++x, a += 3, b += 3)
+    uint32_t x = 0;
+    for (; x + kRun <= width; x += kRun, a += 3 * kRun, b += 3 * kRun)
+    {
+        if (std::memcmp(a, b, 3 * kRun) == 0)
+            continue;
+        for (uint32_t i = 0; i < 3 * kRun; i += 3)
+            count += ((a[i] ^ b[i]) | (a[i + 1] ^ b[i + 1]) | (a[i + 2] ^ b[i + 2])) != 0;
+    }
+    for (; x < width; ++x, a += 3, b += 3)
         count += !SameColor(a, b);
     return count;
 }

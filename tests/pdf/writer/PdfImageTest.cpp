@@ -140,6 +140,26 @@ TEST(PdfImageAnalysis, KindsPaletteFlagAndChangeRatio)
     const CxImage wide = Picture(5, 1, [&](DWORD x, DWORD) { return x % 2 ? a : b; });
     EXPECT_DOUBLE_EQ(AnalyseImage(wide).changeRatio, 5.0 / 5.0);
 
+    // Rows wider than a run of compared pixels: changes in runs, in runs that are equal
+    // and in the pixels after the last whole run, against a count pixel by pixel.
+    for (const DWORD width : {16u, 37u, 50u})
+    {
+        const auto colour = [](DWORD x, DWORD y) {
+            return (x * 7 + y * 3) % 5 == 0 || (y > 1 && x < 16) ? Rgb{BYTE(x), BYTE(y), 9} : Rgb{1, 2, 3};
+        };
+        const DWORD height = 6;
+        const CxImage picture = Picture(width, height, colour);
+        const auto same = [](Rgb p, Rgb q) { return p.r == q.r && p.g == q.g && p.b == q.b; };
+        uint64_t changes = 0;
+        for (DWORD y = 1; y < height; ++y)
+            for (DWORD x = 0; x < width; ++x)
+                changes += !same(colour(x, y), colour(x, y - 1));
+        for (DWORD x = 1; x < width; ++x)
+            changes += !same(colour(x - 1, height - 1), colour(x, 0));
+        EXPECT_DOUBLE_EQ(AnalyseImage(picture).changeRatio, (1.0 + double(changes)) / (width * height))
+            << width;
+    }
+
     EXPECT_GT(AnalyseImage(Noise(32, 32)).changeRatio, 0.9);
     EXPECT_LT(AnalyseImage(FlatScreen(64, 48)).changeRatio, 0.25);
     EXPECT_EQ(ChooseImageFilter(ImageAnalysis{1, 0, 0.25}), 9);
