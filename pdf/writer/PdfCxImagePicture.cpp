@@ -36,13 +36,36 @@ const uint8_t* ReadRowIndices(const CxImage& image, uint32_t y, std::vector<uint
     return scratch.data();
 }
 
+namespace
+{
+// Gray (a palette picture whose colours are all gray) or colour: the components of the
+// eight-bit picture the codecs take.
+uint32_t RawComponents(const CxImage& image)
+{
+    return image.GetBpp() <= 8 && image.IsGrayScale() ? 1 : 3;
+}
+
+// The gray values of row y of a gray palette picture, into out (width bytes).
+bool ReadRowGrays(const CxImage& image, uint32_t y, std::vector<uint8_t>& scratch, uint8_t* out)
+{
+    const uint8_t* index = ReadRowIndices(image, y, scratch);
+    if (!index)
+        return false;
+    const RGBQUAD* palette = image.GetPalette();
+    const uint32_t width = image.GetWidth();
+    for (uint32_t x = 0; x < width; ++x)
+        out[x] = index[x] < image.GetNumColors() ? palette[index[x]].rgbRed : 0;
+    return true;
+}
+} // namespace
+
 bool MakeRawPicture(const CxImage& image, std::vector<uint8_t>& storage, PdfRawPicture& picture)
 {
     picture = PdfRawPicture{};
     const uint32_t width = image.GetWidth(), height = image.GetHeight();
     if (!image.IsValid() || width == 0 || height == 0 || width > kMaxPictureSide || height > kMaxPictureSide)
         return false;
-    const uint32_t components = image.GetBpp() <= 8 && image.IsGrayScale() ? 1 : 3;
+    const uint32_t components = RawComponents(image);
     if (uint64_t{width} * height * components > kMaxPictureBytes)
         return false;
     storage.resize(size_t{width} * height * components);
@@ -53,13 +76,13 @@ bool MakeRawPicture(const CxImage& image, std::vector<uint8_t>& storage, PdfRawP
         uint8_t* out = storage.data() + size_t{top} * width * components;
         if (components == 1)
         {
-            const uint8_t* index = ReadRowIndices(image, y, scratch);
-            const RGBQUAD* palette = image.GetPalette();
-            for (uint32_t x = 0; x < width; ++x)
-                out[x] = index[x] < image.GetNumColors() ? palette[index[x]].rgbRed : 0;
+            if (!ReadRowGrays(image, y, scratch, out))
+                return false;
             continue;
         }
         const uint8_t* bgr = ReadRowColors(image, y, scratch);
+        if (!bgr)
+            return false;
         for (uint32_t x = 0; x < width; ++x, bgr += 3, out += 3)
         {
             out[0] = bgr[2];
@@ -99,9 +122,23 @@ namespace PDFEncoders
 {
 bool EncodeJpegImage(const CxImage& image, int quality, std::string& output)
 {
-    std::vector<uint8_t> storage;
-    PdfRawPicture picture;
-    return MakeRawPicture(image, storage, picture) && EncodeJpegPicture(picture, quality, output);
+    // Row by row from the picture's own rows: a large capture is not copied whole first.
+    if (!image.IsValid())
+        return false;
+    const uint32_t width = image.GetWidth(), height = image.GetHeight();
+    JpegRows rows{width, height, RawComponents(image), true, {}};
+    if (rows.components == 1)
+        rows.row = [&image, width, height](uint32_t top, JpegRowScratch& scratch) -> const uint8_t*
+        {
+            scratch.second.resize(width);
+            return ReadRowGrays(image, height - 1 - top, scratch.first, scratch.second.data())
+                       ? scratch.second.data()
+                       : nullptr;
+        };
+    else
+        rows.row = [&image, height](uint32_t top, JpegRowScratch& scratch)
+        { return ReadRowColors(image, height - 1 - top, scratch.first); };
+    return EncodeJpegRows(rows, quality, output);
 }
 
 bool EncodeJpeg2000Image(const CxImage& image, int quality, std::string& output)

@@ -5,6 +5,7 @@
 #include "pdf/writer/PdfColor.h"
 #include "pdf/writer/PdfCxImagePicture.h"
 #include "pdf/writer/PdfFilterChain.h"
+#include "pdf/writer/PdfFilterNames.h"
 #include "pdf/writer/PdfNamedObject.h"
 #include "pdf/writer/PdfNumericObject.h"
 #include "pdf/writer/PdfStreamObj.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace PDFExport
 {
@@ -28,13 +30,23 @@ uint32_t PackColor(const uint8_t* bgr)
     return bgr[0] | (uint32_t{bgr[1]} << 8) | (uint32_t{bgr[2]} << 16);
 }
 
-// Pixels of two rows (blue, green, red each) that differ.
+// Pixels of two rows (blue, green, red each) that differ. Runs of 16 equal pixels, which
+// flat areas are, are passed over at once; the others are counted without branches.
 uint64_t CountDifferences(const uint8_t* a, const uint8_t* b, uint32_t width)
 {
     if (std::memcmp(a, b, size_t{width} * 3) == 0)
         return 0;
+    constexpr uint32_t kRun = 16;
     uint64_t count = 0;
-    for (uint32_t x = 0; x < width; ++x, a += 3, b += 3)
+    uint32_t x = 0;
+    for (; x + kRun <= width; x += kRun, a += 3 * kRun, b += 3 * kRun)
+    {
+        if (std::memcmp(a, b, 3 * kRun) == 0)
+            continue;
+        for (uint32_t i = 0; i < 3 * kRun; i += 3)
+            count += ((a[i] ^ b[i]) | (a[i + 1] ^ b[i + 1]) | (a[i + 2] ^ b[i + 2])) != 0;
+    }
+    for (; x < width; ++x, a += 3, b += 3)
         count += !SameColor(a, b);
     return count;
 }
@@ -159,6 +171,49 @@ bool FillImageStream(CPdfObject* object, std::string data, const int* quality, b
 CPdfObject* Finish(CPdfObject* object, std::string data, const int* quality, bool codec)
 {
     return object && FillImageStream(object, std::move(data), quality, codec) ? object : nullptr;
+}
+
+// The image codec (DCTDecode or JPXDecode) that a filter chain holds alone, else null:
+// then the chain's own entries are what the encoded stream names.
+const char* SoleImageCodec(const CPdfDictionary* filter)
+{
+    if (!filter)
+        return nullptr;
+    CPdfDictionary* chain = const_cast<CPdfDictionary*>(filter);
+    const CPdfNamedObject* name = PdfItemAsName(chain->GetItem("Filter"));
+    if (const CPdfArray* names = PdfItemAsArray(chain->GetItem("Filter")))
+    {
+        const CPdfItem* parms = chain->GetItem("DecodeParms");
+        const CPdfArray* parmsArray = PdfItemAsArray(parms);
+        if (names->GetCount() != 1 || (parms && (!parmsArray || parmsArray->GetCount() != 1)))
+            return nullptr;
+        name = PdfItemAsName(names->GetAt(0));
+    }
+    if (!name)
+        return nullptr;
+    if (name->Name() == kFilterDCTDecode)
+        return kFilterDCTDecode;
+    if (name->Name() == kFilterJPXDecode)
+        return kFilterJPXDecode;
+    return nullptr;
+}
+
+// The stream of a chain of one image codec: the codec reads the picture itself, where the
+// chain would read a bitmap copy of it back into a picture first. The bytes are the same.
+CPdfObject* FinishWithCodec(CPdfObject* object, const CxImage& picture, const char* codec, int quality)
+{
+    CPdfStreamObj* stream = object ? PdfItemAsStream(object->GetItem()) : nullptr;
+    if (!stream)
+        return nullptr;
+    std::string encoded;
+    const bool done = std::string_view(codec) == kFilterDCTDecode
+                          ? PDFEncoders::EncodeJpegImage(picture, quality, encoded)
+                          : PDFEncoders::EncodeJpeg2000Image(picture, quality, encoded);
+    if (!done)
+        return nullptr;
+    stream->Buffer() = std::move(encoded);
+    stream->SetEncoded(1);
+    return object;
 }
 
 // The picture as a viewer or a page shows it: its colours over white, with no alpha plane.
@@ -335,6 +390,8 @@ CPdfObject* MakeColorImage(CPdfPageResource* resources, CxImage& picture, CPdfEx
         return nullptr;
     CPdfObject* object = MakeImageStreamObject(resources, picture.GetWidth(), picture.GetHeight(),
                                                *colorSpace, 8, filter, existing);
+    if (const char* sole = SoleImageCodec(filter))
+        return FinishWithCodec(object, picture, sole, options->GetColorImageQuality());
     std::string data = codec     ? BitmapData(picture)
                        : palette ? PixelData(picture, Samples::Indices)
                                  : PixelData(picture, Samples::Rgb);
@@ -358,6 +415,8 @@ CPdfObject* MakeGrayImage(CPdfPageResource* resources, CxImage& picture, CPdfExp
         return nullptr;
     CPdfObject* object = MakeImageStreamObject(resources, picture.GetWidth(), picture.GetHeight(),
                                                *colorSpace, 8, filter, existing);
+    if (const char* sole = SoleImageCodec(filter))
+        return FinishWithCodec(object, picture, sole, options->GetGrayImageQuality());
     std::string data = codec    ? BitmapData(picture)
                        : colour ? PixelData(picture, Samples::Red)
                                 : PixelData(picture, Samples::Indices);

@@ -6,15 +6,20 @@
 #include "platform/cximage/detail/PixelRows.h"
 #include "platform/cximage/detail/RowDeflate.h"
 
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace
@@ -219,7 +224,239 @@ bool WriteRgbData(const CxImage& img, bool alpha, int filterType, CxFile* file, 
     }
     return true;
 }
+uint32_t BigEndian32(const BYTE* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// Undoes the filter of one scanline in place: n bytes of samples over the row above
+// (already undone; null for the first row, which is filtered against zeros), bpp bytes to
+// a pixel. False for a filter type that PNG does not have.
+bool UnfilterRow(BYTE type, BYTE* row, const BYTE* prev, size_t n, size_t bpp)
+{
+    switch (type)
+    {
+    case PNG_FILTER_VALUE_NONE:
+        return true;
+    case PNG_FILTER_VALUE_SUB:
+        for (size_t i = bpp; i < n; ++i)
+            row[i] = static_cast<BYTE>(row[i] + row[i - bpp]);
+        return true;
+    case PNG_FILTER_VALUE_UP:
+        if (prev)
+            for (size_t i = 0; i < n; ++i)
+                row[i] = static_cast<BYTE>(row[i] + prev[i]);
+        return true;
+    case PNG_FILTER_VALUE_AVG:
+        for (size_t i = 0; i < n; ++i)
+        {
+            const int left = i >= bpp ? row[i - bpp] : 0, up = prev ? prev[i] : 0;
+            row[i] = static_cast<BYTE>(row[i] + (left + up) / 2);
+        }
+        return true;
+    case PNG_FILTER_VALUE_PAETH:
+        for (size_t i = 0; i < n; ++i)
+        {
+            const int left = i >= bpp ? row[i - bpp] : 0, up = prev ? prev[i] : 0;
+            const int corner = i >= bpp && prev ? prev[i - bpp] : 0;
+            row[i] = static_cast<BYTE>(row[i] + Paeth(left, up, corner));
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The first rows of the pieces that several threads can undo the filters of on their own:
+// a piece starts at a row whose filter does not read the row above (None or Sub), so the
+// rows of a capture (Sub throughout) split evenly and rows that all read the row above
+// stay one piece. The last entry is the row count.
+std::vector<uint32_t> PieceStarts(const BYTE* raw, size_t stride, uint32_t rows, unsigned pieces)
+{
+    std::vector<uint32_t> starts{0};
+    for (unsigned k = 1; k < pieces; ++k)
+    {
+        const uint32_t from = std::max<uint32_t>(starts.back() + 1, uint32_t(uint64_t(rows) * k / pieces));
+        const uint32_t to = uint32_t(uint64_t(rows) * (k + 1) / pieces);
+        for (uint32_t r = from; r < to; ++r)
+            if (raw[size_t(r) * stride] <= PNG_FILTER_VALUE_SUB)
+            {
+                starts.push_back(r);
+                break;
+            }
+    }
+    starts.push_back(rows);
+    return starts;
+}
 } // namespace
+
+bool CxImagePNG::DecodePlain(const std::vector<BYTE>& file, size_t& end)
+{
+    // The chunks: IHDR first, the IDATs in one run, IEND; pHYs before the data. Critical
+    // chunks and pHYs must have their CRC; other ancillary chunks are skipped, as libpng
+    // is told to. Anything else is libpng's.
+    uint32_t w = 0, h = 0;
+    bool alpha = false, haveHeader = false, inData = false, afterData = false, done = false;
+    bool haveResolution = false;
+    uint32_t resX = 0, resY = 0;
+    BYTE unit = 0;
+    std::vector<BYTE> zdata;
+    size_t at = 0;
+    while (!done)
+    {
+        if (file.size() - at < 12)
+            return false;
+        const uint32_t length = BigEndian32(&file[at]);
+        if (length > PNG_UINT_31_MAX || file.size() - at - 12 < length)
+            return false;
+        const BYTE* type = &file[at + 4];
+        const BYTE* body = type + 4;
+        const bool critical = (type[0] & 0x20) == 0;
+        const bool resolution = std::memcmp(type, "pHYs", 4) == 0;
+        if ((critical || resolution) &&
+            libdeflate_crc32(0, type, size_t(length) + 4) != BigEndian32(body + length))
+            return false;
+        const bool isData = std::memcmp(type, "IDAT", 4) == 0;
+        if (!haveHeader && std::memcmp(type, "IHDR", 4) != 0)
+            return false;
+        if (inData && !isData)
+            afterData = true;
+        if (std::memcmp(type, "IHDR", 4) == 0)
+        {
+            if (haveHeader || length != 13)
+                return false;
+            w = BigEndian32(body);
+            h = BigEndian32(body + 4);
+            // 8 bits, RGB or RGBA, deflate, adaptive filters, not interlaced.
+            if (w == 0 || h == 0 || w > PNG_UINT_31_MAX || h > PNG_UINT_31_MAX || body[8] != 8 ||
+                (body[9] != PNG_COLOR_TYPE_RGB && body[9] != PNG_COLOR_TYPE_RGB_ALPHA) || body[10] != 0 ||
+                body[11] != 0 || body[12] != 0)
+                return false;
+            alpha = body[9] == PNG_COLOR_TYPE_RGB_ALPHA;
+            haveHeader = true;
+        }
+        else if (isData)
+        {
+            if (afterData)
+                return false;
+            inData = true;
+            zdata.insert(zdata.end(), body, body + length);
+        }
+        else if (std::memcmp(type, "IEND", 4) == 0)
+            done = true;
+        else if (resolution)
+        {
+            if (inData || haveResolution || length != 9)
+                return false;
+            resX = BigEndian32(body);
+            resY = BigEndian32(body + 4);
+            unit = body[8];
+            haveResolution = true;
+        }
+        else if (critical || std::memcmp(type, "tRNS", 4) == 0)
+            return false;
+        at += size_t(length) + 12;
+    }
+    end = at;
+    if (!inData || !CheckSize(w, h))
+        return false;
+
+    const size_t channels = alpha ? 4 : 3;
+    const size_t n = size_t(w) * channels, stride = n + 1;
+    const uint64_t packed = uint64_t(h) * stride;
+    // Deflate packs at most 1032 bytes into one: data that cannot hold the rows are damaged.
+    if (packed > GetLimits().maxBytes || packed > (uint64_t(zdata.size()) + 64) * 1032)
+        return false;
+    std::unique_ptr<BYTE[]> raw;
+    try
+    {
+        raw.reset(new BYTE[static_cast<size_t>(packed)]);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    if (!inflater)
+        return false;
+    size_t produced = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress(
+        inflater, zdata.data(), zdata.size(), raw.get(), static_cast<size_t>(packed), &produced);
+    libdeflate_free_decompressor(inflater);
+    if (result != LIBDEFLATE_SUCCESS || produced != packed)
+        return false;
+    std::vector<BYTE>().swap(zdata);
+    if (!Allocate(w, h, 24, alpha, false))
+        return false;
+
+    // Each piece undoes its rows' filters in place and writes them as the image's rows.
+    std::atomic<bool> damaged{false};
+    const auto unpack = [&](uint32_t first, uint32_t last)
+    {
+        for (uint32_t top = first; top < last && !damaged; ++top)
+        {
+            BYTE* line = raw.get() + size_t(top) * stride;
+            BYTE* samples = line + 1;
+            if (!UnfilterRow(line[0], samples, top > 0 ? samples - stride : nullptr, n, channels))
+            {
+                damaged = true;
+                return;
+            }
+            const DWORD row = h - 1 - top;
+            BYTE* bgr = GetBits(row);
+            const BYTE* s = samples;
+            if (!alpha)
+            {
+                for (uint32_t x = 0; x < w; ++x, s += 3, bgr += 3)
+                {
+                    bgr[0] = s[2];
+                    bgr[1] = s[1];
+                    bgr[2] = s[0];
+                }
+                continue;
+            }
+            BYTE* a = AlphaGetPointer(0, static_cast<long>(row));
+            for (uint32_t x = 0; x < w; ++x, s += 4, bgr += 3)
+            {
+                bgr[0] = s[2];
+                bgr[1] = s[1];
+                bgr[2] = s[0];
+                a[x] = s[3];
+            }
+        }
+    };
+    const unsigned pieces =
+        packed < (1u << 20) ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const std::vector<uint32_t> starts = PieceStarts(raw.get(), stride, h, pieces);
+    std::vector<std::thread> helpers;
+    size_t k = 1;
+    try
+    {
+        for (; k + 1 < starts.size(); ++k)
+            helpers.emplace_back(unpack, starts[k], starts[k + 1]);
+    }
+    catch (const std::system_error&)
+    {
+        // The pieces without a thread are undone here.
+    }
+    unpack(starts[0], starts[1]);
+    for (size_t rest = k; rest + 1 < starts.size(); ++rest)
+        unpack(starts[rest], starts[rest + 1]);
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (damaged)
+    {
+        Destroy();
+        return false;
+    }
+    if (haveResolution && unit == PNG_RESOLUTION_METER)
+    {
+        SetXDPI(static_cast<long>(std::lround(resX * 0.0254)));
+        SetYDPI(static_cast<long>(std::lround(resY * 0.0254)));
+    }
+    m_numFrames = 1;
+    return true;
+}
 
 bool CxImagePNG::Decode(CxFile* hFile)
 {
@@ -228,6 +465,32 @@ bool CxImagePNG::Decode(CxFile* hFile)
     BYTE sig[8];
     if (hFile->Read(sig, 1, 8) != 8 || png_sig_cmp(sig, 0, 8) != 0)
         return Fail("not a PNG file");
+    // The whole file at once for the common kind; libpng reads from those bytes otherwise.
+    // Either way the file is left after IEND, where libpng would leave it.
+    const long start = hFile->Tell();
+    std::vector<BYTE> file;
+    std::string unread;
+    if (!cximage::ReadAll(hFile, file, unread))
+    {
+        if (start < 0 || !hFile->Seek(start, SEEK_SET))
+            return Fail(unread);
+        return DecodeWithLibpng(hFile);
+    }
+    size_t end = 0;
+    if (DecodePlain(file, end))
+    {
+        hFile->Seek(start + static_cast<long>(end), SEEK_SET);
+        return true;
+    }
+    Destroy();
+    CxMemFile bytes(file.data(), file.size());
+    const bool decoded = DecodeWithLibpng(&bytes);
+    hFile->Seek(start + bytes.Tell(), SEEK_SET);
+    return decoded;
+}
+
+bool CxImagePNG::DecodeWithLibpng(CxFile* hFile)
+{
     PngIo io{hFile, {0}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, OnPngError, OnPngWarning);
     if (!png)

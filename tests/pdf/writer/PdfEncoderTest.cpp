@@ -457,6 +457,54 @@ TEST(PdfEncoders, DctQualityChangesTheSize)
     EXPECT_EQ(clamped, high) << "300 is clamped to 100, not cut to its low byte (44)";
 }
 
+TEST(PdfEncoders, DctBandsOnThreadsDecodeToThePixelsOfOnePiece)
+{
+    Picture grayNoise = NoisePicture(75, 41);
+    grayNoise.components = 1;
+    grayNoise.pixels.resize(size_t{75} * 41);
+    const struct
+    {
+        const char* name;
+        Picture picture;
+        unsigned threads;
+        size_t restarts; // markers between the bands
+    } cases[] = {
+        // 150 rows are 10 rows of MCUs, the last one short.
+        {"colour in two bands", NoisePicture(203, 150), 2, 1},
+        {"colour in three bands", NoisePicture(203, 150), 3, 2},
+        {"colour in more bands than eight markers", ColourPicture(40, 160), 10, 9},
+        {"gray, MCUs of 8 rows", grayNoise, 4, 2},
+        {"one row of MCUs stays one piece", NoisePicture(50, 16), 4, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const Picture& p = c.picture;
+        const JpegRows rows{p.width, p.height, p.components, false, [&p](uint32_t top, JpegRowScratch&) {
+                                return p.pixels.data() + size_t{top} * p.width * p.components;
+                            }};
+        std::string whole, banded;
+        ASSERT_TRUE(EncodeJpegRows(rows, 80, whole, 1)) << c.name;
+        ASSERT_TRUE(EncodeJpegRows(rows, 80, banded, c.threads)) << c.name;
+        EXPECT_EQ(banded.find("\xFF\xDD"), c.restarts ? banded.find("\xFF\xDA") - 6 : std::string::npos)
+            << c.name << ": the restart interval comes just before the scan";
+        size_t markers = 0;
+        for (size_t at = banded.find("\xFF\xDA"); at + 1 < banded.size(); ++at)
+            markers += uint8_t(banded[at]) == 0xFF && (uint8_t(banded[at + 1]) & 0xF8) == 0xD0;
+        EXPECT_EQ(markers, c.restarts) << c.name;
+        EXPECT_EQ(banded.substr(banded.size() - 2), "\xFF\xD9") << c.name;
+
+        uint32_t width = 0, height = 0, bandedWidth = 0, bandedHeight = 0;
+        int components = 0, bandedComponents = 0;
+        std::string pixels, bandedPixels;
+        ASSERT_TRUE(DecodeJpeg(whole, width, height, components, pixels)) << c.name;
+        ASSERT_TRUE(DecodeJpeg(banded, bandedWidth, bandedHeight, bandedComponents, bandedPixels)) << c.name;
+        EXPECT_EQ(bandedWidth, p.width) << c.name;
+        EXPECT_EQ(bandedHeight, p.height) << c.name;
+        EXPECT_EQ(bandedComponents, int(p.components)) << c.name;
+        EXPECT_TRUE(bandedPixels == pixels) << c.name << ": the same pixels as one piece";
+    }
+}
+
 TEST(PdfEncoders, Jpeg2000IsLosslessAtFullQuality)
 {
     for (const Picture& picture : {ColourPicture(40, 30), GrayPalettePicture(33, 17), ColourPicture(1, 1)})

@@ -12,8 +12,10 @@
 #include "tests/pdf/writer/ExportTestSupport.h"
 #include "tests/pdf/writer/ToolRunner.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <string_view>
 
 using namespace PDFExport;
 using namespace PdfTestTools;
@@ -137,6 +139,26 @@ TEST(PdfImageAnalysis, KindsPaletteFlagAndChangeRatio)
     EXPECT_DOUBLE_EQ(AnalyseImage(order).changeRatio, 3.0 / 6.0);
     const CxImage wide = Picture(5, 1, [&](DWORD x, DWORD) { return x % 2 ? a : b; });
     EXPECT_DOUBLE_EQ(AnalyseImage(wide).changeRatio, 5.0 / 5.0);
+
+    // Rows wider than a run of compared pixels: changes in runs, in runs that are equal
+    // and in the pixels after the last whole run, against a count pixel by pixel.
+    for (const DWORD width : {16u, 37u, 50u})
+    {
+        const auto colour = [](DWORD x, DWORD y) {
+            return (x * 7 + y * 3) % 5 == 0 || (y > 1 && x < 16) ? Rgb{BYTE(x), BYTE(y), 9} : Rgb{1, 2, 3};
+        };
+        const DWORD height = 6;
+        const CxImage picture = Picture(width, height, colour);
+        const auto same = [](Rgb p, Rgb q) { return p.r == q.r && p.g == q.g && p.b == q.b; };
+        uint64_t changes = 0;
+        for (DWORD y = 1; y < height; ++y)
+            for (DWORD x = 0; x < width; ++x)
+                changes += !same(colour(x, y), colour(x, y - 1));
+        for (DWORD x = 1; x < width; ++x)
+            changes += !same(colour(x - 1, height - 1), colour(x, 0));
+        EXPECT_DOUBLE_EQ(AnalyseImage(picture).changeRatio, (1.0 + double(changes)) / (width * height))
+            << width;
+    }
 
     EXPECT_GT(AnalyseImage(Noise(32, 32)).changeRatio, 0.9);
     EXPECT_LT(AnalyseImage(FlatScreen(64, 48)).changeRatio, 0.25);
@@ -390,6 +412,78 @@ TEST(PdfImage, FaxChainGetsTheSizeAndImageCodecsTakeTheBitmap)
     CPdfImageExp* sized = bare.AddImage(&again);
     ASSERT_NE(sized, nullptr);
     EXPECT_EQ(Entry(sized, "DecodeParms"), "[<</BlackIs1 true\n/Columns 61\n/Rows 20\n>> ]");
+}
+
+TEST(PdfImage, ImageCodecAloneReadsThePictureAsItsBitmapWouldGive)
+{
+    // A chain of one image codec encodes the picture itself; the bytes must be those that
+    // the codec makes of the picture's bitmap, which a longer chain still goes through.
+    const auto noise32 = []
+    {
+        CxImage picture = Noise(21, 13);
+        EXPECT_TRUE(picture.IncreaseBpp(32));
+        return picture;
+    };
+    const auto sixteen = []
+    {
+        CxImage picture = Noise(18, 11);
+        EXPECT_TRUE(picture.DecreaseBpp(16, false));
+        return picture;
+    };
+    const auto grayNoise = []
+    {
+        CxImage picture = Noise(19, 17);
+        picture.GrayScale();
+        return picture;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<CxImage()> make;
+        bool gray;
+    } pictures[] = {
+        {"24-bit", [] { return Noise(37, 23); }, false},
+        {"32-bit", noise32, false},
+        {"16-bit", sixteen, false},
+        {"colour palette", Palette16, false},
+        {"gray", grayNoise, true},
+    };
+    for (const char* codec : {kFilterDCTDecode, kFilterJPXDecode})
+        for (const auto& c : pictures)
+        {
+            const std::string what = std::string(codec) + ", " + c.name;
+            CPdfExport doc;
+            CPdfExportOptions options;
+            CPdfDictionary filter;
+            filter.SetItemPtr("Filter", new CPdfNamedObject(codec));
+            options.SetColorImageFilter(&filter);
+            options.SetGrayImageFilter(&filter);
+            options.SetColorImageQuality(60);
+            options.SetGrayImageQuality(40);
+            doc.SetOptions(options);
+            CxImage picture = c.make();
+            CxImage bitmap = picture;
+            if (c.gray)
+            {
+                ASSERT_TRUE(bitmap.GrayScale()) << what;
+            }
+            CPdfImageExp* image = doc.AddImage(&picture);
+            ASSERT_NE(image, nullptr) << what;
+            EXPECT_EQ(Entry(image, "Filter"), "[/" + std::string(codec) + " ]") << what;
+            EXPECT_EQ(Entry(image, "DecodeParms"), "[null ]") << what;
+            EXPECT_EQ(Entry(image, "ColorSpace"), c.gray ? "/DeviceGray" : "/DeviceRGB") << what;
+
+            auto* encoder = dynamic_cast<PDFEncoders::CJpegEncode*>(GetEncoderByName(codec));
+            ASSERT_NE(encoder, nullptr);
+            encoder->SetQuality(c.gray ? 40 : 60);
+            std::string expected;
+            ASSERT_TRUE(PDFEncoders::CPdfCompressor::Compress(
+                *encoder, std::string_view(static_cast<const char*>(bitmap.GetDIB()), bitmap.GetSize()),
+                expected, nullptr))
+                << what;
+            EXPECT_TRUE(StreamOf(image)->IsEncoded()) << what;
+            EXPECT_EQ(StreamOf(image)->GetData(), expected) << what;
+        }
 }
 
 TEST(PdfImage, PicturesThatCannotBecomeImages)
