@@ -4,6 +4,8 @@
 // pinned as the tests pin it (bench/dialog-open.sh starts a private X server when there is
 // none).
 // Usage: bench_dialog_open [openings]
+#include "bench/BenchStart.h"
+
 #include "framework/InternationalDialog.h"
 
 #include <algorithm>
@@ -132,13 +134,8 @@ int main(int argc, char** argv)
     const int openings = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     if (!std::getenv("SNAP_GUI_FONT"))
         setenv("SNAP_GUI_FONT", "DejaVu Sans:9", 1);
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit())
-    {
-        std::fprintf(stderr, "bench_dialog_open: no display\n");
+    if (!StartWx(argv, "bench_dialog_open"))
         return 1;
-    }
     // One of each first, so that fonts and themes are loaded before anything is timed.
     OursMs();
     WxMs();

@@ -6,6 +6,7 @@
 // surface of A4 pages. Needs a display and a CUPS server whose default printer is named by
 // the first argument (bench/print-job.sh starts both). Prints the times and their ratio.
 #include "bench/BareCairoPdf.h"
+#include "bench/BenchStart.h"
 #include "bench/ScreenshotLike.h"
 
 #include "ui/window/PageLayout.h"
@@ -93,19 +94,9 @@ int main(int argc, char** argv)
     const std::wstring printer(name.begin(), name.end());
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const std::filesystem::path home = std::filesystem::temp_directory_path() / "snapcrest-print-job-bench";
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home / "config");
-    std::filesystem::create_directories(home / "cache");
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit())
-    {
-        std::fprintf(stderr, "print-job-bench: no display\n");
+    UsePrivateFolders(home);
+    if (!StartWx(argv, "print-job-bench"))
         return 1;
-    }
     wxXmlResource::Get()->InitAllHandlers();
     int status = 0;
     {

@@ -3,6 +3,8 @@
 // dialog of the same size (the toolkit's own cost). Run on a display, by hand:
 //   build/release/bench/bench_toolbar_open [runs]
 // The figure to hold: at most 300 ms.
+#include "bench/BenchStart.h"
+
 #include "ui/controls/ScreenCaptureApp.h"
 #include "ui/window/SnapcrestToolBar.h"
 #include "ui/window/WindowXmlHandlers.h"
@@ -63,19 +65,9 @@ int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const std::filesystem::path home = std::filesystem::temp_directory_path() / "snapcrest-toolbar-bench";
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home / "config");
-    std::filesystem::create_directories(home / "cache");
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-
-    wxApp::SetInstance(new wxApp);
-    int wxArgc = 1;
-    if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit())
-    {
-        std::fprintf(stderr, "bench_toolbar_open: no display\n");
+    UsePrivateFolders(home);
+    if (!StartWx(argv, "bench_toolbar_open"))
         return 1;
-    }
     {
         BenchApp app;
         auto* options = new CCaptureToolOptions(true);

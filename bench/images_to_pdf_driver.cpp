@@ -5,6 +5,7 @@
 // then img2pdf writes the same source files one per A4 page. Each is run once untimed
 // first, so both read the files from the page cache. Prints both times, the ratio (driver /
 // img2pdf; the goal is at most 1.2) and both file sizes. Exits 1 when a side fails.
+#include "bench/BenchStart.h"
 #include "bench/ScreenshotLike.h"
 
 #include "ui/window/ImagesToPDF.h"
@@ -71,10 +72,7 @@ int main(int argc, char** argv)
     if (!mkdtemp(folder))
         return 1;
     const fs::path root = folder;
-    fs::create_directories(root / "config");
-    fs::create_directories(root / "cache");
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+    UsePrivateFolders(root);
 
     int status = 1;
     {
