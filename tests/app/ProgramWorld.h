@@ -128,16 +128,23 @@ protected:
 
     void TearDown() override
     {
-        if (m_program && m_program->WaitFor(0) == -2)
-        {
-            kill(m_program->Pid(), SIGKILL);
-            m_program->Wait();
-        }
+        KillIfRunning(m_program.get());
         for (const char* name : {"SNAPCREST_MESSAGE_BOX_LOG", "SNAPCREST_SOUND_LOG",
                                  "SNAPCREST_FILE_DIALOG_LOG", "SNAPCREST_FILE_DIALOG_ANSWERS"})
             unsetenv(name);
         setenv("PATH", m_path.c_str(), 1);
         setenv("XDG_DATA_DIRS", m_dataDirs.c_str(), 1);
+    }
+
+    // A child of the test (the program, another program's window) that a failed test left
+    // running.
+    static void KillIfRunning(ChildProcess* child)
+    {
+        if (child && child->WaitFor(0) == -2)
+        {
+            kill(child->Pid(), SIGKILL);
+            child->Wait();
+        }
     }
 
     // A picture of one colour for "-i", in the type its name gives.

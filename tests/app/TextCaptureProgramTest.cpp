@@ -54,11 +54,7 @@ protected:
 
     void TearDown() override
     {
-        if (m_window && m_window->WaitFor(0) == -2)
-        {
-            kill(m_window->Pid(), SIGKILL);
-            m_window->Wait();
-        }
+        KillIfRunning(m_window.get());
         unsetenv("TESSDATA_PREFIX");
         ProgramWorld::TearDown();
     }
