@@ -5,45 +5,25 @@
 // grey BMP files, and the action is "save".
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"
+#include "tests/app/ProgramWorld.h"
 #include "tests/support/RootScreenshot.h"
 #include "tests/support/ShellCommand.h"
 
-#include "platform/cximage/CxImage.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/TextConv.h"
-#include "platform/win32/Window.h"
 
 #include "tests/fixtures/pattern-window/PatternPixel.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/Xclip.h"
 
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <gtest/gtest.h>
 #include <optional>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
-
-namespace fs = std::filesystem;
 
 namespace
 {
+using namespace snaptest;
 using snap::test::ReadLines;
 using snap::test::Succeeds;
 
 constexpr int kLeft = 0, kTop = 0, kWidth = 300, kHeight = 200;
-
-void Replace(std::string& text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-}
 
 unsigned long Rgb(const CxImage& image, long x, long y)
 {
@@ -51,49 +31,28 @@ unsigned long Rgb(const CxImage& image, long x, long y)
     return (unsigned long)c.rgbRed << 16 | (unsigned long)c.rgbGreen << 8 | c.rgbBlue;
 }
 
-class CaptureProgram : public ::testing::Test
+class CaptureProgram : public ProgramWorld
 {
 protected:
+    CaptureProgram() : ProgramWorld("capture") {}
+
     void SetUp() override
     {
-        static int counter = 0;
-        static const std::string base = std::getenv("HOME");
-        m_root = fs::path(base) / ("capture" + std::to_string(++counter));
-        fs::create_directories(m_root / "home");
-        fs::create_directories(m_root / "cache");
-        fs::create_directories(m_root / "data");
-        fs::create_directories(m_root / "pictures");
-        fs::create_directories(m_root / "runtime");
-        fs::permissions(m_root / "runtime", fs::perms::owner_all);
-        setenv("HOME", (m_root / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (m_root / "cache").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
-        setenv("SNAPCREST_MESSAGE_BOX_LOG", (m_root / "boxes.log").c_str(), 1);
-        setenv("SNAPCREST_SOUND_LOG", (m_root / "sounds.log").c_str(), 1);
-        setenv("SNAPCREST_FILE_DIALOG_LOG", (m_root / "dialogs.log").c_str(), 1);
-        setenv("SNAPCREST_FILE_DIALOG_ANSWERS", (m_root / "answers").c_str(), 1);
-        std::ofstream answers(m_root / "answers");
-        for (int i = 0; i < 4; ++i)
-            answers << (m_root / "pictures").string() << "\n";
+        ProgramWorld::SetUp();
+        Answers(std::vector<std::string>(4, (m_root / "pictures").string()));
+        WriteOptions(
+            [](std::string& text)
+            {
+                Replace(text, "<Action Name=\"Action\" Value=\"3\">", "<Action Name=\"Action\" Value=\"0\">");
+                Replace(text, "Name=\"FileNameTemplatePrefix\" Value=\"Capture\"",
+                        "Name=\"FileNameTemplatePrefix\" Value=\"Shot\"");
+                Replace(text, "<TargetType Name=\"TargetType\" Value=\"png\">",
+                        "<TargetType Name=\"TargetType\" Value=\"bmp\">");
+                Replace(text, "<ColorDepth Name=\"ColorDepth\" Value=\"24\">",
+                        "<ColorDepth Name=\"ColorDepth\" Value=\"2\">");
+            });
 
-        std::ifstream in(fs::path(SNAP_RESOURCE_DIR) / "options.xml");
-        std::stringstream options;
-        options << in.rdbuf();
-        std::string text = options.str();
-        Replace(text, "<Action Name=\"Action\" Value=\"3\">", "<Action Name=\"Action\" Value=\"0\">");
-        Replace(text, "Name=\"FileNameTemplatePrefix\" Value=\"Capture\"",
-                "Name=\"FileNameTemplatePrefix\" Value=\"Shot\"");
-        Replace(text, "<TargetType Name=\"TargetType\" Value=\"png\">",
-                "<TargetType Name=\"TargetType\" Value=\"bmp\">");
-        Replace(text, "<ColorDepth Name=\"ColorDepth\" Value=\"24\">",
-                "<ColorDepth Name=\"ColorDepth\" Value=\"2\">");
-        const fs::path user = m_root / "config/VarnelDocuments/Snapcrest/options.xml";
-        fs::create_directories(user.parent_path());
-        std::ofstream(user) << text;
-
-        m_window = std::make_unique<snaptest::ChildProcess>(
+        m_window = std::make_unique<ChildProcess>(
             std::vector<std::string>{SNAP_PATTERN_WINDOW, std::to_string(kLeft), std::to_string(kTop),
                                      std::to_string(kWidth), std::to_string(kHeight)});
         ASSERT_EQ(m_window->ReadLine(), "ready");
@@ -101,34 +60,33 @@ protected:
 
     void TearDown() override
     {
-        for (auto* child : {m_program.get(), m_window.get()})
-            if (child && child->WaitFor(0) == -2)
-            {
-                kill(child->Pid(), SIGKILL);
-                child->Wait();
-            }
-        for (const char* name : {"SNAPCREST_MESSAGE_BOX_LOG", "SNAPCREST_SOUND_LOG",
-                                 "SNAPCREST_FILE_DIALOG_LOG", "SNAPCREST_FILE_DIALOG_ANSWERS"})
-            unsetenv(name);
+        KillIfRunning(m_window.get());
+        ProgramWorld::TearDown();
     }
 
+    // The program, once it holds its hot keys.
     void StartProgram()
     {
-        m_program = std::make_unique<snaptest::ChildProcess>(std::vector<std::string>{SNAPCREST_PROGRAM});
-        for (int waited = 0; waited < 20000 && !FindWindowW(nullptr, L"SnapcrestShellIconWND"); waited += 50)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_NE(FindWindowW(nullptr, L"SnapcrestShellIconWND"), nullptr) << "the program made no window";
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ProgramWorld::StartProgram();
+        ASSERT_TRUE(WaitFor([] { return !KeyFree(); }, 20000)) << "the program took its hot keys";
     }
 
     // The collection as the program left it at its end.
     std::unique_ptr<CImageCache> EndProgram()
     {
-        kill(m_program->Pid(), SIGTERM);
-        EXPECT_EQ(m_program->WaitFor(20000), 0);
+        ProgramWorld::EndProgram();
         auto collection = std::make_unique<CImageCache>();
         collection->Load();
         return collection;
+    }
+
+    // The rubber band of a capture key is up (open) or gone: it is the program's one visible
+    // window without a title.
+    void WaitForBand(bool open) const
+    {
+        const pid_t pid = m_program->Pid();
+        ASSERT_TRUE(WaitFor([&] { return WindowOf(pid, "").empty() != open; }, 20000))
+            << (open ? "the rubber band opens" : "the rubber band closes");
     }
 
     std::vector<fs::path> Pictures() const
@@ -161,10 +119,9 @@ protected:
         }
     }
 
-    static void Screenshot(const std::string& name) { snaptest::SaveRootScreenshot(name); }
+    static void Screenshot(const std::string& name) { SaveRootScreenshot(name); }
 
-    fs::path m_root;
-    std::unique_ptr<snaptest::ChildProcess> m_program, m_window;
+    std::unique_ptr<ChildProcess> m_window;
 };
 } // namespace
 
@@ -206,7 +163,7 @@ TEST_F(CaptureProgram, PrintTakesTheWholeScreenIntoTheCollectionAndTheProfilesFi
 TEST_F(CaptureProgram, RegionKeyDragsTheRectangleEitherWay)
 {
     StartProgram();
-    const auto waitForBand = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1200)); };
+    const auto waitForBand = [this] { WaitForBand(true); };
     const std::vector<std::string> drags[] = {
         {"mousemove 10 10", "mousedown 1", "mousemove 60 30", "mousemove 110 60", "mouseup 1"},
         {"mousemove 110 60", "mousedown 1", "mousemove 60 30", "mousemove 10 10", "mouseup 1"}};
@@ -217,7 +174,7 @@ TEST_F(CaptureProgram, RegionKeyDragsTheRectangleEitherWay)
         waitForBand();
         Steps(drag);
         ASSERT_TRUE(WaitForPictures(++count, 10000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        WaitForBand(false);
     }
     EXPECT_EQ(ReadLines(m_root / "sounds.log"),
               (std::vector<std::string>{"TAKE_PHOTO_WAV", "TAKE_PHOTO_WAV"}));
@@ -254,7 +211,7 @@ TEST_F(CaptureProgram, RegionKeyDragsTheRectangleEitherWay)
 TEST_F(CaptureProgram, RegionKeyCancelsAddNothingAndASecondKeyIsRefused)
 {
     StartProgram();
-    const auto waitForBand = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1200)); };
+    const auto waitForBand = [this] { WaitForBand(true); };
     ASSERT_TRUE(Succeeds("xdotool key ctrl+Print"));
     waitForBand();
     ASSERT_TRUE(Succeeds("xdotool key ctrl+Print"));
@@ -269,7 +226,7 @@ TEST_F(CaptureProgram, RegionKeyCancelsAddNothingAndASecondKeyIsRefused)
             waitForBand();
         }
         ASSERT_TRUE(Succeeds(std::string("xdotool ") + cancel)) << cancel;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        WaitForBand(false);
     }
     EXPECT_TRUE(Pictures().empty());
     EXPECT_TRUE(ReadLines(m_root / "sounds.log").empty());
@@ -296,9 +253,8 @@ TEST_F(CaptureProgram, ToolbarKeysCopyDeleteAndSaveTheCaptures)
     StartProgram();
     ASSERT_TRUE(Succeeds("xdotool key Print"));
     ASSERT_TRUE(WaitForPictures(1, 10000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     ASSERT_TRUE(Succeeds("xdotool key ctrl+Print"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    WaitForBand(true);
     Steps({"mousemove 10 10", "mousedown 1", "mousemove 60 30", "mousemove 110 60", "mouseup 1"});
     ASSERT_TRUE(WaitForPictures(2, 10000));
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));

@@ -7,51 +7,16 @@
 // footer texts, the captures' colours at the cells' centres, the copies of the job; a queue
 // that refuses jobs tells the user and prints nothing; cancelling either dialog prints
 // nothing; the hot keys are free while the dialogs run and taken back on every path.
-#include "platform/cximage/CxImage.h"
-#include "platform/win32/Gdi.h"
-#include "platform/win32/Window.h"
-
-#include "tests/support/ChildProcess.h"
-#include "tests/support/KeyHolder.h"
+#include "tests/app/ProgramWorld.h"
 #include "tests/support/PrivateCups.h"
-#include "tests/support/ProgramUser.h"
-#include "tests/support/ProgramWindows.h"
 #include "tests/support/RootScreenshot.h"
-
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <gtest/gtest.h>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
 
 namespace
 {
-namespace fs = std::filesystem;
-using snaptest::PrivateCups;
+using namespace snaptest;
 
-const COLORREF kRed = snaptest::kCaptureRed, kGreen = snaptest::kCaptureGreen, kBlue = snaptest::kCaptureBlue;
+const COLORREF kRed = kCaptureRed, kGreen = kCaptureGreen, kBlue = kCaptureBlue;
 const char kFooter[] = "Printed by the print test";
-
-bool Shell(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
-
-void Replace(std::string& text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-}
-
-using snaptest::WaitFor;
-using snaptest::WindowOf;
 
 // The colour of a page's pixel at a fraction of its width and height (pdftoppm at 30 dpi).
 COLORREF PixelAt(const std::string& pdf, int page, double fx, double fy, const fs::path& scratch)
@@ -91,8 +56,8 @@ bool WindowShows(const std::string& window, COLORREF colour, const fs::path& scr
         return false;
     const fs::path shot = scratch / "window.png";
     CxImage picture;
-    if (!Shell("import -window root -crop " + snaptest::ScreenPart(x, y, width, height) + " '" +
-               shot.string() + "' 2>/dev/null") ||
+    if (!Shell("import -window root -crop " + ScreenPart(x, y, width, height) + " '" + shot.string() +
+               "' 2>/dev/null") ||
         !picture.Load(shot.wstring().c_str(), CXIMAGE_FORMAT_PNG) || picture.GetHeight() < 8)
         return false;
     // The image kit's rows count from the bottom.
@@ -109,20 +74,18 @@ bool WindowShows(const std::string& window, COLORREF colour, const fs::path& scr
     return false;
 }
 
-class PrintProgram : public ::testing::Test
+class PrintProgram : public ProgramWorld
 {
 protected:
+    PrintProgram() : ProgramWorld("print") {}
+
     void SetUp() override
     {
         SNAP_REQUIRE_CUPS();
-        static int counter = 0;
-        static const std::string base = std::getenv("HOME");
-        m_root = fs::path(base) / ("print" + std::to_string(++counter));
+        ProgramWorld::SetUp();
         fs::create_directories(m_root / "scratch");
-        m_dataDirs = snaptest::UsePrivateUser(m_root);
-        setenv("SNAPCREST_MESSAGE_BOX_LOG", (m_root / "boxes.log").c_str(), 1);
         setenv("SNAPCREST_PRINT_DIALOG_ANSWERS", (m_root / "answers").c_str(), 1);
-        m_pictures = snaptest::WriteSolidCaptures(m_root / "pictures");
+        m_pictures = WriteSolidCaptures(m_root / "pictures");
         ASSERT_EQ(m_pictures.size(), 3u);
         // Every test looks at the jobs and files of its own run only.
         ASSERT_TRUE(PrivateCups::WaitIdle("SnapcrestPDF"));
@@ -134,14 +97,8 @@ protected:
 
     void TearDown() override
     {
-        if (m_program && m_program->WaitFor(0) == -2)
-        {
-            kill(m_program->Pid(), SIGKILL);
-            m_program->Wait();
-        }
-        unsetenv("SNAPCREST_MESSAGE_BOX_LOG");
         unsetenv("SNAPCREST_PRINT_DIALOG_ANSWERS");
-        setenv("XDG_DATA_DIRS", m_dataDirs.c_str(), 1);
+        ProgramWorld::TearDown();
     }
 
     static std::string Jobs() { return PrivateCups::Output("lpstat -W all -o SnapcrestPDF"); }
@@ -151,50 +108,26 @@ protected:
     // user's copy the shipped one with only the attributes named Value kept: it runs first.
     void WriteOptions(int sheetType)
     {
-        StartProgram(false);
-        ShowToolbar();
-        EndProgram();
-        std::string text = PrivateCups::Read((fs::path(SNAP_RESOURCE_DIR) / "options.xml").string());
-        Replace(text, "<LayoutBuilder ImageLayout=\"1\" ImagesPerPage=\"1\" SheetType=\"2\"",
-                "<LayoutBuilder ImageLayout=\"1\" ImagesPerPage=\"2\" SheetType=\"" +
-                    std::to_string(sheetType) + "\"");
-        Replace(text, "<Header_FooterSettings SaveAsDefault=\"0\">",
-                "<Header_FooterSettings SaveAsDefault=\"1\">");
-        Replace(text, "<Header IsInsert=\"0\" FontFaceName=\"\" FontSize=\"12\" Text=\"\"",
-                "<Header IsInsert=\"1\" FontFaceName=\"\" FontSize=\"12\" Text=\"Page [PAGE_NUMBER]\"");
-        Replace(text, "<Footer IsInsert=\"0\" FontFaceName=\"\" FontSize=\"12\" Text=\"\"",
-                std::string("<Footer IsInsert=\"1\" FontFaceName=\"\" FontSize=\"12\" Text=\"") + kFooter +
-                    "\"");
-        const fs::path user = m_root / "config/VarnelDocuments/Snapcrest/options.xml";
-        fs::create_directories(user.parent_path());
-        std::ofstream(user) << text;
-    }
-
-    void Answers(const std::vector<std::string>& lines)
-    {
-        std::ofstream out(m_root / "answers");
-        for (const std::string& line : lines)
-            out << line << "\n";
-    }
-
-    // With pictures, the three captures are given with "-i" (the collection keeps them).
-    void StartProgram(bool pictures = true)
-    {
-        std::vector<std::string> command{SNAPCREST_PROGRAM};
-        if (pictures)
-        {
-            command.push_back("-i");
-            command.insert(command.end(), m_pictures.begin(), m_pictures.end());
-        }
-        m_program = std::make_unique<snaptest::ChildProcess>(command);
-        ASSERT_TRUE(WaitFor([] { return FindWindowW(nullptr, L"SnapcrestShellIconWND") != nullptr; }, 20000))
-            << "the program made no window";
+        FirstStart();
+        ProgramWorld::WriteOptions(
+            [sheetType](std::string& text)
+            {
+                Replace(text, "<LayoutBuilder ImageLayout=\"1\" ImagesPerPage=\"1\" SheetType=\"2\"",
+                        "<LayoutBuilder ImageLayout=\"1\" ImagesPerPage=\"2\" SheetType=\"" +
+                            std::to_string(sheetType) + "\"");
+                Replace(text, "<Header_FooterSettings SaveAsDefault=\"0\">",
+                        "<Header_FooterSettings SaveAsDefault=\"1\">");
+                Replace(
+                    text, "<Header IsInsert=\"0\" FontFaceName=\"\" FontSize=\"12\" Text=\"\"",
+                    "<Header IsInsert=\"1\" FontFaceName=\"\" FontSize=\"12\" Text=\"Page [PAGE_NUMBER]\"");
+                Replace(text, "<Footer IsInsert=\"0\" FontFaceName=\"\" FontSize=\"12\" Text=\"\"",
+                        std::string("<Footer IsInsert=\"1\" FontFaceName=\"\" FontSize=\"12\" Text=\"") +
+                            kFooter + "\"");
+            });
     }
 
     // Shows the toolbar (the toolbar hot key), checks every capture and presses Ctrl+P, until
     // the print-layout dialog shows.
-    std::string ShowToolbar() { return snaptest::ShowToolbar(m_program->Pid()); }
-
     void PressPrint()
     {
         const pid_t pid = m_program->Pid();
@@ -213,13 +146,6 @@ protected:
             << "the print-layout dialog shows";
     }
 
-    // A key in the named dialog (Return is its default button), pressed until it takes.
-    void PressKeyIn(const std::string& title, const std::string& key = "Return",
-                    std::function<bool()> done = nullptr)
-    {
-        snaptest::PressKeyIn(m_program->Pid(), title, key, std::move(done));
-    }
-
     // The print command has ended: no dialog of it left, the hot keys taken back.
     void ExpectCommandEnded()
     {
@@ -231,15 +157,7 @@ protected:
                        WindowOf(pid, "Snapcrest ").empty();
             },
             60000));
-        EXPECT_TRUE(WaitFor([] { return !snaptest::ResizeKeyFree(); }, 20000)) << "the hot keys came back";
-    }
-
-    std::vector<std::string> Boxes() const { return snaptest::LinesOf((m_root / "boxes.log").string()); }
-
-    void EndProgram()
-    {
-        kill(m_program->Pid(), SIGTERM);
-        EXPECT_EQ(m_program->WaitFor(20000), 0);
+        EXPECT_TRUE(WaitFor([] { return !ResizeKeyFree(); }, 20000)) << "the hot keys came back";
     }
 
     // Runs the command through both dialogs with the answer file; CUPS-PDF's file, or empty.
@@ -248,7 +166,7 @@ protected:
         Answers(answers);
         StartProgram();
         PressPrint();
-        EXPECT_TRUE(snaptest::ResizeKeyFree()) << "the hot keys are free while the dialogs run";
+        EXPECT_TRUE(ResizeKeyFree()) << "the hot keys are free while the dialogs run";
         PressKeyIn("Print");
         ExpectCommandEnded();
         EXPECT_TRUE(PrivateCups::WaitIdle("SnapcrestPDF"));
@@ -266,10 +184,7 @@ protected:
 
     static std::string Info(const std::string& pdf) { return PrivateCups::Output("pdfinfo '" + pdf + "'"); }
 
-    fs::path m_root;
-    std::string m_dataDirs, m_jobsBefore;
-    std::vector<std::string> m_pictures;
-    std::unique_ptr<snaptest::ChildProcess> m_program;
+    std::string m_jobsBefore;
 };
 
 TEST_F(PrintProgram, PrintsTwoCapturesAPageWithHeaderAndFooter)
@@ -376,16 +291,16 @@ TEST_F(PrintProgram, PersonPrintsWithTheKeysAndSeesThePreview)
     unsetenv("SNAPCREST_PRINT_DIALOG_ANSWERS");
     StartProgram();
     PressPrint();
-    snaptest::SaveRootScreenshot("program-print-layout-dialog");
+    SaveRootScreenshot("program-print-layout-dialog");
     PressKeyIn("Print");
     std::string dialog;
     ASSERT_TRUE(WaitFor([&] { return !(dialog = WindowOf(m_program->Pid(), "Snapcrest ")).empty(); }, 20000))
         << "the print dialog shows";
-    EXPECT_TRUE(snaptest::ResizeKeyFree()) << "the hot keys are free while the print dialog runs";
+    EXPECT_TRUE(ResizeKeyFree()) << "the hot keys are free while the print dialog runs";
     // The preview paints page 1 once the dialog is on the screen, above the toolbar: its
     // first capture shows in the dialog.
     EXPECT_TRUE(WaitFor([&] { return WindowShows(dialog, kRed, m_root / "scratch"); }, 20000));
-    snaptest::SaveRootScreenshot("program-print-dialog");
+    SaveRootScreenshot("program-print-dialog");
     PressKeyIn("Snapcrest ");
     ExpectCommandEnded();
     ASSERT_TRUE(PrivateCups::WaitIdle("SnapcrestPDF"));

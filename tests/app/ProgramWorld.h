@@ -1,6 +1,7 @@
 // The world of the tests that run the real program under Xvfb with openbox and drive its
 // toolbar as a person would: private HOME and XDG folders, the shipped options as the
-// user's, message boxes taken from the box log, file dialogs answered from the answer file,
+// user's, message boxes taken from the box log, sounds noted in the sound log, file
+// dialogs answered from the answer file,
 // a folder first on PATH for stand-in programs (a fake xdg-open that records what is opened
 // is there from the start), pictures given with "-i", the toolbar shown by its hot key and
 // its buttons clicked where their pictures show. Input goes through xdotool.
@@ -115,6 +116,7 @@ protected:
             fs::create_directories(m_root / sub);
         m_dataDirs = UsePrivateUser(m_root);
         setenv("SNAPCREST_MESSAGE_BOX_LOG", (m_root / "boxes.log").c_str(), 1);
+        setenv("SNAPCREST_SOUND_LOG", (m_root / "sounds.log").c_str(), 1);
         setenv("SNAPCREST_FILE_DIALOG_LOG", (m_root / "dialogs.log").c_str(), 1);
         setenv("SNAPCREST_FILE_DIALOG_ANSWERS", (m_root / "answers").c_str(), 1);
         m_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
@@ -126,16 +128,23 @@ protected:
 
     void TearDown() override
     {
-        if (m_program && m_program->WaitFor(0) == -2)
-        {
-            kill(m_program->Pid(), SIGKILL);
-            m_program->Wait();
-        }
-        for (const char* name :
-             {"SNAPCREST_MESSAGE_BOX_LOG", "SNAPCREST_FILE_DIALOG_LOG", "SNAPCREST_FILE_DIALOG_ANSWERS"})
+        KillIfRunning(m_program.get());
+        for (const char* name : {"SNAPCREST_MESSAGE_BOX_LOG", "SNAPCREST_SOUND_LOG",
+                                 "SNAPCREST_FILE_DIALOG_LOG", "SNAPCREST_FILE_DIALOG_ANSWERS"})
             unsetenv(name);
         setenv("PATH", m_path.c_str(), 1);
         setenv("XDG_DATA_DIRS", m_dataDirs.c_str(), 1);
+    }
+
+    // A child of the test (the program, another program's window) that a failed test left
+    // running.
+    static void KillIfRunning(ChildProcess* child)
+    {
+        if (child && child->WaitFor(0) == -2)
+        {
+            kill(child->Pid(), SIGKILL);
+            child->Wait();
+        }
     }
 
     // A picture of one colour for "-i", in the type its name gives.

@@ -3,31 +3,18 @@
 // dragged with xdotool, the clipboard read with xclip. Recognition runs through our OCR
 // module over tesseract. Boxes go to a log.
 #include "capture/ImageCache.h"
+#include "tests/app/ProgramWorld.h"
 #include "tests/support/RootScreenshot.h"
 #include "tests/support/ShellCommand.h"
 
 #include "framework/ProgramInfo.h"
 #include "platform/win32/TextConv.h"
-#include "platform/win32/Window.h"
 
-#include "tests/support/ChildProcess.h"
 #include "tests/support/Xclip.h"
-
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <vector>
-
-namespace fs = std::filesystem;
 
 namespace
 {
+using namespace snaptest;
 using snap::test::ReadLines;
 using snap::test::Succeeds;
 
@@ -43,41 +30,23 @@ std::string Words(const std::string& text)
     return out;
 }
 
-class TextCaptureProgram : public ::testing::Test
+class TextCaptureProgram : public ProgramWorld
 {
 protected:
+    TextCaptureProgram() : ProgramWorld("text") {}
+
     void SetUp() override
     {
         if (!IsModiInstalled())
             GTEST_SKIP() << "no text recognition here";
-        static int counter = 0;
-        static const std::string base = std::getenv("HOME");
-        m_root = fs::path(base) / ("text" + std::to_string(++counter));
-        for (const char* folder : {"home", "cache", "data", "runtime"})
-            fs::create_directories(m_root / folder);
-        fs::permissions(m_root / "runtime", fs::perms::owner_all);
-        setenv("HOME", (m_root / "home").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (m_root / "cache").c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
-        setenv("SNAPCREST_MESSAGE_BOX_LOG", (m_root / "boxes.log").c_str(), 1);
-        setenv("SNAPCREST_SOUND_LOG", (m_root / "sounds.log").c_str(), 1);
-
+        ProgramWorld::SetUp();
         // The action "copy": the recognised text goes to the clipboard.
-        std::ifstream in(fs::path(SNAP_RESOURCE_DIR) / "options.xml");
-        std::stringstream options;
-        options << in.rdbuf();
-        std::string text = options.str();
-        const std::string from = "<Action Name=\"Action\" Value=\"3\">";
-        const size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, from.size(), "<Action Name=\"Action\" Value=\"2\">");
-        const fs::path user = m_root / "config/VarnelDocuments/Snapcrest/options.xml";
-        fs::create_directories(user.parent_path());
-        std::ofstream(user) << text;
+        WriteOptions(
+            [](std::string& text) {
+                Replace(text, "<Action Name=\"Action\" Value=\"3\">", "<Action Name=\"Action\" Value=\"2\">");
+            });
 
-        m_window = std::make_unique<snaptest::ChildProcess>(std::vector<std::string>{
+        m_window = std::make_unique<ChildProcess>(std::vector<std::string>{
             SNAP_TEXT_WINDOW, std::to_string(kLeft), std::to_string(kTop), std::to_string(kWidth),
             std::to_string(kHeight), "32", "HELLO WORLD 123"});
         ASSERT_EQ(m_window->ReadLine(), "ready");
@@ -85,30 +54,25 @@ protected:
 
     void TearDown() override
     {
-        for (auto* child : {m_program.get(), m_window.get()})
-            if (child && child->WaitFor(0) == -2)
-            {
-                kill(child->Pid(), SIGKILL);
-                child->Wait();
-            }
-        for (const char* name : {"SNAPCREST_MESSAGE_BOX_LOG", "SNAPCREST_SOUND_LOG", "TESSDATA_PREFIX"})
-            unsetenv(name);
+        KillIfRunning(m_window.get());
+        unsetenv("TESSDATA_PREFIX");
+        ProgramWorld::TearDown();
     }
 
+    // The program, once it holds its hot keys.
     void StartProgram()
     {
-        m_program = std::make_unique<snaptest::ChildProcess>(std::vector<std::string>{SNAPCREST_PROGRAM});
-        for (int waited = 0; waited < 20000 && !FindWindowW(nullptr, L"SnapcrestShellIconWND"); waited += 50)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        ASSERT_NE(FindWindowW(nullptr, L"SnapcrestShellIconWND"), nullptr) << "the program made no window";
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ProgramWorld::StartProgram();
+        ASSERT_TRUE(WaitFor([] { return !KeyFree(); }, 20000)) << "the program took its hot keys";
     }
 
     // The text key, then a drag around the text window, each step as a hand moves.
-    static void CaptureTextWindow()
+    void CaptureTextWindow()
     {
         ASSERT_TRUE(Succeeds("xdotool key ctrl+shift+x"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        // The rubber band is the program's one visible window without a title.
+        ASSERT_TRUE(WaitFor([this] { return !WindowOf(m_program->Pid(), "").empty(); }, 20000))
+            << "the rubber band opens";
         for (const std::string& step :
              {"mousemove " + std::to_string(kLeft - 5) + " " + std::to_string(kTop - 5),
               std::string("mousedown 1"),
@@ -144,10 +108,9 @@ protected:
         return false;
     }
 
-    static void Screenshot(const std::string& name) { snaptest::SaveRootScreenshot(name); }
+    static void Screenshot(const std::string& name) { SaveRootScreenshot(name); }
 
-    fs::path m_root;
-    std::unique_ptr<snaptest::ChildProcess> m_program, m_window;
+    std::unique_ptr<ChildProcess> m_window;
 };
 } // namespace
 
@@ -171,8 +134,7 @@ TEST_F(TextCaptureProgram, TextKeyPutsTheRecognisedTextOnTheClipboard)
     EXPECT_TRUE(TemporaryPictures().empty());
     EXPECT_TRUE(ReadLines(m_root / "boxes.log").empty());
 
-    kill(m_program->Pid(), SIGTERM);
-    EXPECT_EQ(m_program->WaitFor(20000), 0);
+    EndProgram();
     CImageCache collection;
     collection.Load();
     ASSERT_EQ(collection.GetItems().size(), 1u);

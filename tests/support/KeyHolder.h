@@ -10,12 +10,12 @@
 namespace snaptest
 {
 // Whether another client can grab the keysym with the X modifier mask (ShiftMask 1,
-// ControlMask 4, Mod1Mask 8, as a decimal text); the grab is given back at once.
+// ControlMask 4, Mod1Mask 8, as a decimal text); the grab is given back at once, under a
+// server grab, so that a program taking the key meanwhile is never refused it.
 inline bool KeyFreeForOthers(const char* keysym, const char* mask)
 {
-    ChildProcess holder({SNAP_KEY_HOLDER, keysym, mask});
+    ChildProcess holder({SNAP_KEY_HOLDER, keysym, mask, "probe"});
     const bool held = holder.ReadLine() == "held";
-    kill(holder.Pid(), SIGTERM);
     holder.Wait();
     return held;
 }
