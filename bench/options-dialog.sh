@@ -4,7 +4,8 @@
 # dialog then makes no window and its pages are never built), alternating in one run on the
 # same machine (bench/ProgramStartBench.cpp measures each). The difference is the dialog's
 # construction with its five pages, the image-editor page's open-with lists among them; it
-# is printed as a share of the full start.
+# is printed as a share of the full start. Then, with the tray host of the tests running, the
+# time from the exec of the full program until its icon is docked in the tray.
 # Usage: bench/options-dialog.sh [RUNS] [build/release/app/snapcrest]; BENCH_PROGRAM_START names
 # another build's bench_program_start.
 set -euo pipefail
@@ -12,9 +13,10 @@ cd "$(dirname "$0")/.."
 runs=${1:-5}
 program=${2:-build/release/app/snapcrest}
 bench=${BENCH_PROGRAM_START:-build/release/bench/bench_program_start}
-if [ ! -x "$bench" ] || [ ! -x "$program" ]; then
+tray_host=${BENCH_TRAY_HOST:-build/release/tests/fixtures/tray-host/snap-tray-host}
+if [ ! -x "$bench" ] || [ ! -x "$program" ] || [ ! -x "$tray_host" ]; then
   cmake --preset release >/dev/null
-  cmake --build build/release -j4 --target bench_program_start snapcrest >/dev/null
+  cmake --build build/release -j4 --target bench_program_start snapcrest snap-tray-host >/dev/null
 fi
 . bench/session.sh
 bench_session
@@ -41,3 +43,32 @@ echo "runs: $runs (medians)"
 printf 'start to ready, with the dialog:    %9d us\n' "$full"
 printf 'start to ready, without the dialog: %9d us\n' "$bare"
 awk -v f="$full" -v b="$bare" 'BEGIN { printf "the dialog'"'"'s construction:        %9d us  (%.1f%% of the start)\n", f - b, 100 * (f - b) / f }'
+
+# The icon: each run starts the program beside the tray host and waits for one more "docked"
+# line in the host's log (polled every millisecond or so), then ends the program with SIGTERM.
+"$tray_host" "$bench_root/tray.log" &
+bench_pids+=("$!")
+for _ in $(seq 1000); do
+  grep -q '^ready' "$bench_root/tray.log" 2>/dev/null && break
+  sleep 0.01
+done
+docked() { grep -c '^docked' "$bench_root/tray.log" || true; }
+: >"$bench_root/icon.txt"
+for _ in $(seq "$runs"); do
+  before=$(docked)
+  start=$(date +%s%N)
+  SNAPCREST_PROGRAM_DIR=$bench_root/full "$program" 2>/dev/null &
+  pid=$!
+  while [ "$(docked)" -le "$before" ]; do
+    if ! kill -0 "$pid" 2>/dev/null || [ $(($(date +%s%N) - start)) -gt 30000000000 ]; then
+      echo "the program's icon was not docked" >&2
+      exit 1
+    fi
+    sleep 0.001
+  done
+  echo $((($(date +%s%N) - start) / 1000)) >>"$bench_root/icon.txt"
+  kill -TERM "$pid"
+  wait "$pid" || true
+done
+icon=$(median <"$bench_root/icon.txt")
+printf 'the icon in the tray after:          %9d us  (at most 300000 us wanted)\n' "$icon"

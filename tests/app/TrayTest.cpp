@@ -12,8 +12,11 @@
 
 #include "framework/ProgramInfo.h"
 
+#include "platform/win32/CommandLineText.h"
 #include "platform/win32/Path.h"
+#include "platform/win32/TextConv.h"
 #include "platform/win32/Window.h"
+#include "platform/win32/detail/Autostart.h"
 
 #include "tests/support/ChildProcess.h"
 
@@ -564,6 +567,40 @@ TEST_F(Tray, TheToolbarsAboutButtonShowsTheAboutBoxWhoseHelpOpensThePage)
              " --name '^About Snapcrest$' | head -n1); xdotool windowactivate --sync $w; sleep 0.3; "
              "xdotool key Tab Return");
     EXPECT_TRUE(WaitForLine(opened, std::string(SNAP_RESOURCE_DIR) + "/docs/en/index.htm", 15000));
+    PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_QUIT, 0, 0);
+    EXPECT_EQ(m_program->WaitFor(20000), 0);
+}
+
+// The start-up check of the real program, made whenever the shipped options are newer than
+// the stored ones (the first start, an update): with the shipped options ("start with the
+// session" on) it writes the session's autostart entry for the program; with the option
+// turned off in the stored options, the next such start removes it.
+TEST_F(Tray, TheStartUpCheckWritesAndRemovesTheAutostartEntry)
+{
+    const std::string entry =
+        m_root + "/config/autostart/" + snap::Utf8FromWide(snap::autostart::FileNameFor(L"Snapcrest"));
+    const std::string options = m_root + "/config/VarnelDocuments/Snapcrest/options.xml";
+    StartProgram();
+    const std::string exec =
+        "Exec=" + snap::Utf8FromWide(snap::autostart::ExecFromCommandLine(
+                      snap::QuoteCommandLineArgument(snap::WideFromUtf8(SNAPCREST_PROGRAM))));
+    bool written = false;
+    for (const std::string& line : ReadLines(entry))
+        written = written || line == exec;
+    EXPECT_TRUE(written) << "no entry starting " << SNAPCREST_PROGRAM << " in " << entry;
+    PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_QUIT, 0, 0);
+    ASSERT_EQ(m_program->WaitFor(20000), 0);
+
+    ASSERT_TRUE(Succeeds("grep -q '<AddProgrammToStartup [^>]*Value=\"1\"' " + options));
+    ASSERT_TRUE(Succeeds("sed -i 's/\\(<AddProgrammToStartup [^>]*Value=\"\\)1\"/\\10\"/' " + options));
+    // An updated program folder: its options are newer than the stored ones.
+    const std::string program = m_root + "/program";
+    ASSERT_TRUE(Succeeds("cp -r " + std::string(SNAP_RESOURCE_DIR) + " " + program +
+                         " && touch -d '+1 minute' " + program + "/options.xml"));
+    setenv("SNAPCREST_PROGRAM_DIR", program.c_str(), 1);
+    StartProgram();
+    unsetenv("SNAPCREST_PROGRAM_DIR");
+    EXPECT_FALSE(Succeeds("test -e " + entry)) << "the entry stays after the option was turned off";
     PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_QUIT, 0, 0);
     EXPECT_EQ(m_program->WaitFor(20000), 0);
 }
