@@ -91,7 +91,16 @@ protected:
     {
         m_first = std::make_unique<snaptest::ChildProcess>(Command({}, program));
         ASSERT_TRUE(m_first->Started());
-        ASSERT_NE(WaitForWindow(20000), nullptr) << "the first instance made no window";
+        const HWND window = WaitForWindow(20000);
+        ASSERT_NE(window, nullptr) << "the first instance made no window";
+        // The window comes before the rest of the start (hot keys, options, the registry); a
+        // message its loop answers comes after all of it.
+        COPYDATASTRUCT data{0, 0, nullptr};
+        DWORD_PTR result = 0;
+        ASSERT_NE(SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
+                                      SMTO_ABORTIFHUNG, 20000, &result),
+                  0)
+            << "the first instance's loop does not answer";
     }
 
     static HWND WaitForWindow(int milliseconds)
