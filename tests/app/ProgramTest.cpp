@@ -103,6 +103,33 @@ protected:
             << "the first instance's loop does not answer";
     }
 
+    // Stops the first instance where it holds no grab of the X server: stopped inside one (the
+    // toolkit takes the server for a moment now and then), it would keep every other client,
+    // the second start among them, from even connecting.
+    void StopFirstOutsideAServerGrab()
+    {
+        const pid_t pid = m_first->Pid();
+        const std::string state = "/proc/" + std::to_string(pid) + "/stat";
+        for (int attempt = 0; attempt < 50; ++attempt)
+        {
+            kill(pid, SIGSTOP);
+            for (int waited = 0; waited < 5000; waited += 10)
+            {
+                std::ifstream in(state);
+                std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                const size_t close = text.rfind(')');
+                if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T')
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (std::system("timeout 2 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1") == 0)
+                return;
+            kill(pid, SIGCONT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        FAIL() << "the first instance never stopped outside a grab of the X server";
+    }
+
     static HWND WaitForWindow(int milliseconds)
     {
         for (int waited = 0; waited < milliseconds; waited += 50)
@@ -258,7 +285,7 @@ TEST_F(Program, SupportStartShowsItsSheetAndLeavesTheCollectionFileAlone)
 TEST_F(Program, FirstInstanceThatDoesNotAnswerMakesTheSecondGiveUpInTime)
 {
     StartFirst();
-    kill(m_first->Pid(), SIGSTOP);
+    StopFirstOutsideAServerGrab();
     // The time measured is the program's own: its box goes to a log, not to an answerer that
     // a loaded machine can keep from pressing its button.
     const std::string boxes = std::string(std::getenv("HOME")) + "/boxes.log";
