@@ -96,6 +96,27 @@ protected:
             << "the program's loop does not answer";
     }
 
+    // A shell command printing the options dialog's own window: mapped after the toolbar,
+    // which may match the title too.
+    static std::string OptionsDialogQuery(const std::string& pid)
+    {
+        return "for w in $(xdotool search --onlyvisible --pid " + pid +
+               " --name '^Options$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = && echo $w; done | "
+               "tail -n1";
+    }
+
+    // Whether the dialog that query finds shows within 20 s.
+    static bool WaitForOptionsDialog(const std::string& query)
+    {
+        for (int waited = 0; waited <= 20000; waited += 100)
+        {
+            if (Succeeds("test -n \"$(" + query + ")\""))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
     // Whether a line starting with prefix shows in the file within milliseconds.
     static bool WaitForLine(const std::string& path, const std::string& prefix, int milliseconds)
     {
@@ -410,17 +431,8 @@ TEST_F(Tray, TheOptionsDialogRunsWithoutIconAndGivesKeysAndIconBack)
 
     ASSERT_TRUE(PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_COMMAND, 139, 0));
     const std::string pid = std::to_string(m_program->Pid());
-    // The dialog's own window, mapped after the toolbar (which may match the title too).
-    const std::string find =
-        "for w in $(xdotool search --onlyvisible --pid " + pid +
-        " --name '^Options$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = && echo $w; done | tail -n1";
-    bool shown = false;
-    for (int waited = 0; waited <= 20000 && !shown; waited += 100)
-    {
-        shown = Succeeds("test -n \"$(" + find + ")\"");
-        if (!shown)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const std::string find = OptionsDialogQuery(pid);
+    const bool shown = WaitForOptionsDialog(find);
     ASSERT_TRUE(shown) << "the options command shows no dialog";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Screenshot("tray-options-dialog");
@@ -465,17 +477,8 @@ TEST_F(Tray, TheToolbarsOptionsButtonRunsTheDialogAndAppliesTheButtonSize)
                                 "continue; eval $(xdotool getwindowgeometry --shell $w); ";
     // Options is the button left of About, at the capture bar's right end.
     Succeeds(toolbar + "xdotool mousemove $((X + WIDTH - 143)) $((Y + 40)) click 1; done");
-    // The dialog's own window, mapped after the toolbar (which may match the title too).
-    const std::string find =
-        "for w in $(xdotool search --onlyvisible --pid " + pid +
-        " --name '^Options$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = && echo $w; done | tail -n1";
-    bool shown = false;
-    for (int waited = 0; waited <= 20000 && !shown; waited += 100)
-    {
-        shown = Succeeds("test -n \"$(" + find + ")\"");
-        if (!shown)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    const std::string find = OptionsDialogQuery(pid);
+    const bool shown = WaitForOptionsDialog(find);
     ASSERT_TRUE(shown) << "the toolbar's Options button shows no dialog";
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     Screenshot("toolbar-options-dialog");
