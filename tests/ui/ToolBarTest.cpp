@@ -303,6 +303,51 @@ TEST_F(ToolBar, CollapseAndLookSurviveARestart)
     EXPECT_TRUE(window->IsLargeLook());
 }
 
+// Switching the look (the options dialog's button-size change) or collapsing afterwards gives
+// the window the size of one made in that look: nothing of the other look's size stays behind
+// as an empty band under the film strip.
+TEST_F(ToolBar, ALookSwitchedLaterFitsLikeOneMadeInIt)
+{
+    auto sizeMadeIn = [&](bool large, bool expanded)
+    {
+        SetOption(L"//ToolOptions/HidedSection/ExpandCollapseState", expanded ? L"1" : L"0");
+        SetOption(L"//ToolOptions/ProgramOptions/ToolbarButtons", large ? L"0" : L"1");
+        wxSnapcrestToolBar* window = Make();
+        ShowAndWait(window);
+        const wxSize size = window->GetClientSize();
+        delete window;
+        return size;
+    };
+    const wxSize made[2][2] = {{sizeMadeIn(false, false), sizeMadeIn(false, true)},
+                               {sizeMadeIn(true, false), sizeMadeIn(true, true)}};
+    EXPECT_LT(made[0][1].y, made[1][1].y) << "small buttons make a lower window";
+    auto toggle = [](wxSnapcrestToolBar* window)
+    {
+        wxCommandEvent expand(wxEVT_TOOLBAR_EXPAND, 0);
+        window->GetEventHandler()->ProcessEvent(expand);
+    };
+    for (const bool large : {false, true})
+    {
+        SCOPED_TRACE(large ? "switched to large buttons" : "switched to small buttons");
+        SetOption(L"//ToolOptions/HidedSection/ExpandCollapseState", L"1");
+        SetOption(L"//ToolOptions/ProgramOptions/ToolbarButtons", large ? L"1" : L"0");
+        wxSnapcrestToolBar* window = Make();
+        ShowAndWait(window);
+        window->ApplyButtonsLook(large);
+        Pump(100);
+        EXPECT_EQ(window->GetClientSize(), made[large][1]);
+        const wxRect strip = window->GetFilmStrip()->GetRect();
+        EXPECT_LE(window->GetClientSize().y - strip.GetBottom(), 12) << "no empty band under the film strip";
+        toggle(window);
+        Pump(100);
+        EXPECT_EQ(window->GetClientSize(), made[large][0]) << "collapsed";
+        toggle(window);
+        Pump(100);
+        EXPECT_EQ(window->GetClientSize(), made[large][1]) << "expanded again";
+        delete window;
+    }
+}
+
 // Records the errors and warnings logged while it is the active target.
 class ErrorLog : public wxLog
 {

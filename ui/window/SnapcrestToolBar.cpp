@@ -340,11 +340,20 @@ void wxSnapcrestToolBar::ApplyButtonsLook(bool large)
     }
     if (m_filmStrip)
         m_filmStrip->Refresh();
-    SetClientSize(GetBestSize());
-    Layout();
+    FitToLayout();
     if (m_toolbar)
         m_toolbar->SetSize(wxSize(GetClientSize().x, m_toolbar->GetSize().y));
     Refresh();
+}
+
+// The window takes the size its layout needs now. The minimum size the layout file gave it (or
+// the toolkit kept from an earlier look) would hold it at the larger size of the other look.
+void wxSnapcrestToolBar::FitToLayout()
+{
+    SetMinSize(wxDefaultSize);
+    InvalidateBestSize();
+    SetClientSize(GetBestSize());
+    Layout();
 }
 
 wxSize wxSnapcrestToolBar::DoGetBestSize() const
@@ -399,8 +408,7 @@ void wxSnapcrestToolBar::OnExpand(wxCommandEvent&)
             sizer->Show(m_toolbar, true);
     }
     LayoutCaptureRow();
-    SetClientSize(GetBestSize());
-    Layout();
+    FitToLayout();
     if (m_captionState.host)
         m_captionState.host->Place();
     Refresh();

@@ -116,6 +116,7 @@ public:
 
     // The buttons' look; also after the options dialog changed "ToolbarButtons".
     void ApplyButtonsLook(bool large);
+    void FitToLayout();
     void SetToolTips();
     // Whether text recognition is offered; lays out the capture row.
     bool LayoutCaptureRow();
