@@ -375,6 +375,9 @@ bool CProgramOptions::Save()
             return true;
         path = GetOptionsFilePath(0);
         m_document->save(_variant_t(path.GetString()));
+        // What is on disk now is the state to compare with: a value changed back after this save
+        // differs from the file and must be written by the next one.
+        m_loadedDocument->load(m_document);
         return true;
     }
     catch (const _com_error& e)

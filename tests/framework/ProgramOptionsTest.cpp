@@ -430,10 +430,15 @@ TEST_F(ProgramOptionsTest, SavesOnlyWhatChanged)
     EXPECT_EQ(std::filesystem::status(DataFile()).permissions(), mode) << "the replacement keeps the mode";
     EXPECT_EQ(Text(TestOptions(true).GetValue(kAction, false)), L"0");
 
-    // The state as loaded stays what it was, so a second save writes again.
+    // A save is the new state to compare with: nothing more to write, but a value changed back
+    // to what was first loaded is written, so the file never keeps the abandoned value.
     SetTime(DataFile(), kOld - 100);
     EXPECT_TRUE(options->Save());
-    EXPECT_NE(Time(DataFile()), untouched);
+    EXPECT_EQ(Time(DataFile()), untouched) << "saved already";
+    options->SetValue(kAction, _variant_t(L"3"));
+    EXPECT_TRUE(options->Save());
+    EXPECT_NE(Time(DataFile()), untouched) << "changed back after a save";
+    EXPECT_EQ(Read(DataFile()), original);
 
     // Loading again resets both documents.
     options->Load();
