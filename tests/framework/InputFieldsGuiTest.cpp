@@ -514,6 +514,11 @@ TEST_F(InputFieldsGui, PathFieldsBrowseAndFill)
     EXPECT_TRUE(PumpUntil([&] { return TextOf(field.m_hWnd) == folder + L"/chosen."; }))
         << TextOf(field.m_hWnd);
     EXPECT_EQ(requests.size(), 1u);
+    // The button's tool tip is the strip's own, the whole text the text's.
+    wxWindow* text = snap::GetWxWindow(field.m_hWnd);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->GetParent(), nullptr);
+    EXPECT_EQ(text->GetParent()->GetToolTipText(), wxT("Browse"));
 
     // A field for several files, made by hand: three files chosen fill it, the first in
     // full; the button is clicked for real. A parent that answers 1 before browsing stops it.
@@ -634,6 +639,14 @@ TEST_F(InputFieldsGui, PathFieldsBrowseAndFill)
     files.TakeDroppedFiles({CString(L"/other.png")});
     EXPECT_EQ(TextOf(files.m_hWnd), folder + L"/x.png");
 
+    // Disabled, the button looks so and a click on it browses nothing.
+    EnableWindow(files.m_hWnd, FALSE);
+    EXPECT_TRUE(PumpUntil([&] { return files.GetLook() == 4; })) << files.GetLook();
+    requests.clear();
+    RunCommand(click);
+    Pump(300);
+    EXPECT_TRUE(requests.empty());
+    EXPECT_EQ(files.GetLook(), 4);
     files.DestroyWindow();
     dialog.DestroyWindow();
     snap::SetFileDialogHandler(nullptr);
