@@ -469,7 +469,8 @@ LRESULT CFileEditCtrl::OnNcMouseMove(WPARAM, LPARAM)
 
 LRESULT CFileEditCtrl::OnMouseLeave(WPARAM, LPARAM)
 {
-    // A leave that the pointer still inside the field (between text and button) is none.
+    // The pointer still inside the field (gone from the text to the button or back) has not
+    // left it.
     POINT at{};
     GetCursorPos(&at);
     RECT window{};
