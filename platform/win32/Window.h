@@ -57,7 +57,8 @@
 // by that edge or corner, as SetWindowPos would, and never reaches the window as mouse
 // messages. Its window and client rectangles are the same. No size the user drags, nor one
 // given by SetWindowPos, goes below the WM_GETMINMAXINFO minimum tracking size.
-//
+constexpr int kSizingBorder = 4;
+
 // Edit frames: an edit control (class "Edit" of the dialog stand-in) hears WM_NCCALCSIZE
 // (wParam TRUE, an NCCALCSIZE_PARAMS) whenever SetWindowPos sizes it, and with
 // SWP_FRAMECHANGED (with SWP_NOMOVE | SWP_NOSIZE: in place). When its procedure
@@ -69,11 +70,11 @@
 // it again. Over the strip the mouse asks WM_NCHITTEST (lParam screen coordinates; the
 // default answer HTBORDER, HTCLIENT over the text) and arrives as WM_NCMOUSEMOVE,
 // WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK and WM_NCLBUTTONUP with the hit code as wParam and
-// screen coordinates as lParam; while the edit holds the mouse capture (SetCapture) it
-// arrives as the client messages instead, in client coordinates, wherever the pointer is.
+// screen coordinates as lParam (an answer of HTCLIENT makes it the client message, one of
+// HTNOWHERE drops it); while the edit holds the mouse capture (SetCapture) it arrives as
+// the client messages instead, in client coordinates, wherever the pointer is.
 // WM_MOUSELEAVE (TrackMouseEvent) comes when the pointer leaves the whole field. Showing,
 // hiding, enabling and destroying the edit take the host along.
-constexpr int kSizingBorder = 4;
 
 // Focus: the layer keeps its own focus window. SetFocus sends WM_KILLFOCUS to the window
 // that loses it and WM_SETFOCUS to the one that gains it, each with the other's handle.
