@@ -86,75 +86,26 @@ COLORREF GreyOf(COLORREF c)
     const int grey = (30 * GetRValue(c) + 59 * GetGValue(c) + 11 * GetBValue(c)) / 100;
     return RGB(grey, grey, grey);
 }
-} // namespace
 
-// The button beside the text: it draws what the field says and hands its mouse to it.
-class CFileEditCtrl::Button : public CWnd
+POINT PointOf(LPARAM l)
 {
-public:
-    explicit Button(CFileEditCtrl& owner) : m_owner(owner) {}
-
-protected:
-    LRESULT OnPaintMessage(WPARAM, LPARAM)
-    {
-        PAINTSTRUCT paint{};
-        const HDC dc = BeginPaint(m_hWnd, &paint);
-        if (dc)
-        {
-            RECT client{};
-            GetClientRect(&client);
-            m_owner.DrawButton(dc, client.right, client.bottom);
-            EndPaint(m_hWnd, &paint);
-        }
-        return 0;
-    }
-    static POINT At(LPARAM l)
-    {
-        return POINT{static_cast<short>(LOWORD(static_cast<DWORD_PTR>(l))),
-                     static_cast<short>(HIWORD(static_cast<DWORD_PTR>(l)))};
-    }
-    LRESULT OnDown(WPARAM, LPARAM)
-    {
-        m_owner.ButtonDown();
-        return 0;
-    }
-    LRESULT OnMove(WPARAM, LPARAM l)
-    {
-        m_owner.ButtonMove(At(l));
-        return 0;
-    }
-    LRESULT OnUp(WPARAM, LPARAM l)
-    {
-        m_owner.ButtonUp(At(l));
-        return 0;
-    }
-    LRESULT OnLeave(WPARAM, LPARAM)
-    {
-        m_owner.OnMouseLeave(0, 0);
-        return 0;
-    }
-    LRESULT OnErase(WPARAM, LPARAM) { return TRUE; }
-
-    DECLARE_MESSAGE_MAP()
-
-private:
-    CFileEditCtrl& m_owner;
-};
-
-BEGIN_MESSAGE_MAP(CFileEditCtrl::Button, CWnd)
-ON_MESSAGE(WM_PAINT, &CFileEditCtrl::Button::OnPaintMessage)
-ON_MESSAGE(WM_ERASEBKGND, &CFileEditCtrl::Button::OnErase)
-ON_MESSAGE(WM_LBUTTONDOWN, &CFileEditCtrl::Button::OnDown)
-ON_MESSAGE(WM_LBUTTONDBLCLK, &CFileEditCtrl::Button::OnDown)
-ON_MESSAGE(WM_MOUSEMOVE, &CFileEditCtrl::Button::OnMove)
-ON_MESSAGE(WM_LBUTTONUP, &CFileEditCtrl::Button::OnUp)
-ON_MESSAGE(WM_MOUSELEAVE, &CFileEditCtrl::Button::OnLeave)
-END_MESSAGE_MAP()
+    return POINT{static_cast<short>(LOWORD(static_cast<DWORD_PTR>(l))),
+                 static_cast<short>(HIWORD(static_cast<DWORD_PTR>(l)))};
+}
+} // namespace
 
 BEGIN_MESSAGE_MAP(CFileEditCtrl, CEdit)
 ON_MESSAGE(WM_KEYDOWN, &CFileEditCtrl::OnKeyDown)
+ON_MESSAGE(WM_NCCALCSIZE, &CFileEditCtrl::OnNcCalcSize)
+ON_MESSAGE(WM_NCHITTEST, &CFileEditCtrl::OnNcHitTest)
+ON_MESSAGE(WM_NCPAINT, &CFileEditCtrl::OnNcPaint)
+ON_MESSAGE(WM_NCLBUTTONDOWN, &CFileEditCtrl::OnNcLButtonDown)
+ON_MESSAGE(WM_NCLBUTTONDBLCLK, &CFileEditCtrl::OnNcLButtonDown)
+ON_MESSAGE(WM_NCMOUSEMOVE, &CFileEditCtrl::OnNcMouseMove)
 ON_MESSAGE(WM_MOUSEMOVE, &CFileEditCtrl::OnMouseMove)
+ON_MESSAGE(WM_LBUTTONUP, &CFileEditCtrl::OnLButtonUp)
 ON_MESSAGE(WM_MOUSELEAVE, &CFileEditCtrl::OnMouseLeave)
+ON_MESSAGE(WM_ENABLE, &CFileEditCtrl::OnEnable)
 ON_MESSAGE(WM_SETTEXT, &CFileEditCtrl::OnSetText)
 ON_MESSAGE(WM_REFLECT_BASE + WM_COMMAND, &CFileEditCtrl::OnReflectedCommand)
 ON_MESSAGE(WM_DROPFILES, &CFileEditCtrl::OnDropFiles)
@@ -168,11 +119,7 @@ CFileEditCtrl::CFileEditCtrl(BOOL autoDelete) : m_autoDelete(autoDelete)
     m_dialogTitle = TranslateTextItem(L"Browse for File");
 }
 
-CFileEditCtrl::~CFileEditCtrl()
-{
-    if (m_button && m_button->m_hWnd)
-        m_button->DestroyWindow();
-}
+CFileEditCtrl::~CFileEditCtrl() = default;
 
 BOOL CFileEditCtrl::Create(DWORD flags, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
@@ -201,9 +148,9 @@ void CFileEditCtrl::PreSubclassWindow()
     CEdit::PreSubclassWindow();
     // Files dropped from other programs arrive as WM_DROPFILES.
     DragAcceptFiles(m_hWnd, TRUE);
-    m_laidOut = false;
+    m_frameKnown = false;
     if (m_flags)
-        Layout();
+        RecalculateFrame();
 }
 
 wchar_t CFileEditCtrl::Separator()
@@ -302,8 +249,8 @@ bool CFileEditCtrl::SetFlags(DWORD flags)
     const bool sideChanged = ((m_flags ^ flags) & FEC_BUTTONLEFT) != 0;
     const bool lookChanged = ((m_flags ^ flags) & FEC_FLAT) != 0;
     m_flags = flags;
-    if (m_hWnd && (sideChanged || !m_laidOut))
-        Layout();
+    if (m_hWnd && (sideChanged || !m_frameKnown))
+        RecalculateFrame();
     if (m_hWnd && lookChanged)
         Redraw();
     UpdateTips();
@@ -328,57 +275,76 @@ int CFileEditCtrl::SetButtonWidth(int width)
     const int previous = m_buttonWidth;
     m_buttonWidth = width < 0 ? -1 : width;
     if (m_hWnd)
-        Layout();
+        RecalculateFrame();
     return previous;
 }
 
 int CFileEditCtrl::GetButtonWidth() const
 {
+    if (m_frameKnown)
+        return m_buttonRect.right - m_buttonRect.left;
     if (m_buttonWidth >= 0)
         return m_buttonWidth;
-    return AutomaticButtonWidth(m_frame.bottom - m_frame.top);
+    RECT window{};
+    return m_hWnd && ::GetWindowRect(m_hWnd, &window) ? AutomaticButtonWidth(window.bottom - window.top) : 0;
 }
 
-HWND CFileEditCtrl::GetButtonWindow() const
+void CFileEditCtrl::RecalculateFrame()
 {
-    return m_button ? m_button->m_hWnd : nullptr;
-}
-
-void CFileEditCtrl::Layout()
-{
-    if (!m_hWnd)
-        return;
-    const HWND parent = ::GetParent(m_hWnd);
-    if (!m_laidOut)
-    {
-        // The rectangle the field was given, in its parent: text and button share it.
-        RECT r{};
-        ::GetWindowRect(m_hWnd, &r);
-        POINT topLeft{r.left, r.top}, bottomRight{r.right, r.bottom};
-        if (parent)
-        {
-            ScreenToClient(parent, &topLeft);
-            ScreenToClient(parent, &bottomRight);
-        }
-        m_frame = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-        m_laidOut = true;
-    }
-    const int width = m_frame.right - m_frame.left, height = m_frame.bottom - m_frame.top;
-    const int button = std::clamp(GetButtonWidth(), 0, width);
-    const bool left = (m_flags & FEC_BUTTONLEFT) != 0;
-    m_buttonRect = left ? RECT{0, 0, button, height} : RECT{width - button, 0, width, height};
-    ::SetWindowPos(m_hWnd, nullptr, m_frame.left + (left ? button : 0), m_frame.top, width - button, height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-    if (!m_button)
-        m_button = std::make_unique<Button>(*this);
-    if (!m_button->m_hWnd && parent)
-        m_button->CreateEx(0, AfxRegisterWndClass(0), L"", WS_CHILD | WS_VISIBLE,
-                           m_frame.left + m_buttonRect.left, m_frame.top, button, height, parent, nullptr);
-    else if (m_button->m_hWnd)
-        ::SetWindowPos(m_button->m_hWnd, nullptr, m_frame.left + m_buttonRect.left, m_frame.top, button,
-                       height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The layer asks for the frame again (WM_NCCALCSIZE) and paints it anew.
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                   SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     UpdateTips();
     Redraw();
+}
+
+LRESULT CFileEditCtrl::OnNcCalcSize(WPARAM calculate, LPARAM params)
+{
+    if (!calculate || !params)
+        return Default();
+    auto* sizes = reinterpret_cast<NCCALCSIZE_PARAMS*>(params);
+    const RECT window = sizes->rgrc[0];
+    const LRESULT result = Default();
+    // The button takes its width from one end of what the edit would have as its client area.
+    RECT& client = sizes->rgrc[0];
+    const int width = std::max(0, static_cast<int>(client.right - client.left));
+    const int button = std::clamp(
+        m_buttonWidth >= 0 ? m_buttonWidth : AutomaticButtonWidth(window.bottom - window.top), 0, width);
+    RECT r = client;
+    if (m_flags & FEC_BUTTONLEFT)
+    {
+        r.right = r.left + button;
+        client.left += button;
+    }
+    else
+    {
+        r.left = r.right - button;
+        client.right -= button;
+    }
+    OffsetRect(&r, -window.left, -window.top);
+    m_buttonRect = r;
+    m_frameKnown = true;
+    return result;
+}
+
+LRESULT CFileEditCtrl::OnNcHitTest(WPARAM, LPARAM at)
+{
+    // Over the button the edit hears of no click of its own.
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    POINT inWindow = PointOf(at);
+    inWindow.x -= window.left;
+    inWindow.y -= window.top;
+    if (m_frameKnown && PtInRect(&m_buttonRect, inWindow))
+        return HTBORDER;
+    return Default();
+}
+
+LRESULT CFileEditCtrl::OnNcPaint(WPARAM, LPARAM)
+{
+    const LRESULT result = Default();
+    Redraw();
+    return result;
 }
 
 bool CFileEditCtrl::IsRaised() const
@@ -386,8 +352,9 @@ bool CFileEditCtrl::IsRaised() const
     return !(m_flags & FEC_FLAT) || m_hover || ::GetFocus() == m_hWnd;
 }
 
-void CFileEditCtrl::DrawButton(HDC target, int width, int height)
+void CFileEditCtrl::DrawButton(HDC target, const RECT& place)
 {
+    const int width = place.right - place.left, height = place.bottom - place.top;
     if (width < 3 || height < 3)
         return;
     const bool disabled = !::IsWindowEnabled(m_hWnd);
@@ -434,7 +401,7 @@ void CFileEditCtrl::DrawButton(HDC target, int width, int height)
         const COLORREF text = GetSysColor(COLOR_BTNTEXT);
         dots(0, 0, (look & kLookFlat) && (m_flags & FEC_GRAYSCALE) ? GreyOf(text) : text);
     }
-    BitBlt(target, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    BitBlt(target, place.left, place.top, width, height, dc, 0, 0, SRCCOPY);
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
@@ -442,8 +409,23 @@ void CFileEditCtrl::DrawButton(HDC target, int width, int height)
 
 void CFileEditCtrl::Redraw()
 {
-    if (const HWND button = GetButtonWindow())
-        RedrawWindow(button, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    if (!m_hWnd || !m_frameKnown)
+        return;
+    // Only an edit with a strip has a DC over its frame; without one nothing shows a button.
+    if (const HDC dc = ::GetWindowDC(m_hWnd))
+    {
+        DrawButton(dc, m_buttonRect);
+        ::ReleaseDC(m_hWnd, dc);
+    }
+}
+
+POINT CFileEditCtrl::WindowPointOfClient(LPARAM at) const
+{
+    POINT p = PointOf(at);
+    ::ClientToScreen(m_hWnd, &p);
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    return POINT{p.x - window.left, p.y - window.top};
 }
 
 void CFileEditCtrl::SetHover(bool hover)
@@ -452,16 +434,33 @@ void CFileEditCtrl::SetHover(bool hover)
         return;
     m_hover = hover;
     if (hover)
-        for (HWND window : {m_hWnd, GetButtonWindow()})
-        {
-            TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, window, 0};
-            if (window)
-                TrackMouseEvent(&track);
-        }
+    {
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
+        TrackMouseEvent(&track);
+    }
     Redraw();
 }
 
-LRESULT CFileEditCtrl::OnMouseMove(WPARAM, LPARAM)
+LRESULT CFileEditCtrl::OnMouseMove(WPARAM, LPARAM at)
+{
+    if (m_tracking)
+    {
+        // The capture brings the moves here wherever the pointer is.
+        const POINT p = WindowPointOfClient(at);
+        const bool inside = PtInRect(&m_buttonRect, p) != FALSE;
+        if (inside != m_pressed)
+        {
+            m_pressed = inside;
+            Redraw();
+        }
+        return 0;
+    }
+    if (m_flags & FEC_FLAT)
+        SetHover(true);
+    return Default();
+}
+
+LRESULT CFileEditCtrl::OnNcMouseMove(WPARAM, LPARAM)
 {
     if (m_flags & FEC_FLAT)
         SetHover(true);
@@ -470,18 +469,13 @@ LRESULT CFileEditCtrl::OnMouseMove(WPARAM, LPARAM)
 
 LRESULT CFileEditCtrl::OnMouseLeave(WPARAM, LPARAM)
 {
-    // Leaving the text for the button (or back) is no leaving of the field.
+    // The pointer still inside the field (gone from the text to the button or back) has not
+    // left it.
     POINT at{};
     GetCursorPos(&at);
-    RECT frame = m_frame;
-    if (const HWND parent = ::GetParent(m_hWnd))
-    {
-        POINT topLeft{frame.left, frame.top}, bottomRight{frame.right, frame.bottom};
-        ClientToScreen(parent, &topLeft);
-        ClientToScreen(parent, &bottomRight);
-        frame = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-    }
-    if (PtInRect(&frame, at))
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    if (PtInRect(&window, at))
     {
         m_hover = false;
         SetHover(true);
@@ -491,48 +485,47 @@ LRESULT CFileEditCtrl::OnMouseLeave(WPARAM, LPARAM)
     return 0;
 }
 
-void CFileEditCtrl::ButtonDown()
+LRESULT CFileEditCtrl::OnNcLButtonDown(WPARAM hit, LPARAM at)
 {
+    RECT window{};
+    ::GetWindowRect(m_hWnd, &window);
+    POINT p = PointOf(at);
+    p.x -= window.left;
+    p.y -= window.top;
+    if (hit != HTBORDER || !m_frameKnown || !PtInRect(&m_buttonRect, p))
+        return Default();
     if (!::IsWindowEnabled(m_hWnd))
-        return;
+        return 0;
     ::SetFocus(m_hWnd);
     // The press is tracked here: the capture may be taken away (the focus moving on the
     // press may end the pointer grab) while the button is still held.
     m_tracking = true;
     m_pressed = true;
-    SetCapture(GetButtonWindow());
+    ::SetCapture(m_hWnd);
     Redraw();
+    return 0;
 }
 
-void CFileEditCtrl::ButtonMove(POINT at)
+LRESULT CFileEditCtrl::OnLButtonUp(WPARAM, LPARAM at)
 {
-    if (m_flags & FEC_FLAT)
-        SetHover(true);
-    if (!m_tracking || !GetButtonWindow())
-        return;
-    RECT client{};
-    ::GetClientRect(GetButtonWindow(), &client);
-    const bool inside = PtInRect(&client, at) != FALSE;
-    if (inside != m_pressed)
-    {
-        m_pressed = inside;
-        Redraw();
-    }
-}
-
-void CFileEditCtrl::ButtonUp(POINT at)
-{
-    if (!m_tracking || !GetButtonWindow())
-        return;
+    if (!m_tracking)
+        return Default();
     m_tracking = false;
-    if (GetCapture() == GetButtonWindow())
+    if (::GetCapture() == m_hWnd)
         ReleaseCapture();
     m_pressed = false;
     Redraw();
-    RECT client{};
-    ::GetClientRect(GetButtonWindow(), &client);
-    if (PtInRect(&client, at))
+    const POINT p = WindowPointOfClient(at);
+    if (PtInRect(&m_buttonRect, p))
         OnBrowse();
+    return 0;
+}
+
+LRESULT CFileEditCtrl::OnEnable(WPARAM, LPARAM)
+{
+    const LRESULT result = Default();
+    Redraw();
+    return result;
 }
 
 void CFileEditCtrl::OnSetFocus(CWnd* previous)
@@ -548,7 +541,7 @@ void CFileEditCtrl::OnKillFocus(CWnd* next)
     if (m_pressed && !m_tracking)
     {
         m_pressed = false;
-        if (GetCapture() == GetButtonWindow())
+        if (::GetCapture() == m_hWnd)
             ReleaseCapture();
     }
     m_hover = false;
@@ -557,8 +550,7 @@ void CFileEditCtrl::OnKillFocus(CWnd* next)
 
 void CFileEditCtrl::OnDestroy()
 {
-    if (m_button && m_button->m_hWnd)
-        m_button->DestroyWindow();
+    m_frameKnown = false;
     CEdit::OnDestroy();
 }
 
@@ -609,20 +601,28 @@ void CFileEditCtrl::UpdateTips()
     if (!m_tips)
     {
         m_tips = std::make_unique<CToolTipCtrl>();
+        m_clientTip = false;
         m_tips->Create(this);
     }
-    if (m_flags & FEC_BUTTONTIP)
-        if (CWnd* button = m_button && m_button->m_hWnd ? m_button.get() : nullptr)
-        {
-            if (m_tips->GetToolText(button, 1).empty())
-                m_tips->AddTool(button, TranslateTextItem(L"Browse"), nullptr, 1);
-        }
+    if ((m_flags & FEC_BUTTONTIP) && m_frameKnown && m_tips->GetToolText(this, 1).empty())
+    {
+        // The button's rectangle in client coordinates: beside the text, outside it.
+        RECT button = m_buttonRect;
+        POINT origin{0, 0};
+        ::ClientToScreen(m_hWnd, &origin);
+        RECT window{};
+        ::GetWindowRect(m_hWnd, &window);
+        OffsetRect(&button, window.left - origin.x, window.top - origin.y);
+        m_tips->AddTool(this, TranslateTextItem(L"Browse"), &button, 1);
+    }
     if (m_flags & FEC_CLIENTTIP)
     {
         // The whole text, however long.
         GetWindowText(m_tipText);
-        if (m_tips->GetToolCount() < ((m_flags & FEC_BUTTONTIP) ? 2 : 1))
-            m_tips->AddTool(this, m_tipText, nullptr, 2);
+        RECT client{};
+        ::GetClientRect(m_hWnd, &client);
+        if (!m_clientTip)
+            m_clientTip = m_tips->AddTool(this, m_tipText, &client, 2) != FALSE;
         else
             m_tips->UpdateTipText(m_tipText, this, 2);
     }

@@ -12,9 +12,11 @@
 //   is); 0x200 kept without effect; 0x400 flat look until the pointer is over the field or
 //   it has the focus; 0x800 grey dots in the flat look.
 //
-// The button is a window of its own beside the text, in the field's original rectangle:
-// the text part is moved and shrunk for it (button width in pixels, -1 automatic: four
-// fifths of the field's height). Texts go through the translation maps: "Browse", "Browse
+// The button lies in the edit's own frame: each frame calculation (WM_NCCALCSIZE) takes its
+// width (pixels, -1 automatic: four fifths of the field's height) from one end of the client
+// area, the window rectangle stays the field's. It is drawn in the non-client paint, answers
+// hit tests with HTBORDER and takes the mouse as non-client messages; while it is held down
+// the control has the capture. Texts go through the translation maps: "Browse", "Browse
 // for File", "All Files (*.*)|*.*||" and ";", whose first character separates several
 // files (";" when it translates to nothing).
 //
@@ -103,8 +105,8 @@ public:
     // the automatic button width of a field of that height.
     static int AutomaticButtonWidth(int height) { return height * 4 / 5; }
 
-    // The button's window (null before the field has a window).
-    HWND GetButtonWindow() const;
+    // The button's rectangle in window coordinates, as the last frame calculation made it.
+    RECT GetButtonRect() const { return m_buttonRect; }
     // The look last drawn: 1 normal, 2 pressed, 4 disabled, 8 flat.
     int GetLook() const { return m_look; }
 
@@ -113,8 +115,15 @@ protected:
     void PostNcDestroy() override;
     BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT OnKeyDown(WPARAM key, LPARAM);
-    LRESULT OnMouseMove(WPARAM, LPARAM);
+    LRESULT OnNcCalcSize(WPARAM calculate, LPARAM params);
+    LRESULT OnNcHitTest(WPARAM, LPARAM at);
+    LRESULT OnNcPaint(WPARAM, LPARAM);
+    LRESULT OnNcLButtonDown(WPARAM hit, LPARAM at);
+    LRESULT OnNcMouseMove(WPARAM, LPARAM);
+    LRESULT OnMouseMove(WPARAM, LPARAM at);
+    LRESULT OnLButtonUp(WPARAM, LPARAM at);
     LRESULT OnMouseLeave(WPARAM, LPARAM);
+    LRESULT OnEnable(WPARAM, LPARAM);
     LRESULT OnSetText(WPARAM, LPARAM);
     LRESULT OnReflectedCommand(WPARAM, LPARAM);
     LRESULT OnDropFiles(WPARAM drop, LPARAM);
@@ -125,18 +134,15 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    class Button;
-    friend class Button;
-
-    // The field's own rectangle (parent coordinates), split into text and button.
-    void Layout();
-    void DrawButton(HDC dc, int width, int height);
+    // Has the layer ask for the frame again (SWP_FRAMECHANGED), then draws the button.
+    void RecalculateFrame();
+    // Draws the button at place (window coordinates) on a DC over the whole window.
+    void DrawButton(HDC dc, const RECT& place);
     void Redraw();
     bool IsRaised() const;
     void SetHover(bool hover);
-    void ButtonDown();
-    void ButtonMove(POINT at);
-    void ButtonUp(POINT at);
+    // A client point (a mouse message's lParam) in window coordinates.
+    POINT WindowPointOfClient(LPARAM at) const;
     LRESULT Notify(UINT code, const CString& text);
     void BrowseFolder();
     void BrowseFile();
@@ -146,21 +152,20 @@ private:
     BOOL m_autoDelete;
     DWORD m_flags = 0;
     int m_buttonWidth = -1;
-    RECT m_frame{};      // the field's rectangle in its parent
-    RECT m_buttonRect{}; // in the field's rectangle
+    RECT m_buttonRect{}; // window coordinates
+    bool m_frameKnown = false;
     int m_look = 0;
     bool m_pressed = false;
     bool m_tracking = false;
     bool m_hover = false;
     bool m_modified = true;
-    bool m_laidOut = false;
+    bool m_clientTip = false;
     std::vector<CString> m_files;
     CString m_firstFolder;
     CString m_tipText;
     std::unique_ptr<CToolTipCtrl> m_tips;
     std::unique_ptr<BROWSEINFOW> m_browseInfo;
     std::unique_ptr<CFECFileDialog> m_fileDialog;
-    std::unique_ptr<Button> m_button;
     CString m_dialogTitle;
 };
 

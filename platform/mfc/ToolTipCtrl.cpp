@@ -1,12 +1,23 @@
 #include "platform/mfc/ToolTipCtrl.h"
 
 #include "platform/win32/Dialog.h"
+#include "platform/win32/Gdi.h"
 
 CToolTipCtrl::~CToolTipCtrl()
 {
     for (const Tool& tool : m_tools)
         if (IsWindow(tool.window))
-            snap::SetWindowToolTip(tool.window, nullptr);
+        {
+            if (!IsStripTool(tool) || !snap::SetFrameToolTip(tool.window, nullptr))
+                snap::SetWindowToolTip(tool.window, nullptr);
+        }
+}
+
+bool CToolTipCtrl::IsStripTool(const Tool& tool)
+{
+    RECT client{}, overlap{};
+    return !IsRectEmpty(&tool.rect) && GetClientRect(tool.window, &client) &&
+           !IntersectRect(&overlap, &tool.rect, &client);
 }
 
 BOOL CToolTipCtrl::Create(CWnd*, DWORD)
@@ -52,6 +63,9 @@ std::wstring CToolTipCtrl::GetToolText(CWnd* window, UINT_PTR id) const
 
 void CToolTipCtrl::Show(const Tool& tool) const
 {
-    if (IsWindow(tool.window))
-        snap::SetWindowToolTip(tool.window, m_active && !tool.text.empty() ? tool.text.c_str() : nullptr);
+    if (!IsWindow(tool.window))
+        return;
+    const LPCWSTR text = m_active && !tool.text.empty() ? tool.text.c_str() : nullptr;
+    if (!IsStripTool(tool) || !snap::SetFrameToolTip(tool.window, text))
+        snap::SetWindowToolTip(tool.window, text);
 }

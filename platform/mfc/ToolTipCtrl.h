@@ -1,7 +1,9 @@
 // CToolTipCtrl: the tool tip of a window in the MFC shape. The layer's tool tip is the
 // desktop toolkit's own tip of the tool's window (snap::SetWindowToolTip): it shows the
 // text when the pointer rests over the window, without the messages being relayed. A tool
-// covers its whole window; the rectangle given is kept for callers that ask for it.
+// covers its whole window; the rectangle given is kept for callers that ask for it, except
+// that a rectangle wholly outside the client area stands for the window's non-client strip
+// (an edit's, Window.h), whose own tip it then is.
 // Inactive, no tip shows. The object owns no window of its own (Create only remembers the
 // owner). GUI thread only.
 #pragma once
@@ -37,6 +39,7 @@ private:
         std::wstring text;
     };
     void Show(const Tool& tool) const;
+    static bool IsStripTool(const Tool& tool);
 
     std::vector<Tool> m_tools;
     bool m_created = false;

@@ -231,4 +231,7 @@ constexpr UINT LB_GETCHECKSTATE = WM_USER + 0x7F11;
 BOOL PaintStaticByProcedure(HWND control);
 // The desktop toolkit's tool tip of a window of the layer (null or empty: none).
 void SetWindowToolTip(HWND window, LPCWSTR text);
+// The tool tip over an edit's non-client strip (Window.h, edit frames); false while the edit
+// has none.
+bool SetFrameToolTip(HWND window, LPCWSTR text);
 } // namespace snap

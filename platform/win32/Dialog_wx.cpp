@@ -950,6 +950,7 @@ HWND MakeControl(ControlKind kind, DWORD style, DWORD exStyle, const std::wstrin
         break;
     case ControlKind::Edit:
         wx->Bind(wxEVT_TEXT, [notify](wxCommandEvent&) { notify(EN_CHANGE); });
+        snap::detail::AllowFrame(handle);
         snap::detail::DeliverOwnKeys(handle, wx);
         RefuseEmojiChooser(wx);
         if (style & ES_NUMBER)
@@ -2086,6 +2087,18 @@ void SetWindowToolTip(HWND window, LPCWSTR text)
         else
             wx->UnsetToolTip();
     }
+}
+
+bool SetFrameToolTip(HWND window, LPCWSTR text)
+{
+    wxWindow* frame = snap::detail::FrameWindowOf(window);
+    if (!frame)
+        return false;
+    if (text && *text)
+        frame->SetToolTip(wxString(text));
+    else
+        frame->UnsetToolTip();
+    return true;
 }
 
 void SetControlFont(HWND control, HFONT, const LOGFONTW& description)

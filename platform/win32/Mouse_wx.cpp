@@ -3,6 +3,7 @@
 #include "platform/win32/Resource.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/detail/DialogControls.h"
 #include "platform/win32/detail/WindowLoop.h"
 
 #include <algorithm>
@@ -191,9 +192,20 @@ HCURSOR GetCursor()
     return g_cursor;
 }
 
+namespace
+{
+// The wx window that holds the pointer for window: an edit's host when the edit has a strip
+// (the host hands the moves and the release on as the edit's client messages).
+wxWindow* CaptureWindowOf(HWND window)
+{
+    wxWindow* frame = snap::detail::FrameWindowOf(window);
+    return frame ? frame : snap::GetWxWindow(window);
+}
+} // namespace
+
 HWND SetCapture(HWND window)
 {
-    wxWindow* wx = snap::GetWxWindow(window);
+    wxWindow* wx = CaptureWindowOf(window);
     if (!wx)
     {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -251,7 +263,7 @@ BOOL ReleaseCapture()
     if (!window)
         return TRUE;
     g_capture = nullptr;
-    if (wxWindow* wx = snap::GetWxWindow(window); wx && wx->HasCapture())
+    if (wxWindow* wx = CaptureWindowOf(window); wx && wx->HasCapture())
         wx->ReleaseMouse();
     if (IsWindow(window))
         SendMessageW(window, WM_CAPTURECHANGED, 0, 0);

@@ -7,7 +7,10 @@
 // exposures: uncovering a window shows them again without WM_PAINT. WM_PAINT comes for the
 // invalid part only: at first show, after a size change (all of it) and after
 // InvalidateRect / RedrawWindow. GetWindowDC of our windows is the client DC: their frames
-// are the window manager's.
+// are the window manager's. An edit with a non-client strip (Window.h, edit frames) is the
+// exception: its GetWindowDC draws on the pixels of its whole rectangle (window
+// coordinates), which WM_NCPAINT paints; RedrawWindow with RDW_FRAME | RDW_INVALIDATE
+// paints them again (with RDW_UPDATENOW at once).
 //
 // Screen DCs (GetDC(NULL), GetWindowDC(NULL), CreateDCW(L"DISPLAY", ...) of Gdi.h) read
 // the X server's root window, every window on it included, through MIT-SHM (XShmGetImage)

@@ -46,7 +46,11 @@ PixelView ViewOf(std::vector<uint32_t>& pixels, int width, const RECT& r)
 class WindowSurface : public Surface
 {
 public:
-    explicit WindowSurface(wxWindow* wx) : m_wx(wx) { Fit(); }
+    // New pixels start as background (0x00RRGGBB).
+    explicit WindowSurface(wxWindow* wx, uint32_t background = 0) : m_wx(wx), m_background(background)
+    {
+        Fit();
+    }
 
     // Follows the client size, keeping what is drawn; a new part is invalid.
     void Fit()
@@ -57,7 +61,7 @@ public:
         const int w = std::max(0, size.x), h = std::max(0, size.y);
         if (w == m_width && h == m_height)
             return;
-        std::vector<uint32_t> next(size_t(w) * h, 0);
+        std::vector<uint32_t> next(size_t(w) * h, m_background);
         for (int y = 0; y < std::min(h, m_height); ++y)
             std::copy_n(&m_pixels[size_t(y) * m_width], std::min(w, m_width), &next[size_t(y) * w]);
         m_pixels.swap(next);
@@ -148,12 +152,15 @@ public:
     bool painting = false;
 
 private:
+    uint32_t m_background;
     std::vector<uint32_t> m_pixels;
     int m_width = 0;
     int m_height = 0;
 };
 
 std::map<HWND, std::shared_ptr<WindowSurface>> g_surfaces;
+// The strips of framed edits: the pixels of the host's whole rectangle.
+std::map<HWND, std::shared_ptr<WindowSurface>> g_frames;
 HWND g_locked = nullptr;
 
 // The pixels of a control that the toolkit draws while WM_PAINT is sent to its procedure:
@@ -207,11 +214,8 @@ std::shared_ptr<WindowSurface> SurfaceOf(HWND window)
     return g_surfaces[window];
 }
 
-HDC WindowDc(HWND window, std::optional<Region> limit)
+HDC SurfaceDc(HWND window, std::shared_ptr<WindowSurface> surface, std::optional<Region> limit)
 {
-    std::shared_ptr<WindowSurface> surface = SurfaceOf(window);
-    if (!surface)
-        return nullptr;
     auto dc = std::make_unique<DcObject>();
     dc->kind = DcKind::Window;
     dc->surface = surface;
@@ -219,6 +223,14 @@ HDC WindowDc(HWND window, std::optional<Region> limit)
     dc->limit = std::move(limit);
     std::lock_guard guard(Lock());
     return AddDc(std::move(dc));
+}
+
+HDC WindowDc(HWND window, std::optional<Region> limit)
+{
+    std::shared_ptr<WindowSurface> surface = SurfaceOf(window);
+    if (!surface)
+        return nullptr;
+    return SurfaceDc(window, std::move(surface), std::move(limit));
 }
 
 void Invalidate(WindowSurface& s, const Region& part, bool erase)
@@ -325,6 +337,39 @@ void BindPaint(HWND window, wxWindow* wx)
              });
 }
 
+void BindFramePaint(HWND window, wxWindow* frame)
+{
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    g_frames[window] = std::make_shared<WindowSurface>(
+        frame, (uint32_t(GetRValue(face)) << 16) | (uint32_t(GetGValue(face)) << 8) | GetBValue(face));
+    frame->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    frame->Bind(wxEVT_PAINT,
+                [window, frame](wxPaintEvent&)
+                {
+                    wxPaintDC dc(frame);
+                    const auto it = g_frames.find(window);
+                    if (it == g_frames.end() || it->second->m_wx != frame)
+                        return;
+                    const std::shared_ptr<WindowSurface> s = it->second;
+                    s->Fit();
+                    s->painting = true;
+                    SendMessageW(window, WM_NCPAINT, 1, 0);
+                    s->painting = false;
+                    s->Blit(dc, frame->GetUpdateRegion(), nullptr);
+                });
+    frame->Bind(wxEVT_DESTROY,
+                [window, frame](wxWindowDestroyEvent& event)
+                {
+                    const auto it = g_frames.find(window);
+                    if (event.GetWindow() == frame && it != g_frames.end() && it->second->m_wx == frame)
+                    {
+                        it->second->m_wx = nullptr;
+                        g_frames.erase(it);
+                    }
+                    event.Skip();
+                });
+}
+
 void MovePaintSurface(HWND window, wxWindow* surface)
 {
     g_surfaces.erase(window);
@@ -381,6 +426,11 @@ HDC GetDC(HWND window)
 
 HDC GetWindowDC(HWND window)
 {
+    if (const auto frame = g_frames.find(window); frame != g_frames.end())
+    {
+        frame->second->Fit();
+        return SurfaceDc(window, frame->second, std::nullopt);
+    }
     return GetDC(window);
 }
 
@@ -562,6 +612,14 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags)
 {
     if (window && window == GetDesktopWindow())
         return RedrawDesktop(rect, flags);
+    if (const auto frame = g_frames.find(window); frame != g_frames.end() && (flags & RDW_FRAME))
+        if (wxWindow* host = frame->second->m_wx)
+        {
+            if (flags & RDW_INVALIDATE)
+                host->Refresh(false);
+            if (flags & (RDW_UPDATENOW | RDW_ERASENOW))
+                host->Update();
+        }
     if (wxWindow* wx = SelfDrawnWithoutSurface(window); wx && !region)
     {
         if (flags & RDW_INVALIDATE)

@@ -59,6 +59,23 @@
 // given by SetWindowPos, goes below the WM_GETMINMAXINFO minimum tracking size.
 constexpr int kSizingBorder = 4;
 
+// Edit frames: an edit control (class "Edit" of the dialog stand-in) hears WM_NCCALCSIZE
+// (wParam TRUE, an NCCALCSIZE_PARAMS) whenever SetWindowPos sizes it, and with
+// SWP_FRAMECHANGED (with SWP_NOMOVE | SWP_NOSIZE: in place). When its procedure
+// answers a client area smaller than the window, the text goes into a host window of the
+// edit's whole rectangle and sits at that client area; the rest is the edit's non-client
+// strip: GetWindowRect is the whole field, GetClientRect and ClientToScreen the text's.
+// The strip is drawn by WM_NCPAINT, with GetWindowDC a DC over the whole window rectangle
+// (window coordinates; the text covers its client part); RedrawWindow with RDW_FRAME paints
+// it again. Over the strip the mouse asks WM_NCHITTEST (lParam screen coordinates; the
+// default answer HTBORDER, HTCLIENT over the text) and arrives as WM_NCMOUSEMOVE,
+// WM_NCLBUTTONDOWN, WM_NCLBUTTONDBLCLK and WM_NCLBUTTONUP with the hit code as wParam and
+// screen coordinates as lParam (an answer of HTCLIENT makes it the client message, one of
+// HTNOWHERE drops it); while the edit holds the mouse capture (SetCapture) it arrives as
+// the client messages instead, in client coordinates, wherever the pointer is.
+// WM_MOUSELEAVE (TrackMouseEvent) comes when the pointer leaves the whole field. Showing,
+// hiding, enabling and destroying the edit take the host along.
+
 // Focus: the layer keeps its own focus window. SetFocus sends WM_KILLFOCUS to the window
 // that loses it and WM_SETFOCUS to the one that gains it, each with the other's handle.
 // When the program as a whole gains or loses the keyboard focus (another program's window is
@@ -116,6 +133,13 @@ constexpr UINT WM_CTLCOLORDLG = 0x0136;
 constexpr UINT WM_CTLCOLORSCROLLBAR = 0x0137;
 constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
 constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_NCCALCSIZE = 0x0083;
+constexpr UINT WM_NCHITTEST = 0x0084;
+constexpr UINT WM_NCPAINT = 0x0085;
+constexpr UINT WM_NCMOUSEMOVE = 0x00A0;
+constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
+constexpr UINT WM_NCLBUTTONUP = 0x00A2;
+constexpr UINT WM_NCLBUTTONDBLCLK = 0x00A3;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_SYSKEYDOWN = 0x0104;
@@ -186,6 +210,7 @@ constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;
 constexpr UINT SWP_NOZORDER = 0x0004;
 constexpr UINT SWP_NOACTIVATE = 0x0010;
+constexpr UINT SWP_FRAMECHANGED = 0x0020;
 constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
 // Windows' own blits of a moved window's pixels; every window here is repainted whole.
@@ -205,6 +230,9 @@ constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
 // WM_SETCURSOR's hit-test code for the client area (the low word of lParam; the high word
 // is the mouse message). A handler that sets the cursor answers TRUE.
 constexpr WORD HTCLIENT = 1;
+// WM_NCHITTEST's other answers used here: outside the window, and its border.
+constexpr WORD HTNOWHERE = 0;
+constexpr WORD HTBORDER = 18;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
@@ -231,6 +259,15 @@ struct WINDOWPOS
     int cx;
     int cy;
     UINT flags;
+};
+
+// WM_NCCALCSIZE's lParam when wParam is TRUE: rgrc[0] comes as the window's rectangle (its
+// parent's client coordinates) and goes back as its client area's; rgrc[1] and rgrc[2] are
+// the same rectangle, lppos the placing that asked.
+struct NCCALCSIZE_PARAMS
+{
+    RECT rgrc[3];
+    WINDOWPOS* lppos;
 };
 
 // WM_GETMINMAXINFO's lParam. Top-level windows get it once, after WM_CREATE, with every field

@@ -123,6 +123,11 @@ struct Entry
     bool keysHere = false;
     // TrackMouseEvent asked for WM_MOUSELEAVE.
     bool trackLeave = false;
+    // An edit: its procedure may answer WM_NCCALCSIZE with a client area that leaves a strip
+    // (AllowFrame). Once one did, frame hosts it: a window of the whole rectangle whose part
+    // beside the text is the strip (wx then is the text, inside frame).
+    bool framed = false;
+    wxWindow* frame = nullptr;
     // The sizing-border drag under way: the edges it moves (kEdge...), where it began (root
     // coordinates) and the window rectangle then.
     int dragEdges = 0;
@@ -747,6 +752,28 @@ wxWindow* ShownPopupOf(HWND window)
     return owner && owner->popup && top->IsShown() ? top : nullptr;
 }
 
+// The root position of a mouse event.
+wxPoint RootPointOf(const wxMouseEvent& event)
+{
+    const wxPoint at = event.GetPosition();
+    auto* source = SourceWindow(event);
+    return source ? source->ClientToScreen(at) : at;
+}
+
+// WM_MOUSELEAVE once the pointer has left the window that asked for it (TrackMouseEvent); an
+// edit's text and strip are one window, so moving between them is no leaving.
+void NoteLeaving(HWND window, wxMouseEvent& event)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    if (entry && entry->trackLeave &&
+        !(entry->frame && entry->frame->GetScreenRect().Contains(RootPointOf(event))))
+    {
+        entry->trackLeave = false;
+        SendMessageW(window, WM_MOUSELEAVE, 0, 0);
+    }
+    event.Skip();
+}
+
 // Size and mouse input come from client, the window's client area (wx itself but for
 // windows with scroll bars).
 void BindEvents(HWND window, wxWindow* wx, wxWindow* client)
@@ -792,17 +819,7 @@ void BindEvents(HWND window, wxWindow* wx, wxWindow* client)
                      ChangeFocus(nullptr);
                  event.Skip();
              });
-    client->Bind(wxEVT_LEAVE_WINDOW,
-                 [window](wxMouseEvent& event)
-                 {
-                     std::shared_ptr<Entry> entry = Lookup(window);
-                     if (entry && entry->trackLeave)
-                     {
-                         entry->trackLeave = false;
-                         SendMessageW(window, WM_MOUSELEAVE, 0, 0);
-                     }
-                     event.Skip();
-                 });
+    client->Bind(wxEVT_LEAVE_WINDOW, [window](wxMouseEvent& event) { NoteLeaving(window, event); });
     for (const auto& [type, message] : kMouseMessages)
     {
         const UINT m = message;
@@ -829,6 +846,131 @@ void BindEvents(HWND window, wxWindow* wx, wxWindow* client)
                      // Not skipped: GTK would hand the notch on to the parent's window as well.
                      snap::detail::DeliverLoopMessage(WheelMessage(window, event));
                  });
+}
+
+// The host of an edit with a strip. It takes no focus of its own: a click on the strip leaves
+// the focus to the edit's procedure.
+class EditFrame : public wxWindow
+{
+public:
+    EditFrame(wxWindow* parent, const wxRect& r)
+        : wxWindow(parent, wxID_ANY, r.GetPosition(), r.GetSize(), wxBORDER_NONE)
+    {
+    }
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+};
+
+struct FrameMouse
+{
+    wxEventTypeTag<wxMouseEvent> type;
+    UINT client;
+    UINT nonClient;
+};
+
+const FrameMouse kFrameMouse[] = {{wxEVT_MOTION, WM_MOUSEMOVE, WM_NCMOUSEMOVE},
+                                  {wxEVT_LEFT_DOWN, WM_LBUTTONDOWN, WM_NCLBUTTONDOWN},
+                                  {wxEVT_LEFT_UP, WM_LBUTTONUP, WM_NCLBUTTONUP},
+                                  {wxEVT_LEFT_DCLICK, WM_LBUTTONDBLCLK, WM_NCLBUTTONDBLCLK}};
+
+// The mouse over the strip: the non-client message of the edit's hit code, or, while the edit
+// holds the capture (which the host then takes for it) or where it answers HTCLIENT, the
+// client message in client coordinates.
+void BindFrameMouse(HWND window, wxWindow* frame)
+{
+    for (const FrameMouse& kind : kFrameMouse)
+        frame->Bind(
+            kind.type,
+            [window, kind](wxMouseEvent& event)
+            {
+                event.Skip();
+                const std::shared_ptr<Entry> entry = Lookup(window);
+                if (!entry || !entry->wx || entry->destroying)
+                    return;
+                const wxPoint root = RootPointOf(event);
+                const POINT origin = snap::x11::ScreenOrigin();
+                const POINT screen{root.x - origin.x, root.y - origin.y};
+                MSG msg{window, kind.client, MouseKeys(event), 0, MessageTime(), POINT{root.x, root.y}};
+                LRESULT hit = HTCLIENT;
+                if (GetCapture() != window)
+                    hit = SendMessageW(window, WM_NCHITTEST, 0,
+                                       MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)));
+                if (hit == HTNOWHERE || !IsWindow(window) || !entry->wx)
+                    return;
+                if (hit == HTCLIENT)
+                {
+                    const wxPoint at = entry->wx->ScreenToClient(root);
+                    msg.lParam = MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y));
+                }
+                else
+                {
+                    msg.message = kind.nonClient;
+                    msg.wParam = static_cast<WPARAM>(hit);
+                    msg.lParam = MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
+                }
+                snap::detail::DeliverLoopMessage(msg);
+            });
+}
+
+// Puts an edit's text into a host of its whole rectangle, in the text's place among its
+// siblings; shown and enabled as the text is.
+void HostInFrame(HWND window, Entry& entry, const wxRect& box)
+{
+    wxWindow* text = entry.wx;
+    auto* frame = new EditFrame(text->GetParent(), box);
+    frame->MoveBeforeInTabOrder(text);
+    frame->Show(text->IsShown());
+    frame->Enable(text->IsThisEnabled());
+    text->Reparent(frame);
+    entry.frame = frame;
+    frame->Bind(wxEVT_DESTROY,
+                [window, frame](wxWindowDestroyEvent& event)
+                {
+                    const std::shared_ptr<Entry> gone = Lookup(window);
+                    if (event.GetWindow() == frame && gone && gone->frame == frame)
+                        gone->frame = nullptr;
+                    event.Skip();
+                });
+    frame->Bind(wxEVT_LEAVE_WINDOW, [window](wxMouseEvent& event) { NoteLeaving(window, event); });
+    BindFrameMouse(window, frame);
+    snap::detail::BindFramePaint(window, frame);
+}
+
+// The window of the whole rectangle: the host of a framed edit, else the window itself.
+wxWindow* OuterOf(const Entry& entry)
+{
+    return entry.frame ? entry.frame : entry.wx;
+}
+
+// Asks an edit for its client area within its rectangle (WM_NCCALCSIZE) and places its
+// text there; the first answer that leaves a strip hosts it (HostInFrame).
+void CalculateFrame(HWND window, const std::shared_ptr<Entry>& entry, UINT flags)
+{
+    if (!entry->framed || !entry->wx || entry->destroying)
+        return;
+    const wxRect box = OuterOf(*entry)->GetRect();
+    const RECT whole{box.x, box.y, box.x + box.width, box.y + box.height};
+    WINDOWPOS placed{window, nullptr, box.x, box.y, box.width, box.height, flags};
+    NCCALCSIZE_PARAMS params{{whole, whole, whole}, &placed};
+    SendMessageW(window, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params));
+    if (!IsWindow(window) || !entry->wx)
+        return;
+    // An answer beyond the window is cut to it.
+    const RECT& asked = params.rgrc[0];
+    RECT client{std::clamp(asked.left, whole.left, whole.right),
+                std::clamp(asked.top, whole.top, whole.bottom), 0, 0};
+    client.right = std::clamp(asked.right, client.left, whole.right);
+    client.bottom = std::clamp(asked.bottom, client.top, whole.bottom);
+    if (!entry->frame)
+    {
+        if (client.left == whole.left && client.top == whole.top && client.right == whole.right &&
+            client.bottom == whole.bottom)
+            return;
+        HostInFrame(window, *entry, box);
+    }
+    entry->wx->SetSize(client.left - whole.left, client.top - whole.top, client.right - client.left,
+                       client.bottom - client.top);
+    entry->frame->Refresh(false);
 }
 
 // The virtual key of a wx key code; 0 for keys that have none here.
@@ -1070,8 +1212,8 @@ bool InputMessageOf(const wxEvent& event, MSG& msg)
         // selection windows their keys too.
         std::lock_guard lock(g_lock);
         for (const auto& [id, entry] : g_windows)
-            if ((entry->wx == source || entry->client == source) && entry->madeHere &&
-                (message || entry->selection || entry->keysHere))
+            if ((entry->wx == source || entry->client == source || entry->frame == source) &&
+                entry->madeHere && (message || entry->selection || entry->keysHere))
                 return false;
     }
     const HWND window = snap::GetWindowHandle(source);
@@ -1111,7 +1253,8 @@ HWND HandleOf(wxWindow* window, const HWND* parent)
     {
         std::lock_guard lock(g_lock);
         for (const auto& [id, entry] : g_windows)
-            if ((entry->wx == window || entry->client == window) && !entry->destroying)
+            if ((entry->wx == window || entry->client == window || entry->frame == window) &&
+                !entry->destroying)
                 return ToHandle(id);
     }
     auto entry = std::make_shared<Entry>();
@@ -1377,8 +1520,9 @@ BOOL DestroyWindow(HWND window)
         snap::x11::DestroyHiddenWindow(entry->xid);
     else if (entry->wx)
     {
-        wxWindow* wx = entry->wx;
+        wxWindow* wx = OuterOf(*entry);
         entry->wx = nullptr;
+        entry->frame = nullptr;
         wx->Destroy();
     }
     CallProcedure(entry, window, WM_NCDESTROY, 0, 0);
@@ -1465,6 +1609,8 @@ BOOL ShowWindow(HWND window, int command)
     default:
         wx->Show();
     }
+    if (entry->frame)
+        entry->frame->Show(wx->IsShown());
     if ((entry->selection || (entry->popup && !wasVisible)) && wx->IsShown() && command != SW_HIDE &&
         command != SW_SHOWNA && command != SW_SHOWNOACTIVATE)
     {
@@ -1507,7 +1653,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
         }
         return TRUE;
     }
-    wxWindow* wx = entry->wx;
+    wxWindow* wx = OuterOf(*entry);
     if (entry->sizable && !(flags & SWP_NOSIZE))
     {
         // What the sizing border allows, so is all a program may ask.
@@ -1547,9 +1693,15 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
     if (flags & SWP_SHOWWINDOW)
         ShowWindow(window, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     else if (flags & SWP_HIDEWINDOW)
-        wx->Hide();
-    if (entry->madeHere && IsWindow(window))
     {
+        wx->Hide();
+        entry->wx->Hide();
+    }
+    if (!(flags & SWP_NOSIZE) || (flags & SWP_FRAMECHANGED))
+        CalculateFrame(window, entry, flags);
+    if (entry->madeHere && IsWindow(window) && entry->wx)
+    {
+        wx = OuterOf(*entry);
         RECT now{};
         GetWindowRect(window, &now);
         if (!wx->IsTopLevel())
@@ -1582,7 +1734,7 @@ BOOL GetWindowRect(HWND window, LPRECT rect)
         *rect = entry->rect;
         return TRUE;
     }
-    *rect = FromRoot(entry->wx->GetScreenRect());
+    *rect = FromRoot(OuterOf(*entry)->GetScreenRect());
     if (entry->listHeight > 0)
         rect->bottom = rect->top + entry->listHeight;
     return TRUE;
@@ -1894,6 +2046,22 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETICON:
         return reinterpret_cast<LRESULT>(entry->icons[wParam == ICON_BIG ? 1 : 0]);
+    case WM_NCHITTEST:
+    {
+        // The client area answers as such, the rest of the window is its border.
+        const POINT at{static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lParam))),
+                       static_cast<short>(HIWORD(static_cast<DWORD_PTR>(lParam)))};
+        RECT outer{}, client{};
+        POINT origin{};
+        if (!GetWindowRect(window, &outer) || at.x < outer.left || at.x >= outer.right || at.y < outer.top ||
+            at.y >= outer.bottom)
+            return HTNOWHERE;
+        if (GetClientRect(window, &client) && snap::detail::GetClientOrigin(window, &origin) &&
+            at.x >= origin.x && at.x < origin.x + client.right && at.y >= origin.y &&
+            at.y < origin.y + client.bottom)
+            return HTCLIENT;
+        return HTBORDER;
+    }
     case WM_MOUSEWHEEL:
         // A notch that the focus window leaves goes up to its parent, as on Windows.
         return entry->parent ? SendMessageW(entry->parent, message, wParam, lParam) : 0;
@@ -2153,6 +2321,18 @@ void DrawnByLayer(HWND window)
         entry->selfDrawn = false;
 }
 
+void AllowFrame(HWND window)
+{
+    if (std::shared_ptr<Entry> entry = Lookup(window))
+        entry->framed = true;
+}
+
+wxWindow* FrameWindowOf(HWND window)
+{
+    std::shared_ptr<Entry> entry = Lookup(window);
+    return entry && !entry->destroying ? entry->frame : nullptr;
+}
+
 void SetListHeight(HWND window, int height)
 {
     if (std::shared_ptr<Entry> entry = Lookup(window))
@@ -2382,6 +2562,8 @@ BOOL EnableWindow(HWND window, BOOL enable)
         return FALSE;
     const BOOL wasDisabled = entry->wx->IsThisEnabled() ? FALSE : TRUE;
     entry->wx->Enable(enable != FALSE);
+    if (entry->frame)
+        entry->frame->Enable(enable != FALSE);
     if (enable)
         entry->style &= ~WS_DISABLED;
     else

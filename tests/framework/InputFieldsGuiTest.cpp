@@ -176,6 +176,28 @@ int WidthOf(HWND window)
     return r.right - r.left;
 }
 
+int ClientWidthOf(HWND window)
+{
+    RECT r{};
+    GetClientRect(window, &r);
+    return r.right;
+}
+
+// The field's button on the screen.
+RECT ButtonOnScreen(const CFileEditCtrl& field)
+{
+    RECT window{};
+    GetWindowRect(field.m_hWnd, &window);
+    RECT button = field.GetButtonRect();
+    OffsetRect(&button, window.left, window.top);
+    return button;
+}
+
+std::string MoveTo(int x, int y)
+{
+    return "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y);
+}
+
 const wchar_t* const kFields =
     L"<ui:dialogBox id=\"fields\" title=\"Hot keys\"><ui:vContainer align=\"left\">"
     L"<ui:static stringid=\"Capture:\"/>"
@@ -448,11 +470,12 @@ TEST_F(InputFieldsGui, PathFieldsBrowseAndFill)
     ASSERT_NE(path, nullptr);
     CFileEditCtrl& field = path->GetWindow();
     ASSERT_NE(field.m_hWnd, nullptr);
-    const HWND button = field.GetButtonWindow();
-    ASSERT_NE(button, nullptr);
     EXPECT_EQ(field.GetFlags(), 0x624u);
     EXPECT_EQ(field.GetBrowseInfo()->ulFlags, BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE);
-    EXPECT_EQ(WidthOf(button), 50);
+    const RECT pathButton = field.GetButtonRect();
+    EXPECT_EQ(pathButton.right - pathButton.left, 50);
+    EXPECT_EQ(pathButton.right, WidthOf(field.m_hWnd)) << "at the right end of the field";
+    EXPECT_EQ(ClientWidthOf(field.m_hWnd), WidthOf(field.m_hWnd) - 50) << "the text beside it";
     SetFocus(dialog.Item(L"other"));
     RunCommand("xdotool mousemove 1 1");
     EXPECT_TRUE(PumpUntil([&] { return (field.GetLook() & 8) != 0; })) << "flat away from the pointer";
@@ -465,6 +488,13 @@ TEST_F(InputFieldsGui, PathFieldsBrowseAndFill)
     Screenshot(dialog.m_hWnd, "path-field-raised");
     RunCommand("xdotool mousemove 1 1");
     EXPECT_TRUE(PumpUntil([&] { return (field.GetLook() & 8) != 0; })) << "flat again once it left";
+    // Over the button (the strip beside the text) the field is raised too, and leaving from
+    // there makes it flat again.
+    const RECT onScreen = ButtonOnScreen(field);
+    RunCommand(MoveTo((onScreen.left + onScreen.right) / 2, (onScreen.top + onScreen.bottom) / 2));
+    EXPECT_TRUE(PumpUntil([&] { return field.GetLook() == 1; })) << "raised under the pointer on the button";
+    RunCommand(MoveTo(onScreen.right + 20, onScreen.bottom + 40));
+    EXPECT_TRUE(PumpUntil([&] { return (field.GetLook() & 8) != 0; })) << "flat once it left the button";
 
     // Ctrl+period browses, starting in the field's folder; a period alone types a period.
     SetFocus(field.m_hWnd);
@@ -484,6 +514,11 @@ TEST_F(InputFieldsGui, PathFieldsBrowseAndFill)
     EXPECT_TRUE(PumpUntil([&] { return TextOf(field.m_hWnd) == folder + L"/chosen."; }))
         << TextOf(field.m_hWnd);
     EXPECT_EQ(requests.size(), 1u);
+    // The button's tool tip is the strip's own, the whole text the text's.
+    wxWindow* text = snap::GetWxWindow(field.m_hWnd);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->GetParent(), nullptr);
+    EXPECT_EQ(text->GetParent()->GetToolTipText(), wxT("Browse"));
 
     // A field for several files, made by hand: three files chosen fill it, the first in
     // full; the button is clicked for real. A parent that answers 1 before browsing stops it.
@@ -498,18 +533,33 @@ TEST_F(InputFieldsGui, PathFieldsBrowseAndFill)
     CFileEditCtrl files;
     ASSERT_TRUE(files.Create(FEC_FILEOPEN | FEC_MULTIPLE, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
                              RECT{corner.x, corner.y, corner.x + 240, corner.y + 25}, &dialog, 77));
-    const HWND filesButton = files.GetButtonWindow();
-    ASSERT_NE(filesButton, nullptr);
-    EXPECT_EQ(WidthOf(filesButton), 20) << "four fifths of 25";
-    EXPECT_EQ(WidthOf(files.m_hWnd), 220);
+    const RECT filesButton = files.GetButtonRect();
+    EXPECT_EQ(filesButton.right - filesButton.left, 20) << "four fifths of 25";
+    EXPECT_EQ(WidthOf(files.m_hWnd), 240) << "the whole field";
+    EXPECT_EQ(ClientWidthOf(files.m_hWnd), 220) << "the text beside the button";
     Pump(300);
     dialog.notices.clear();
     requests.clear();
+
+    // Held down, the button is pressed while the pointer is over it; released away from it,
+    // it browses nothing.
+    const RECT b = ButtonOnScreen(files);
+    const int bx = (b.left + b.right) / 2, by = (b.top + b.bottom) / 2;
+    RunCommand(MoveTo(bx, by) + " mousedown 1");
+    EXPECT_TRUE(PumpUntil([&] { return files.GetLook() == 2; })) << files.GetLook();
+    EXPECT_EQ(GetFocus(), files.m_hWnd) << "the press focuses the field";
+    RunCommand(MoveTo(b.left - 60, by));
+    EXPECT_TRUE(PumpUntil([&] { return files.GetLook() == 1; })) << "normal away from the button";
+    RunCommand(MoveTo(bx, by));
+    EXPECT_TRUE(PumpUntil([&] { return files.GetLook() == 2; })) << "pressed again over it";
+    RunCommand(MoveTo(b.left - 60, by) + " mouseup 1");
+    EXPECT_TRUE(PumpUntil([&] { return files.GetLook() == 1; }));
+    Pump(300);
+    EXPECT_TRUE(requests.empty()) << "released away from the button";
+    EXPECT_TRUE(dialog.notices.empty());
+
     answer = folder + L"/a\n" + folder + L"/b\n" + folder + L"/c";
-    RECT b{};
-    GetWindowRect(filesButton, &b);
-    const std::string click = "xdotool mousemove " + std::to_string((b.left + b.right) / 2) + " " +
-                              std::to_string((b.top + b.bottom) / 2) + " click 1";
+    const std::string click = MoveTo(bx, by) + " click 1";
     RunCommand(click);
     ASSERT_TRUE(PumpUntil([&] { return !requests.empty(); }));
     EXPECT_EQ(requests.back().kind, snap::FileDialogKind::Open);
@@ -589,6 +639,14 @@ TEST_F(InputFieldsGui, PathFieldsBrowseAndFill)
     files.TakeDroppedFiles({CString(L"/other.png")});
     EXPECT_EQ(TextOf(files.m_hWnd), folder + L"/x.png");
 
+    // Disabled, the button looks so and a click on it browses nothing.
+    EnableWindow(files.m_hWnd, FALSE);
+    EXPECT_TRUE(PumpUntil([&] { return files.GetLook() == 4; })) << files.GetLook();
+    requests.clear();
+    RunCommand(click);
+    Pump(300);
+    EXPECT_TRUE(requests.empty());
+    EXPECT_EQ(files.GetLook(), 4);
     files.DestroyWindow();
     dialog.DestroyWindow();
     snap::SetFileDialogHandler(nullptr);

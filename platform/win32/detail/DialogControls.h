@@ -38,6 +38,13 @@ HWND RegisterControlWindow(wxWindow* window, HWND parent, LPCWSTR className, DWO
 void DrawnByLayer(HWND window);
 // Its surface, and the paint events that send WM_PAINT (Paint_wx.cpp).
 void BindPaint(HWND window, wxWindow* wx);
+// Marks an edit: WM_NCCALCSIZE may give it a strip beside its text (Window.h, edit frames).
+void AllowFrame(HWND window);
+// The host of such an edit once it has a strip (its whole rectangle), else null.
+wxWindow* FrameWindowOf(HWND window);
+// In Paint_wx.cpp: the host's pixels, painted by WM_NCPAINT to window and drawn on through
+// GetWindowDC (window coordinates).
+void BindFramePaint(HWND window, wxWindow* frame);
 // Marks a drop-down list: its window height (SetWindowPos, GetWindowRect) is the list's,
 // height here, while the field keeps its own one-line height.
 void SetListHeight(HWND window, int height);
