@@ -19,6 +19,7 @@
 #include "platform/win32/detail/Autostart.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProgramWindows.h"
 
 #include <chrono>
 #include <csignal>
@@ -103,6 +104,45 @@ protected:
         return "for w in $(xdotool search --onlyvisible --pid " + pid +
                " --name '^Options$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = && echo $w; done | "
                "tail -n1";
+    }
+
+    // What the shell command prints on its standard output.
+    static std::string Printed(const std::string& command)
+    {
+        std::string text;
+        if (FILE* pipe = popen(("(" + command + ") 2>/dev/null").c_str(), "r"))
+        {
+            char buffer[256];
+            while (fgets(buffer, sizeof buffer, pipe))
+                text += buffer;
+            pclose(pipe);
+        }
+        return text;
+    }
+
+    // The first line that the shell command prints, without its end; empty when none.
+    static std::string FirstLineOf(const std::string& command)
+    {
+        const std::string text = Printed(command);
+        return text.substr(0, text.find('\n'));
+    }
+
+    // Presses keys (xdotool's names, blank-separated) in the window once it has the keyboard;
+    // false when it never gets it (the window manager, slow under load, is asked again).
+    static bool PressIn(const std::string& window, const std::string& keys)
+    {
+        if (window.empty())
+            return false;
+        const std::string focused = "[ \"$(xdotool getwindowfocus 2>/dev/null)\" = " + window + " ]";
+        for (int waited = 0; !Succeeds(focused); waited += 100)
+        {
+            if (waited > 20000)
+                return false;
+            if (waited % 2000 == 0)
+                Succeeds("xdotool windowactivate " + window + " >/dev/null 2>&1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return Succeeds("xdotool key " + keys);
     }
 
     // Whether the dialog that query finds shows within 20 s.
@@ -438,24 +478,27 @@ TEST_F(Tray, TheOptionsDialogRunsWithoutIconAndGivesKeysAndIconBack)
     Screenshot("tray-options-dialog");
     EXPECT_TRUE(WaitForLine(m_trayLog, "gone", 5000)) << "the icon goes while the dialog runs";
 
-    // F1 on the general page, then on the next tab.
-    Succeeds("w=$(" + find + "); xdotool windowactivate --sync \"$w\"; sleep 0.3; xdotool key F1");
-    EXPECT_TRUE(WaitForLine(opened, "", 5000));
-    Succeeds("w=$(" + find +
-             "); xdotool windowactivate --sync \"$w\"; sleep 0.3; xdotool key ctrl+Next; "
-             "sleep 0.5; xdotool key F1");
-    EXPECT_TRUE(WaitForLineCount(opened, "", 2, 5000));
-    const std::vector<std::string> pages = ReadLines(opened);
-    ASSERT_GE(pages.size(), 1u);
-    EXPECT_NE(pages[0].find("docs/en/topic200.htm"), std::string::npos) << pages[0];
-    if (pages.size() > 1)
+    // F1 on the general page, then on each next tab: the help topic of the page shown, 200 to
+    // 204, each asked once. The tabs are walked with the arrow keys from the general page's tab
+    // (before the first field, the language list, which has the keyboard when the dialog
+    // opens): Ctrl+Page Down on the image-capture page would turn its own profile tabs.
+    const std::string dialog = FirstLineOf(find);
+    const char* keys[] = {"F1", "shift+Tab Right F1", "Right F1", "Right F1", "Right F1"};
+    for (int page = 0; page <= 4; ++page)
     {
-        EXPECT_NE(pages[1].find("docs/en/topic201.htm"), std::string::npos) << pages[1];
+        SCOPED_TRACE("page " + std::to_string(page));
+        ASSERT_TRUE(PressIn(dialog, keys[page]))
+            << "the dialog never has the keyboard; it is with " << FirstLineOf("xdotool getwindowfocus");
+        ASSERT_TRUE(WaitForLineCount(opened, "", size_t(page) + 1, 15000)) << "F1 opens no help";
+        const std::string line = ReadLines(opened)[size_t(page)];
+        EXPECT_NE(line.find("docs/en/topic" + std::to_string(200 + page) + ".htm"), std::string::npos)
+            << line;
     }
+    EXPECT_EQ(ReadLines(opened).size(), 5u);
 
-    Succeeds("w=$(" + find + "); xdotool windowactivate --sync \"$w\"; sleep 0.3; xdotool key Escape");
-    for (int i = 0; i < 100 && Succeeds("test -n \"$(" + find + ")\""); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(PressIn(dialog, "Escape"));
+    EXPECT_TRUE(snaptest::WaitFor([&] { return !Succeeds("test -n \"$(" + find + ")\""); }, 20000))
+        << "Esc does not end the dialog";
     EXPECT_TRUE(WaitForLineCount(m_trayLog, "docked", 2, 5000)) << "the icon is back after the dialog";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(Succeeds(holdR)) << "registered again afterwards";
