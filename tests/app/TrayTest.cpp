@@ -4,7 +4,8 @@
 // test reads what the program said; the capture commands that are not there yet say so in a
 // box, the window key's picker is looked for among the root window's children and the colour
 // key's lens by its ring. The hot keys are the shipped options' (the tests' openbox binds no
-// keys of its own).
+// keys of its own). The options dialog is driven with the keyboard; its language tests offer
+// a second language translated by a few texts (tests/fixtures/languages).
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"
 #include "tests/support/RootScreenshot.h"
@@ -19,6 +20,7 @@
 #include "platform/win32/detail/Autostart.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProgramWindows.h"
 
 #include <chrono>
 #include <csignal>
@@ -62,12 +64,17 @@ protected:
 
     void TearDown() override
     {
-        for (auto* child : {m_program.get(), m_tray.get()})
+        for (auto* child : {m_program.get(), m_tray.get(), m_holder.get()})
             if (child && child->WaitFor(0) == -2)
             {
                 kill(child->Pid(), SIGKILL);
                 child->Wait();
             }
+        for (const pid_t other : m_others)
+            if (!Ended(other))
+                kill(other, SIGKILL);
+        unsetenv("SNAPCREST_PROGRAM_DIR");
+        unsetenv("LOCPATH");
         unsetenv("SNAPCREST_MESSAGE_BOX_LOG");
         unsetenv("SNAPCREST_FILE_DIALOG_ANSWERS");
     }
@@ -103,6 +110,45 @@ protected:
         return "for w in $(xdotool search --onlyvisible --pid " + pid +
                " --name '^Options$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = && echo $w; done | "
                "tail -n1";
+    }
+
+    // What the shell command prints on its standard output.
+    static std::string Printed(const std::string& command)
+    {
+        std::string text;
+        if (FILE* pipe = popen(("(" + command + ") 2>/dev/null").c_str(), "r"))
+        {
+            char buffer[256];
+            while (fgets(buffer, sizeof buffer, pipe))
+                text += buffer;
+            pclose(pipe);
+        }
+        return text;
+    }
+
+    // The first line that the shell command prints, without its end; empty when none.
+    static std::string FirstLineOf(const std::string& command)
+    {
+        const std::string text = Printed(command);
+        return text.substr(0, text.find('\n'));
+    }
+
+    // Presses keys (xdotool's names, blank-separated) in the window once it has the keyboard;
+    // false when it never gets it (the window manager, slow under load, is asked again).
+    static bool PressIn(const std::string& window, const std::string& keys)
+    {
+        if (window.empty())
+            return false;
+        const std::string focused = "[ \"$(xdotool getwindowfocus 2>/dev/null)\" = " + window + " ]";
+        for (int waited = 0; !Succeeds(focused); waited += 100)
+        {
+            if (waited > 20000)
+                return false;
+            if (waited % 2000 == 0)
+                Succeeds("xdotool windowactivate " + window + " >/dev/null 2>&1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return Succeeds("xdotool key " + keys);
     }
 
     // Whether the dialog that query finds shows within 20 s.
@@ -177,14 +223,17 @@ protected:
         return false;
     }
 
-    static bool ToolbarVisible(pid_t pid)
+    // The toolbar's window when it shows, else empty.
+    static std::string ToolbarWindow(pid_t pid)
     {
         // The tray icon's window has the product's name too, but no window type.
-        return Succeeds(
+        return FirstLineOf(
             "for w in $(xdotool search --onlyvisible --pid " + std::to_string(pid) +
-            " --name '^Snapcrest$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = && exit 0; done; "
-            "exit 1");
+            " --name '^Snapcrest$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = && echo $w; "
+            "done");
     }
+
+    static bool ToolbarVisible(pid_t pid) { return !ToolbarWindow(pid).empty(); }
 
     static bool WaitForToolbar(pid_t pid, int milliseconds)
     {
@@ -246,9 +295,73 @@ protected:
         return snap::NativePath(GetCaptureDataFolder().str()) + "ImageCache.bin";
     }
 
+    // Whether the process has ended: gone, or a zombie that no parent of this test waits for
+    // (a restarted program, the child of an instance that has ended).
+    static bool Ended(pid_t pid)
+    {
+        if (kill(pid, 0) != 0)
+            return true;
+        const std::string stat = snap::test::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+        const size_t close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+    }
+
+    // The process of the program instance whose hidden window is there, other than the one
+    // given; 0 when there is none.
+    static pid_t OtherInstance(pid_t than)
+    {
+        std::istringstream words(Printed("for w in $(xdotool search --name '^SnapcrestShellIconWND$'); do "
+                                         "xprop -id $w _NET_WM_PID | sed -n 's/.*= //p'; done"));
+        for (long pid = 0; words >> pid;)
+            if (pid > 0 && pid != than)
+                return pid_t(pid);
+        return 0;
+    }
+
+    // A program folder of the shipped files whose options offer Russian after English: the
+    // program's second language, translated by a few texts of a fixture
+    // (tests/fixtures/languages). The program started next uses it.
+    void UseFixtureLanguage()
+    {
+        const std::string program = m_root + "/program";
+        ASSERT_TRUE(Succeeds("cp -r " + std::string(SNAP_RESOURCE_DIR) + " " + program + " && cp " +
+                             SNAP_TEST_FIXTURES + "/languages/russian.xml " + SNAP_TEST_FIXTURES +
+                             "/languages/lwrussian.xml " + program));
+        std::string options = snap::test::ReadFile(program + "/options.xml");
+        const std::string english = "<Language Name=\"English\" Value=\"1033\" LanguageXML=\"english.xml\" "
+                                    "PrimaryLangID=\"9\" SubLangID=\"1\" />";
+        const size_t at = options.find(english);
+        ASSERT_NE(at, std::string::npos);
+        options.insert(at + english.size(),
+                       "\n\t\t\t<Language Name=\"Russian\" Value=\"1049\" "
+                       "LanguageXML=\"russian.xml\" PrimaryLangID=\"25\" SubLangID=\"1\" />");
+        std::ofstream(program + "/options.xml", std::ios::binary | std::ios::trunc) << options;
+        setenv("SNAPCREST_PROGRAM_DIR", program.c_str(), 1);
+    }
+
+    // Opens the options dialog through the tray menu's command and, in its first field, the
+    // language list (which has the keyboard when the dialog opens), moves on to the language
+    // after English. The dialog's window, empty when it did not show.
+    std::string ChooseTheLanguageAfterEnglish()
+    {
+        if (!PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_COMMAND, 139, 0))
+            return std::string();
+        const std::string find = OptionsDialogQuery(std::to_string(m_program->Pid()));
+        if (!WaitForOptionsDialog(find))
+            return std::string();
+        const std::string dialog = FirstLineOf(find);
+        return PressIn(dialog, "Down") ? dialog : std::string();
+    }
+
+    std::string OptionsFile() const { return m_root + "/config/VarnelDocuments/Snapcrest/options.xml"; }
+
     std::string m_root, m_boxes, m_trayLog;
     int m_trays = 0;
     std::unique_ptr<snaptest::ChildProcess> m_tray, m_program;
+    // A second X client holding a key, where a test needs one.
+    std::unique_ptr<snaptest::ChildProcess> m_holder;
+    // Instances that are no child of the test (a restarted program), ended at tear-down.
+    std::vector<pid_t> m_others;
 };
 } // namespace
 
@@ -438,27 +551,125 @@ TEST_F(Tray, TheOptionsDialogRunsWithoutIconAndGivesKeysAndIconBack)
     Screenshot("tray-options-dialog");
     EXPECT_TRUE(WaitForLine(m_trayLog, "gone", 5000)) << "the icon goes while the dialog runs";
 
-    // F1 on the general page, then on the next tab.
-    Succeeds("w=$(" + find + "); xdotool windowactivate --sync \"$w\"; sleep 0.3; xdotool key F1");
-    EXPECT_TRUE(WaitForLine(opened, "", 5000));
-    Succeeds("w=$(" + find +
-             "); xdotool windowactivate --sync \"$w\"; sleep 0.3; xdotool key ctrl+Next; "
-             "sleep 0.5; xdotool key F1");
-    EXPECT_TRUE(WaitForLineCount(opened, "", 2, 5000));
-    const std::vector<std::string> pages = ReadLines(opened);
-    ASSERT_GE(pages.size(), 1u);
-    EXPECT_NE(pages[0].find("docs/en/topic200.htm"), std::string::npos) << pages[0];
-    if (pages.size() > 1)
+    // F1 on the general page, then on each next tab: the help topic of the page shown, 200 to
+    // 204, each asked once. The tabs are walked with the arrow keys from the general page's tab
+    // (before the first field, the language list, which has the keyboard when the dialog
+    // opens): Ctrl+Page Down on the image-capture page would turn its own profile tabs.
+    const std::string dialog = FirstLineOf(find);
+    const char* keys[] = {"F1", "shift+Tab Right F1", "Right F1", "Right F1", "Right F1"};
+    for (int page = 0; page <= 4; ++page)
     {
-        EXPECT_NE(pages[1].find("docs/en/topic201.htm"), std::string::npos) << pages[1];
+        SCOPED_TRACE("page " + std::to_string(page));
+        ASSERT_TRUE(PressIn(dialog, keys[page]))
+            << "the dialog never has the keyboard; it is with " << FirstLineOf("xdotool getwindowfocus");
+        ASSERT_TRUE(WaitForLineCount(opened, "", size_t(page) + 1, 15000)) << "F1 opens no help";
+        const std::string line = ReadLines(opened)[size_t(page)];
+        EXPECT_NE(line.find("docs/en/topic" + std::to_string(200 + page) + ".htm"), std::string::npos)
+            << line;
     }
+    EXPECT_EQ(ReadLines(opened).size(), 5u);
 
-    Succeeds("w=$(" + find + "); xdotool windowactivate --sync \"$w\"; sleep 0.3; xdotool key Escape");
-    for (int i = 0; i < 100 && Succeeds("test -n \"$(" + find + ")\""); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(PressIn(dialog, "Escape"));
+    EXPECT_TRUE(snaptest::WaitFor([&] { return !Succeeds("test -n \"$(" + find + ")\""); }, 20000))
+        << "Esc does not end the dialog";
     EXPECT_TRUE(WaitForLineCount(m_trayLog, "docked", 2, 5000)) << "the icon is back after the dialog";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(Succeeds(holdR)) << "registered again afterwards";
+}
+
+// A language whose locale is installed (Russian, the program's second language, with
+// ru_RU.UTF-8, which scripts/install-deps generates): choosing it asks whether to restart (the
+// box log answers OK); the dialog ends with the restart, the options keep the language and a
+// new process starts in it, its texts from the fixture's translation: the box naming a hot
+// key that another client holds (the same box as at the first start, in English there) and
+// the tray menu (screenshot).
+TEST_F(Tray, ALanguageWithItsLocaleRestartsTheProgramInIt)
+{
+    if (!Succeeds("locale -a | grep -qix ru_RU.utf8"))
+        GTEST_SKIP() << "ru_RU.UTF-8 is not installed (scripts/install-deps generates it)";
+    UseFixtureLanguage();
+    // Ctrl+Shift+C, the colour key: ControlMask 4 | ShiftMask 1.
+    m_holder = std::make_unique<snaptest::ChildProcess>(std::vector<std::string>{SNAP_KEY_HOLDER, "c", "5"});
+    ASSERT_EQ(m_holder->ReadLine(), "held");
+    StartTray();
+    StartProgram();
+    unsetenv("SNAPCREST_PROGRAM_DIR");
+    ASSERT_TRUE(WaitForBoxCount(1, 10000));
+    EXPECT_EQ(ReadLines(m_boxes)[0], "The hot key for colour capture is used by another program. Choose "
+                                     "another one in the options.");
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000));
+
+    const pid_t first = m_program->Pid();
+    ASSERT_FALSE(ChooseTheLanguageAfterEnglish().empty()) << "the options dialog did not show";
+    ASSERT_TRUE(WaitForBoxCount(2, 20000)) << "no restart question";
+    EXPECT_EQ(m_program->WaitFor(30000), 0) << "the program does not end for its restart";
+    EXPECT_TRUE(Succeeds("grep -q '<Languages Name=\"Language\" Value=\"1049\"' " + OptionsFile()))
+        << "the language is not stored";
+    pid_t restarted = 0;
+    ASSERT_TRUE(snaptest::WaitFor([&] { return (restarted = OtherInstance(first)) != 0; }, 20000))
+        << "no new instance";
+    m_others.push_back(restarted);
+    ASSERT_TRUE(WaitForBoxCount(3, 20000));
+    const std::vector<std::string> boxes = ReadLines(m_boxes);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[1], "Snapcrest must be restarted to show the new language. Restart it now?");
+    EXPECT_EQ(boxes[2], "Сочетание клавиш для захвата цвета занято другой программой. Выберите другое в "
+                        "параметрах.");
+
+    // The new instance shows its toolbar as it takes over; Esc hides it and the icon's menu
+    // shows the fixture's texts.
+    ASSERT_TRUE(WaitForToolbar(restarted, 20000));
+    ASSERT_TRUE(PressIn(ToolbarWindow(restarted), "Escape"));
+    ASSERT_TRUE(snaptest::WaitFor(
+        [&]
+        {
+            const std::vector<std::string> tray = ReadLines(m_trayLog);
+            return !ToolbarVisible(restarted) && !tray.empty() && tray.back().rfind("docked", 0) == 0;
+        },
+        20000))
+        << "the new instance's icon is not in the tray";
+    Succeeds("xdotool mousemove 12 12 click 3");
+    // The menu below the icon, over the black screen.
+    EXPECT_TRUE(snaptest::WaitFor(
+        [] {
+            return !Succeeds(
+                "[ \"$(convert x:root -crop 1x1+60+40 -format '%[hex:p{0,0}]' info:)\" = 000000 ]");
+        },
+        10000));
+    Screenshot("language-restarted-tray-menu", "320x160+0+0");
+    Succeeds("xdotool key Escape");
+    kill(restarted, SIGTERM);
+    EXPECT_TRUE(snaptest::WaitFor([&] { return Ended(restarted); }, 20000));
+}
+
+// The same language where its locale is not installed (the program's locales are only those
+// of a folder holding C.UTF-8): the choice goes back to English without a question, OK keeps
+// English stored, and the program goes on without a restart.
+TEST_F(Tray, ALanguageWithoutItsLocaleGoesBackSilently)
+{
+    UseFixtureLanguage();
+    const std::string locales = m_root + "/locales";
+    ASSERT_TRUE(Succeeds("mkdir -p " + locales + " && ln -s /usr/lib/locale/C.utf8 " + locales + "/C.utf8"));
+    setenv("LOCPATH", locales.c_str(), 1);
+    StartTray();
+    StartProgram();
+    unsetenv("LOCPATH");
+    unsetenv("SNAPCREST_PROGRAM_DIR");
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000));
+
+    const std::string dialog = ChooseTheLanguageAfterEnglish();
+    ASSERT_FALSE(dialog.empty()) << "the options dialog did not show";
+    Screenshot("language-without-locale");
+    // OK, the default button.
+    ASSERT_TRUE(PressIn(dialog, "Return"));
+    EXPECT_TRUE(WaitForLineCount(m_trayLog, "docked", 2, 20000)) << "the dialog does not end";
+    EXPECT_TRUE(Succeeds("grep -q '<Languages Name=\"Language\" Value=\"1033\"' " + OptionsFile()))
+        << "OK stored another language than English";
+    EXPECT_EQ(ReadLines(m_boxes), std::vector<std::string>{});
+    EXPECT_EQ(m_program->WaitFor(0), -2) << "the program ended";
+    EXPECT_EQ(OtherInstance(m_program->Pid()), 0) << "another instance started";
+    PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_QUIT, 0, 0);
+    EXPECT_EQ(m_program->WaitFor(20000), 0);
 }
 
 // The toolbar's Options button runs the same dialog; choosing the small buttons there and
