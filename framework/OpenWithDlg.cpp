@@ -27,6 +27,15 @@ std::vector<CString> SubKeys(const wchar_t* path)
         names.push_back(name);
     return names;
 }
+
+// A key name as the registry compares it, without case.
+std::wstring FoldedName(const CString& name)
+{
+    std::wstring folded = name.str();
+    for (wchar_t& c : folded)
+        c = snap::ToLowerChar(c);
+    return folded;
+}
 } // namespace
 
 OpenWithDlg::OpenWithDlg(LPCWSTR fileName, CWnd* parent)
@@ -48,22 +57,34 @@ bool OpenWithDlg::GetEntry(int position, ProgramEntry& entry) const
 
 void OpenWithDlg::AddApplication(const CString& key)
 {
+    AddProgram(key, nullptr);
+}
+
+void OpenWithDlg::AddProgram(const CString& key, const std::unordered_set<std::wstring>* applications)
+{
     const CString command = GetClassCommand(key);
     if (command.IsEmpty())
         return;
     CString exe = GetExeNameFromCommand(command);
     if (exe.IsEmpty())
         return;
-    const CString name = FindFriendlyName(key, command);
-    if (name.IsEmpty())
-        return;
     exe.MakeLower();
     if (exe == L"paints~1.exe")
         return;
-    std::vector<ProgramEntry>& group = m_programs[GetProgramIdentity(key, command).str()];
-    for (const ProgramEntry& entry : group)
-        if (entry.m_command == command)
-            return;
+    // A key whose path has no separator is registered exactly when the scan listed it.
+    const CString identity = applications && key.Find(L'\\') < 0
+                                 ? GetProgramIdentity(key, command, applications->count(FoldedName(key)) > 0)
+                                 : GetProgramIdentity(key, command);
+    // A command met before needs no display name: it is not added again.
+    const auto known = m_programs.find(identity.str());
+    if (known != m_programs.end())
+        for (const ProgramEntry& entry : known->second)
+            if (entry.m_command == command)
+                return;
+    const CString name = FindFriendlyName(key, command);
+    if (name.IsEmpty())
+        return;
+    std::vector<ProgramEntry>& group = known != m_programs.end() ? known->second : m_programs[identity.str()];
     group.push_back(ProgramEntry{name, command, key});
 }
 
@@ -72,10 +93,14 @@ void OpenWithDlg::ScanPrograms()
     // Thousands of reads: the registry looks for changes on disk once, not at each.
     snap::RegistryScan steady;
     m_programs.clear();
-    for (const CString& name : SubKeys(L"Applications"))
-        AddApplication(L"Applications\\" + name);
+    const std::vector<CString> applications = SubKeys(L"Applications");
+    std::unordered_set<std::wstring> registered;
+    for (const CString& name : applications)
+        registered.insert(FoldedName(name));
+    for (const CString& name : applications)
+        AddProgram(L"Applications\\" + name, &registered);
     for (const CString& name : SubKeys(L""))
-        AddApplication(name);
+        AddProgram(name, &registered);
 }
 
 void OpenWithDlg::FillList()

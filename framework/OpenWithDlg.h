@@ -25,6 +25,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 struct NMLISTVIEW;
@@ -73,6 +74,9 @@ public:
 protected:
     LRESULT OnNotify(WPARAM id, LPARAM header);
     void OnItemChanged(const NMLISTVIEW& change);
+
+    // AddApplication within a scan that has listed the "Applications" keys (folded names).
+    void AddProgram(const CString& key, const std::unordered_set<std::wstring>* applications);
 
     DECLARE_MESSAGE_MAP()
 
