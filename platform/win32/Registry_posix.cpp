@@ -453,28 +453,37 @@ Node* FindNode(const Node& tree, const std::vector<std::wstring>& path)
     // from a tree that replaces the hive's afterwards.
     static const Node* lastTree = nullptr;
     static uint64_t lastGeneration = 0;
+    // The names are kept in strings that are written over, not made anew for each path.
     static std::vector<std::wstring> lastPath;
     static std::vector<const Node*> lastNodes;
+    static size_t lastLength = 0;
     size_t reused = 0;
     if (lastTree == &tree && lastGeneration == g_treeGeneration)
-        while (reused < path.size() && reused < lastPath.size() && lastPath[reused] == path[reused])
+        while (reused < path.size() && reused < lastLength && lastPath[reused] == path[reused])
             ++reused;
     else
     {
         lastTree = &tree;
         lastGeneration = g_treeGeneration;
     }
-    lastPath.resize(reused);
-    lastNodes.resize(reused);
+    lastLength = reused;
     const Node* node = reused ? lastNodes[reused - 1] : &tree;
     for (size_t i = reused; node && i < path.size(); ++i)
     {
         node = node->Child(path[i]);
-        if (node)
+        if (!node)
+            break;
+        if (lastLength < lastPath.size())
+        {
+            lastPath[lastLength].assign(path[i]);
+            lastNodes[lastLength] = node;
+        }
+        else
         {
             lastPath.push_back(path[i]);
             lastNodes.push_back(node);
         }
+        ++lastLength;
     }
     return const_cast<Node*>(node);
 }
@@ -521,8 +530,17 @@ LONG Resolve(HKEY key, LPCWSTR subKey, Target& target)
         target.isHandle = true;
     }
     if (subKey)
-        for (auto& part : snap::registry::SplitKeyPath(subKey))
-            target.path.push_back(std::move(part));
+    {
+        std::vector<std::wstring> parts = snap::registry::SplitKeyPath(subKey);
+        if (target.path.empty())
+            target.path = std::move(parts);
+        else
+        {
+            target.path.reserve(target.path.size() + parts.size());
+            for (auto& part : parts)
+                target.path.push_back(std::move(part));
+        }
+    }
     // The file-extension key and everything below it come from the XDG view, read-only.
     if (target.root == Root::CurrentUser && target.path.size() >= kFileExtsPath.size() &&
         SamePath(std::vector<std::wstring>(target.path.begin(), target.path.begin() + kFileExtsPath.size()),
