@@ -127,11 +127,12 @@ int FindProgramEnd(const CString& command)
         const size_t quote = s.find(L'"', 1);
         return quote == std::wstring::npos ? -1 : static_cast<int>(quote + 1);
     }
-    CString lower(command);
-    lower.MakeLower();
-    const size_t exe = lower.str().find(L".exe");
-    if (exe != std::wstring::npos)
-        return static_cast<int>(exe + 4);
+    // The first ".exe" in any case, compared as MakeLower would have it, without a copy.
+    static constexpr wchar_t kExe[] = L".exe";
+    for (size_t at = 0; at + 4 <= s.size(); ++at)
+        if (snap::ToLowerChar(s[at]) == kExe[0] && snap::ToLowerChar(s[at + 1]) == kExe[1] &&
+            snap::ToLowerChar(s[at + 2]) == kExe[2] && snap::ToLowerChar(s[at + 3]) == kExe[3])
+            return static_cast<int>(at + 4);
     const size_t blank = s.find(L' ');
     return blank == std::wstring::npos ? -1 : static_cast<int>(blank);
 }
@@ -287,13 +288,11 @@ CString FindFriendlyName(const CString& className, const CString& command)
         if (name.IsEmpty())
             name = CString(snap::PathWithoutExtension(file.str()));
     }
-    CString lower(name);
-    lower.MakeLower();
-    if (lower == L"iexplore.exe")
+    if (snap::CompareNoCase(name.str(), L"iexplore.exe") == 0)
         return L"Internet Explorer";
-    if (lower == L"mspview.exe")
+    if (snap::CompareNoCase(name.str(), L"mspview.exe") == 0)
         return L"Microsoft Office Document Imaging";
-    if (lower == L"winword.exe")
+    if (snap::CompareNoCase(name.str(), L"winword.exe") == 0)
         return L"Microsoft Word";
     return name;
 }
@@ -353,8 +352,8 @@ const CString kApplications(L"Applications\\");
 
 bool IsApplicationsKey(const CString& key)
 {
-    return key.GetLength() > kApplications.GetLength() &&
-           key.Left(kApplications.GetLength()).CompareNoCase(kApplications) == 0;
+    const std::wstring_view name = key.str(), prefix = kApplications.str();
+    return name.size() > prefix.size() && snap::CompareNoCase(name.substr(0, prefix.size()), prefix) == 0;
 }
 } // namespace
 

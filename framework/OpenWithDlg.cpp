@@ -65,11 +65,8 @@ void OpenWithDlg::AddProgram(const CString& key, const std::unordered_set<std::w
     const CString command = GetClassCommand(key);
     if (command.IsEmpty())
         return;
-    CString exe = GetExeNameFromCommand(command);
-    if (exe.IsEmpty())
-        return;
-    exe.MakeLower();
-    if (exe == L"paints~1.exe")
+    const CString exe = GetExeNameFromCommand(command);
+    if (exe.IsEmpty() || snap::CompareNoCase(exe.str(), L"paints~1.exe") == 0)
         return;
     // A key whose path has no separator is registered exactly when the scan listed it.
     const CString identity = applications && key.Find(L'\\') < 0
