@@ -8,6 +8,8 @@
 #include "platform/win32/Registry.h"
 #include "platform/win32/SystemMetrics.h"
 
+#include <algorithm>
+
 BEGIN_MESSAGE_MAP(OpenWithDlg, CDialog)
 ON_MESSAGE(WM_NOTIFY, &OpenWithDlg::OnNotify)
 END_MESSAGE_MAP()
@@ -60,7 +62,7 @@ void OpenWithDlg::AddApplication(const CString& key)
     AddProgram(key, nullptr);
 }
 
-void OpenWithDlg::AddProgram(const CString& key, const std::unordered_set<std::wstring>* applications)
+void OpenWithDlg::AddProgram(const CString& key, const std::vector<std::wstring>* applications)
 {
     const CString command = GetClassCommand(key);
     if (command.IsEmpty())
@@ -69,9 +71,12 @@ void OpenWithDlg::AddProgram(const CString& key, const std::unordered_set<std::w
     if (exe.IsEmpty() || snap::CompareNoCase(exe.str(), L"paints~1.exe") == 0)
         return;
     // A key whose path has no separator is registered exactly when the scan listed it.
-    const CString identity = applications && key.Find(L'\\') < 0
-                                 ? GetProgramIdentity(key, command, applications->count(FoldedName(key)) > 0)
-                                 : GetProgramIdentity(key, command);
+    const CString identity =
+        applications && key.Find(L'\\') < 0
+            ? GetProgramIdentity(
+                  key, command,
+                  std::binary_search(applications->begin(), applications->end(), FoldedName(key)))
+            : GetProgramIdentity(key, command);
     // A command met before needs no display name: it is not added again.
     const auto known = m_programs.find(identity.str());
     if (known != m_programs.end())
@@ -91,9 +96,12 @@ void OpenWithDlg::ScanPrograms()
     snap::RegistryScan steady;
     m_programs.clear();
     const std::vector<CString> applications = SubKeys(L"Applications");
-    std::unordered_set<std::wstring> registered;
+    std::vector<std::wstring> registered;
+    registered.reserve(applications.size());
     for (const CString& name : applications)
-        registered.insert(FoldedName(name));
+        registered.push_back(FoldedName(name));
+    // Listed in that order already, as the registry keeps keys; sorting makes it certain.
+    std::sort(registered.begin(), registered.end());
     for (const CString& name : applications)
         AddProgram(L"Applications\\" + name, &registered);
     for (const CString& name : SubKeys(L""))

@@ -25,7 +25,6 @@
 
 #include <map>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 struct NMLISTVIEW;
@@ -75,8 +74,9 @@ protected:
     LRESULT OnNotify(WPARAM id, LPARAM header);
     void OnItemChanged(const NMLISTVIEW& change);
 
-    // AddApplication within a scan that has listed the "Applications" keys (folded names).
-    void AddProgram(const CString& key, const std::unordered_set<std::wstring>* applications);
+    // AddApplication within a scan that has listed the "Applications" keys (their folded
+    // names, sorted).
+    void AddProgram(const CString& key, const std::vector<std::wstring>* applications);
 
     DECLARE_MESSAGE_MAP()
 
