@@ -10,11 +10,14 @@
 #include "platform/win32/FileOps.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/Path.h"
+#include "platform/win32/Registry.h"
 #include "platform/win32/TextConv.h"
 #include "platform/win32/WinFormat.h"
 
 #include <cstdlib>
+#include <cwchar>
 #include <mutex>
+#include <vector>
 
 namespace
 {
@@ -28,13 +31,66 @@ CString FileNamePart(const CString& path)
     return slash == std::wstring::npos ? path : CString(s.substr(slash + 1));
 }
 
+// A key of the classes root open for reading while the object lives. The open-with scans
+// read thousands of keys: the bare calls spare what CRegistry reads besides (the key's
+// statistics at every open).
+class ClassKey
+{
+public:
+    explicit ClassKey(const CString& path)
+    {
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, path, 0, KEY_READ, &m_key) != ERROR_SUCCESS)
+            m_key = nullptr;
+    }
+    ~ClassKey()
+    {
+        if (m_key)
+            RegCloseKey(m_key);
+    }
+    ClassKey(const ClassKey&) = delete;
+    ClassKey& operator=(const ClassKey&) = delete;
+
+    explicit operator bool() const { return m_key != nullptr; }
+    bool HasValue(const wchar_t* name) const
+    {
+        DWORD type = 0, size = 0;
+        return m_key && RegQueryValueExW(m_key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
+    }
+    // A REG_SZ or REG_EXPAND_SZ value up to its first zero, as CRegistry::GetStringValue
+    // reads it; value is emptied when there is none.
+    bool GetString(const wchar_t* name, CString& value) const
+    {
+        value.Empty();
+        if (!m_key)
+            return false;
+        BYTE small[512];
+        DWORD type = 0, size = sizeof small;
+        LONG result = RegQueryValueExW(m_key, name, nullptr, &type, small, &size);
+        std::vector<BYTE> large;
+        const BYTE* data = small;
+        // A value that grows between the calls is sized again.
+        for (int attempt = 0; attempt < 8 && result == ERROR_MORE_DATA; ++attempt)
+        {
+            large.resize(size);
+            result = RegQueryValueExW(m_key, name, nullptr, &type, large.data(), &size);
+            data = large.data();
+        }
+        if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ))
+            return false;
+        std::wstring text = snap::WideFromUtf16LeBytes(data, size);
+        text.resize(std::wcslen(text.c_str()));
+        value = CString(std::move(text));
+        return true;
+    }
+
+private:
+    HKEY m_key = nullptr;
+};
+
 CString ReadDefault(const CString& key)
 {
-    CRegistry reg;
-    reg.m_hRoot = HKEY_CLASSES_ROOT;
     CString value;
-    if (reg.Open(key, KEY_READ))
-        reg.GetStringValue(L"", value);
+    ClassKey(key).GetString(L"", value);
     return value;
 }
 } // namespace
@@ -71,11 +127,12 @@ int FindProgramEnd(const CString& command)
         const size_t quote = s.find(L'"', 1);
         return quote == std::wstring::npos ? -1 : static_cast<int>(quote + 1);
     }
-    CString lower(command);
-    lower.MakeLower();
-    const size_t exe = lower.str().find(L".exe");
-    if (exe != std::wstring::npos)
-        return static_cast<int>(exe + 4);
+    // The first ".exe" in any case, compared as MakeLower would have it, without a copy.
+    static constexpr wchar_t kExe[] = L".exe";
+    for (size_t at = 0; at + 4 <= s.size(); ++at)
+        if (snap::ToLowerChar(s[at]) == kExe[0] && snap::ToLowerChar(s[at + 1]) == kExe[1] &&
+            snap::ToLowerChar(s[at + 2]) == kExe[2] && snap::ToLowerChar(s[at + 3]) == kExe[3])
+            return static_cast<int>(at + 4);
     const size_t blank = s.find(L' ');
     return blank == std::wstring::npos ? -1 : static_cast<int>(blank);
 }
@@ -144,19 +201,14 @@ CString GetClassCommand(const CString& className)
 {
     if (className.IsEmpty())
         return CString();
-    CRegistry reg;
-    reg.m_hRoot = HKEY_CLASSES_ROOT;
-    if (!reg.Open(className, KEY_READ))
-        return CString();
-    DWORD type = 0, size = 0;
-    if (reg.QueryValue(L"NoOpenWith", type, nullptr, size))
-        return CString();
-    reg.Close();
+    {
+        const ClassKey cls(className);
+        if (!cls || cls.HasValue(L"NoOpenWith"))
+            return CString();
+    }
     CString command;
-    CString key = className + L"\\shell\\open\\command";
-    CRegistry open;
-    open.m_hRoot = HKEY_CLASSES_ROOT;
-    if (open.Open(key, KEY_READ) && open.GetStringValue(L"", command))
+    const CString key = className + L"\\shell\\open\\command";
+    if (ClassKey(key).GetString(L"", command))
         snap::OpenWithTrace(L"  Found: HKCR\\%s", key);
     else
         command = ReadDefault(className + L"\\shell\\edit\\command");
@@ -209,11 +261,8 @@ CString FindFriendlyName(const CString& className, const CString& command)
         return CString();
     auto friendlyCache = [](const CString& key)
     {
-        CRegistry reg;
-        reg.m_hRoot = HKEY_CLASSES_ROOT;
         CString value;
-        if (reg.Open(key, KEY_READ))
-            reg.GetStringValue(L"FriendlyCache", value);
+        ClassKey(key).GetString(L"FriendlyCache", value);
         return value;
     };
     CString name = friendlyCache(className + L"\\shell");
@@ -239,13 +288,11 @@ CString FindFriendlyName(const CString& className, const CString& command)
         if (name.IsEmpty())
             name = CString(snap::PathWithoutExtension(file.str()));
     }
-    CString lower(name);
-    lower.MakeLower();
-    if (lower == L"iexplore.exe")
+    if (snap::CompareNoCase(name.str(), L"iexplore.exe") == 0)
         return L"Internet Explorer";
-    if (lower == L"mspview.exe")
+    if (snap::CompareNoCase(name.str(), L"mspview.exe") == 0)
         return L"Microsoft Office Document Imaging";
-    if (lower == L"winword.exe")
+    if (snap::CompareNoCase(name.str(), L"winword.exe") == 0)
         return L"Microsoft Word";
     return name;
 }
@@ -299,15 +346,32 @@ void OpenWithTrace(const wchar_t* format, const wchar_t* argument)
 }
 } // namespace snap
 
+namespace
+{
+const CString kApplications(L"Applications\\");
+
+bool IsApplicationsKey(const CString& key)
+{
+    const std::wstring_view name = key.str(), prefix = kApplications.str();
+    return name.size() > prefix.size() && snap::CompareNoCase(name.substr(0, prefix.size()), prefix) == 0;
+}
+} // namespace
+
 CString GetProgramIdentity(const CString& key, const CString& command)
 {
-    static const CString kApplications(L"Applications\\");
-    if (key.GetLength() > kApplications.GetLength() &&
-        key.Left(kApplications.GetLength()).CompareNoCase(kApplications) == 0)
+    bool registered = false;
+    if (!IsApplicationsKey(key) && !key.IsEmpty())
+    {
+        registered = static_cast<bool>(ClassKey(kApplications + key));
+    }
+    return GetProgramIdentity(key, command, registered);
+}
+
+CString GetProgramIdentity(const CString& key, const CString& command, bool registered)
+{
+    if (IsApplicationsKey(key))
         return key.Mid(kApplications.GetLength());
-    CRegistry reg;
-    reg.m_hRoot = HKEY_CLASSES_ROOT;
-    if (!key.IsEmpty() && reg.Open(kApplications + key, KEY_READ))
+    if (registered && !key.IsEmpty())
         return key;
     CString name = GetExeNameFromCommand(command);
     name.TrimRight(L" \"");

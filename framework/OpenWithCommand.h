@@ -36,6 +36,9 @@ CString ReplaceFileInArguments(const CString& arguments, const CString& file);
 // that start through one launcher (flatpak run, env) are two programs, and one desktop file
 // met as a class and as an application is one.
 CString GetProgramIdentity(const CString& key, const CString& command);
+// The same where the caller knows whether "Applications\\<key>" exists (a scan that has
+// listed them): registered says so.
+CString GetProgramIdentity(const CString& key, const CString& command, bool registered);
 // The expanded default value of the class's "shell\open\command", else of its
 // "shell\edit\command", read under HKEY_CLASSES_ROOT; empty for a missing class or one
 // marked "NoOpenWith".

@@ -8,6 +8,8 @@
 #include "platform/win32/Registry.h"
 #include "platform/win32/SystemMetrics.h"
 
+#include <algorithm>
+
 BEGIN_MESSAGE_MAP(OpenWithDlg, CDialog)
 ON_MESSAGE(WM_NOTIFY, &OpenWithDlg::OnNotify)
 END_MESSAGE_MAP()
@@ -26,6 +28,15 @@ std::vector<CString> SubKeys(const wchar_t* path)
     for (DWORD i = 0; reg.EnumKey(i, name); ++i)
         names.push_back(name);
     return names;
+}
+
+// A key name as the registry compares it, without case.
+std::wstring FoldedName(const CString& name)
+{
+    std::wstring folded = name.str();
+    for (wchar_t& c : folded)
+        c = snap::ToLowerChar(c);
+    return folded;
 }
 } // namespace
 
@@ -48,22 +59,34 @@ bool OpenWithDlg::GetEntry(int position, ProgramEntry& entry) const
 
 void OpenWithDlg::AddApplication(const CString& key)
 {
+    AddProgram(key, nullptr);
+}
+
+void OpenWithDlg::AddProgram(const CString& key, const std::vector<std::wstring>* applications)
+{
     const CString command = GetClassCommand(key);
     if (command.IsEmpty())
         return;
-    CString exe = GetExeNameFromCommand(command);
-    if (exe.IsEmpty())
+    const CString exe = GetExeNameFromCommand(command);
+    if (exe.IsEmpty() || snap::CompareNoCase(exe.str(), L"paints~1.exe") == 0)
         return;
+    // A key whose path has no separator is registered exactly when the scan listed it.
+    const CString identity =
+        applications && key.Find(L'\\') < 0
+            ? GetProgramIdentity(
+                  key, command,
+                  std::binary_search(applications->begin(), applications->end(), FoldedName(key)))
+            : GetProgramIdentity(key, command);
+    // A command met before needs no display name: it is not added again.
+    const auto known = m_programs.find(identity.str());
+    if (known != m_programs.end())
+        for (const ProgramEntry& entry : known->second)
+            if (entry.m_command == command)
+                return;
     const CString name = FindFriendlyName(key, command);
     if (name.IsEmpty())
         return;
-    exe.MakeLower();
-    if (exe == L"paints~1.exe")
-        return;
-    std::vector<ProgramEntry>& group = m_programs[GetProgramIdentity(key, command).str()];
-    for (const ProgramEntry& entry : group)
-        if (entry.m_command == command)
-            return;
+    std::vector<ProgramEntry>& group = known != m_programs.end() ? known->second : m_programs[identity.str()];
     group.push_back(ProgramEntry{name, command, key});
 }
 
@@ -72,10 +95,17 @@ void OpenWithDlg::ScanPrograms()
     // Thousands of reads: the registry looks for changes on disk once, not at each.
     snap::RegistryScan steady;
     m_programs.clear();
-    for (const CString& name : SubKeys(L"Applications"))
-        AddApplication(L"Applications\\" + name);
+    const std::vector<CString> applications = SubKeys(L"Applications");
+    std::vector<std::wstring> registered;
+    registered.reserve(applications.size());
+    for (const CString& name : applications)
+        registered.push_back(FoldedName(name));
+    // Listed in that order already, as the registry keeps keys; sorting makes it certain.
+    std::sort(registered.begin(), registered.end());
+    for (const CString& name : applications)
+        AddProgram(L"Applications\\" + name, &registered);
     for (const CString& name : SubKeys(L""))
-        AddApplication(name);
+        AddProgram(name, &registered);
 }
 
 void OpenWithDlg::FillList()

@@ -74,6 +74,10 @@ protected:
     LRESULT OnNotify(WPARAM id, LPARAM header);
     void OnItemChanged(const NMLISTVIEW& change);
 
+    // AddApplication within a scan that has listed the "Applications" keys (their folded
+    // names, sorted).
+    void AddProgram(const CString& key, const std::vector<std::wstring>* applications);
+
     DECLARE_MESSAGE_MAP()
 
     CString m_fileName;

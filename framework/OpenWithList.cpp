@@ -4,6 +4,7 @@
 #include "framework/Registry.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Path.h"
+#include "platform/win32/Registry.h"
 
 #include <cwchar>
 
@@ -133,6 +134,8 @@ void COpenWithList::Build(const CString& extension, BOOL skipSelf)
     m_extension = extension.Right(3);
     m_extension.MakeLower();
     m_count = 0;
+    // Many reads: the registry looks for changes on disk once, not at each.
+    snap::RegistryScan steady;
     snap::OpenOpenWithTrace(extension);
 
     const CString dotExt = L"." + m_extension;

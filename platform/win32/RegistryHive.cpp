@@ -17,29 +17,40 @@ std::wstring FoldCase(std::wstring_view name)
     return out;
 }
 
-Node* Node::Child(std::wstring_view childName) const
+namespace
 {
-    // Look-ups run by the thousand in a scan: the folded name reuses one buffer.
+// The folded name in a buffer of the thread's: look-ups run by the thousand in a scan.
+const std::wstring& FoldedName(std::wstring_view name)
+{
     thread_local std::wstring folded;
-    folded.assign(childName);
+    folded.assign(name);
     for (auto& c : folded)
         c = c < 0x80 ? (c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c)
                      : ToLowerChar(c);
-    const auto it = children.find(folded);
+    return folded;
+}
+} // namespace
+
+Node* Node::Child(std::wstring_view childName) const
+{
+    const auto it = children.find(FoldedName(childName));
     return it == children.end() ? nullptr : it->second.get();
 }
 
 Node* Node::ChildOrCreate(std::wstring_view childName, bool* created)
 {
-    auto& slot = children[FoldCase(childName)];
+    const std::wstring& folded = FoldedName(childName);
+    auto it = children.lower_bound(folded);
+    const bool missing = it == children.end() || it->first != folded;
     if (created)
-        *created = !slot;
-    if (!slot)
+        *created = missing;
+    if (missing)
     {
-        slot = std::make_unique<Node>();
-        slot->name = childName;
+        auto node = std::make_unique<Node>();
+        node->name = childName;
+        it = children.emplace_hint(it, folded, std::move(node));
     }
-    return slot.get();
+    return it->second.get();
 }
 
 Value* Node::FindValue(std::wstring_view valueName)

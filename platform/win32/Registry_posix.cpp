@@ -264,13 +264,15 @@ const Node& MergedClassesTree()
     static std::unique_ptr<Node> xdg;
     static std::string stamp;
     static uint64_t mergedAt = 0;
+    // The tree reads see: the XDG view itself while no layer has classes of its own (no
+    // copy of it is made), else the merged copy in hive.tree.
+    static const Node* view = nullptr;
     // Inside a scan that has looked at all three layers, the merged tree stands as it is.
     constexpr unsigned kLayers = 1u << static_cast<int>(Root::ClassesRoot) |
                                  1u << static_cast<int>(Root::LocalMachine) |
                                  1u << static_cast<int>(Root::CurrentUser);
-    if (t_scanDepth && (t_scanChecked & kLayers) == kLayers && xdg && hive.tree &&
-        mergedAt == g_treeGeneration)
-        return *hive.tree;
+    if (t_scanDepth && (t_scanChecked & kLayers) == kLayers && xdg && view && mergedAt == g_treeGeneration)
+        return *view;
     if (!xdg || MustCheckDisk(Root::ClassesRoot))
     {
         std::string now = snap::registry::XdgClassesStamp();
@@ -283,21 +285,28 @@ const Node& MergedClassesTree()
     }
     const Node& machine = TreeForRead(Root::LocalMachine);
     const Node& user = TreeForRead(Root::CurrentUser);
-    if (!hive.tree || mergedAt != g_treeGeneration)
+    if (!view || mergedAt != g_treeGeneration)
     {
-        auto merged = xdg->Clone();
+        std::vector<const Node*> layers;
         for (const Node* layer : {&machine, &user})
         {
             const Node* classes = layer;
             for (const auto& part : kClassesPath)
                 classes = classes ? classes->Child(part) : nullptr;
             if (classes)
-                Overlay(*merged, *classes);
+                layers.push_back(classes);
         }
-        hive.tree = std::move(merged);
+        hive.tree.reset();
+        if (!layers.empty())
+        {
+            hive.tree = xdg->Clone();
+            for (const Node* classes : layers)
+                Overlay(*hive.tree, *classes);
+        }
+        view = hive.tree ? hive.tree.get() : xdg.get();
         mergedAt = g_treeGeneration;
     }
-    return *hive.tree;
+    return *view;
 }
 
 // The hive as it is on disk now (re-read only when the file changed).
@@ -437,26 +446,45 @@ Node* FindNode(const Node& tree, const std::vector<std::wstring>& path)
 {
     if (path.empty())
         return const_cast<Node*>(&tree);
-    // A scan reads several keys below one key of the root in turn, and the root is the
-    // widest level: the last child found there is kept while no tree was replaced. Only
-    // found children are kept, and a child is only taken away (RegDeleteKeyW) from a tree
-    // that replaces the hive's afterwards.
+    // A scan reads several keys below one key in turn ("X", "X\shell\open\command",
+    // "X\shell"), and the upper levels are the widest: the keys found on the last path are
+    // kept while no tree was replaced, and a path that begins with the same names starts
+    // below them. Only found keys are kept, and a key is only taken away (RegDeleteKeyW)
+    // from a tree that replaces the hive's afterwards.
     static const Node* lastTree = nullptr;
     static uint64_t lastGeneration = 0;
-    static std::wstring lastName;
-    static const Node* lastChild = nullptr;
-    const Node* node = nullptr;
-    if (lastTree == &tree && lastGeneration == g_treeGeneration && lastName == path[0])
-        node = lastChild;
-    else if ((node = tree.Child(path[0])) != nullptr)
+    // The names are kept in strings that are written over, not made anew for each path.
+    static std::vector<std::wstring> lastPath;
+    static std::vector<const Node*> lastNodes;
+    static size_t lastLength = 0;
+    size_t reused = 0;
+    if (lastTree == &tree && lastGeneration == g_treeGeneration)
+        while (reused < path.size() && reused < lastLength && lastPath[reused] == path[reused])
+            ++reused;
+    else
     {
         lastTree = &tree;
         lastGeneration = g_treeGeneration;
-        lastName = path[0];
-        lastChild = node;
     }
-    for (size_t i = 1; node && i < path.size(); ++i)
+    lastLength = reused;
+    const Node* node = reused ? lastNodes[reused - 1] : &tree;
+    for (size_t i = reused; node && i < path.size(); ++i)
+    {
         node = node->Child(path[i]);
+        if (!node)
+            break;
+        if (lastLength < lastPath.size())
+        {
+            lastPath[lastLength].assign(path[i]);
+            lastNodes[lastLength] = node;
+        }
+        else
+        {
+            lastPath.push_back(path[i]);
+            lastNodes.push_back(node);
+        }
+        ++lastLength;
+    }
     return const_cast<Node*>(node);
 }
 
@@ -502,8 +530,17 @@ LONG Resolve(HKEY key, LPCWSTR subKey, Target& target)
         target.isHandle = true;
     }
     if (subKey)
-        for (auto& part : snap::registry::SplitKeyPath(subKey))
-            target.path.push_back(std::move(part));
+    {
+        std::vector<std::wstring> parts = snap::registry::SplitKeyPath(subKey);
+        if (target.path.empty())
+            target.path = std::move(parts);
+        else
+        {
+            target.path.reserve(target.path.size() + parts.size());
+            for (auto& part : parts)
+                target.path.push_back(std::move(part));
+        }
+    }
     // The file-extension key and everything below it come from the XDG view, read-only.
     if (target.root == Root::CurrentUser && target.path.size() >= kFileExtsPath.size() &&
         SamePath(std::vector<std::wstring>(target.path.begin(), target.path.begin() + kFileExtsPath.size()),

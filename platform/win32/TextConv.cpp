@@ -1,5 +1,7 @@
 #include "platform/win32/TextConv.h"
 
+#include <algorithm>
+
 namespace snap
 {
 namespace
@@ -137,6 +139,18 @@ std::wstring WideFromUtf16(std::u16string_view units)
 
 std::vector<uint8_t> Utf16LeBytesFromWide(std::wstring_view text)
 {
+    // Most texts have no character outside the first plane's non-surrogate part: those
+    // are their own code unit, written at once.
+    if (std::all_of(text.begin(), text.end(), [](wchar_t w) { return static_cast<char32_t>(w) < 0xD800; }))
+    {
+        std::vector<uint8_t> out(text.size() * 2);
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            out[2 * i] = static_cast<uint8_t>(text[i] & 0xFF);
+            out[2 * i + 1] = static_cast<uint8_t>(static_cast<char32_t>(text[i]) >> 8);
+        }
+        return out;
+    }
     const std::u16string units = Utf16FromWide(text);
     std::vector<uint8_t> out;
     out.reserve(units.size() * 2);
@@ -150,6 +164,17 @@ std::vector<uint8_t> Utf16LeBytesFromWide(std::wstring_view text)
 
 std::wstring WideFromUtf16LeBytes(const uint8_t* bytes, size_t count)
 {
+    // Without surrogates every code unit is its character.
+    bool plain = true;
+    for (size_t i = 1; i < count && plain; i += 2)
+        plain = bytes[i] < 0xD8 || bytes[i] > 0xDF;
+    if (plain)
+    {
+        std::wstring out(count / 2, L'\0');
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = static_cast<wchar_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        return out;
+    }
     std::u16string units;
     units.reserve(count / 2);
     for (size_t i = 0; i + 1 < count; i += 2)

@@ -6,15 +6,18 @@
 #include "platform/win32/TextConv.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cwchar>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -23,14 +26,16 @@ namespace snap::registry
 {
 namespace
 {
-std::vector<std::string> SplitList(const std::string& text, char separator)
+std::vector<std::string> SplitList(std::string_view text, char separator)
 {
     std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator))
-        if (!part.empty())
-            parts.push_back(part);
+    while (!text.empty())
+    {
+        const size_t end = text.find(separator);
+        if (end != 0)
+            parts.emplace_back(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
     return parts;
 }
 
@@ -58,18 +63,18 @@ std::vector<std::string> ConfigDirs()
     return dirs;
 }
 
-// Groups of a key file: group -> key -> value (the first of a repeated key holds).
-using KeyFile = std::map<std::string, std::map<std::string, std::string>>;
-
-KeyFile ReadKeyFile(const fs::path& file)
+// Every "key=value" line of a key file's text in order, with its group: comment lines and
+// lines outside a group are skipped, a key loses the blanks before "=", a value those after.
+template <typename F> void ForEachKey(std::string_view text, F&& entry)
 {
-    KeyFile groups;
-    std::ifstream in(file);
-    std::string line, group;
-    while (std::getline(in, line))
+    std::string_view group;
+    while (!text.empty())
     {
+        const size_t newline = text.find('\n');
+        std::string_view line = text.substr(0, newline);
+        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
         if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+            line.remove_suffix(1);
         if (line.empty() || line[0] == '#')
             continue;
         if (line[0] == '[' && line.back() == ']')
@@ -78,15 +83,58 @@ KeyFile ReadKeyFile(const fs::path& file)
             continue;
         }
         const size_t eq = line.find('=');
-        if (eq == std::string::npos || group.empty())
+        if (eq == std::string_view::npos || group.empty())
             continue;
-        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        std::string_view key = line.substr(0, eq), value = line.substr(eq + 1);
         while (!key.empty() && key.back() == ' ')
-            key.pop_back();
+            key.remove_suffix(1);
         while (!value.empty() && value.front() == ' ')
-            value.erase(0, 1);
-        groups[group].emplace(key, value);
+            value.remove_prefix(1);
+        entry(group, key, value);
     }
+}
+
+// The whole file into text (empty when it cannot be read): a small file costs one read,
+// where a stream makes two and copies the text twice. A regular file reads short only at
+// its end.
+void ReadWholeFile(int folder, const char* path, std::string& text)
+{
+    text.resize(std::max<size_t>(text.capacity(), 16384));
+    const int fd = ::openat(folder, path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        text.clear();
+        return;
+    }
+    size_t got = 0;
+    for (;;)
+    {
+        if (text.size() - got < 4096)
+            text.resize(text.size() * 2);
+        const size_t wanted = text.size() - got;
+        const ssize_t n = ::read(fd, text.data() + got, wanted);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+        if (static_cast<size_t>(n) < wanted)
+            break;
+    }
+    ::close(fd);
+    text.resize(got);
+}
+
+// Groups of a key file: group -> key -> value (the first of a repeated key holds).
+using KeyFile = std::map<std::string, std::map<std::string, std::string>, std::less<>>;
+
+KeyFile ReadKeyFile(const fs::path& file)
+{
+    KeyFile groups;
+    std::string text;
+    ReadWholeFile(AT_FDCWD, file.c_str(), text);
+    ForEachKey(text, [&](std::string_view group, std::string_view key, std::string_view value)
+               { groups[std::string(group)].emplace(key, value); });
     return groups;
 }
 
@@ -183,8 +231,7 @@ std::wstring WindowsCommand(const std::vector<std::string>& argv)
 
 void SetString(Node& node, const std::wstring& name, const std::wstring& text)
 {
-    const auto bytes = Utf16LeBytesFromWide(text);
-    std::vector<uint8_t> data(bytes.begin(), bytes.end());
+    std::vector<uint8_t> data = Utf16LeBytesFromWide(text);
     data.push_back(0);
     data.push_back(0);
     if (Value* v = node.FindValue(name))
@@ -210,63 +257,163 @@ struct Desktop
     std::string name;
     std::vector<std::string> argv;
     std::vector<std::string> types;
+    // A usable file's class key, made beside its reading: one for "<id>", one for
+    // "Applications\<id>".
+    std::unique_ptr<Node> key, applicationKey;
 };
 
-void CollectDesktopFiles(const fs::path& dir, const std::string& prefix,
-                         std::map<std::string, Desktop>& found)
+// A class key of a usable desktop file: its open command and display name.
+void FillClassKey(Node& cls, const std::wstring& command, const std::wstring& name)
 {
-    std::error_code ec;
-    std::vector<fs::directory_entry> entries;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        entries.push_back(*it);
-    std::sort(entries.begin(), entries.end());
-    for (const auto& entry : entries)
+    Node* shell = cls.ChildOrCreate(L"shell");
+    SetString(*shell->ChildOrCreate(L"open")->ChildOrCreate(L"command"), L"", command);
+    if (!name.empty())
+        SetString(*shell, L"FriendlyCache", name);
+}
+
+// The names in a folder, in byte order; subfolders (links to them too) flagged.
+std::vector<std::pair<std::string, bool>> FolderEntries(const std::string& dir)
+{
+    std::vector<std::pair<std::string, bool>> entries;
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder)
+        return entries;
+    while (const dirent* e = ::readdir(folder))
     {
-        const std::string leaf = entry.path().filename().string();
-        if (entry.is_directory(ec))
+        const std::string_view leaf = e->d_name;
+        if (leaf == "." || leaf == "..")
+            continue;
+        bool isDir = e->d_type == DT_DIR;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN)
         {
-            CollectDesktopFiles(entry.path(), prefix + leaf + "-", found);
+            struct stat st
+            {
+            };
+            isDir = ::stat((dir + "/" + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        entries.emplace_back(leaf, isDir);
+    }
+    ::closedir(folder);
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+struct DesktopFile
+{
+    std::string id;
+    size_t folder; // in the list of folders
+    std::string leaf;
+};
+
+// The desktop files below dir, in the order the desktop looks for them; an id already in
+// ids (an earlier folder's, or met before here) is passed over.
+void ListDesktopFiles(const std::string& dir, const std::string& prefix, std::set<std::string>& ids,
+                      std::vector<std::string>& folders, std::vector<DesktopFile>& files)
+{
+    const size_t folder = folders.size();
+    folders.push_back(dir);
+    for (const auto& [leaf, isDir] : FolderEntries(dir))
+    {
+        if (isDir)
+        {
+            ListDesktopFiles(dir + "/" + leaf, prefix + leaf + "-", ids, folders, files);
             continue;
         }
         if (leaf.size() <= 8 || leaf.compare(leaf.size() - 8, 8, ".desktop") != 0)
             continue;
-        const std::string id = prefix + leaf;
-        if (found.count(id))
-            continue; // an earlier folder's file of that id holds
-        const KeyFile file = ReadKeyFile(entry.path());
-        Desktop d;
-        d.id = id;
-        const auto group = file.find("Desktop Entry");
-        if (group != file.end())
+        std::string id = prefix + leaf;
+        if (ids.insert(id).second)
+            files.push_back(DesktopFile{std::move(id), folder, leaf});
+    }
+}
+
+// One desktop file: only the keys used here, the first of each in the "Desktop Entry" group.
+// An unusable file gives a Desktop without a command, which still hides later ones of its id.
+Desktop ReadDesktop(std::string id, int folder, const std::string& leaf, bool withKeys, std::string& text)
+{
+    ReadWholeFile(folder, leaf.c_str(), text);
+    enum
+    {
+        kType,
+        kHidden,
+        kExec,
+        kName,
+        kMimeType,
+        kKeys
+    };
+    static constexpr std::string_view kNames[kKeys] = {"Type", "Hidden", "Exec", "Name", "MimeType"};
+    std::string_view keys[kKeys];
+    bool seen[kKeys] = {};
+    ForEachKey(text,
+               [&](std::string_view group, std::string_view key, std::string_view value)
+               {
+                   if (group != "Desktop Entry")
+                       return;
+                   for (int k = 0; k < kKeys; ++k)
+                       if (!seen[k] && key == kNames[k])
+                       {
+                           seen[k] = true;
+                           keys[k] = value;
+                       }
+               });
+    Desktop d;
+    d.id = std::move(id);
+    bool hasFile = false;
+    if (keys[kType] == "Application" && keys[kHidden] != "true" && !keys[kExec].empty())
+    {
+        d.name = keys[kName];
+        d.argv = ParseExec(std::string(keys[kExec]), hasFile);
+        // A bare program name is found along PATH, as the desktop starts it.
+        if (!d.argv.empty() && d.argv[0].find('/') == std::string::npos)
         {
-            const auto& keys = group->second;
-            auto get = [&](const char* k)
+            const std::wstring bare = WideFromUtf8(d.argv[0]);
+            wchar_t full[MAX_PATH + 1] = {};
+            if (bare.size() < MAX_PATH)
             {
-                const auto it = keys.find(k);
-                return it == keys.end() ? std::string() : it->second;
-            };
-            bool hasFile = false;
-            if (get("Type") == "Application" && get("Hidden") != "true" && !get("Exec").empty())
-            {
-                d.name = get("Name");
-                d.argv = ParseExec(get("Exec"), hasFile);
-                // A bare program name is found along PATH, as the desktop starts it.
-                if (!d.argv.empty() && d.argv[0].find('/') == std::string::npos)
-                {
-                    const std::wstring bare = WideFromUtf8(d.argv[0]);
-                    wchar_t full[MAX_PATH + 1] = {};
-                    if (bare.size() < MAX_PATH)
-                    {
-                        std::wcscpy(full, bare.c_str());
-                        if (PathFindOnPathW(full, nullptr))
-                            d.argv[0] = Utf8FromWide(full);
-                    }
-                }
-                d.types = SplitList(get("MimeType"), ';');
+                std::wcscpy(full, bare.c_str());
+                if (PathFindOnPathW(full, nullptr))
+                    d.argv[0] = Utf8FromWide(full);
             }
         }
-        found.emplace(id, std::move(d)); // an unusable file still hides later ones of its id
+        d.types = SplitList(keys[kMimeType], ';');
     }
+    if (withKeys && !d.argv.empty())
+    {
+        d.key = std::make_unique<Node>();
+        d.key->name = WideFromUtf8(d.id);
+        FillClassKey(*d.key, WindowsCommand(d.argv), WideFromUtf8(d.name));
+        d.applicationKey = d.key->Clone();
+    }
+    return d;
+}
+
+// Every desktop file of the data folders by id (the first folder's file of an id holds);
+// withKeys makes their class keys too. Files are opened relative to their folder: a long
+// path is not walked again for each.
+std::map<std::string, Desktop> CollectDesktopFiles(const std::vector<std::string>& dataDirs, bool withKeys)
+{
+    std::set<std::string> ids;
+    std::vector<std::string> folders;
+    std::vector<DesktopFile> files;
+    for (const auto& dir : dataDirs)
+        ListDesktopFiles(dir + "/applications", "", ids, folders, files);
+    std::vector<int> descriptors(folders.size(), -2); // -2: not opened yet
+    std::map<std::string, Desktop> desktops;
+    std::string text;
+    for (auto& file : files)
+    {
+        int& folder = descriptors[file.folder];
+        if (folder == -2)
+            folder = ::open(folders[file.folder].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        Desktop d = folder >= 0 ? ReadDesktop(file.id, folder, file.leaf, withKeys, text)
+                                : ReadDesktop(file.id, AT_FDCWD, folders[file.folder] + "/" + file.leaf,
+                                              withKeys, text);
+        desktops.emplace_hint(desktops.end(), std::move(file.id), std::move(d));
+    }
+    for (const int fd : descriptors)
+        if (fd >= 0)
+            ::close(fd);
+    return desktops;
 }
 
 // Extension (lower case, without dot) -> MIME types, from the glob files.
@@ -329,17 +476,17 @@ std::unique_ptr<Node> BuildXdgClassesTree()
 {
     auto root = std::make_unique<Node>();
     const auto dataDirs = DataDirs();
-    std::map<std::string, Desktop> desktops;
-    for (const auto& dir : dataDirs)
-        CollectDesktopFiles(dir + "/applications", "", desktops);
+    std::map<std::string, Desktop> desktops = CollectDesktopFiles(dataDirs, true);
 
     // MIME type -> handling desktop ids in order of preference, and the defaults.
     std::map<std::string, std::vector<std::string>> handlers, added;
     std::map<std::string, std::set<std::string>> removed;
     std::map<std::string, std::string> defaults;
-    auto addTo = [](std::vector<std::string>& list, const std::string& id)
+    // Each id once per list; a type may have hundreds, so the lists' contents are kept aside.
+    std::set<std::pair<const std::vector<std::string>*, std::string>> inList;
+    auto addTo = [&inList](std::vector<std::string>& list, const std::string& id)
     {
-        if (std::find(list.begin(), list.end(), id) == list.end())
+        if (inList.emplace(&list, id).second)
             list.push_back(id);
     };
     std::vector<std::string> mimeapps;
@@ -380,22 +527,24 @@ std::unique_ptr<Node> BuildXdgClassesTree()
         for (const auto& type : d.types)
             addTo(handlers[type], id);
 
-    for (const auto& [id, d] : desktops)
+    Node* applications = root->ChildOrCreate(L"Applications");
+    for (auto& [id, d] : desktops)
     {
-        if (d.argv.empty())
+        if (!d.key)
             continue;
-        const std::wstring command = WindowsCommand(d.argv);
-        const std::wstring name = WideFromUtf8(d.name);
         // The application key is the desktop id as well, not the program file: programs that
         // start through one launcher (flatpak run, env) would share it, the last one winning.
-        for (Node* cls :
-             {KeyAt(*root, {WideFromUtf8(id)}), KeyAt(*root, {L"Applications", WideFromUtf8(id)})})
+        for (auto [parent, key] : {std::pair{root.get(), &d.key}, std::pair{applications, &d.applicationKey}})
         {
-            SetString(*KeyAt(*cls, {L"shell", L"open", L"command"}), L"", command);
-            if (!name.empty())
-                SetString(*KeyAt(*cls, {L"shell"}), L"FriendlyCache", name);
+            const auto [at, inserted] = parent->children.try_emplace(FoldCase((*key)->name));
+            if (inserted)
+                at->second = std::move(*key);
+            else // ids that differ in case only share a key: the later one's values hold
+                FillClassKey(*at->second, WindowsCommand(d.argv), WideFromUtf8(d.name));
         }
     }
+    if (applications->children.empty())
+        root->children.erase(L"applications");
 
     auto usable = [&](const std::string& type, const std::string& id)
     {
@@ -408,8 +557,10 @@ std::unique_ptr<Node> BuildXdgClassesTree()
         for (const auto& type : types)
         {
             std::vector<std::string> ids = added[type];
+            const std::set<std::string> first(ids.begin(), ids.end());
             for (const auto& id : handlers[type])
-                addTo(ids, id);
+                if (!first.count(id))
+                    ids.push_back(id);
             ids.erase(std::remove_if(ids.begin(), ids.end(),
                                      [&](const std::string& id) { return !usable(type, id); }),
                       ids.end());
@@ -444,9 +595,7 @@ std::unique_ptr<Node> BuildXdgFileExtsTree()
 {
     auto root = std::make_unique<Node>();
     const auto dataDirs = DataDirs();
-    std::map<std::string, Desktop> desktops;
-    for (const auto& dir : dataDirs)
-        CollectDesktopFiles(dir + "/applications", "", desktops);
+    std::map<std::string, Desktop> desktops = CollectDesktopFiles(dataDirs, false);
     const KeyFile list = ReadKeyFile(ConfigDirs().front() + "/mimeapps.list");
     auto group = [&](const char* name)
     {

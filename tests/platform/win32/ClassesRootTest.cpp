@@ -149,6 +149,61 @@ TEST_F(ClassesRoot, EachProgramOfATypeIsListedOnce)
     EXPECT_EQ(names, (std::vector<std::wstring>{L"editor.desktop", L"viewer.desktop"}));
 }
 
+// Desktop files as the desktop reads them: ids from subfolders, the first folder's file of
+// an id (usable or not), only applications that are not hidden, the "Desktop Entry" group's
+// first of each key, blanks around "=", CRLF lines, a file longer than one read.
+TEST_F(ClassesRoot, DesktopFilesAreReadAsTheDesktopReadsThem)
+{
+    setenv("XDG_DATA_DIRS", (m_dir + "/shared").c_str(), 1);
+    const std::string apps = m_dir + "/data/applications/", shared = m_dir + "/shared/applications/";
+    mkdir((m_dir + "/shared").c_str(), 0700);
+    mkdir(shared.c_str(), 0700);
+    mkdir((apps + "kde").c_str(), 0700);
+    const std::string entry = "[Desktop Entry]\nType=Application\n";
+    const std::pair<std::string, std::string> files[] = {
+        {apps + "kde/sub.desktop", entry + "Exec=/bin/sub %u\n"},
+        {apps + "hidden.desktop", entry + "Exec=/bin/hidden\nHidden=true\n"},
+        {shared + "hidden.desktop", entry + "Exec=/bin/hidden-shared\n"},
+        {shared + "viewer.desktop", entry + "Exec=/bin/other-viewer\n"},
+        {shared + "shared.desktop", entry + "Exec=/bin/shared\n"},
+        {apps + "link.desktop", "[Desktop Entry]\nType=Link\nExec=/bin/link\n"},
+        {apps + "noexec.desktop", entry + "Name=None\n"},
+        {apps + "spaced.desktop", "# a comment\r\n[Other]\r\nExec=/bin/wrong\r\n[Desktop Entry]\r\n"
+                                  "Type=Application\r\nExec = /bin/spaced %F\r\nExec=/bin/second\r\n"
+                                  "Name=Spaced\r\n"},
+        {apps + "long.desktop", "[Desktop Entry]\n#" + std::string(40000, 'x') +
+                                    "\nType=Application\n"
+                                    "Exec=/bin/long\nName=Long\n"},
+        {apps + "Case.desktop", entry + "Exec=/bin/upper\n"},
+        {apps + "case.desktop", entry + "Exec=/bin/lower\n"},
+    };
+    for (const auto& [path, text] : files)
+        std::ofstream(path, std::ios::binary) << text;
+    const struct
+    {
+        const wchar_t* key;
+        const wchar_t* name;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"kde-sub.desktop\\shell\\open\\command", L"", L"/bin/sub \"%1\""},
+        {L"Applications\\kde-sub.desktop\\shell\\open\\command", L"", L"/bin/sub \"%1\""},
+        {L"hidden.desktop", L"", L"<none>"},
+        {L"Applications\\hidden.desktop", L"", L"<none>"},
+        {L"viewer.desktop\\shell\\open\\command", L"", L"viewer \"%1\""},
+        {L"shared.desktop\\shell\\open\\command", L"", L"/bin/shared"},
+        {L"link.desktop", L"", L"<none>"},
+        {L"noexec.desktop", L"", L"<none>"},
+        {L"spaced.desktop\\shell\\open\\command", L"", L"/bin/spaced \"%1\""},
+        {L"spaced.desktop\\shell", L"FriendlyCache", L"Spaced"},
+        {L"long.desktop\\shell\\open\\command", L"", L"/bin/long"},
+        {L"Applications\\long.desktop\\shell", L"FriendlyCache", L"Long"},
+        // Ids that differ in case only are one key: the later file's command holds.
+        {L"CASE.desktop\\shell\\open\\command", L"", L"/bin/lower"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Get(HKEY_CLASSES_ROOT, c.key, c.name), c.expected) << c.key;
+}
+
 TEST_F(ClassesRoot, AScanReadsTheDesktopFilesAsTheyWereAtItsStart)
 {
     auto install = [&](const std::string& id)
