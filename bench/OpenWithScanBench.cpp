@@ -1,11 +1,13 @@
 // The "Open With" chooser's scan of the classes root (OpenWithDlg::ScanPrograms) over 300
 // desktop files, beside one plain parse of the same files (each read and split into its
 // keys), in one run on the same folders. Prints both times and their ratio; the goal is at
-// most 2. The first scan of the run, which also builds the registry's view of the desktop
-// files, is printed beside them.
+// most 2. Two first scans are printed beside them: the first of a fresh process, which also
+// builds the registry's view of the desktop files, and the first after an open-with list was
+// built, as the program's start does for the options dialog before anyone can open the chooser.
 //
 // Usage: bench_open_with_scan [files] [rounds]
 #include "framework/OpenWithDlg.h"
+#include "framework/OpenWithList.h"
 
 #include <algorithm>
 #include <chrono>
@@ -95,10 +97,27 @@ int main(int argc, char** argv)
     // The first scan also reads the desktop files into the registry's view of them; later
     // ones find the folders unchanged and read the view.
     const double first = Best(1, scanOnce);
+    // The files renamed each round, so the view is built again: first by an open-with list, as
+    // at the program's start, then met by the chooser.
+    double list = 1e9, afterStart = 1e9;
+    std::string name = "program-";
+    for (int round = 0; round < rounds; ++round)
+    {
+        const std::string renamed = "round" + std::to_string(round) + "-";
+        for (int i = 0; i < files; ++i)
+            fs::rename(applications / (name + std::to_string(i) + ".desktop"),
+                       applications / (renamed + std::to_string(i) + ".desktop"));
+        name = renamed;
+        list = std::min(list, Best(1, [] { COpenWithList start(L".png", FALSE); }));
+        afterStart = std::min(afterStart, Best(1, scanOnce));
+    }
     const double scan = Best(rounds, scanOnce);
     const double parse = Best(rounds, [&] { keys = ParseAll(applications); });
     std::printf("open-with scan: %d desktop files, %zu programs\n", files, programs);
-    std::printf("  first scan %.6f s (ratio %.2f)\n", first, parse > 0 ? first / parse : 0.0);
+    auto ratio = [&](double t) { return parse > 0 ? t / parse : 0.0; };
+    std::printf("  first scan of a fresh process %.6f s (ratio %.2f)\n", first, ratio(first));
+    std::printf("  open-with list at start %.6f s, then the chooser's first scan %.6f s (ratio %.2f)\n", list,
+                afterStart, ratio(afterStart));
     std::printf("  scan  %.6f s\n  parse %.6f s (%zu keys)\n  ratio %.2f (goal at most 2)\n", scan, parse,
                 keys, parse > 0 ? scan / parse : 0.0);
     fs::remove_all(root);
