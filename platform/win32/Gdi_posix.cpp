@@ -526,39 +526,37 @@ int PrintDib(DcObject& dc, const RECT& dest, const RECT& wanted, const RECT& upr
         SetLastError(ERROR_NOT_SUPPORTED);
         return 0;
     }
-    std::vector<uint32_t> rows(size_t(w) * h);
-    for (int j = 0; j < h; ++j)
+    const Region clip = Visible(dc, Region(dest));
+    if (clip.Empty())
+        return h;
+    const auto row = [&](int j, uint32_t* out)
     {
-        const int row = upright.top + j;
-        const BYTE* line = base + (topDown ? size_t(row) : size_t(dibH - 1 - row)) * stride;
-        uint32_t* out = rows.data() + size_t(j) * w;
+        const int line = upright.top + j;
+        const BYTE* in = base + (topDown ? size_t(line) : size_t(dibH - 1 - line)) * stride;
         if (bpp == 32)
             for (int i = 0; i < w; ++i)
             {
                 uint32_t v;
-                std::memcpy(&v, line + size_t(wanted.left + i) * 4, 4);
+                std::memcpy(&v, in + size_t(wanted.left + i) * 4, 4);
                 out[i] = v & 0xFFFFFF;
             }
         else if (bpp == 24)
             for (int i = 0; i < w; ++i)
             {
-                const BYTE* p = line + size_t(wanted.left + i) * 3;
+                const BYTE* p = in + size_t(wanted.left + i) * 3;
                 out[i] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
             }
         else
             for (int i = 0; i < w; ++i)
             {
-                const BYTE index = line[wanted.left + i];
+                const BYTE index = in[wanted.left + i];
                 out[i] = index < paletteSize
                              ? uint32_t(colors[index * 4]) | uint32_t(colors[index * 4 + 1]) << 8 |
                                    uint32_t(colors[index * 4 + 2]) << 16
                              : 0;
             }
-    }
-    const Region clip = Visible(dc, Region(dest));
-    if (clip.Empty())
-        return h;
-    return dc.printer->PaintImage(dest, w, h, rows.data(), size_t(w), clip) ? h : 0;
+    };
+    return dc.printer->PaintImage(dest, w, h, row, clip) ? h : 0;
 }
 } // namespace
 

@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 extern char** environ;
 
@@ -160,6 +161,7 @@ public:
         const bool healthy = Healthy();
         cairo_destroy(m_cr);
         m_cr = nullptr;
+        ReleasePageImages();
         return healthy ? 1 : Fail(ERROR_CANTWRITE, L"");
     }
 
@@ -194,6 +196,7 @@ public:
             cairo_surface_destroy(m_surface);
         }
         m_surface = nullptr;
+        ReleasePageImages();
         Remove();
         // Font faces are kept by cairo's own caches until their last user is gone.
         for (auto& [key, face] : m_faces)
@@ -213,7 +216,7 @@ public:
         return Healthy();
     }
 
-    bool PaintImage(const RECT& dest, int width, int height, const uint32_t* rows, size_t stride,
+    bool PaintImage(const RECT& dest, int width, int height, const ImageRows& row,
                     const Region& clip) override
     {
         if (!Drawing())
@@ -224,11 +227,14 @@ public:
             cairo_surface_destroy(image);
             return false;
         }
+        // Kept until the page is shown: the page records the picture itself, where a picture
+        // released before would be copied for it first.
+        m_pageImages.push_back(image);
         cairo_surface_flush(image);
         unsigned char* data = cairo_image_surface_get_data(image);
         const int imageStride = cairo_image_surface_get_stride(image);
         for (int y = 0; y < height; ++y)
-            std::memcpy(data + ptrdiff_t(y) * imageStride, rows + size_t(y) * stride, size_t(width) * 4);
+            row(y, reinterpret_cast<uint32_t*>(data + ptrdiff_t(y) * imageStride));
         cairo_surface_mark_dirty(image);
         cairo_save(m_cr);
         AddRegion(clip);
@@ -237,11 +243,11 @@ public:
         cairo_scale(m_cr, double(dest.right - dest.left) / width, double(dest.bottom - dest.top) / height);
         cairo_set_source_surface(m_cr, image, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(m_cr), CAIRO_FILTER_GOOD);
-        cairo_pattern_set_extend(cairo_get_source(m_cr), CAIRO_EXTEND_PAD);
+        // Without an extend: the rectangle filled is the picture's own, and a padded source
+        // makes cairo composite a larger copy of every picture that is scaled down.
         cairo_rectangle(m_cr, 0, 0, width, height);
         cairo_fill(m_cr);
         cairo_restore(m_cr);
-        cairo_surface_destroy(image);
         return Healthy();
     }
 
@@ -296,6 +302,13 @@ private:
         t_lastPrintError = message;
         SetLastError(error);
         return SP_ERROR;
+    }
+
+    void ReleasePageImages()
+    {
+        for (cairo_surface_t* image : m_pageImages)
+            cairo_surface_destroy(image);
+        m_pageImages.clear();
     }
 
     void SetColour(COLORREF c)
@@ -459,6 +472,8 @@ private:
     std::wstring m_output;
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cr = nullptr;
+    // The pictures of the page being drawn.
+    std::vector<cairo_surface_t*> m_pageImages;
     std::map<std::pair<std::string, int>, cairo_font_face_t*> m_faces;
 };
 

@@ -191,9 +191,10 @@ class PrinterCanvas
 public:
     virtual ~PrinterCanvas() = default;
     virtual bool FillArea(const Region& area, COLORREF color) = 0;
-    // rows: height top-down rows of width pixels 0x00RRGGBB, stride words apart, scaled
-    // into dest.
-    virtual bool PaintImage(const RECT& dest, int width, int height, const uint32_t* rows, size_t stride,
+    // A picture of width x height pixels scaled into dest. row(y, out) writes its row y
+    // (top-down) as width pixels 0x00RRGGBB into out, straight into the canvas's own copy.
+    using ImageRows = std::function<void(int y, uint32_t* out)>;
+    virtual bool PaintImage(const RECT& dest, int width, int height, const ImageRows& row,
                             const Region& clip) = 0;
     virtual bool ShowGlyphs(const GlyphRun& run, const Region& clip) = 0;
 };

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,22 @@ std::array<int, 3> PdfPixel(const std::string& pdf, int page, int x, int y)
     const size_t n = ppm.size();
     return {static_cast<unsigned char>(ppm[n - 3]), static_cast<unsigned char>(ppm[n - 2]),
             static_cast<unsigned char>(ppm[n - 1])};
+}
+
+// The pictures of the document as "<page> <width>x<height> <colour space>", in order.
+std::vector<std::string> PdfImages(const std::string& pdf)
+{
+    std::vector<std::string> images;
+    std::istringstream list(PrivateCups::Output("pdfimages -list '" + pdf + "'"));
+    std::string line;
+    while (std::getline(list, line))
+    {
+        std::istringstream fields(line);
+        std::string page, number, type, width, height, colour;
+        if (fields >> page >> number >> type >> width >> height >> colour && type == "image")
+            images.push_back(page + " " + width + "x" + height + " " + colour);
+    }
+    return images;
 }
 
 // Pixels of the printer (600 dpi) as points.
@@ -236,6 +253,17 @@ TEST_F(PrinterTest, PagesHoldTheirFillsPicturesAndTextClipped)
 
     ASSERT_GT(StartPage(dc.get()), 0);
     Fill(dc.get(), RECT{0, 0, 600, 600}, RGB(0, 0, 255));
+    // 90 x 60 pixels, rows of 270 bytes padded to 272, off the device's point grid and smaller
+    // than a point each: blocks of 30 x 30, red, green and blue above, black below.
+    std::vector<BYTE> small(272 * 60, 0);
+    for (int x = 0; x < 90; ++x)
+        for (int y = 30; y < 60; ++y)
+            small[size_t(y) * 272 + size_t(x) * 3 + 2 - size_t(x / 30)] = 255;
+    bmi.bmiHeader.biWidth = 90;
+    bmi.bmiHeader.biHeight = 60;
+    EXPECT_EQ(StretchDIBits(dc.get(), 1801, 1803, 450, 300, 0, 0, 90, 60, small.data(), &bmi, DIB_RGB_COLORS,
+                            SRCCOPY),
+              60);
     Text(dc.get(), L"Page two", 600, 4200);
     ASSERT_GT(EndPage(dc.get()), 0);
     ASSERT_GT(EndDoc(dc.get()), 0);
@@ -257,7 +285,9 @@ TEST_F(PrinterTest, PagesHoldTheirFillsPicturesAndTextClipped)
         {1, Pt(o + 3300), Pt(o + 900), {255, 255, 255}},  {1, Pt(o + 2700), Pt(o + 1500), {0, 0, 255}},
         {1, Pt(o + 3300), Pt(o + 1500), {0, 255, 0}},     {1, Pt(o + 900), Pt(o + 2700), {0, 160, 0}},
         {1, Pt(o + 1500), Pt(o + 2700), {255, 255, 255}}, {2, Pt(o + 300), Pt(o + 300), {0, 0, 255}},
-        {2, Pt(o + 1200), Pt(o + 1200), {255, 255, 255}},
+        {2, Pt(o + 1200), Pt(o + 1200), {255, 255, 255}}, {2, Pt(o + 1876), Pt(o + 1878), {255, 0, 0}},
+        {2, Pt(o + 2026), Pt(o + 1878), {0, 255, 0}},     {2, Pt(o + 2176), Pt(o + 1878), {0, 0, 255}},
+        {2, Pt(o + 2026), Pt(o + 2028), {0, 0, 0}},
     };
     for (const auto& p : probes)
     {
@@ -265,6 +295,8 @@ TEST_F(PrinterTest, PagesHoldTheirFillsPicturesAndTextClipped)
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(rgb[k], p.rgb[k], 8) << "page " << p.page << " at " << p.x << "," << p.y;
     }
+    // Each picture is in the document once, at its own size.
+    EXPECT_EQ(PdfImages(pdf), (std::vector<std::string>{"1 32x32 rgb", "2 90x60 rgb"}));
     EXPECT_TRUE(LeftoverDocuments().empty());
 }
 
@@ -394,6 +426,11 @@ TEST_F(PrinterTest, AbortedOrDeletedDocumentsSubmitNothing)
         ASSERT_GT(StartDocW(dc.get(), &info), 0);
         ASSERT_GT(StartPage(dc.get()), 0);
         Fill(dc.get(), RECT{0, 0, 100, 100}, RGB(0, 0, 0));
+        // A picture the unfinished page still holds.
+        const BYTE pixel[4] = {0, 0, 255, 0};
+        BITMAPINFO bmi{};
+        bmi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 1, 1, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+        EXPECT_EQ(StretchDIBits(dc.get(), 0, 0, 90, 70, 0, 0, 1, 1, pixel, &bmi, DIB_RGB_COLORS, SRCCOPY), 1);
         EXPECT_FALSE(LeftoverDocuments().empty());
         end(dc.get());
         dc.reset();
