@@ -87,7 +87,14 @@ bool ReadMonitorLayout(snap::detail::MonitorLayout* layout)
 
 POINT ScreenOrigin()
 {
-    snap::detail::MonitorLayout layout;
-    return ReadMonitorLayout(&layout) ? layout.origin : POINT{0, 0};
+    std::lock_guard lock(ConnectionMutex());
+    Display* d = Connection();
+    if (!d)
+        return POINT{0, 0};
+    const Window root = DefaultRootWindow(d);
+    const RECT rootRect{0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
+    // The origin is the primary monitor's corner, whatever the work area: asked for at every
+    // window rectangle, it spares the two round trips that reading the work area costs.
+    return snap::detail::MakeMonitorLayout(RandrMonitors(d, root), rootRect, root, nullptr).origin;
 }
 } // namespace snap::x11

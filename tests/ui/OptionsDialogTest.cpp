@@ -2,9 +2,11 @@
 // the program's handlers, over the shipped options, checked against the attribute texts the
 // page writes.
 #include "ui/controls/BorderLinesCombo.h"
+#include "ui/controls/ColorCapturePanel.h"
 #include "ui/controls/ColourPicker.h"
 #include "ui/controls/DinamicComboBox.h"
 #include "ui/controls/ImageCapturePanel.h"
+#include "ui/controls/KeyboardShortcutsPanel.h"
 #include "ui/controls/OptionBinding.h"
 #include "ui/controls/OptionsDlg.h"
 
@@ -557,6 +559,56 @@ TEST_F(OptionsPages, PagesAreLookedUpOnTheirFirstSelection)
             EXPECT_GE(dialog.GetBestSize().x, dialog.GetNotebookWidth());
             snaptest::Press(dialog, "wxID_CANCEL");
         });
+}
+
+// Every start makes the dialog, few show it: the image-capture, colour-capture and image-editor
+// pages get their controls at the first showing, from the options of that moment, or when one
+// is looked up before it. The dialog then fits them, and the focus is on the tab shown.
+TEST_F(OptionsPages, ThreePagesAreFilledAtTheFirstShowingAndTheDialogFitsThem)
+{
+    const char* delayed[] = {"ID_IMAGE_CAPTURE_CONTROL", "ID_COLOR_CAPTURE_CONTROL",
+                             "ID_IMAGE_EDITOR_CONTROL"};
+    {
+        wxOptionsDlg dialog(nullptr);
+        SelectTab(dialog, 2);
+        ASSERT_NE(dialog.GetColorCapturePage(), nullptr);
+        EXPECT_TRUE(dialog.GetColorCapturePage()->IsPageFilled());
+        EXPECT_NE(dialog.GetColorCapturePage()->GetZoomCombo(), nullptr);
+        auto* image = Find<wxImageCapturePanel>(dialog, "ID_IMAGE_CAPTURE_CONTROL");
+        ASSERT_NE(image, nullptr);
+        EXPECT_FALSE(image->IsPageFilled());
+        EXPECT_TRUE(image->GetChildren().empty());
+    }
+    wxOptionsDlg dialog(nullptr);
+    for (const char* name : delayed)
+    {
+        auto* page = Find<wxPanel>(dialog, name);
+        ASSERT_NE(page, nullptr) << name;
+        EXPECT_TRUE(page->GetChildren().empty()) << name;
+    }
+    EXPECT_FALSE(dialog.GetKeyboardShortcutsPage()->GetChildren().empty());
+    Store(1, L"TargetType", L"jpg");
+    RunModal(dialog,
+             [&]
+             {
+                 auto* notebook = Find<wxNotebook>(dialog, "ID_OPTIONS_NOTEBOOK");
+                 ASSERT_NE(notebook, nullptr);
+                 for (size_t i = 0; i < notebook->GetPageCount(); ++i)
+                 {
+                     SCOPED_TRACE(i);
+                     wxWindow* page = notebook->GetPage(i);
+                     EXPECT_FALSE(page->GetChildren().empty());
+                     // GTK's tabs take a few pixels more than the notebook's own sum allows.
+                     EXPECT_GE(page->GetSize().x + 8, page->GetBestSize().x);
+                     EXPECT_GE(page->GetSize().y + 8, page->GetBestSize().y);
+                 }
+                 wxWindow* focus = wxWindow::FindFocus();
+                 ASSERT_NE(focus, nullptr);
+                 EXPECT_TRUE(focus->IsShownOnScreen()) << focus->GetName();
+                 auto* image = Find<wxImageCapturePanel>(dialog, "ID_IMAGE_CAPTURE_CONTROL");
+                 EXPECT_EQ(Combo(image->GetProfilePanel(1), "ID_IMAGE_TYPE_COMBO")->GetValue(), wxT("jpg"));
+                 snaptest::Press(dialog, "wxID_CANCEL");
+             });
 }
 
 TEST_F(OptionsPages, APageNeverSelectedIsNeitherReloadedNorSaved)

@@ -17,7 +17,13 @@ constexpr const wchar_t* kShowZoomPath = L"//ToolOptions/ProgramOptions/ColorPic
 
 wxColorCapturePanel::wxColorCapturePanel(wxWindow* parent, wxWindowID id) : options(snap::BoundOptions())
 {
-    if (!snap::LoadPanelLayout(*this, parent, id, L"OptionsColorCapturePanel.xrc", "ID_COLOR_CAPTURE_PANEL"))
+    snap::CreateLayoutPanel(*this, parent, id, "ID_COLOR_CAPTURE_PANEL");
+    FillPageUnlessDelayed();
+}
+
+void wxColorCapturePanel::DoFillPage()
+{
+    if (!snap::FillPanelFromLayout(*this, L"OptionsColorCapturePanel.xrc", "ID_COLOR_CAPTURE_PANEL"))
         return;
     FindControls();
     Layout();

@@ -10,18 +10,21 @@
 // others to run. GUI thread only.
 #pragma once
 
+#include "ui/controls/PanelLayout.h"
+
 #include <wx/panel.h>
 #include <wx/xrc/xmlres.h>
 
 class CProgramOptions;
 class wxDinamicComboBox;
 
-class wxColorCapturePanel : public wxPanel
+class wxColorCapturePanel : public wxPanel, public snap::DelayedPage
 {
 public:
     wxColorCapturePanel() = default;
     // Loads "wxWidgets/OptionsColorCapturePanel.xrc" of the program folder and makes this
-    // panel from "ID_COLOR_CAPTURE_PANEL"; without the file the panel stays empty.
+    // panel from "ID_COLOR_CAPTURE_PANEL"; without the file the panel stays empty. Made while
+    // a snap::PageFillDelay is alive, the panel stays empty until its FillPage.
     wxColorCapturePanel(wxWindow* parent, wxWindowID id);
 
     void FindControls();
@@ -34,6 +37,8 @@ public:
     wxDinamicComboBox* GetSelectorStyleCombo() const { return selectorStyleCombo; }
 
 private:
+    void DoFillPage() override;
+
     CProgramOptions* options = nullptr;
     wxDinamicComboBox* zoomCombo = nullptr;
     wxDinamicComboBox* borderShapeCombo = nullptr;

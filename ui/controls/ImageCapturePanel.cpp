@@ -337,7 +337,13 @@ void wxImageCaptureChildPanel::OnBorderWeightChanged(wxCommandEvent&)
 
 wxImageCapturePanel::wxImageCapturePanel(wxWindow* parent, wxWindowID id)
 {
-    if (!snap::LoadPanelLayout(*this, parent, id, L"OptionsImageCapturePanel.xrc", "ID_IMAGE_CAPTURE_PANEL"))
+    snap::CreateLayoutPanel(*this, parent, id, "ID_IMAGE_CAPTURE_PANEL");
+    FillPageUnlessDelayed();
+}
+
+void wxImageCapturePanel::DoFillPage()
+{
+    if (!snap::FillPanelFromLayout(*this, L"OptionsImageCapturePanel.xrc", "ID_IMAGE_CAPTURE_PANEL"))
         return;
     snap::Guarded([&] { FindChildPanels(); });
     Layout();

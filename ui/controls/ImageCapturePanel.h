@@ -20,11 +20,16 @@
 // the default profile's weight is "<None>". The weight entries are found by their names in the
 // options list, whatever their translations.
 //
+// The options dialog makes the page empty at start-up and fills it when it is first shown
+// (snap::PageFillDelay); made anywhere else, the page is filled as it is made.
+//
 // Reload (after the defaults replaced the options) and Cancel bring every control back to the
 // stored value through the control's own load, so a stored text such as "png" or a folder
 // reads as itself. A missing layout leaves a panel empty; every operation runs under a guard
 // that ends it alone on an exception. GUI thread only.
 #pragma once
+
+#include "ui/controls/PanelLayout.h"
 
 #include <string>
 
@@ -92,9 +97,10 @@ private:
     std::wstring m_rememberedDepth;
 };
 
-class wxImageCapturePanel : public wxPanel
+class wxImageCapturePanel : public wxPanel, public snap::DelayedPage
 {
 public:
+    // Made while a snap::PageFillDelay is alive, the page stays empty until its FillPage.
     wxImageCapturePanel(wxWindow* parent, wxWindowID id);
     ~wxImageCapturePanel() override;
 
@@ -107,6 +113,8 @@ public:
     wxImageCaptureChildPanel* GetProfilePanel(int index) const;
 
 private:
+    void DoFillPage() override;
+
     wxImageCaptureChildPanel* m_panels[4] = {};
 };
 

@@ -261,7 +261,13 @@ void wxImageEditorComboBox::OnSelectionChanged(wxCommandEvent& event)
 wxImageEditorPanel::wxImageEditorPanel(wxWindow* parent, wxWindowID id)
     : options(snap::BoundOptions()), languageManager(snap::BoundLanguage())
 {
-    if (!snap::LoadPanelLayout(*this, parent, id, L"OptionsImageEditorPanel.xrc", "ID_IMAGE_EDITOR_PANEL"))
+    snap::CreateLayoutPanel(*this, parent, id, "ID_IMAGE_EDITOR_PANEL");
+    FillPageUnlessDelayed();
+}
+
+void wxImageEditorPanel::DoFillPage()
+{
+    if (!snap::FillPanelFromLayout(*this, L"OptionsImageEditorPanel.xrc", "ID_IMAGE_EDITOR_PANEL"))
         return;
     BuildCombos();
     Layout();

@@ -28,6 +28,7 @@
 #pragma once
 
 #include "ui/controls/BaseComboBox.h"
+#include "ui/controls/PanelLayout.h"
 
 #include <string>
 #include <utility>
@@ -106,12 +107,14 @@ private:
     wxDECLARE_DYNAMIC_CLASS(wxImageEditorComboBox);
 };
 
-class wxImageEditorPanel : public wxPanel
+class wxImageEditorPanel : public wxPanel, public snap::DelayedPage
 {
 public:
     wxImageEditorPanel() = default;
     // Loads "wxWidgets/OptionsImageEditorPanel.xrc" of the program folder and makes this
-    // panel from "ID_IMAGE_EDITOR_PANEL"; without the file the panel stays empty.
+    // panel from "ID_IMAGE_EDITOR_PANEL"; without the file the panel stays empty. Made while a
+    // snap::PageFillDelay is alive, the panel stays empty until its FillPage: its lists are
+    // then those of that moment.
     wxImageEditorPanel(wxWindow* parent, wxWindowID id);
     ~wxImageEditorPanel() override;
 
@@ -123,6 +126,7 @@ public:
     const std::vector<wxImageEditorComboBox*>& GetEditorCombos() const { return editorCombos; }
 
 private:
+    void DoFillPage() override;
     // Lists the add-ins (hidden without any) and selects the stored one.
     void FillViewers();
     // Selects the add-in whose full path is the stored viewer's, else the first.

@@ -31,3 +31,10 @@ bool CMultiLineNotebook::InsertPage(size_t index, wxWindow* page, const wxString
     const wxString shown = wxString(snap::TranslateWith(snap::BoundLanguage(), title.ToStdWstring()));
     return wxNotebook::InsertPage(index, page, shown, select, imageId);
 }
+
+#ifdef __WXGTK__
+void CMultiLineNotebook::AddChildGTK(wxWindowGTK*)
+{
+    // InsertPage gives the page to GTK's notebook, which makes it its child.
+}
+#endif

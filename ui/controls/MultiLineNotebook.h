@@ -2,7 +2,9 @@
 // whose page titles are text items translated when they are inserted (unchanged without a
 // language manager). Made by class name: an XRC layout names it as the subclass of a
 // wxNotebook object. GTK puts all tabs in one row, so the row count is 1 there; the
-// arithmetic is NotebookSizeFromPage. GUI thread only.
+// arithmetic is NotebookSizeFromPage. A window made as its child must become one of its
+// pages: until it is inserted it is not in GTK's widget tree (see AddChildGTK). GUI thread
+// only.
 #pragma once
 
 #include <wx/notebook.h>
@@ -23,6 +25,17 @@ public:
     wxSize CalcSizeFromPage(const wxSize& page) const override;
     bool InsertPage(size_t index, wxWindow* page, const wxString& title, bool select = false,
                     int imageId = NO_IMAGE) override;
+
+protected:
+#ifdef __WXGTK__
+    // wxNotebook puts each new page into its own GTK widget at once, takes it out again and
+    // puts it into the page list when the page is inserted: every control made in the page
+    // meanwhile hears GTK's hierarchy and screen changes twice (a text entry lays its text out
+    // again each time), which made a page of many combos slow to make. Here a page joins the
+    // widget tree once, when it is inserted; until then its controls measure themselves
+    // outside it (GTK measures them alike, from the theme, with the same sizes).
+    void AddChildGTK(wxWindowGTK* child) override;
+#endif
 
     wxDECLARE_DYNAMIC_CLASS(CMultiLineNotebook);
 };

@@ -78,11 +78,16 @@ wxOptionsDlg::wxOptionsDlg(wxWindow* parent) : options(snap::BoundOptions())
     if (!m_missingLayout.empty())
         return;
     const wxString layout(snap::UiFilePath(L"OptionsDlg.xrc"));
-    if (!wxXmlResource::Get()->Load(layout) ||
-        !wxXmlResource::Get()->LoadDialog(this, parent, wxT("ID_OPTIONS_DLG")))
     {
-        m_missingLayout = layout.ToStdWstring();
-        return;
+        // Every start makes the dialog, few show it: the image-capture, colour-capture and
+        // image-editor pages wait for the first showing.
+        const snap::PageFillDelay delay;
+        if (!wxXmlResource::Get()->Load(layout) ||
+            !wxXmlResource::Get()->LoadDialog(this, parent, wxT("ID_OPTIONS_DLG")))
+        {
+            m_missingLayout = layout.ToStdWstring();
+            return;
+        }
     }
     Bind(wxEVT_SHOW, &wxOptionsDlg::OnShow, this);
     Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &wxOptionsDlg::OnPageChanged, this, XRCID("ID_OPTIONS_NOTEBOOK"));
@@ -295,6 +300,35 @@ void wxOptionsDlg::FitToPages()
     Layout();
 }
 
+bool wxOptionsDlg::Show(bool show)
+{
+    if (show)
+        FillPages();
+    return wxOptionsDLGBase::Show(show);
+}
+
+void wxOptionsDlg::FillPages()
+{
+    if (m_pagesFilled || !m_missingLayout.empty())
+        return;
+    m_pagesFilled = true;
+    auto* notebook = dynamic_cast<wxNotebook*>(FindWindow(XRCID("ID_OPTIONS_NOTEBOOK")));
+    if (notebook)
+        for (size_t i = 0; i < notebook->GetPageCount(); ++i)
+            if (auto* page = dynamic_cast<snap::DelayedPage*>(notebook->GetPage(i)))
+                snap::Guarded([page] { page->FillPage(); });
+    // As the constructor fits the dialog, now with every page's controls.
+    InvalidateBestSizes(this);
+    Layout();
+    if (GetSizer())
+        GetSizer()->Fit(this);
+    Layout();
+    // A notebook in a page gives the focus to its first page as it takes it, and a control
+    // of a tab not shown would get the keys: the focus goes back to the tab shown.
+    if (notebook && notebook->GetCurrentPage())
+        notebook->GetCurrentPage()->SetFocus();
+}
+
 void wxOptionsDlg::OnShow(wxShowEvent& event)
 {
     event.Skip();
@@ -319,9 +353,12 @@ void wxOptionsDlg::FindImageCapturePage()
 {
     if (!imageCapturePage)
         snap::Guarded(
-            [this] {
+            [this]
+            {
                 imageCapturePage =
                     dynamic_cast<wxImageCapturePanel*>(FindWindow(XRCID("ID_IMAGE_CAPTURE_CONTROL")));
+                if (imageCapturePage)
+                    imageCapturePage->FillPage();
             });
 }
 
@@ -329,9 +366,12 @@ void wxOptionsDlg::FindColorCapturePage()
 {
     if (!colorCapturePage)
         snap::Guarded(
-            [this] {
+            [this]
+            {
                 colorCapturePage =
                     dynamic_cast<wxColorCapturePanel*>(FindWindow(XRCID("ID_COLOR_CAPTURE_CONTROL")));
+                if (colorCapturePage)
+                    colorCapturePage->FillPage();
             });
 }
 
@@ -339,9 +379,12 @@ void wxOptionsDlg::FindImageEditorPage()
 {
     if (!imageEditorPage)
         snap::Guarded(
-            [this] {
+            [this]
+            {
                 imageEditorPage =
                     dynamic_cast<wxImageEditorPanel*>(FindWindow(XRCID("ID_IMAGE_EDITOR_CONTROL")));
+                if (imageEditorPage)
+                    imageEditorPage->FillPage();
             });
 }
 

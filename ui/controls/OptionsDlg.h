@@ -6,6 +6,10 @@
 // ID_COLOR_CAPTURE_CONTROL, ID_IMAGE_EDITOR_CONTROL and ID_KEYBOARD_SHORTCUTS_CONTROL, made by
 // their XRC handlers while the layout loads. The keyboard page is looked up at construction;
 // the others when their tab is first selected, and only a page looked up is reloaded and saved.
+// The general and keyboard pages are filled at construction; the other three pages are made
+// empty then and filled from the options when the dialog is first shown (or a page is looked
+// up before that), so that start-up does not wait for them; the dialog is then fitted to its
+// filled pages before it appears.
 //
 // General page: ID_LANG_COMBO and ID_SAVETO_COMBO (bound combos, paths from the layout); the
 // radio buttons of "ToolbarButtons" (0 large, 1 small; another value checks neither, and is
@@ -49,6 +53,7 @@ public:
     explicit wxOptionsDlg(wxWindow* parent);
     ~wxOptionsDlg() override;
 
+    bool Show(bool show = true) override;
     bool SaveAllControls() override;
     void RefreshPages() override;
     void LoadAllControls() override;
@@ -82,6 +87,8 @@ private:
     void FindColorCapturePage();
     void FindImageEditorPage();
     void FindKeyboardShortcutsPage();
+    // Fills the pages made empty at construction and fits the dialog to them, once.
+    void FillPages();
 
     void OnShow(wxShowEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
@@ -99,5 +106,6 @@ private:
     wxDinamicComboBox* languageCombo = nullptr;
     wxDinamicComboBox* saveToCombo = nullptr;
     bool reloaded = false;
+    bool m_pagesFilled = false;
     std::wstring m_missingLayout;
 };

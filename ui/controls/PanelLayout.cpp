@@ -11,6 +11,7 @@
 
 #include <wx/filefn.h>
 #include <wx/panel.h>
+#include <wx/xml/xml.h>
 
 namespace snap
 {
@@ -24,18 +25,72 @@ std::wstring PageProgramFolder()
 bool LoadPanelLayout(wxPanel& page, wxWindow* parent, wxWindowID id, const wchar_t* file,
                      const char* resource)
 {
+    CreateLayoutPanel(page, parent, id, resource);
+    return FillPanelFromLayout(page, file, resource);
+}
+
+void CreateLayoutPanel(wxPanel& page, wxWindow* parent, wxWindowID id, const char* resource)
+{
+    // The pages' panel resources give no position, size or style of their own.
+    if (!page.GetHandle())
+        page.Create(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, resource);
+}
+
+namespace
+{
+// XRC's panel handler less the making of the panel: the window settings and the children of
+// the resource go to the panel it is given.
+class PanelFiller : public wxXmlResourceHandler
+{
+public:
+    PanelFiller()
+    {
+        SetImpl(new wxXmlResourceHandlerImpl(this));
+        SetParentResource(wxXmlResource::Get());
+    }
+    bool CanHandle(wxXmlNode*) override { return false; }
+    wxObject* DoCreateResource() override
+    {
+        auto* panel = wxDynamicCast(m_instance, wxPanel);
+        if (!panel)
+            return nullptr;
+        SetupWindow(panel);
+        CreateChildren(panel);
+        return panel;
+    }
+};
+
+int g_pageFillDelays = 0;
+} // namespace
+
+bool FillPanelFromLayout(wxPanel& page, const wchar_t* file, const char* resource)
+{
     const wxString path(JoinPath(JoinPath(PageProgramFolder(), L"wxWidgets"), file));
     wxXmlResource* resources = wxXmlResource::Get();
     // A page made again reads its file again, and the resource object keeps one copy of it.
     resources->Unload(path);
-    if (wxFileExists(path) && resources->Load(path) && resources->LoadPanel(&page, parent, resource))
-    {
-        page.SetId(id);
-        return true;
-    }
-    if (!page.GetHandle())
-        page.Create(parent, id);
-    return false;
+    if (!page.GetHandle() || !wxFileExists(path) || !resources->Load(path))
+        return false;
+    const wxXmlNode* node = resources->GetResourceNode(resource);
+    if (!node || node->GetAttribute(wxT("class")) != wxT("wxPanel"))
+        return false;
+    PanelFiller filler;
+    return filler.CreateResource(const_cast<wxXmlNode*>(node), page.GetParent(), &page) == &page;
+}
+
+PageFillDelay::PageFillDelay()
+{
+    ++g_pageFillDelays;
+}
+
+PageFillDelay::~PageFillDelay()
+{
+    --g_pageFillDelays;
+}
+
+bool PageFillDelay::Active()
+{
+    return g_pageFillDelays > 0;
 }
 
 bool ReadOptionFlag(CProgramOptions* options, const wchar_t* path)

@@ -1,6 +1,6 @@
-// What the options dialog's pages share: making a page from its layout file, finding its
-// controls, reading and writing an on/off option, guarding a step, putting a combo's
-// committed entry back.
+// What the options dialog's pages share: making a page from its layout file (at once, or
+// when it is first needed), finding its controls, reading and writing an on/off option,
+// guarding a step, putting a combo's committed entry back.
 // GUI thread only.
 #pragma once
 
@@ -19,6 +19,57 @@ namespace snap
 // the page is then made empty, so the dialog still has a window there.
 bool LoadPanelLayout(wxPanel& page, wxWindow* parent, wxWindowID id, const wchar_t* file,
                      const char* resource);
+// Makes page (not made yet) as an empty panel with parent and id, named after resource, as
+// the layout makes it.
+void CreateLayoutPanel(wxPanel& page, wxWindow* parent, wxWindowID id, const char* resource);
+// Gives page, made already, what the panel resource of that name in the layout file holds:
+// its window settings and its children (the file is read as LoadPanelLayout reads it). False
+// when the file is missing or holds no such panel: the page stays empty.
+bool FillPanelFromLayout(wxPanel& page, const wchar_t* file, const char* resource);
+
+// While one is alive, the pages that can wait (DelayedPage) are made empty and get their
+// controls at their FillPage; otherwise a page fills itself as it is made. The options dialog
+// holds one while its layout loads: the pages it does not need at start-up are filled when it
+// is first shown. Scopes nest. GUI thread only.
+class PageFillDelay
+{
+public:
+    PageFillDelay();
+    ~PageFillDelay();
+    PageFillDelay(const PageFillDelay&) = delete;
+    PageFillDelay& operator=(const PageFillDelay&) = delete;
+    static bool Active();
+};
+
+// A page whose controls can be made after the page itself (see PageFillDelay).
+class DelayedPage
+{
+public:
+    // Makes the page's controls from its layout and fills them from the options, once; later
+    // calls do nothing.
+    void FillPage()
+    {
+        if (m_filled)
+            return;
+        m_filled = true;
+        DoFillPage();
+    }
+    bool IsPageFilled() const { return m_filled; }
+
+protected:
+    DelayedPage() = default;
+    ~DelayedPage() = default;
+    // The page's constructor calls it once the page's window exists.
+    void FillPageUnlessDelayed()
+    {
+        if (!PageFillDelay::Active())
+            FillPage();
+    }
+    virtual void DoFillPage() = 0;
+
+private:
+    bool m_filled = false;
+};
 // The program folder with a trailing "/".
 std::wstring PageProgramFolder();
 
