@@ -611,6 +611,28 @@ TEST_F(OptionsPages, ThreePagesAreFilledAtTheFirstShowingAndTheDialogFitsThem)
              });
 }
 
+// The dialog appears as wide as its tabs need: it does not show narrow, with the tabs' scroll
+// arrows, and widen a moment later.
+TEST_F(OptionsPages, TheDialogAppearsAsWideAsItsTabs)
+{
+    wxOptionsDlg dialog(nullptr);
+    wxSize shown;
+    dialog.Bind(wxEVT_SHOW,
+                [&](wxShowEvent& event)
+                {
+                    if (event.IsShown())
+                        shown = dialog.GetSize();
+                    event.Skip();
+                });
+    RunModal(dialog,
+             [&]
+             {
+                 EXPECT_GE(shown.x, dialog.GetNotebookWidth());
+                 EXPECT_GE(shown.x + 2, dialog.GetSize().x) << "the width it keeps";
+                 snaptest::Press(dialog, "wxID_CANCEL");
+             });
+}
+
 TEST_F(OptionsPages, APageNeverSelectedIsNeitherReloadedNorSaved)
 {
     wxOptionsDlg dialog(nullptr);

@@ -303,7 +303,10 @@ void wxOptionsDlg::FitToPages()
 bool wxOptionsDlg::Show(bool show)
 {
     if (show)
+    {
         FillPages();
+        FitToPages();
+    }
     return wxOptionsDLGBase::Show(show);
 }
 
