@@ -16,6 +16,7 @@
 namespace
 {
 int g_fields = 0;
+int g_quietRefusals = 0;
 
 HWND MainWindow()
 {
@@ -72,9 +73,20 @@ bool CBaseHotKeyCtrl::IsValidKey(WORD virtualKey, WORD) const
     return virtualKey != 0;
 }
 
+CBaseHotKeyCtrl::QuietRefusals::QuietRefusals()
+{
+    ++g_quietRefusals;
+}
+
+CBaseHotKeyCtrl::QuietRefusals::~QuietRefusals()
+{
+    --g_quietRefusals;
+}
+
 BOOL CBaseHotKeyCtrl::OnInvalidKey()
 {
-    MessageBeep(0xFFFFFFFF);
+    if (g_quietRefusals == 0)
+        MessageBeep(0xFFFFFFFF);
     return TRUE;
 }
 

@@ -35,6 +35,18 @@ public:
     // Takes Print Screen with the modifiers held now.
     void OnPrintScreen();
 
+    // While one is alive, a refused combination gives no beep: fields that load their keys
+    // while the program itself holds those combinations (the options dialog made at start)
+    // have nothing to tell the user.
+    class QuietRefusals
+    {
+    public:
+        QuietRefusals();
+        ~QuietRefusals();
+        QuietRefusals(const QuietRefusals&) = delete;
+        QuietRefusals& operator=(const QuietRefusals&) = delete;
+    };
+
     ATOM GetId() const { return m_id; }
     // The last combination registered (key 0: none).
     WORD GetRegisteredKey() const { return m_virtualKey; }

@@ -26,6 +26,9 @@
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 
+// Xlib last: its names would shadow the program's.
+#include "tests/support/BellWatch.h"
+
 namespace
 {
 // GTK draws the combos' arrows from the system's icon theme; the test's private data
@@ -609,6 +612,28 @@ TEST_F(OptionsPages, ThreePagesAreFilledAtTheFirstShowingAndTheDialogFitsThem)
                  EXPECT_EQ(Combo(image->GetProfilePanel(1), "ID_IMAGE_TYPE_COMBO")->GetValue(), wxT("jpg"));
                  snaptest::Press(dialog, "wxID_CANCEL");
              });
+}
+
+// The program makes the dialog at start while it holds its own hot keys: the keyboard page's
+// fields, loading those combinations, are refused without a beep. Once the keys are free (as
+// while the dialog runs), a field refused by another holder beeps as before.
+TEST_F(OptionsPages, MadeWhileTheProgramHoldsItsKeysTheDialogGivesNoBeep)
+{
+    snaptest::BellWatch bells;
+    ASSERT_TRUE(bells.Ready());
+    ASSERT_TRUE(m_app->RegisterHotKeys(false));
+    {
+        wxOptionsDlg dialog(nullptr);
+        Pump(200);
+        EXPECT_EQ(bells.Count(), 0) << "no beep at start";
+        ASSERT_NE(dialog.GetKeyboardShortcutsPage(), nullptr);
+        // A refusal outside the dialog's construction still beeps.
+        dialog.GetKeyboardShortcutsPage()->Load();
+        PumpUntil([&] { return bells.Count() > 0; }, 5000);
+        EXPECT_GT(bells.Count(), 0);
+        dialog.GetKeyboardShortcutsPage()->UnregisterHotKeys();
+    }
+    m_app->UnregisterHotKeys();
 }
 
 // The dialog appears as wide as its tabs need: it does not show narrow, with the tabs' scroll

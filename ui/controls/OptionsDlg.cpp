@@ -13,6 +13,7 @@
 #include "capture/SnapcrestLocaleManager.h"
 #include "capture/VarnelLocaleManager.h"
 
+#include "framework/BaseHotKeyCtrl.h"
 #include "framework/ProgramOptions.h"
 
 #include <wx/checkbox.h>
@@ -82,6 +83,8 @@ wxOptionsDlg::wxOptionsDlg(wxWindow* parent) : options(snap::BoundOptions())
         // Every start makes the dialog, few show it: the image-capture, colour-capture and
         // image-editor pages wait for the first showing.
         const snap::PageFillDelay delay;
+        // The keyboard page's fields load the program's own keys, which it holds now.
+        const CBaseHotKeyCtrl::QuietRefusals quiet;
         if (!wxXmlResource::Get()->Load(layout) ||
             !wxXmlResource::Get()->LoadDialog(this, parent, wxT("ID_OPTIONS_DLG")))
         {
