@@ -3,7 +3,7 @@
 // keys), in one run on the same folders. Prints both times and their ratio; the goal is at
 // most 2. Two first scans are printed beside them: the first of a fresh process, which also
 // builds the registry's view of the desktop files, and the first after an open-with list was
-// built, as the program's start does for the options dialog before anyone can open the chooser.
+// built, as the options dialog's image-editor page does before its "<Browse>" opens the chooser.
 //
 // Usage: bench_open_with_scan [files] [rounds]
 #include "framework/OpenWithDlg.h"
@@ -98,7 +98,7 @@ int main(int argc, char** argv)
     // ones find the folders unchanged and read the view.
     const double first = Best(1, scanOnce);
     // The files renamed each round, so the view is built again: first by an open-with list, as
-    // at the program's start, then met by the chooser.
+    // by the image-editor page, then met by the chooser.
     double list = 1e9, afterStart = 1e9;
     std::string name = "program-";
     for (int round = 0; round < rounds; ++round)
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     std::printf("open-with scan: %d desktop files, %zu programs\n", files, programs);
     auto ratio = [&](double t) { return parse > 0 ? t / parse : 0.0; };
     std::printf("  first scan of a fresh process %.6f s (ratio %.2f)\n", first, ratio(first));
-    std::printf("  open-with list at start %.6f s, then the chooser's first scan %.6f s (ratio %.2f)\n", list,
+    std::printf("  open-with list %.6f s, then the chooser's first scan %.6f s (ratio %.2f)\n", list,
                 afterStart, ratio(afterStart));
     std::printf("  scan  %.6f s\n  parse %.6f s (%zu keys)\n  ratio %.2f (goal at most 2)\n", scan, parse,
                 keys, parse > 0 ? scan / parse : 0.0);
