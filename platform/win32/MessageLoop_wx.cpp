@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/eventfilter.h>
 #include <wx/evtloop.h>
 #include <wx/timer.h>
@@ -188,7 +189,17 @@ gboolean OnSessionEnd(gpointer)
             SendMessageW(window, WM_ENDSESSION, agreed ? TRUE : FALSE, 0);
     g_sessionEnding = false;
     if (agreed)
+    {
         PostQuitMessage(0);
+        // A modal dialog's own loop would keep the program from reaching the quit: the
+        // dialogs end as cancelled, innermost first, as the session's end closes them.
+        std::vector<wxDialog*> modal;
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
+                modal.push_back(dialog);
+        for (auto it = modal.rbegin(); it != modal.rend(); ++it)
+            (*it)->EndModal(wxID_CANCEL);
+    }
     return G_SOURCE_CONTINUE;
 }
 

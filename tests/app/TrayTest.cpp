@@ -431,6 +431,21 @@ TEST_F(Tray, WithoutATrayTheProgramRunsAndSigtermSavesTheCollection)
     EXPECT_EQ(collection.GetItems()[0]->GetText(), L"a");
 }
 
+// The session ends (SIGTERM) while the options dialog runs: the dialog ends, the program saves
+// its collection and ends, as it does without a dialog.
+TEST_F(Tray, SigtermWhileTheOptionsDialogRunsEndsTheProgram)
+{
+    StartTray();
+    StartProgram();
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000));
+    ASSERT_TRUE(PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_COMMAND, 139, 0));
+    ASSERT_TRUE(WaitForOptionsDialog(OptionsDialogQuery(std::to_string(m_program->Pid()))));
+    kill(m_program->Pid(), SIGTERM);
+    EXPECT_EQ(m_program->WaitFor(20000), 0) << "the program did not end";
+    std::ifstream collection(CollectionFile(), std::ios::binary);
+    EXPECT_TRUE(collection.good()) << "ImageCache.bin saved at exit";
+}
+
 TEST_F(Tray, EachHotKeyReachesItsCommand)
 {
     StartProgram();
