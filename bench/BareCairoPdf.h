@@ -7,7 +7,10 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 class BareCairoPdf
@@ -62,3 +65,18 @@ public:
 private:
     cairo_surface_t* m_pdf;
 };
+
+// The printing benchmarks' arguments: <printer> [rounds]; false, with the usage on stderr,
+// without a printer.
+inline bool PrinterBenchArguments(int argc, char** argv, std::wstring& printer, int& rounds)
+{
+    if (argc < 2)
+    {
+        std::fprintf(stderr, "usage: %s <printer> [rounds]\n", argv[0]);
+        return false;
+    }
+    const std::string name = argv[1];
+    printer.assign(name.begin(), name.end());
+    rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    return true;
+}

@@ -83,14 +83,10 @@ double BareCairo(const std::vector<CxImage>& images, const std::string& out)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf(stderr, "usage: %s <printer> [rounds]\n", argv[0]);
+    std::wstring printer;
+    int rounds = 0;
+    if (!PrinterBenchArguments(argc, argv, printer, rounds))
         return 2;
-    }
-    const std::string name = argv[1];
-    const std::wstring printer(name.begin(), name.end());
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     std::vector<CxImage> images;
     for (int i = 0; i < kPages; ++i)
         images.push_back(MakeScreenshotLike(3840, 2160));
@@ -103,7 +99,7 @@ int main(int argc, char** argv)
         const double b = BareCairo(images, bare);
         if (o < 0 || b < 0)
         {
-            std::fprintf(stderr, "print-dc-bench: a run failed (printer %s)\n", name.c_str());
+            std::fprintf(stderr, "print-dc-bench: a run failed (printer %ls)\n", printer.c_str());
             return 1;
         }
         bestOurs = std::min(bestOurs, o);

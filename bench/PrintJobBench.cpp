@@ -85,14 +85,10 @@ double Bare(const std::vector<std::wstring>& files, const std::string& out)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf(stderr, "usage: %s <printer> [rounds]\n", argv[0]);
+    std::wstring printer;
+    int rounds = 0;
+    if (!PrinterBenchArguments(argc, argv, printer, rounds))
         return 2;
-    }
-    const std::string name = argv[1];
-    const std::wstring printer(name.begin(), name.end());
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const std::filesystem::path home = std::filesystem::temp_directory_path() / "snapcrest-print-job-bench";
     UsePrivateFolders(home);
     if (!StartWx(argv, "print-job-bench"))
@@ -126,7 +122,7 @@ int main(int argc, char** argv)
             const double b = Bare(files, bare);
             if (o < 0 || b < 0)
             {
-                std::fprintf(stderr, "print-job-bench: a run failed (printer %s): %ls\n", name.c_str(),
+                std::fprintf(stderr, "print-job-bench: a run failed (printer %ls): %ls\n", printer.c_str(),
                              snap::GetLastPrintError().c_str());
                 status = 1;
                 break;

@@ -103,6 +103,25 @@ protected:
             << "the program's loop does not answer";
     }
 
+    // The tray and the program, whose desktop opener is a stand-in noting each page it gets in
+    // the returned file; no desktop file names a browser for .htm, so pages go to the opener.
+    std::string StartWithStandInOpener()
+    {
+        const std::string opened = m_root + "/opened";
+        const char* path = std::getenv("PATH");
+        const std::string before = path ? path : "";
+        setenv("PATH", (std::string(SNAP_TEST_FIXTURES) + "/openers:" + before).c_str(), 1);
+        setenv("FAKE_OPEN_LOG", opened.c_str(), 1);
+        Succeeds("mkdir -p " + m_root + "/no-data");
+        setenv("XDG_DATA_DIRS", (m_root + "/no-data").c_str(), 1);
+        StartTray();
+        StartProgram();
+        setenv("PATH", before.c_str(), 1);
+        unsetenv("XDG_DATA_DIRS");
+        unsetenv("FAKE_OPEN_LOG");
+        return opened;
+    }
+
     // A shell command printing the options dialog's own window: mapped after the toolbar,
     // which may match the title too.
     static std::string OptionsDialogQuery(const std::string& pid)
@@ -541,18 +560,7 @@ TEST_F(Tray, AKeyHeldByAnotherClientIsNamedAtStartAndTheOthersStillWork)
 // (the desktop opener is a stand-in that notes the page).
 TEST_F(Tray, TheOptionsDialogRunsWithoutIconAndGivesKeysAndIconBack)
 {
-    const std::string opened = m_root + "/opened";
-    const char* path = std::getenv("PATH");
-    const std::string before = path ? path : "";
-    setenv("PATH", (std::string(SNAP_TEST_FIXTURES) + "/openers:" + before).c_str(), 1);
-    setenv("FAKE_OPEN_LOG", opened.c_str(), 1);
-    Succeeds("mkdir -p " + m_root + "/no-data");
-    setenv("XDG_DATA_DIRS", (m_root + "/no-data").c_str(), 1);
-    StartTray();
-    StartProgram();
-    setenv("PATH", before.c_str(), 1);
-    unsetenv("XDG_DATA_DIRS");
-    unsetenv("FAKE_OPEN_LOG");
+    const std::string opened = StartWithStandInOpener();
     ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000));
     const std::string holdR = std::string(SNAP_KEY_HOLDER) + " r 5 1 >/dev/null";
     EXPECT_FALSE(Succeeds(holdR)) << "the program holds Ctrl+Shift+R";
@@ -757,19 +765,7 @@ TEST_F(Tray, AnOptionsLayoutThatCannotBeReadIsNamed)
 // button hands the English help page to the desktop opener (a stand-in that notes it).
 TEST_F(Tray, TheToolbarsAboutButtonShowsTheAboutBoxWhoseHelpOpensThePage)
 {
-    const std::string opened = m_root + "/opened";
-    const char* path = std::getenv("PATH");
-    const std::string before = path ? path : "";
-    setenv("PATH", (std::string(SNAP_TEST_FIXTURES) + "/openers:" + before).c_str(), 1);
-    setenv("FAKE_OPEN_LOG", opened.c_str(), 1);
-    // No desktop file names a browser for .htm: the page goes to xdg-open.
-    Succeeds("mkdir -p " + m_root + "/no-data");
-    setenv("XDG_DATA_DIRS", (m_root + "/no-data").c_str(), 1);
-    StartTray();
-    StartProgram();
-    setenv("PATH", before.c_str(), 1);
-    unsetenv("XDG_DATA_DIRS");
-    unsetenv("FAKE_OPEN_LOG");
+    const std::string opened = StartWithStandInOpener();
     ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000));
     Succeeds("xdotool mousemove 12 12 click 1 sleep 0.1 click 1");
     ASSERT_TRUE(WaitForToolbar(m_program->Pid(), 5000));
