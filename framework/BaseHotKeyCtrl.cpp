@@ -16,7 +16,6 @@
 namespace
 {
 int g_fields = 0;
-int g_quietRefusals = 0;
 
 HWND MainWindow()
 {
@@ -73,19 +72,9 @@ bool CBaseHotKeyCtrl::IsValidKey(WORD virtualKey, WORD) const
     return virtualKey != 0;
 }
 
-CBaseHotKeyCtrl::QuietRefusals::QuietRefusals()
-{
-    ++g_quietRefusals;
-}
-
-CBaseHotKeyCtrl::QuietRefusals::~QuietRefusals()
-{
-    --g_quietRefusals;
-}
-
 BOOL CBaseHotKeyCtrl::OnInvalidKey()
 {
-    if (g_quietRefusals == 0)
+    if (!QuietRefusals::Active())
         MessageBeep(0xFFFFFFFF);
     return TRUE;
 }

@@ -13,6 +13,8 @@
 // keeps it for its debugger. GUI thread only.
 #pragma once
 
+#include "framework/NestedScope.h"
+
 #include "platform/mfc/HotKeyCtrl.h"
 
 class CBaseHotKeyCtrl : public CHotKeyCtrl
@@ -38,14 +40,7 @@ public:
     // While one is alive, a refused combination gives no beep: fields that load their keys
     // while the program itself holds those combinations (the options dialog made at start)
     // have nothing to tell the user.
-    class QuietRefusals
-    {
-    public:
-        QuietRefusals();
-        ~QuietRefusals();
-        QuietRefusals(const QuietRefusals&) = delete;
-        QuietRefusals& operator=(const QuietRefusals&) = delete;
-    };
+    using QuietRefusals = snap::NestedScope<struct QuietRefusalsTag>;
 
     ATOM GetId() const { return m_id; }
     // The last combination registered (key 0: none).

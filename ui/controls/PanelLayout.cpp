@@ -59,8 +59,6 @@ public:
         return panel;
     }
 };
-
-int g_pageFillDelays = 0;
 } // namespace
 
 bool FillPanelFromLayout(wxPanel& page, const wchar_t* file, const char* resource)
@@ -76,21 +74,6 @@ bool FillPanelFromLayout(wxPanel& page, const wchar_t* file, const char* resourc
         return false;
     PanelFiller filler;
     return filler.CreateResource(const_cast<wxXmlNode*>(node), page.GetParent(), &page) == &page;
-}
-
-PageFillDelay::PageFillDelay()
-{
-    ++g_pageFillDelays;
-}
-
-PageFillDelay::~PageFillDelay()
-{
-    --g_pageFillDelays;
-}
-
-bool PageFillDelay::Active()
-{
-    return g_pageFillDelays > 0;
 }
 
 bool ReadOptionFlag(CProgramOptions* options, const wchar_t* path)

@@ -4,6 +4,8 @@
 // GUI thread only.
 #pragma once
 
+#include "framework/NestedScope.h"
+
 #include <wx/window.h>
 #include <wx/xrc/xmlres.h>
 
@@ -31,15 +33,7 @@ bool FillPanelFromLayout(wxPanel& page, const wchar_t* file, const char* resourc
 // controls at their FillPage; otherwise a page fills itself as it is made. The options dialog
 // holds one while its layout loads: the pages it does not need at start-up are filled when it
 // is first shown. Scopes nest. GUI thread only.
-class PageFillDelay
-{
-public:
-    PageFillDelay();
-    ~PageFillDelay();
-    PageFillDelay(const PageFillDelay&) = delete;
-    PageFillDelay& operator=(const PageFillDelay&) = delete;
-    static bool Active();
-};
+using PageFillDelay = NestedScope<struct PageFillDelayTag>;
 
 // A page whose controls can be made after the page itself (see PageFillDelay).
 class DelayedPage
