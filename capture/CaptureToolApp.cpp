@@ -18,6 +18,7 @@
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Mutex.h"
 #include "platform/win32/Process.h"
+#include "platform/win32/Shell.h"
 #include "platform/win32/SystemMetrics.h"
 #include "platform/win32/TextConv.h"
 #include "platform/win32/Time.h"
@@ -80,14 +81,13 @@ BOOL CHelpController::OpenHelpPage(const std::wstring& page)
 {
     if (page.empty())
         return FALSE;
-    std::wstring command = L"xdg-open " + snap::QuoteCommandLineArgument(page);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
-                        &process))
-        return FALSE;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return TRUE;
+    // The desktop's opener shows the page; it is not waited for.
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpVerb = L"open";
+    info.lpFile = page.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    return ShellExecuteExW(&info);
 }
 
 CCaptureToolApp::CCaptureToolApp(CaptureWindowFactory windows)

@@ -5,6 +5,7 @@
 #include "framework/VersionInfo.h"
 
 #include "platform/win32/CommandLineText.h"
+#include "platform/win32/Environment.h"
 #include "platform/win32/FileFind.h"
 #include "platform/win32/FileHandle.h"
 #include "platform/win32/FileOps.h"
@@ -14,7 +15,6 @@
 #include "platform/win32/TextConv.h"
 #include "platform/win32/WinFormat.h"
 
-#include <cstdlib>
 #include <cwchar>
 #include <mutex>
 #include <vector>
@@ -97,25 +97,9 @@ CString ReadDefault(const CString& key)
 
 CString ExpandEnvironmentVariables(const CString& text)
 {
-    const std::wstring& in = text.str();
-    std::wstring out;
-    size_t pos = 0;
-    while (pos < in.size())
-    {
-        const size_t open = in.find(L'%', pos);
-        const size_t close = open == std::wstring::npos ? std::wstring::npos : in.find(L'%', open + 1);
-        if (close == std::wstring::npos)
-            break;
-        out.append(in, pos, open - pos);
-        const std::wstring name = in.substr(open + 1, close - open - 1);
-        const char* value = name.empty() ? nullptr : std::getenv(snap::Utf8FromWide(name).c_str());
-        if (value)
-            out += snap::WideFromUtf8(value);
-        else
-            out.append(in, open, close - open + 1);
-        pos = close + 1;
-    }
-    out.append(in, std::min(pos, in.size()), std::wstring::npos);
+    std::wstring out(ExpandEnvironmentStringsW(text.GetString(), nullptr, 0), L'\0');
+    const DWORD written = ExpandEnvironmentStringsW(text.GetString(), out.data(), DWORD(out.size()));
+    out.resize(written > 0 && written <= out.size() ? written - 1 : 0);
     return CString(std::move(out));
 }
 

@@ -5,6 +5,7 @@
 #include "platform/com/ServerLibrary.h"
 #include "platform/com/ShellExtension.h"
 #include "platform/win32/CString.h"
+#include "platform/win32/Environment.h"
 #include "platform/win32/FileCopy.h"
 #include "platform/win32/FileFind.h"
 #include "platform/win32/FileOps.h"
@@ -393,11 +394,11 @@ int CShellExtHost::Query(const std::vector<std::wstring>& arguments, bool invoke
 
 int CShellExtHost::Integrate(bool remove)
 {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    std::wstring base = dataHome && dataHome[0] == '/' ? snap::PathFromNative(dataHome)
-                        : home && home[0] == '/' ? snap::JoinPath(snap::PathFromNative(home), L".local/share")
-                                                 : std::wstring();
+    const std::wstring dataHome = snap::GetEnvironmentText(L"XDG_DATA_HOME");
+    const std::wstring home = snap::GetEnvironmentText(L"HOME");
+    std::wstring base = dataHome.starts_with(L'/') ? dataHome
+                        : home.starts_with(L'/')   ? snap::JoinPath(home, L".local/share")
+                                                   : std::wstring();
     if (base.empty())
     {
         m_report(L"The user's data folder is not known (neither XDG_DATA_HOME nor HOME is set).");

@@ -1,6 +1,7 @@
 // snapcrest-shellext: the shell-extension host (ShellExtHost.h), started by the file
 // managers' entries. What goes wrong is written to stderr and, when a display is there,
 // also shown in a message box: an entry never fails where nobody sees it.
+#include "platform/win32/Environment.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Path.h"
@@ -26,8 +27,7 @@ bool g_wxStarted = false;
 void Report(const std::wstring& text)
 {
     std::fprintf(stderr, "snapcrest-shellext: %s\n", snap::Utf8FromWide(text).c_str());
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !display[0])
+    if (snap::GetEnvironmentText(L"DISPLAY").empty())
         return;
     if (!g_wxStarted)
         g_wxStarted = wxEntryStart(nullptr);
