@@ -201,51 +201,12 @@ bool CInternationalDialog::BuildChildren(CInternationalControlContainer* parent,
     return true;
 }
 
-bool CInternationalDialog::BuildControl(const MSXML2::IXMLDOMNodePtr& node,
-                                        CInternationalControlContainer* parent)
+namespace
 {
-    if (!node || node->GetnodeType() != MSXML2::NODE_ELEMENT)
-        return true;
-    const std::wstring name = NodeName(node);
-    const CAttributes a(node);
-    if (Contains(name, L"Container") || Contains(name, L"GroupBox"))
-    {
-        if (!HasChildNodes(node) || !HasAttributes(node) || !a.Has(L"align"))
-            return false;
-        if (++m_nodes > kMaxDialogControls)
-            return false;
-        const std::wstring align = a.Text(L"align");
-        const int widthPeer = a.Integer(L"widthPeer", 0);
-        const std::wstring padding = a.Text(L"padding", L"true");
-        const int heightPeer = a.Integer(L"heightPeer", 0);
-        const std::wstring groupText = a.Text(L"groupText");
-        const int gapX = a.Integer(L"xGap", 0);
-        const int gapY = a.Integer(L"yGap", 0);
-        CInternationalControlContainer* container = nullptr;
-        if (name == L"ui:vContainer")
-            container = new CInternationalVerticalContainer(snap::dialog::ReadAlignment(align, false),
-                                                            widthPeer, heightPeer);
-        else if (name == L"ui:hContainer")
-            container = new CInternationalHorizontalContainer(snap::dialog::ReadAlignment(align, true),
-                                                              widthPeer, heightPeer);
-        else if (name == L"ui:GroupBox")
-            container = new CInternationalGroupBox(snap::dialog::ReadAlignment(align, false), widthPeer,
-                                                   heightPeer, groupText.c_str(), gapX, gapY);
-        else
-            return false;
-        parent->AddChild(container);
-        container->SetPadding(snap::CompareNoCase(padding, L"true") == 0);
-        BuildChildren(container, node->GetchildNodes());
-        // A container whose elements built nothing has no box to lay out.
-        if (!container->GetFirstChild())
-            parent->RemoveLastChild();
-        return true;
-    }
-
-    const int widthPeer = a.Integer(L"widthPeer", 0);
-    const int heightPeer = a.Integer(L"heightPeer", 0);
-    const std::wstring id = a.Text(L"id", L"-1");
-    const int tabStop = a.Integer(L"tabStop", 0);
+// The controls that show or take text; null for another element.
+CInternationalControl* MakeTextControl(const std::wstring& name, const CAttributes& a, int widthPeer,
+                                       int heightPeer, const std::wstring& id)
+{
     CInternationalControl* control = nullptr;
     if (name == L"ui:static")
     {
@@ -340,7 +301,16 @@ bool CInternationalDialog::BuildControl(const MSXML2::IXMLDOMNodePtr& node,
             new CInternationalHyperLink(widthPeer, heightPeer, id.c_str(), text.c_str(), link.c_str(), align,
                                         size, color, bold, italic, underline, pointSize, fontName.c_str());
     }
-    else if (name == L"ui:tips")
+    return control;
+}
+
+// Tips, pictures, dividers, rich edits, colour boxes, lists and progress bars; null for another
+// element.
+CInternationalControl* MakeOtherControl(const std::wstring& name, const CAttributes& a, int widthPeer,
+                                        int heightPeer, const std::wstring& id)
+{
+    CInternationalControl* control = nullptr;
+    if (name == L"ui:tips")
         control = new CInternationalTips(widthPeer, heightPeer, id.c_str(), a.Integer(L"maxWidth", 0),
                                          a.Integer(L"maxHeight", 0));
     else if (name == L"ui:bitmap")
@@ -409,6 +379,64 @@ bool CInternationalDialog::BuildControl(const MSXML2::IXMLDOMNodePtr& node,
         control = new CInternationalProgress(widthPeer, heightPeer, id.c_str(), minWidth, maxWidth, minHeight,
                                              maxHeight);
     }
+    return control;
+}
+
+} // namespace
+
+bool CInternationalDialog::BuildContainer(const MSXML2::IXMLDOMNodePtr& node, const std::wstring& name,
+                                          CInternationalControlContainer* parent)
+{
+    const CAttributes a(node);
+    if (!HasChildNodes(node) || !HasAttributes(node) || !a.Has(L"align"))
+        return false;
+    if (++m_nodes > kMaxDialogControls)
+        return false;
+    const std::wstring align = a.Text(L"align");
+    const int widthPeer = a.Integer(L"widthPeer", 0);
+    const std::wstring padding = a.Text(L"padding", L"true");
+    const int heightPeer = a.Integer(L"heightPeer", 0);
+    const std::wstring groupText = a.Text(L"groupText");
+    const int gapX = a.Integer(L"xGap", 0);
+    const int gapY = a.Integer(L"yGap", 0);
+    CInternationalControlContainer* container = nullptr;
+    if (name == L"ui:vContainer")
+        container = new CInternationalVerticalContainer(snap::dialog::ReadAlignment(align, false), widthPeer,
+                                                        heightPeer);
+    else if (name == L"ui:hContainer")
+        container = new CInternationalHorizontalContainer(snap::dialog::ReadAlignment(align, true), widthPeer,
+                                                          heightPeer);
+    else if (name == L"ui:GroupBox")
+        container = new CInternationalGroupBox(snap::dialog::ReadAlignment(align, false), widthPeer,
+                                               heightPeer, groupText.c_str(), gapX, gapY);
+    else
+        return false;
+    parent->AddChild(container);
+    container->SetPadding(snap::CompareNoCase(padding, L"true") == 0);
+    BuildChildren(container, node->GetchildNodes());
+    // A container whose elements built nothing has no box to lay out.
+    if (!container->GetFirstChild())
+        parent->RemoveLastChild();
+    return true;
+}
+
+bool CInternationalDialog::BuildControl(const MSXML2::IXMLDOMNodePtr& node,
+                                        CInternationalControlContainer* parent)
+{
+    if (!node || node->GetnodeType() != MSXML2::NODE_ELEMENT)
+        return true;
+    const std::wstring name = NodeName(node);
+    if (Contains(name, L"Container") || Contains(name, L"GroupBox"))
+        return BuildContainer(node, name, parent);
+
+    const CAttributes a(node);
+    const int widthPeer = a.Integer(L"widthPeer", 0);
+    const int heightPeer = a.Integer(L"heightPeer", 0);
+    const std::wstring id = a.Text(L"id", L"-1");
+    const int tabStop = a.Integer(L"tabStop", 0);
+    CInternationalControl* control = MakeTextControl(name, a, widthPeer, heightPeer, id);
+    if (!control)
+        control = MakeOtherControl(name, a, widthPeer, heightPeer, id);
     if (!control)
         return true;
     if (++m_nodes > kMaxDialogControls)

@@ -86,6 +86,8 @@ protected:
 
     // Builds the element into the parent; false for a failing element.
     bool BuildControl(const MSXML2::IXMLDOMNodePtr& node, CInternationalControlContainer* parent);
+    bool BuildContainer(const MSXML2::IXMLDOMNodePtr& node, const std::wstring& name,
+                        CInternationalControlContainer* parent);
     bool BuildChildren(CInternationalControlContainer* parent, const MSXML2::IXMLDOMNodeListPtr& nodes);
     void AddTabOrder(CInternationalControl* control, int tabNumber);
 
