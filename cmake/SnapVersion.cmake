@@ -3,13 +3,15 @@
 #
 # snap_version_record(<target> DESCRIPTION <text>
 #                     [PRODUCT_NAME <text>] [FILE_VERSION a.b.c.d] [PRODUCT_VERSION a.b.c.d]
-#                     [TYPE app|dll] [COMPANY <text>] [COPYRIGHT <text>])
+#                     [TYPE app|dll] [COMPANY <text>] [COPYRIGHT <text>]
+#                     [INTERNAL_NAME <text>] [ORIGINAL_FILENAME <text>])
 # Versions default to the project's version with a fourth part 0, the product name to
-# "Snapcrest". Texts must fit on one line.
+# "Snapcrest", the internal name to the target's name and the original file name to the
+# target's file name. Texts must fit on one line.
 set(SNAP_VERSION_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/VersionRecord.cpp.in)
 
 function(snap_version_record target)
-  cmake_parse_arguments(V "" "DESCRIPTION;PRODUCT_NAME;FILE_VERSION;PRODUCT_VERSION;TYPE;COMPANY;COPYRIGHT" "" ${ARGN})
+  cmake_parse_arguments(V "" "DESCRIPTION;PRODUCT_NAME;FILE_VERSION;PRODUCT_VERSION;TYPE;COMPANY;COPYRIGHT;INTERNAL_NAME;ORIGINAL_FILENAME" "" ${ARGN})
   if(NOT V_DESCRIPTION)
     message(FATAL_ERROR "snap_version_record(${target}): DESCRIPTION is required")
   endif()
@@ -21,6 +23,12 @@ function(snap_version_record target)
   endif()
   if(NOT V_PRODUCT_VERSION)
     set(V_PRODUCT_VERSION "${V_FILE_VERSION}")
+  endif()
+  if(NOT V_INTERNAL_NAME)
+    set(V_INTERNAL_NAME "${target}")
+  endif()
+  if(NOT V_ORIGINAL_FILENAME)
+    set(V_ORIGINAL_FILENAME "$<TARGET_FILE_NAME:${target}>")
   endif()
   if(NOT V_TYPE)
     set(V_TYPE app)
@@ -45,8 +53,8 @@ function(snap_version_record target)
   string(APPEND record "String.${t}.FileVersion=${V_FILE_VERSION}\n")
   string(APPEND record "String.${t}.ProductName=${V_PRODUCT_NAME}\n")
   string(APPEND record "String.${t}.ProductVersion=${V_PRODUCT_VERSION}\n")
-  string(APPEND record "String.${t}.InternalName=${target}\n")
-  string(APPEND record "String.${t}.OriginalFilename=$<TARGET_FILE_NAME:${target}>\n")
+  string(APPEND record "String.${t}.InternalName=${V_INTERNAL_NAME}\n")
+  string(APPEND record "String.${t}.OriginalFilename=${V_ORIGINAL_FILENAME}\n")
   if(V_COMPANY)
     string(APPEND record "String.${t}.CompanyName=${V_COMPANY}\n")
   endif()

@@ -107,6 +107,7 @@ ON_MESSAGE(WM_LBUTTONUP, &CFileEditCtrl::OnLButtonUp)
 ON_MESSAGE(WM_MOUSELEAVE, &CFileEditCtrl::OnMouseLeave)
 ON_MESSAGE(WM_ENABLE, &CFileEditCtrl::OnEnable)
 ON_MESSAGE(WM_SETTEXT, &CFileEditCtrl::OnSetText)
+ON_MESSAGE(EM_SETREADONLY, &CFileEditCtrl::OnSetReadOnly)
 ON_MESSAGE(WM_REFLECT_BASE + WM_COMMAND, &CFileEditCtrl::OnReflectedCommand)
 ON_MESSAGE(WM_DROPFILES, &CFileEditCtrl::OnDropFiles)
 ON_WM_SETFOCUS()
@@ -349,7 +350,7 @@ LRESULT CFileEditCtrl::OnNcPaint(WPARAM, LPARAM)
 
 bool CFileEditCtrl::IsRaised() const
 {
-    return !(m_flags & FEC_FLAT) || m_hover || ::GetFocus() == m_hWnd;
+    return !(m_flags & FEC_FLAT) || m_hover || (!m_lowered && ::GetFocus() == m_hWnd);
 }
 
 void CFileEditCtrl::DrawButton(HDC target, const RECT& place)
@@ -531,6 +532,7 @@ LRESULT CFileEditCtrl::OnEnable(WPARAM, LPARAM)
 void CFileEditCtrl::OnSetFocus(CWnd* previous)
 {
     CEdit::OnSetFocus(previous);
+    m_lowered = false;
     SetSel(0, -1);
     Redraw();
 }
@@ -546,6 +548,18 @@ void CFileEditCtrl::OnKillFocus(CWnd* next)
     }
     m_hover = false;
     Redraw();
+}
+
+LRESULT CFileEditCtrl::OnSetReadOnly(WPARAM readOnly, LPARAM)
+{
+    const LRESULT result = Default();
+    if (result && readOnly && (m_flags & FEC_FLAT))
+    {
+        m_hover = false;
+        m_lowered = true;
+        Redraw();
+    }
+    return result;
 }
 
 void CFileEditCtrl::OnDestroy()

@@ -10,7 +10,8 @@
 //   as the field's tool tip; 0x80 wildcards ("*", "?") stand for the files they match;
 //   0x100 shortcuts are not resolved (no shortcut object exists here: a name stays as it
 //   is); 0x200 kept without effect; 0x400 flat look until the pointer is over the field or
-//   it has the focus; 0x800 grey dots in the flat look.
+//   it has the focus (making it read-only returns it to the flat look); 0x800 grey dots in
+//   the flat look.
 //
 // The button lies in the edit's own frame: each frame calculation (WM_NCCALCSIZE) takes its
 // width (pixels, -1 automatic: four fifths of the field's height) from one end of the client
@@ -125,6 +126,7 @@ protected:
     LRESULT OnMouseLeave(WPARAM, LPARAM);
     LRESULT OnEnable(WPARAM, LPARAM);
     LRESULT OnSetText(WPARAM, LPARAM);
+    LRESULT OnSetReadOnly(WPARAM readOnly, LPARAM);
     LRESULT OnReflectedCommand(WPARAM, LPARAM);
     LRESULT OnDropFiles(WPARAM drop, LPARAM);
     void OnSetFocus(CWnd* previous);
@@ -158,6 +160,8 @@ private:
     bool m_pressed = false;
     bool m_tracking = false;
     bool m_hover = false;
+    // Made read-only while it had the focus: flat until the focus comes again.
+    bool m_lowered = false;
     bool m_modified = true;
     bool m_clientTip = false;
     std::vector<CString> m_files;

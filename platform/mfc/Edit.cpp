@@ -24,3 +24,8 @@ void CEdit::SetSel(int start, int end, BOOL noScroll)
     if (!noScroll)
         ::SendMessageW(m_hWnd, EM_SCROLLCARET, 0, 0);
 }
+
+BOOL CEdit::SetReadOnly(BOOL readOnly)
+{
+    return static_cast<BOOL>(::SendMessageW(m_hWnd, EM_SETREADONLY, readOnly ? TRUE : FALSE, 0));
+}

@@ -16,4 +16,6 @@ public:
     // end -1: to the end of the text; start -1: no selection. The caret is scrolled into
     // view unless noScroll.
     void SetSel(int start, int end, BOOL noScroll = FALSE);
+    // Typing off (readOnly) or on; false when the window is no text field.
+    BOOL SetReadOnly(BOOL readOnly = TRUE);
 };

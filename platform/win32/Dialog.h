@@ -49,7 +49,8 @@
 // typed character changes the text. ES_NUMBER takes digits only (other characters typed are
 // dropped); EM_SETLIMITTEXT caps the characters the user can type (0: no cap);
 // EM_GETSEL / EM_SETSEL read and set the selection in characters (EM_SETSEL with -1 as end:
-// to the end; -1 as start: none); EM_SCROLLCARET shows the caret.
+// to the end; -1 as start: none); EM_SCROLLCARET shows the caret; EM_SETREADONLY (wParam
+// non-zero: read-only) switches typing off or on and ES_READONLY in the style with it.
 // An owner-drawn button (BS_OWNERDRAW) draws nothing itself: for every paint its parent gets
 // WM_DRAWITEM with a DRAWITEMSTRUCT whose hDC is a device context of the button's size
 // (kept only for the call) and whose itemState holds ODS_SELECTED while the left button is
@@ -101,6 +102,7 @@ constexpr UINT EM_GETSEL = 0x00B0;
 constexpr UINT EM_SETSEL = 0x00B1;
 constexpr UINT EM_SCROLLCARET = 0x00B7;
 constexpr UINT EM_SETLIMITTEXT = 0x00C5;
+constexpr UINT EM_SETREADONLY = 0x00CF;
 
 constexpr UINT WM_DRAWITEM = 0x002B;
 constexpr UINT ODT_BUTTON = 4;

@@ -1272,6 +1272,18 @@ LRESULT ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (auto* field = dynamic_cast<wxTextCtrl*>(wx))
             field->SetMaxLength(static_cast<unsigned long>(wParam));
         return 0;
+    case EM_SETREADONLY:
+    {
+        auto* field = dynamic_cast<wxTextCtrl*>(wx);
+        if (!field)
+            return FALSE;
+        field->SetEditable(wParam == 0);
+        state.style = wParam ? (state.style | ES_READONLY) : (state.style & ~ES_READONLY);
+        SetWindowLongPtrW(window, GWL_STYLE,
+                          wParam ? (GetWindowLongPtrW(window, GWL_STYLE) | ES_READONLY)
+                                 : (GetWindowLongPtrW(window, GWL_STYLE) & ~LONG_PTR(ES_READONLY)));
+        return TRUE;
+    }
     case EM_GETSEL:
     {
         long from = 0, to = 0;

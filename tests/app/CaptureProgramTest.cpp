@@ -310,3 +310,43 @@ TEST_F(CaptureProgram, ToolbarKeysCopyDeleteAndSaveTheCaptures)
     EXPECT_EQ(collection->GetItems()[0]->GetCaptureMode(), 132);
     EXPECT_EQ(collection->GetItems()[1]->GetCaptureMode(), 132);
 }
+
+// The save folder chosen through "<Browse>" in the options dialog (Standard profile, which the
+// full-screen profile follows) is where the next full-screen capture goes: the folder dialog
+// of the save starts there, and taken as it starts, the file lands there. The folder is the
+// saved value of the profile.
+TEST_F(CaptureProgram, TheFolderChosenInTheOptionsIsWhereTheFullScreenKeySaves)
+{
+    const fs::path chosen = m_root / "chosen";
+    fs::create_directories(chosen);
+    Answers({chosen.string(), chosen.string()});
+    StartProgram();
+    const pid_t pid = m_program->Pid();
+    ASSERT_TRUE(PostMessageW(FindWindowW(nullptr, L"SnapcrestShellIconWND"), WM_COMMAND, 139, 0));
+    std::string dialog;
+    ASSERT_TRUE(WaitFor([&] { return !(dialog = WindowOf(pid, "Options")).empty(); }, 20000))
+        << "the options dialog shows";
+    // The next page ("Image capture") has its first field, the target folder, focused; the
+    // entry after "<Recent folder>" is "<Browse...>".
+    ASSERT_TRUE(Succeeds("xdotool windowactivate --sync " + dialog + " key ctrl+Next"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Succeeds("xdotool windowactivate --sync " + dialog + " key Down"));
+    ASSERT_TRUE(WaitFor([&] { return ReadLines(m_root / "dialogs.log").size() == 1; }, 10000))
+        << "the folder browser was asked for";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Screenshot("program-options-target-folder");
+    PressKeyIn("Options");
+
+    ASSERT_TRUE(Succeeds("xdotool key Print"));
+    ASSERT_TRUE(WaitFor([&] { return ReadLines(m_root / "dialogs.log").size() == 2; }, 20000));
+    EXPECT_EQ(ReadLines(m_root / "dialogs.log")[1], "folder " + chosen.string()) << "the save starts there";
+    ASSERT_TRUE(WaitFor([&] { return !fs::is_empty(chosen); }, 10000)) << "the capture was saved there";
+    for (const auto& entry : fs::directory_iterator(chosen))
+        EXPECT_EQ(entry.path().filename().string().rfind("Shot", 0), 0u) << entry.path();
+    EXPECT_TRUE(fs::is_empty(m_root / "pictures"));
+    EndProgram();
+    const std::string options =
+        snap::test::ReadFile((m_root / "config/VarnelDocuments/Snapcrest/options.xml").string());
+    EXPECT_NE(options.find("<TargetFolder Name=\"TargetFolder\" Value=\"" + chosen.string() + "/\">"),
+              std::string::npos);
+}

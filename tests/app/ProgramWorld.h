@@ -238,6 +238,26 @@ protected:
         snaptest::PressKeyIn(m_program->Pid(), title, key, std::move(done));
     }
 
+    // The text key, then a drag around the rectangle (screen pixels), each step as a hand
+    // moves.
+    void CaptureTextRectangle(int left, int top, int width, int height)
+    {
+        ASSERT_TRUE(Shell("xdotool key ctrl+shift+x"));
+        // The rubber band is the program's one visible window without a title.
+        ASSERT_TRUE(WaitFor([this] { return !WindowOf(m_program->Pid(), "").empty(); }, 20000))
+            << "the rubber band opens";
+        for (const std::string& step :
+             {"mousemove " + std::to_string(left - 5) + " " + std::to_string(top - 5),
+              std::string("mousedown 1"),
+              "mousemove " + std::to_string(left + width / 2) + " " + std::to_string(top + height / 2),
+              "mousemove " + std::to_string(left + width + 5) + " " + std::to_string(top + height + 5),
+              std::string("mouseup 1")})
+        {
+            ASSERT_TRUE(Shell("xdotool " + step)) << step;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
     std::vector<std::string> Boxes() const { return LinesOf((m_root / "boxes.log").string()); }
 
     void EndProgram()

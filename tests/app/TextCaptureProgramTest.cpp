@@ -66,24 +66,7 @@ protected:
         ASSERT_TRUE(WaitFor([] { return !KeyFree(); }, 20000)) << "the program took its hot keys";
     }
 
-    // The text key, then a drag around the text window, each step as a hand moves.
-    void CaptureTextWindow()
-    {
-        ASSERT_TRUE(Succeeds("xdotool key ctrl+shift+x"));
-        // The rubber band is the program's one visible window without a title.
-        ASSERT_TRUE(WaitFor([this] { return !WindowOf(m_program->Pid(), "").empty(); }, 20000))
-            << "the rubber band opens";
-        for (const std::string& step :
-             {"mousemove " + std::to_string(kLeft - 5) + " " + std::to_string(kTop - 5),
-              std::string("mousedown 1"),
-              "mousemove " + std::to_string(kLeft + kWidth / 2) + " " + std::to_string(kTop + kHeight / 2),
-              "mousemove " + std::to_string(kLeft + kWidth + 5) + " " + std::to_string(kTop + kHeight + 5),
-              std::string("mouseup 1")})
-        {
-            ASSERT_TRUE(Succeeds("xdotool " + step)) << step;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
+    void CaptureTextWindow() { CaptureTextRectangle(kLeft, kTop, kWidth, kHeight); }
 
     // Temporary pictures of the recognition left in the capture data folder.
     std::vector<fs::path> TemporaryPictures() const

@@ -652,3 +652,49 @@ TEST_F(InputFieldsGui, PathFieldsBrowseAndFill)
     snap::SetFileDialogHandler(nullptr);
     fs::remove_all(root);
 }
+
+// Made read-only, the path field returns to the flat look, with the focus and under the
+// pointer too, and takes no typing; the focus coming again raises it.
+TEST_F(InputFieldsGui, PathFieldMadeReadOnlyReturnsToTheFlatLook)
+{
+    FieldsDialog dialog;
+    dialog.CreateFromString(L"<ui:dialogBox id=\"fields\" title=\"Paths\"><ui:vContainer align=\"left\">"
+                            L"<ui:path id=\"target\" Value=\"/srv\" minWidth=\"160\"/>"
+                            L"<ui:edit id=\"other\" minWidth=\"160\"/>"
+                            L"</ui:vContainer></ui:dialogBox>");
+    ASSERT_TRUE(dialog.CreateIndirect(dialog.GetTemplate()));
+    ShowWindow(dialog.m_hWnd, SW_SHOW);
+    SetForegroundWindow(dialog.m_hWnd);
+    CFileEditCtrl& field = static_cast<CInternationalPath*>(dialog.Control(L"target"))->GetWindow();
+    ASSERT_NE(field.m_hWnd, nullptr);
+
+    RunCommand("xdotool mousemove 1 1");
+    SetFocus(field.m_hWnd);
+    ASSERT_TRUE(PumpUntil([&] { return GetFocus() == field.m_hWnd && field.GetLook() == 1; }))
+        << "raised with the focus: " << field.GetLook();
+    EXPECT_TRUE(field.SetReadOnly());
+    EXPECT_NE(field.GetLook() & 8, 0) << field.GetLook();
+    EXPECT_NE(GetWindowLongPtrW(field.m_hWnd, GWL_STYLE) & ES_READONLY, 0);
+    Screenshot(dialog.m_hWnd, "path-field-read-only");
+    RunCommand("xdotool key End x");
+    Pump(300);
+    EXPECT_EQ(TextOf(field.m_hWnd), L"/srv") << "no typing";
+
+    SetFocus(dialog.Item(L"other"));
+    SetFocus(field.m_hWnd);
+    EXPECT_TRUE(PumpUntil([&] { return field.GetLook() == 1; })) << "the focus raises it again";
+
+    // Under the pointer, without the focus.
+    SetFocus(dialog.Item(L"other"));
+    RECT r{};
+    GetWindowRect(field.m_hWnd, &r);
+    RunCommand("xdotool mousemove " + std::to_string(r.left + 10) + " " +
+               std::to_string((r.top + r.bottom) / 2));
+    ASSERT_TRUE(PumpUntil([&] { return field.GetLook() == 1; })) << "raised under the pointer";
+    EXPECT_TRUE(field.SetReadOnly(FALSE));
+    EXPECT_EQ(GetWindowLongPtrW(field.m_hWnd, GWL_STYLE) & ES_READONLY, 0);
+    EXPECT_TRUE(field.SetReadOnly());
+    EXPECT_NE(field.GetLook() & 8, 0) << field.GetLook();
+    RunCommand("xdotool mousemove 1 1");
+    dialog.DestroyWindow();
+}

@@ -178,6 +178,35 @@ TEST_F(ShippedOptionsTest, FourProfilesWithTheirItems)
               L"24 bits per pixel Color");
 }
 
+// The folder combo of every profile offers "<Browse>"; a user's copy from before the entry
+// was shipped gains it at the update and keeps the folder the user chose.
+TEST_F(ShippedOptionsTest, EveryProfilesFolderListOffersBrowseAndAnUpdateKeepsTheUsersFolder)
+{
+    const auto folderOf = [](const wchar_t* profile)
+    { return std::wstring(L"//ToolOptions/Profiles/Profile[@Name = \"") + profile + L"\"]/TargetFolder"; };
+    const wchar_t* profiles[] = {L"DefaultProfile", L"FullScreenProfile", L"WindowProfile",
+                                 L"RectangleProfile"};
+    for (const wchar_t* profile : profiles)
+        EXPECT_EQ(Count(folderOf(profile) + L"/Entry[@Name = \"<Browse>\" and @Value = \"<Browse>\"]"), 1)
+            << Narrow(profile);
+
+    const std::string browse = "\n\t\t\t\t<Entry Name=\"&lt;Browse&gt;\" Value=\"&lt;Browse&gt;\" />";
+    std::string earlier = Read(std::filesystem::path(std::getenv("SNAPCREST_PROGRAM_DIR")) / "options.xml");
+    for (size_t at; (at = earlier.find(browse)) != std::string::npos;)
+        earlier.erase(at, browse.size());
+    const std::string chosen = "<TargetFolder Name=\"TargetFolder\" Value=\"";
+    const size_t at = earlier.find(chosen + "&lt;RecentFolder&gt;\">");
+    ASSERT_NE(at, std::string::npos);
+    earlier.replace(at + chosen.size(), std::string("&lt;RecentFolder&gt;").size(), "/srv/shots/");
+    Write(DataFile(), earlier);
+    SetTime(DataFile(), 1000000000);
+
+    m_options = std::make_unique<Store>();
+    EXPECT_EQ(Text(m_options->GetValue(folderOf(L"DefaultProfile").c_str(), false)), L"/srv/shots/");
+    for (const wchar_t* profile : profiles)
+        EXPECT_EQ(Count(folderOf(profile) + L"/Entry[@Name = \"<Browse>\"]"), 1) << Narrow(profile);
+}
+
 TEST_F(ShippedOptionsTest, TheLanguageListServesEnglish)
 {
     LanguageFileMap files;

@@ -1,6 +1,7 @@
 // The Debian package of this build tree: built from the install rules, checked by lintian, and
 // its maintainer scripts run against a temporary root and HOME, with a running instance of the
 // packaged program under Xvfb.
+#include "capture/AddinPrograms.h"
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"
 #include "tests/support/RegistryString.h"
@@ -15,8 +16,10 @@
 #include "tests/support/ChildProcess.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -254,4 +257,35 @@ TEST_F(InstalledPackage, PrermEndsTheRunningInstanceWithItsCollectionSavedAndPur
     EXPECT_EQ(access(MachineHive().c_str(), F_OK), 0) << "removal keeps the configuration";
     ASSERT_EQ(Script("postrm", "purge").status, 0);
     EXPECT_NE(access((m_root + "/etc/snapcrest").c_str(), F_OK), 0);
+}
+
+// The add-ins menu of the installed program lists the previewer, and what it lists starts the
+// previewer of the same installed tree, showing the picture.
+TEST_F(InstalledPackage, TheAddinsFolderOffersThePreviewerWhichShowsThePicture)
+{
+    const std::string share = m_root + "/usr/share/snapcrest";
+    const std::vector<CString> addins = CollectAddinPrograms(CString(snap::WideFromUtf8(share).c_str()));
+    ASSERT_EQ(addins.size(), 1u);
+    EXPECT_EQ(addins[0].str(), snap::WideFromUtf8(share + "/addins/peekwell"));
+    EXPECT_EQ(GetAddinLabel(addins[0]).str(), L"peekwell");
+
+    const std::string picture = m_root + "/shown.png";
+    ASSERT_EQ(Shell("convert -size 60x40 xc:green " + Quote(picture)).status, 0);
+    snaptest::ChildProcess previewer({snap::Utf8FromWide(addins[0].str()), picture});
+    ASSERT_TRUE(previewer.Started());
+    std::string window;
+    for (int waited = 0; waited < 20000 && window.empty(); waited += 100)
+    {
+        window =
+            Shell("xdotool search --onlyvisible --pid " + std::to_string(previewer.Pid()) + " 2>/dev/null")
+                .text;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_FALSE(window.empty()) << "the previewer shows the picture";
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::equivalent("/proc/" + std::to_string(previewer.Pid()) + "/exe",
+                                            m_root + "/usr/bin/peekwell", error))
+        << "the previewer of this tree";
+    kill(previewer.Pid(), SIGTERM);
+    previewer.Wait();
 }

@@ -1,10 +1,11 @@
 // The installed previewer: "cmake --install" of the build tree into a private folder puts the
-// program beside the main program and a link to it in the program's "addins" folder, where the
-// add-ins menu finds it and lists it by the file description of its version record.
+// program beside the main program, with its version record, and a launcher of it in the
+// program's "addins" folder, where the add-ins menu finds it.
 #include "platform/win32/Version.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ std::wstring QueryString(const std::vector<uint8_t>& block, const std::wstring& 
     return static_cast<const wchar_t*>(p);
 }
 
-TEST(InstalledPreviewer, LinkedInTheAddinsFolderWithItsVersionRecord)
+TEST(InstalledPreviewer, LaunchedFromTheAddinsFolderWithItsVersionRecord)
 {
     // Staged under DESTDIR, as a package build installs.
     const fs::path destdir = fs::path(std::getenv("HOME")) / "staging";
@@ -33,25 +34,25 @@ TEST(InstalledPreviewer, LinkedInTheAddinsFolderWithItsVersionRecord)
 
     const fs::path share = destdir / fs::path(SNAP_INSTALL_DATADIR).relative_path() / "snapcrest";
     const fs::path program = destdir / fs::path(SNAP_INSTALL_BINDIR).relative_path() / "peekwell";
-    const fs::path link = share / "addins" / "peekwell";
+    const fs::path launcher = share / "addins" / "peekwell";
     ASSERT_TRUE(fs::is_regular_file(program));
-    ASSERT_TRUE(fs::is_symlink(link));
-    EXPECT_TRUE(fs::read_symlink(link).is_relative()) << "the installed tree can move as a whole";
-    EXPECT_TRUE(fs::equivalent(link, program));
-    // Binaries stay out of the share folder: the link is all the add-ins folder holds of it.
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(launcher))) << "a file, not a link";
+    EXPECT_NE(fs::status(launcher).permissions() & fs::perms::others_exec, fs::perms::none);
+    // Started from where it lies, so the installed tree can move as a whole.
+    std::ifstream in(launcher);
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u) << script;
+    EXPECT_NE(script.find("exec \"$(dirname \"$0\")/../../../bin/peekwell\" \"$@\""), std::string::npos)
+        << script;
+    // Binaries stay out of the share folder.
     for (const auto& entry : fs::recursive_directory_iterator(share))
-    {
-        if (entry.is_regular_file() && !entry.is_symlink())
-        {
-            EXPECT_NE(entry.path().filename(), "peekwell");
-        }
-    }
+        EXPECT_FALSE(entry.is_symlink()) << entry.path();
 
     DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeW(link.wstring().c_str(), &handle);
+    const DWORD size = GetFileVersionInfoSizeW(program.wstring().c_str(), &handle);
     ASSERT_GT(size, 0u);
     std::vector<uint8_t> block(size);
-    ASSERT_TRUE(GetFileVersionInfoW(link.wstring().c_str(), 0, size, block.data()));
+    ASSERT_TRUE(GetFileVersionInfoW(program.wstring().c_str(), 0, size, block.data()));
     EXPECT_EQ(QueryString(block, L"FileDescription"), L"Snapcrest Previewer");
     EXPECT_EQ(QueryString(block, L"ProductName"), L"Snapcrest Previewer");
     EXPECT_EQ(QueryString(block, L"InternalName"), L"peekwell");

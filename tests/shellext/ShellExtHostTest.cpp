@@ -2,6 +2,7 @@
 // with a stub "snapcrest" beside it that records what it was given, and test registry roots.
 #include "platform/win32/Registry.h"
 #include "platform/win32/TextConv.h"
+#include "platform/win32/Version.h"
 #include "shellext/HearthletIds.h"
 #include "tests/support/ShellCommand.h"
 
@@ -370,3 +371,38 @@ TEST_F(ShellExtHost, DesktopEntriesValidateAndCarryTheTranslation)
     }
 }
 } // namespace
+
+// The library's version record: what file managers and the installer show of it.
+TEST(HearthletVersion, TheLibraryCarriesItsVersionRecord)
+{
+    const std::wstring library = snap::WideFromUtf8(kBuiltFolder + "/hearthlet.so");
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(library.c_str(), &handle);
+    ASSERT_GT(size, 0u);
+    std::vector<uint8_t> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(library.c_str(), 0, size, block.data()));
+    const auto text = [&](const wchar_t* name)
+    {
+        LPVOID value = nullptr;
+        UINT length = 0;
+        const std::wstring path = std::wstring(L"\\StringFileInfo\\040904b0\\") + name;
+        return VerQueryValueW(block.data(), path.c_str(), &value, &length)
+                   ? std::wstring(static_cast<const wchar_t*>(value))
+                   : std::wstring(L"<none>");
+    };
+    const std::pair<const wchar_t*, const wchar_t*> strings[] = {
+        {L"FileVersion", L"3.0.218.0"}, {L"ProductVersion", L"3.0.218.0"}, {L"FileDescription", L"Hearth"},
+        {L"InternalName", L"Hearth"},   {L"OriginalFilename", L"Hearth"},  {L"ProductName", L"Snapcrest"},
+    };
+    for (const auto& [name, expected] : strings)
+        EXPECT_EQ(text(name), expected) << snap::Utf8FromWide(name);
+    LPVOID value = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", &value, &length));
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00030000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00DA0000u);
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00030000u);
+    EXPECT_EQ(fixed->dwProductVersionLS, 0x00DA0000u);
+    EXPECT_EQ(fixed->dwFileType, VFT_DLL);
+}

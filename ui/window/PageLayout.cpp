@@ -245,7 +245,8 @@ LayoutPages PageLayout::BuildPages(const std::vector<CImageItem*>& images, const
         placed.PageNumber = static_cast<int>(i / static_cast<size_t>(n)) + 1;
         placed.Rect = rect;
         placed.Item = item;
-        placed.Caption = snap::Utf8FromWide(item->GetCaption().GetString());
+        // The caption the user typed, not the recognised text.
+        placed.Caption = snap::Utf8FromWide(item->GetDescription().GetString());
         pages.AddCell(placed);
     }
     return pages;

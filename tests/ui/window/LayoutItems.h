@@ -12,7 +12,9 @@
 class LayoutItems
 {
 public:
-    CImageItem* Add(long width, long height, COLORREF colour = RGB(0, 0, 255), const wchar_t* caption = L"")
+    // caption: what the caption dialog edits; recognised: the item's recognised text.
+    CImageItem* Add(long width, long height, COLORREF colour = RGB(0, 0, 255), const wchar_t* caption = L"",
+                    const wchar_t* recognised = L"")
     {
         CxImage image;
         image.Create(static_cast<DWORD>(width), static_cast<DWORD>(height), 24);
@@ -20,7 +22,8 @@ public:
             for (long x = 0; x < width; ++x)
                 image.SetPixelColor(x, y, colour);
         auto item = std::make_unique<CImageItem>(&image, nullptr, L".png");
-        item->SetCaption(caption);
+        item->SetDescription(caption);
+        item->SetCaption(recognised);
         m_items.push_back(std::move(item));
         m_list.push_back(m_items.back().get());
         return m_list.back();

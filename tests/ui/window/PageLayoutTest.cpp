@@ -244,14 +244,16 @@ TEST(PageLayoutTest, GivesEmptyPagesWhenNothingCanBePlaced)
 TEST(PageLayoutTest, CellsCarryTheirItemsAndCaptions)
 {
     Build b;
-    CImageItem* first = b.items.Add(10, 10, RGB(0, 0, 255), L"Grüße");
-    b.items.Add(10, 10, RGB(0, 0, 255), L"second");
+    // The caption is the one the user typed, never the recognised text.
+    CImageItem* first = b.items.Add(10, 10, RGB(0, 0, 255), L"Grüße", L"recognised text");
+    b.items.Add(10, 10, RGB(0, 0, 255), L"", L"recognised text");
     const LayoutPages pages = b.Run(SheetSize("px", 1000, 600), 0, 1, 1);
     ASSERT_EQ(pages.GetCells().size(), 2u);
     EXPECT_EQ(pages.GetCells()[0].Item, first);
     EXPECT_EQ(pages.GetCells()[0].Caption, "Gr\xc3\xbc\xc3\x9f"
                                            "e");
     EXPECT_EQ(pages.GetCells()[1].PageNumber, 2);
+    EXPECT_EQ(pages.GetCells()[1].Caption, "");
 }
 
 namespace

@@ -1,0 +1,166 @@
+// Captions typed in the caption dialog of the real program reach the page, as a person makes
+// them: under Xvfb with openbox, a capture given with "-i" and a text capture of another
+// program's window showing "HELLO WORLD 123" (recognised by our OCR module over tesseract)
+// each get a caption through the toolbar's "Caption..." button; the layout shows captions.
+// The PDF created from the toolbar and the printout of the private scheduler's CUPS-PDF
+// queue hold both captions as text, and the recognised text nowhere. The toolbar's buttons
+// are found where their pictures show; "Caption..." (a text button) lies below "Save".
+#include "tests/app/ProgramWorld.h"
+#include "tests/support/PrivateCups.h"
+#include "tests/support/RootScreenshot.h"
+
+#include "framework/ProgramInfo.h"
+
+namespace
+{
+using namespace snaptest;
+
+constexpr int kLeft = 40, kTop = 60, kWidth = 520, kHeight = 80;
+const char kImageCaption[] = "Red square by the sea";
+const char kTextCaption[] = "Greeting typed by hand";
+
+class CaptionProgram : public ProgramWorld
+{
+protected:
+    CaptionProgram() : ProgramWorld("caption") {}
+
+    void SetUp() override
+    {
+        if (!IsModiInstalled())
+            GTEST_SKIP() << "no text recognition here";
+        SNAP_REQUIRE_CUPS();
+        ProgramWorld::SetUp();
+        setenv("SNAPCREST_PRINT_DIALOG_ANSWERS", (m_root / "print-answers").c_str(), 1);
+        std::ofstream(m_root / "print-answers") << "printer SnapcrestPDF\nprint\n";
+        ASSERT_TRUE(PrivateCups::WaitIdle("SnapcrestPDF"));
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(PrivateCups::Get().OutFolder(), error))
+            fs::remove_all(entry.path(), error);
+        AddPicture("red.png", 320, 200, RGB(220, 20, 20), CXIMAGE_FORMAT_PNG);
+        // The first start takes the shipped layout settings; the user's are in place from the
+        // next: captions shown, one capture a page, the text capture's action "copy".
+        FirstStart();
+        WriteOptions(
+            [](std::string& text)
+            {
+                Replace(text, "<Action Name=\"Action\" Value=\"3\">", "<Action Name=\"Action\" Value=\"2\">");
+                Replace(text, "SheetType=\"2\" IsDisplayCaptions=\"0\"",
+                        "SheetType=\"2\" IsDisplayCaptions=\"1\"");
+            });
+        m_window = std::make_unique<ChildProcess>(std::vector<std::string>{
+            SNAP_TEXT_WINDOW, std::to_string(kLeft), std::to_string(kTop), std::to_string(kWidth),
+            std::to_string(kHeight), "32", "HELLO WORLD 123"});
+        ASSERT_EQ(m_window->ReadLine(), "ready");
+    }
+
+    void TearDown() override
+    {
+        KillIfRunning(m_window.get());
+        unsetenv("SNAPCREST_PRINT_DIALOG_ANSWERS");
+        ProgramWorld::TearDown();
+    }
+
+    // Clicks "Caption..." in the toolbar, types the caption into the dialog and confirms it.
+    void TypeCaption(const std::string& caption)
+    {
+        const pid_t pid = m_program->Pid();
+        const std::string toolbar = ShowToolbar();
+        ASSERT_FALSE(toolbar.empty());
+        int x = 0, y = 0;
+        const fs::path save = fs::path(SNAP_TEST_BINARY_DIR) / "resources/wxWidgets/output_save.bmp";
+        ASSERT_TRUE(WaitFor([&] { return FindPicture(toolbar, save, m_root, x, y); }, 20000));
+        const std::string title = "Snapcrest - Caption Dialog";
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                Shell("xdotool windowactivate --sync " + toolbar + " mousemove --window " + toolbar + " " +
+                      std::to_string(x + 74) + " " + std::to_string(y + 44) + " click 1");
+                return WaitFor([&] { return !WindowOf(pid, title).empty(); }, 3000);
+            },
+            20000))
+            << "the caption dialog shows";
+        const std::string dialog = WindowOf(pid, title);
+        ASSERT_TRUE(Shell("xdotool windowactivate --sync " + dialog +
+                          " key ctrl+a && xdotool type --delay 20 '" + caption + "'"));
+        PressKeyIn(title);
+    }
+
+    // The text key, then a drag around the text window; done once the recognised text is on
+    // the clipboard.
+    void CaptureTextWindow()
+    {
+        CaptureTextRectangle(kLeft, kTop, kWidth, kHeight);
+        EXPECT_TRUE(
+            WaitFor([] { return Shell("xclip -selection clipboard -o 2>/dev/null | grep -q WORLD"); }, 30000))
+            << "the text was recognised";
+    }
+
+    static std::string TextOf(const std::string& pdf)
+    {
+        return PrivateCups::Output("pdftotext -layout '" + pdf + "' -");
+    }
+
+    // Both captions on their pages, the recognised text on none.
+    static void ExpectCaptionsAlone(const std::string& pdf)
+    {
+        const std::string text = TextOf(pdf);
+        EXPECT_NE(text.find(kImageCaption), std::string::npos) << text;
+        EXPECT_NE(text.find(kTextCaption), std::string::npos) << text;
+        EXPECT_EQ(text.find("HELLO"), std::string::npos) << text;
+        EXPECT_EQ(text.find("WORLD"), std::string::npos) << text;
+    }
+
+    // A page as a picture beside the screenshots, for a person to look at.
+    static void SavePage(const std::string& pdf, const std::string& name)
+    {
+        const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
+        Shell("mkdir -p '" + folder + "' && pdftoppm -r 40 -png '" + pdf + "' '" + folder + "/" + name + "'");
+    }
+
+    std::unique_ptr<ChildProcess> m_window;
+};
+} // namespace
+
+TEST_F(CaptionProgram, TypedCaptionsReachThePdfAndThePrintout)
+{
+    const fs::path out = m_root / "out/captions.pdf";
+    Answers({out.string()});
+    StartProgram();
+    ASSERT_TRUE(WaitFor([] { return !KeyFree(); }, 20000)) << "the program took its hot keys";
+    TypeCaption(kImageCaption);
+    CaptureTextWindow();
+    TypeCaption(kTextCaption);
+    SaveRootScreenshot("program-captions-toolbar");
+
+    // The PDF of both captures.
+    ClickToolbarButton("ctrl+a", "output_pdf.bmp", "Create PDF");
+    PressKeyIn("Create PDF");
+    PressKeyIn("Reduce images");
+    ASSERT_TRUE(
+        WaitFor([&] { return WindowOf(m_program->Pid(), "Please wait").empty() && fs::exists(out); }, 30000));
+    EXPECT_TRUE(Shell("qpdf --check '" + out.string() + "' >/dev/null"));
+    SavePage(out.string(), "program-captions-pdf");
+    ExpectCaptionsAlone(out.string());
+
+    // The printout of the same captures, still checked.
+    const std::string toolbar = ShowToolbar();
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            if (!WindowOf(m_program->Pid(), "Print").empty())
+                return true;
+            Shell("xdotool windowactivate --sync " + toolbar + " 2>/dev/null && xdotool key ctrl+p");
+            return WaitFor([&] { return !WindowOf(m_program->Pid(), "Print").empty(); }, 3000);
+        },
+        30000))
+        << "the print-layout dialog shows";
+    PressKeyIn("Print");
+    EXPECT_TRUE(WaitFor([&] { return WindowOf(m_program->Pid(), "Please wait").empty(); }, 60000));
+    ASSERT_TRUE(PrivateCups::WaitIdle("SnapcrestPDF"));
+    const std::string printed = PrivateCups::Get().WaitForOutput("untitled");
+    ASSERT_FALSE(printed.empty()) << PrivateCups::Output("ls -l " + PrivateCups::Get().OutFolder());
+    SavePage(printed, "program-captions-printed");
+    ExpectCaptionsAlone(printed);
+    EXPECT_TRUE(Boxes().empty());
+    EndProgram();
+}
