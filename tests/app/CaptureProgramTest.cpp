@@ -340,9 +340,18 @@ TEST_F(CaptureProgram, TheFolderChosenInTheOptionsIsWhereTheFullScreenKeySaves)
     ASSERT_TRUE(Succeeds("xdotool key Print"));
     ASSERT_TRUE(WaitFor([&] { return ReadLines(m_root / "dialogs.log").size() == 2; }, 20000));
     EXPECT_EQ(ReadLines(m_root / "dialogs.log")[1], "folder " + chosen.string()) << "the save starts there";
-    ASSERT_TRUE(WaitFor([&] { return !fs::is_empty(chosen); }, 10000)) << "the capture was saved there";
-    for (const auto& entry : fs::directory_iterator(chosen))
-        EXPECT_EQ(entry.path().filename().string().rfind("Shot", 0), 0u) << entry.path();
+    // The file is written beside its name and renamed over it: only the renamed one counts.
+    const auto saved = [&]
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(chosen))
+            if (!entry.path().filename().string().starts_with("."))
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    ASSERT_TRUE(WaitFor([&] { return !saved().empty(); }, 10000)) << "the capture was saved there";
+    for (const std::string& name : saved())
+        EXPECT_EQ(name.rfind("Shot", 0), 0u) << name;
     EXPECT_TRUE(fs::is_empty(m_root / "pictures"));
     EndProgram();
     const std::string options =
