@@ -9,6 +9,10 @@
 // an entry, a terminal, a document's text, or any object the user can edit. A password entry
 // gives nothing. The text is cut after 1,048,576 characters.
 //
+// The bus is the one libatspi finds: AT_SPI_BUS_ADDRESS, else the root window's AT_SPI_BUS
+// (which at-spi-bus-launcher sets; the tests start one of their own), else the session bus's
+// org.a11y.Bus.
+//
 // False with an empty text when there is nothing to read: no window, one of this process's
 // windows, a window of no stated process, no accessibility bus (looked for again at most
 // every 5 seconds, so a bus that starts later is found), no text object at the point, or a
