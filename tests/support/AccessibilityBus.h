@@ -75,8 +75,12 @@ public:
         kill(-m_pid, SIGTERM);
         for (int waited = 0; waited < 5000 && waitpid(m_pid, nullptr, WNOHANG) == 0; waited += 50)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The launcher takes its announcement away as it ends, after the session bus may have.
+        for (int waited = 0; waited < 3000 && Announced(); waited += 50)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         kill(-m_pid, SIGKILL);
         waitpid(m_pid, nullptr, 0);
+        Withdraw();
     }
     AccessibilityBus(const AccessibilityBus&) = delete;
     AccessibilityBus& operator=(const AccessibilityBus&) = delete;
@@ -123,6 +127,18 @@ public:
     }
 
 private:
+    // The announcement of a launcher that could not take it away itself.
+    static void Withdraw()
+    {
+        if (Display* display = XOpenDisplay(nullptr))
+        {
+            const Atom property = XInternAtom(display, "AT_SPI_BUS", True);
+            if (property != None)
+                XDeleteProperty(display, DefaultRootWindow(display), property);
+            XCloseDisplay(display);
+        }
+    }
+
     std::string m_log =
         std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/accessibility-bus.log";
     pid_t m_pid = -1;
