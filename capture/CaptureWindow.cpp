@@ -7,6 +7,7 @@
 #include "capture/OutlineTextPainter.h"
 #include "framework/ProgramOptions.h"
 
+#include "platform/win32/AccessibleText.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/EditLines.h"
 #include "platform/win32/GdiFont.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace
@@ -39,6 +41,30 @@ POINT PointOf(LPARAM point)
 bool IsEditClass(const std::wstring& name)
 {
     return name == L"Edit" || name == L"RichEdit20A" || name == L"RichEdit20W" || name == L"RICHEDIT";
+}
+
+// Every line of an edit that answers the line messages through ask, each preceded by "\n".
+std::wstring EditLines(const std::function<LRESULT(UINT, WPARAM, LPARAM)>& ask)
+{
+    std::wstring lines;
+    const LRESULT count = ask(EM_GETLINECOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i)
+    {
+        const LRESULT index = ask(EM_LINEINDEX, static_cast<WPARAM>(i), 0);
+        if (index < 0)
+            break;
+        const LRESULT length =
+            std::clamp<LRESULT>(ask(EM_LINELENGTH, static_cast<WPARAM>(index), 0), 0, kMaxLineLength);
+        // Room for the size WORD even for an empty line.
+        std::wstring line(static_cast<size_t>(std::max<LRESULT>(length, 1)), L'\0');
+        const WORD size = static_cast<WORD>(length);
+        std::memcpy(line.data(), &size, sizeof size);
+        const LRESULT copied = ask(EM_GETLINE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line.data()));
+        line.resize(static_cast<size_t>(std::clamp<LRESULT>(copied, 0, length)));
+        lines += L'\n';
+        lines += line;
+    }
+    return lines;
 }
 } // namespace
 
@@ -91,28 +117,17 @@ void CCaptureWindow::GetControlText(HWND window, CString& text)
     wchar_t name[261] = {};
     GetClassNameW(window, name, 261);
     if (IsEditClass(name))
-    {
-        std::wstring lines;
-        const LRESULT count = SendMessageW(window, EM_GETLINECOUNT, 0, 0);
-        for (LRESULT i = 0; i < count; ++i)
-        {
-            const LRESULT index = SendMessageW(window, EM_LINEINDEX, static_cast<WPARAM>(i), 0);
-            if (index < 0)
-                break;
-            const LRESULT length = std::clamp<LRESULT>(
-                SendMessageW(window, EM_LINELENGTH, static_cast<WPARAM>(index), 0), 0, kMaxLineLength);
-            // Room for the size WORD even for an empty line.
-            std::wstring line(static_cast<size_t>(std::max<LRESULT>(length, 1)), L'\0');
-            const WORD size = static_cast<WORD>(length);
-            std::memcpy(line.data(), &size, sizeof size);
-            const LRESULT copied = SendMessageW(window, EM_GETLINE, static_cast<WPARAM>(i),
-                                                reinterpret_cast<LPARAM>(line.data()));
-            line.resize(static_cast<size_t>(std::clamp<LRESULT>(copied, 0, length)));
-            lines += L'\n';
-            lines += line;
-        }
-        text = lines.c_str();
-    }
+        text = EditLines([window](UINT message, WPARAM wParam, LPARAM lParam)
+                         { return SendMessageW(window, message, wParam, lParam); })
+                   .c_str();
+    // Another program's text views and entries have no windows of their own: the one under
+    // the pointer is read on the accessibility bus and gives its lines as an edit would.
+    std::wstring foreign;
+    POINT pointer{};
+    if (text.IsEmpty() && GetCursorPos(&pointer) && snap::GetAccessibleText(window, pointer, foreign))
+        text = EditLines([&foreign](UINT message, WPARAM wParam, LPARAM lParam)
+                         { return snap::AnswerEditLineMessage(foreign, 0, message, wParam, lParam); })
+                   .c_str();
     if (text.IsEmpty())
     {
         const int length = GetWindowTextLengthW(window);

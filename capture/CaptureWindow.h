@@ -27,9 +27,11 @@
 // window colour (COLOR_WINDOW). An empty selection gives no image (out untouched).
 //
 // GetControlText is the text of a window: for the classes "Edit", "RichEdit20A",
-// "RichEdit20W" and "RICHEDIT" each of its lines preceded by "\n" (EditLines.h); for any
-// other window, or an edit control without text, its window text (a title for another
-// program's window).
+// "RichEdit20W" and "RICHEDIT" each of its lines preceded by "\n" (EditLines.h); for another
+// program's window, the lines of its text view or entry under the pointer, read on the
+// accessibility bus (AccessibleText.h), split and preceded alike; for any other window, or
+// where neither gives text (no bus, no text object there), its window text (a title for
+// another program's window).
 //
 // Rectangles are client coordinates of the picker, which are snapshot coordinates. Cursors:
 // 161 from creation on; the cursor found at construction is set again when the object goes.

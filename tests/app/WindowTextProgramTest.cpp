@@ -1,0 +1,125 @@
+// The window picker's text mode in the real program, as a person uses it, over zenity's GTK
+// dialogs: under Xvfb with openbox, the window key (Alt+Print) with the text mode stored
+// ("CaptureScrollWindow" 2), the pointer moved over the text and a click; the clipboard read
+// with xclip. With an accessibility bus of the test's own (started before the dialogs, as a
+// desktop session starts one) the entry and the text view give their exact lines; without
+// one, the dialog gives its title as any window does.
+#include "tests/app/ProgramWorld.h"
+#include "tests/support/RootScreenshot.h"
+#include "tests/support/ShellCommand.h"
+
+#include "platform/win32/TextConv.h"
+
+#include "tests/support/AccessibilityBus.h"
+#include "tests/support/Xclip.h"
+#include "tests/support/ZenityWindow.h"
+
+#include <optional>
+
+namespace
+{
+using namespace snaptest;
+using snap::test::Succeeds;
+
+const std::string kLines = std::string(SNAP_TEST_FIXTURES) + "/accessible-text/lines.txt";
+
+class WindowTextProgram : public ProgramWorld
+{
+protected:
+    WindowTextProgram() : ProgramWorld("windowtext") {}
+
+    void SetUp() override
+    {
+        ProgramWorld::SetUp();
+        AccessibilityBus::UnsetOtherBuses();
+        WriteOptions(
+            [](std::string& text)
+            { Replace(text, "<CaptureScrollWindow Value=\"0\" />", "<CaptureScrollWindow Value=\"2\" />"); });
+    }
+
+    // The program, once it holds its hot keys.
+    void StartProgram()
+    {
+        ProgramWorld::StartProgram();
+        ASSERT_TRUE(WaitFor([] { return !KeyFree(); }, 20000)) << "the program took its hot keys";
+    }
+
+    static bool PickerShown()
+    {
+        return Succeeds("xwininfo -root -children | grep -q '(\"snapcrest\" \"Snapcrest\")  1280x1024+0+0'");
+    }
+
+    // The window key, the pointer brought to the point as a hand moves, a screenshot of the
+    // label, and the click.
+    static void PickTextAt(POINT at, const std::string& screenshot)
+    {
+        ASSERT_TRUE(Succeeds("xdotool key alt+Print"));
+        ASSERT_TRUE(WaitFor(PickerShown, 10000)) << "the window picker opens";
+        for (const POINT& step : {POINT{at.x - 30, at.y - 10}, POINT{at.x - 5, at.y}, at})
+        {
+            ASSERT_TRUE(
+                Succeeds("xdotool mousemove " + std::to_string(step.x) + " " + std::to_string(step.y)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        SaveRootScreenshot(screenshot);
+        ASSERT_TRUE(Succeeds("xdotool click 1"));
+        ASSERT_TRUE(WaitFor([] { return !PickerShown(); }, 10000)) << "the click ends the picker";
+    }
+
+    // What the clipboard holds once it holds expected, else at the end of the wait.
+    static std::string PastedWhenIs(const std::string& expected)
+    {
+        std::string pasted;
+        for (int waited = 0; waited < 10000; waited += 250)
+        {
+            pasted = PasteTarget("UTF8_STRING").value_or("");
+            if (pasted == expected)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        return pasted;
+    }
+};
+} // namespace
+
+// The entry's line and the text view's lines, each after a line feed, exactly as the dialogs
+// hold them.
+TEST_F(WindowTextProgram, TextModeCopiesTheEntryAndTheTextViewOfAGtkProgram)
+{
+    AccessibilityBus bus;
+    ASSERT_TRUE(bus.Running()) << "the accessibility bus did not start: " << bus.Log();
+    StartProgram();
+    // One dialog at a time: openbox puts both in the middle of the screen.
+    {
+        const std::string entryText = "Gr\u00fc\u00dfe \u20ac 5 \U0001F600 entry";
+        ZenityWindow entry("Entry host", {"--entry", "--text=Name", "--entry-text=" + entryText});
+        ASSERT_TRUE(entry.Handle()) << "zenity did not show its entry";
+        // Where the entry is, seen from this process through the same layer; inside it, not on
+        // its edge.
+        POINT at{};
+        std::wstring found;
+        ASSERT_TRUE(FindTextPoint(entry.Handle(), at, found));
+        PickTextAt(POINT{at.x, at.y + 6}, "window-text-gtk-entry");
+        EXPECT_EQ(PastedWhenIs("\n" + entryText), "\n" + entryText);
+    }
+    ZenityWindow view("Lines host", {"--text-info", "--filename=" + kLines, "--width=420", "--height=300"});
+    ASSERT_TRUE(view.Handle()) << "zenity did not show its text view";
+    POINT at{};
+    std::wstring found;
+    ASSERT_TRUE(FindTextPoint(view.Handle(), at, found));
+    PickTextAt(POINT{at.x, at.y + 20}, "window-text-gtk-text-view");
+    const std::string lines = Read(kLines);
+    EXPECT_EQ(PastedWhenIs("\n" + lines), "\n" + lines);
+}
+
+TEST_F(WindowTextProgram, WithoutAnAccessibilityBusTextModeCopiesTheTitle)
+{
+    ASSERT_FALSE(AccessibilityBus::Announced());
+    ZenityWindow entry("Entry without bus", {"--entry", "--text=Name", "--entry-text=not readable"});
+    ASSERT_TRUE(entry.Handle());
+    const RECT r = entry.Rect();
+    StartProgram();
+    PickTextAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, "window-text-without-bus");
+    EXPECT_EQ(PastedWhenIs("Entry without bus"), "Entry without bus");
+}

@@ -1,0 +1,178 @@
+// Other programs' text read on the accessibility bus, under Xvfb with openbox and a bus of
+// the test's own (dbus-run-session, at-spi-bus-launcher): zenity's entry and text view give
+// their exact text; points over no text object, a password entry and a window of no stated
+// process give none; a program that stopped answering costs one bounded wait, then none.
+#include "platform/win32/AccessibleText.h"
+#include "platform/win32/TextConv.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <vector>
+
+#include "tests/support/AccessibilityBus.h"
+#include "tests/support/ForeignWindows.h"
+#include "tests/support/ZenityWindow.h"
+
+namespace
+{
+using snaptest::FindTextPoint;
+using snaptest::ZenityWindow;
+
+const std::string kLines = std::string(SNAP_TEST_FIXTURES) + "/accessible-text/lines.txt";
+
+std::wstring FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return snap::WideFromUtf8(bytes.str());
+}
+
+class AccessibleText : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_bus = new snaptest::AccessibilityBus; }
+    static void TearDownTestSuite()
+    {
+        delete s_bus;
+        s_bus = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_bus->Running()) << "the accessibility bus did not start: " << s_bus->Log();
+    }
+
+    static snaptest::AccessibilityBus* s_bus;
+};
+snaptest::AccessibilityBus* AccessibleText::s_bus = nullptr;
+
+bool Succeeds(const std::string& command)
+{
+    return std::system(command.c_str()) == 0;
+}
+
+// Every text read down the middle of the window, each once.
+std::vector<std::wstring> TextsDownTheMiddle(HWND window)
+{
+    std::vector<std::wstring> texts;
+    RECT r{};
+    GetWindowRect(window, &r);
+    for (LONG y = r.top; y < r.bottom; y += 4)
+    {
+        std::wstring text;
+        if (snap::GetAccessibleText(window, POINT{(r.left + r.right) / 2, y}, text) &&
+            std::find(texts.begin(), texts.end(), text) == texts.end())
+            texts.push_back(text);
+    }
+    return texts;
+}
+
+long Milliseconds(std::chrono::steady_clock::duration d)
+{
+    return long(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+} // namespace
+
+// The entry's and the text view's whole text, exactly: characters outside ASCII and outside
+// the Basic Multilingual Plane, an empty line, a tab, a last line without its end.
+TEST_F(AccessibleText, EntryAndTextViewGiveTheirExactText)
+{
+    const std::string entryText = "Gr\u00fc\u00dfe \u20ac 5 \U0001F600 entry";
+    ZenityWindow entry("Entry host", {"--entry", "--text=Name", "--entry-text=" + entryText});
+    ZenityWindow view("Lines host", {"--text-info", "--filename=" + kLines, "--width=420", "--height=300"});
+    ASSERT_TRUE(entry.Handle() && view.Handle()) << "zenity did not show its dialogs";
+
+    POINT at{};
+    std::wstring text;
+    ASSERT_TRUE(FindTextPoint(entry.Handle(), at, text)) << "no text object in the entry dialog";
+    EXPECT_EQ(text, snap::WideFromUtf8(entryText));
+    ASSERT_TRUE(FindTextPoint(view.Handle(), at, text)) << "no text object in the text view dialog";
+    EXPECT_EQ(text, FileText(kLines));
+
+    // The same point seen through the other dialog's window is not the view's: the text is
+    // the window's own program's.
+    snap::GetAccessibleText(entry.Handle(), at, text);
+    EXPECT_NE(text, FileText(kLines));
+}
+
+TEST_F(AccessibleText, NoTextObjectPasswordOrProcessGivesNothing)
+{
+    ZenityWindow entry("Label host", {"--entry", "--text=A label, no entry", "--entry-text=typed"});
+    ZenityWindow password("Password host", {"--password", "--username"});
+    ASSERT_TRUE(entry.Handle() && password.Handle());
+    POINT at{};
+    std::wstring text;
+    ASSERT_TRUE(FindTextPoint(entry.Handle(), at, text));
+
+    const RECT r = entry.Rect();
+    struct Case
+    {
+        const char* what;
+        HWND window;
+        POINT point;
+    };
+    const Case cases[] = {
+        {"the title bar", entry.Handle(), POINT{(r.left + r.right) / 2, r.top + 3}},
+        {"outside the window", entry.Handle(), POINT{r.right + 50, r.bottom + 50}},
+        {"no window", nullptr, at},
+    };
+    for (const Case& c : cases)
+    {
+        text = L"left over";
+        EXPECT_FALSE(snap::GetAccessibleText(c.window, c.point, text)) << c.what;
+        EXPECT_EQ(text, L"") << c.what;
+    }
+    // A password entry is never read, the user name beside it is.
+    ASSERT_TRUE(Succeeds("xdotool search --name '^Password host$' windowactivate --sync"));
+    ASSERT_TRUE(
+        Succeeds("xdotool type --delay 20 someone && xdotool key Tab && xdotool type --delay 20 secret"));
+    std::vector<std::wstring> seen;
+    for (int tries = 0; tries < 50 && std::find(seen.begin(), seen.end(), L"someone") == seen.end(); ++tries)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        seen = TextsDownTheMiddle(password.Handle());
+    }
+    // Not even GTK's row of bullets for it.
+    EXPECT_EQ(seen, std::vector<std::wstring>{L"someone"});
+
+    // A window that states no process.
+    snaptest::ForeignWindows foreign;
+    foreign.Make(0, 900, 700, 100, 60, "No process");
+    XSync(foreign.Connection(), False);
+    HWND plainWindow = nullptr;
+    for (int tries = 0; tries < 100 && !plainWindow; ++tries)
+        if (!(plainWindow = ZenityWindow::Find("No process")))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(plainWindow);
+    EXPECT_FALSE(snap::GetAccessibleText(plainWindow, POINT{950, 730}, text));
+}
+
+// A program that stopped answering: the first look waits for one call's time-out, the next
+// looks give up at once.
+TEST_F(AccessibleText, AProgramThatHangsCostsOneBoundedWait)
+{
+    ZenityWindow entry("Hung host", {"--entry", "--text=Name", "--entry-text=still here"});
+    ASSERT_TRUE(entry.Handle());
+    POINT at{};
+    std::wstring text;
+    ASSERT_TRUE(FindTextPoint(entry.Handle(), at, text));
+    ASSERT_EQ(text, L"still here");
+
+    ASSERT_EQ(kill(entry.Pid(), SIGSTOP), 0);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(snap::GetAccessibleText(entry.Handle(), at, text));
+    const long first = Milliseconds(std::chrono::steady_clock::now() - start);
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(snap::GetAccessibleText(entry.Handle(), at, text));
+    const long next = Milliseconds(std::chrono::steady_clock::now() - start);
+    kill(entry.Pid(), SIGCONT);
+    EXPECT_GE(first, 150) << "the first look waited for the program";
+    EXPECT_LT(first, 1500);
+    EXPECT_LT(next, 100) << "ten more looks";
+}
