@@ -1471,8 +1471,7 @@ std::wstring& MultiByteToWString(std::wstring& out, const char* text, uint32_t c
     {
         out.clear();
         for (char c : bytes)
-            out.push_back(static_cast<wchar_t>(
-                static_cast<uint16_t>(static_cast<int16_t>(static_cast<signed char>(c)))));
+            out.push_back(static_cast<wchar_t>(static_cast<uint8_t>(c)));
     }
     return out;
 }

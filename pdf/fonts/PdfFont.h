@@ -230,7 +230,7 @@ void InstallPdfFontFactory();
 // A font's encoding name from the "Encoding" entry is one of the predefined names.
 bool IsPredefinedEncoding(CPdfFont* font);
 // Narrow text in code page (0 and 65001: UTF-8, the system's ANSI code page; 1252) as wide
-// text; null gives empty. Bytes that do not convert become one unit each, sign-extended
-// (0xE9 gives U+FFE9).
+// text; null gives empty. Bytes that do not convert become one unit each, zero-extended
+// (0xE9 gives U+00E9), so a byte never turns into a character of the U+FF80 block.
 std::wstring& MultiByteToWString(std::wstring& out, const char* text, uint32_t codePage);
 } // namespace PDFExport
