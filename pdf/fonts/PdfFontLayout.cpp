@@ -174,8 +174,8 @@ int CPdfType0Font::LayoutText(std::u16string_view units, std::vector<PdfTextRun>
                 if (!descendant->AddGlyph(glyph.glyph, clusterText, width, &code) || code < 0 ||
                     code > 0xFFFF)
                     return 0;
-                runs.back().glyphs.push_back({static_cast<uint16_t>(code), width, glyph.xAdvance * scale,
-                                              glyph.xOffset * scale, glyph.yOffset * scale});
+                runs.back().glyphs.push_back(
+                    {static_cast<uint16_t>(code), width, glyph.xAdvance * scale, glyph.xOffset * scale});
             }
         }
         return 1;

@@ -130,8 +130,8 @@ std::vector<ShapedGlyph> CTextShaper::Shape(const std::u32string& text, size_t s
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
     glyphs.reserve(count);
     for (unsigned i = 0; i < count; ++i)
-        glyphs.push_back({infos[i].codepoint, infos[i].cluster, positions[i].x_advance, positions[i].x_offset,
-                          positions[i].y_offset});
+        glyphs.push_back(
+            {infos[i].codepoint, infos[i].cluster, positions[i].x_advance, positions[i].x_offset});
     hb_buffer_destroy(buffer);
     return glyphs;
 }

@@ -41,8 +41,10 @@ struct ShapedGlyph
 {
     uint32_t glyph = 0;
     uint32_t cluster = 0; // the first character of text it stands for
+    // Along the line only: PDF readers take a glyph moved off the baseline for a line of
+    // its own, so marks keep the height their font gives them.
     int32_t xAdvance = 0;
-    int32_t xOffset = 0, yOffset = 0;
+    int32_t xOffset = 0;
 };
 
 class CTextShaper

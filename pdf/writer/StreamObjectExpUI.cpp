@@ -47,53 +47,29 @@ void WriteLiteralBytes(std::string& out, const uint8_t* bytes, size_t count)
     out += ">(";
 }
 
-// The glyphs of a run as TJ operators: codes with the moves that take each glyph from where
-// its width leaves it to where the layout puts it, in thousandths of the font size. A
-// glyph raised or lowered by the layout gets its own text rise.
-// pending carries the move after the last glyph into the next run; fontSize is the size
-// set with Tf (rises are in text space).
-void WriteRunGlyphs(std::string& out, const PdfTextRun& run, double fontSize, double& pending)
+// The glyphs of a run as one TJ: codes with the moves that take each glyph from where its
+// width leaves it to where the layout puts it, in thousandths of the font size; pending
+// carries the move after the last glyph into the next run. Only moves along the line are
+// written: readers take a glyph raised or lowered from the baseline for a line of its own
+// and lose it from the text, so marks keep the height their font gives them.
+void WriteRunGlyphs(std::string& out, const PdfTextRun& run, double& pending)
 {
-    double rise = 0.0;
-    bool open = false;
-    const auto close = [&]()
+    out += '[';
+    for (size_t i = 0; i < run.glyphs.size(); ++i)
     {
-        if (open)
-            out += ")]TJ\n";
-        open = false;
-    };
-    for (const PdfLaidOutGlyph& glyph : run.glyphs)
-    {
-        if (glyph.yOffset != rise)
-        {
-            close();
-            rise = glyph.yOffset;
-            out += FormatPdfNumber(rise * fontSize / 1000.0);
-            out += " Ts\n";
-        }
+        const PdfLaidOutGlyph& glyph = run.glyphs[i];
         pending -= glyph.xOffset;
-        if (!open)
-        {
-            out += '[';
-            if (FormatPdfNumber(pending) != "0")
-                out += FormatPdfNumber(pending);
+        const std::string move = FormatPdfNumber(pending);
+        if (move != "0")
+            out += i ? ")" + move + "(" : move + "(";
+        else if (i == 0)
             out += '(';
-            open = true;
-        }
-        else if (FormatPdfNumber(pending) != "0")
-        {
-            out += ')';
-            out += FormatPdfNumber(pending);
-            out += '(';
-        }
         const uint8_t pair[2] = {static_cast<uint8_t>(glyph.code >> 8),
                                  static_cast<uint8_t>(glyph.code & 0xFF)};
         WriteLiteralBytes(out, pair, 2);
         pending = glyph.xOffset + glyph.width - glyph.advance;
     }
-    close();
-    if (rise != 0.0)
-        out += "0 Ts\n";
+    out += ")]TJ\n";
 }
 
 float Radians(double degrees)
@@ -297,7 +273,7 @@ int CStreamObjectExpUI::ShowTextChecked(const double* x, const double* y, const 
         {
             if (i > 0 && runs[i].font != runs[i - 1].font)
                 selectFont(out, runs[i].font);
-            WriteRunGlyphs(out, runs[i], tfSize, pending);
+            WriteRunGlyphs(out, runs[i], pending);
         }
         out += "ET\n";
         return WriteContent(out);

@@ -43,7 +43,7 @@ public:
     // 2% of the size). Trailing blanks are dropped. With mapGlyphIndices the units are
     // glyph indices of the font. A font that lays out text (ITextFont::LayoutText) gets
     // the line whole and its runs are written in visual order, each after the Tf of its
-    // font, the layout's moves between glyphs as TJ numbers and its raised glyphs with Ts.
+    // font, the layout's moves along the line between glyphs as TJ numbers.
     // Any other composite font gets whole characters (a surrogate pair is one) and answers
     // each one's two-byte code. 0 without a font or text, when no
     // glyph maps, when the font cannot encode one of the characters or fails inside (then

@@ -29,13 +29,14 @@ class ITextFont;
 
 // One glyph of laid-out text in 1/1000 em: its two-byte code, the width the font
 // dictionary gives that code, the advance the layout gives it (kerning and shaping
-// included) and where the layout moves it from the pen.
+// included) and how far along the line the layout moves it from the pen (a mark over
+// its base).
 struct PdfLaidOutGlyph
 {
     uint16_t code = 0;
     int width = 0;
     double advance = 0.0;
-    double xOffset = 0.0, yOffset = 0.0;
+    double xOffset = 0.0;
 };
 
 // Glyphs of one font, in the order they stand on the line from left to right.

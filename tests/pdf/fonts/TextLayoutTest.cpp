@@ -187,13 +187,13 @@ struct ScriptText
 };
 
 const ScriptText kScripts[] = {
-    {"Latin", u"Grüße, café – naïve"},
+    {"Latin", u"Grüße, café – naïve office"},
     {"Cyrillic", u"Съешь же ещё этих булок"},
     {"Greek", u"Καλημέρα κόσμε"},
     {"CJK", u"你好世界 日本語のテキスト 한국어"},
-    {"Arabic", u"مرحبا بالعالم"},
+    {"Arabic", u"مَرحبا بالعالم"},
     {"Hebrew", u"שלום עולם"},
-    {"Emoji", u"Party \U0001F600\U0001F389\u2603"},
+    {"Emoji", u"Party \U0001F600\U0001F389\u2603 \u2764\uFE0F"},
 };
 } // namespace
 
