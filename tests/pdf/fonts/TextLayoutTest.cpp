@@ -310,6 +310,15 @@ TEST(FontLinking, KerningIsWrittenAsMovesBetweenGlyphs)
     // em against its width of 667 thousandths, so V moves 74.227 thousandths left.
     using namespace std::string_literals;
     EXPECT_EQ(d.Content(), "100 Tz\nBT\n/F1 12 Tf\n1 0 0 1 72 720 Tm\n[(\0A)74.227(\0V)]TJ\nET\n"s);
+
+    // Synthetic bold and italic: the size moves into the matrix, the moves stay in thousandths
+    // of it.
+    double x = 10, y = 20;
+    ASSERT_EQ(d.page->ShowText(&x, &y, u"AV", 0, 100, 0, 0, 0, 1, 1), 1);
+    EXPECT_NE(d.Content().find(
+                  "BT\n/F1 1 Tf\n12 0 4.104 12 10 20 Tm\n0 G\n2 Tr\n0.24 w\n[(\0A)74.227(\0V)]TJ\nET\n"s),
+              std::string::npos)
+        << d.Content();
 }
 
 TEST(FontLinking, CharacterNoFontHasIsTheMissingGlyphBoxAndReported)
