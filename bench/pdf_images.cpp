@@ -167,10 +167,23 @@ int main(int argc, char** argv)
         HeaderFontCreator creator(fonts);
         return creator.GetFontInfo(HeaderFontRequest(face, text.size), 1).name;
     };
+    std::set<uint32_t> withoutFont;
+    text.charsWithoutFont = &withoutFont;
     if (!WriteImagesToPdf(paths[0], images, error, encryption ? &*encryption : nullptr, &text))
     {
         std::fprintf(stderr, "pdf_images: %s\n", error.c_str());
         return 1;
+    }
+    if (!withoutFont.empty())
+    {
+        std::string list;
+        for (uint32_t ch : withoutFont)
+        {
+            char code[16];
+            std::snprintf(code, sizeof code, "%sU+%04X", list.empty() ? "" : " ", ch);
+            list += code;
+        }
+        std::fprintf(stderr, "pdf_images: no installed font has %s; drawn as boxes\n", list.c_str());
     }
     return 0;
 }

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace PDFExport
 {
 using detail::AppendU16;
 using detail::AppendU32;
 using detail::FontBytes;
+using detail::PutU32;
 
 namespace
 {
@@ -156,16 +158,30 @@ int KeepEmbeddingTables(const uint8_t* data, size_t length, std::vector<uint8_t>
             const uint32_t at = bytes.U32(entry + 8), size = bytes.U32(entry + 12);
             bytes.Need(at, size);
             tables[i] = {data + at, size};
-            out.insert(out.end(), data + entry, data + entry + 8); // tag and checksum
+            out.insert(out.end(), data + entry, data + entry + 4); // tag
+            AppendU32(out, 0);                                     // checksum, below
             AppendU32(out, static_cast<uint32_t>(offset));
             AppendU32(out, size);
             offset += (size_t(size) + 3) & ~size_t(3);
         }
-        for (const Table& table : tables)
+        // The checksums are made again: a copied head's checkSumAdjustment is the source
+        // font's, and the checksum of head counts that field as 0.
+        size_t headAt = 0;
+        for (int i = 0; i < 9; ++i)
         {
-            out.insert(out.end(), table.data, table.data + table.length);
+            const size_t at = out.size();
+            out.insert(out.end(), tables[i].data, tables[i].data + tables[i].length);
+            if (std::string_view(kEmbeddingTables[i]) == "head")
+            {
+                if (tables[i].length < 12)
+                    return 0;
+                headAt = at;
+                PutU32(out, headAt + 8, 0);
+            }
+            PutU32(out, 12 + 16 * size_t(i) + 4, detail::TableChecksum(out.data() + at, tables[i].length));
             out.resize((out.size() + 3) & ~size_t(3), 0);
         }
+        PutU32(out, headAt + 8, 0xB1B0AFBAu - detail::TableChecksum(out.data(), out.size()));
         output = std::move(out);
         return 1;
     }

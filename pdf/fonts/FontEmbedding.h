@@ -46,6 +46,7 @@ int PrepareEmbeddedFontData(const uint8_t* data, size_t length, int subset, cons
 int BuildSubsetFontData(const uint8_t* data, size_t length, const UsedCodes& used, CodeToGlyph& map,
                         std::vector<uint8_t>& output);
 // A font of exactly the nine tables "cvt ", "fpgm", "glyf", "head", "hhea", "hmtx", "loca",
-// "maxp", "prep", copied unchanged; 0 when one is missing.
+// "maxp", "prep", copied unchanged but for head's checkSumAdjustment, which (like every
+// table's checksum) is computed for the new font; 0 when one is missing.
 int KeepEmbeddingTables(const uint8_t* data, size_t length, std::vector<uint8_t>& output);
 } // namespace PDFExport

@@ -81,10 +81,12 @@ int CPdfToUnicodeCMap::WriteCMapText(std::string& out) const
                        "12 dict begin\n"
                        "begincmap\n"
                        "/CIDSystemInfo 3 dict dup begin\n"
-                       "/Registry null def\n"
-                       "/Ordering null def\n"
-                       "/Supplement null def\n"
-                       "end def\n";
+                       "/Registry (Adobe) def\n"
+                       "/Ordering (UCS) def\n"
+                       "/Supplement 0 def\n"
+                       "end def\n"
+                       "/CMapName /Adobe-Identity-UCS def\n"
+                       "/CMapType 2 def\n";
     text += std::to_string(m_ranges.size()) + " begincodespacerange\n";
     for (const CMapCodespaceRange& range : m_ranges)
     {

@@ -6,7 +6,8 @@
 // FF FF). An entry maps the codes first..last to a UTF-16 text (a surrogate pair for a
 // character outside the Basic Multilingual Plane).
 //
-// The text: fixed header lines, the codespace ranges in order of their first low byte,
+// The text: fixed header lines (the CIDSystemInfo Adobe-UCS-0, CMapName
+// /Adobe-Identity-UCS, CMapType 2), the codespace ranges in order of their first low byte,
 // then the entries in bfrange blocks of at most 100 entries each (readers limit a block to
 // 100), each entry "<first> <last> <text>" with the code in as many hex bytes as its
 // range has and the text's UTF-16 units, upper-case hex; lines end with LF and the text

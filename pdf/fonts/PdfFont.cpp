@@ -4,6 +4,7 @@
 #include "pdf/fonts/PdfBuiltInFontInfo.h"
 #include "pdf/fonts/PdfFreeTypedFontInfo.h"
 #include "pdf/fonts/PdfGlyphList.h"
+#include "pdf/fonts/TextShaping.h"
 #include "pdf/writer/IPdfExportOptions.h"
 #include "pdf/writer/PdfArray.h"
 #include "pdf/writer/PdfNamedObject.h"
@@ -149,9 +150,9 @@ bool MatchesFontList(const std::wstring& base, const PdfFontNameSet& names)
     return false;
 }
 
-// Six capital letters from the font's name and the characters in it, so that two
-// different subsets of one font get different tags.
-std::string MakeSubsetTag(const std::string& baseFont, const std::set<uint32_t>& used)
+// Six capital letters from the font's name, the characters in it and the font object's
+// number, so that two subsets of one font in one file never share a tag.
+std::string MakeSubsetTag(const std::string& baseFont, const std::set<uint32_t>& used, uint32_t number)
 {
     uint64_t hash = 1469598103934665603ull;
     auto mix = [&](uint8_t byte)
@@ -161,6 +162,8 @@ std::string MakeSubsetTag(const std::string& baseFont, const std::set<uint32_t>&
     };
     for (char c : baseFont)
         mix(static_cast<uint8_t>(c));
+    for (int shift = 0; shift < 32; shift += 8)
+        mix(static_cast<uint8_t>(number >> shift));
     for (uint32_t cid : used)
         for (int shift = 0; shift < 32; shift += 8)
             mix(static_cast<uint8_t>(cid >> shift));
@@ -803,8 +806,8 @@ int CPdfCIDType2Font::AddUsedChar(uint32_t ch, int32_t* code, int)
                 cid = it->second;
             else
             {
-                cid = kFirstSupplementaryCid + static_cast<uint32_t>(m_supplementary.size());
-                if (cid > kLastSupplementaryCid)
+                cid = NextPrivateCid();
+                if (!cid)
                     return 0;
                 m_supplementary[cid] = ch;
                 m_supplementaryCids[ch] = cid;
@@ -831,6 +834,62 @@ int CPdfCIDType2Font::AddUsedChar(uint32_t ch, int32_t* code, int)
     {
         return 0;
     }
+}
+
+uint32_t CPdfCIDType2Font::NextPrivateCid() const
+{
+    const uint32_t cid =
+        kFirstSupplementaryCid + static_cast<uint32_t>(m_supplementary.size() + m_glyphTexts.size());
+    return cid <= kLastSupplementaryCid ? cid : 0;
+}
+
+int CPdfCIDType2Font::AddGlyph(uint32_t glyph, const std::u32string& text, int width, int32_t* code)
+{
+    if (code)
+        *code = -1;
+    try
+    {
+        if (!m_fontInfo)
+            return 0;
+        uint32_t cid = 0;
+        const uint32_t ch = text.size() == 1 ? text[0] : 0;
+        const uint32_t mapped = !ch                     ? 0
+                                : ch <= 0xFFFF          ? m_fontInfo->GetGlyphIndex(static_cast<uint16_t>(ch))
+                                : FreeTyped(m_fontInfo) ? FreeTyped(m_fontInfo)->GetCodePointGlyph(ch)
+                                                        : 0;
+        int32_t own = -1;
+        if (ch && mapped == glyph && AddUsedChar(ch, &own, 0) && own >= 0)
+            cid = static_cast<uint32_t>(own);
+        else if (auto it = m_glyphCids.find({glyph, text}); it != m_glyphCids.end())
+            cid = it->second;
+        else
+        {
+            cid = NextPrivateCid();
+            if (!cid)
+                return 0;
+            std::u16string units;
+            for (uint32_t c : text)
+                units += Utf16Of(c);
+            m_glyphTexts[cid] = units;
+            m_glyphCids[{glyph, text}] = cid;
+            m_cidGlyphs[cid] = glyph;
+        }
+        m_usedWidths[cid] = width;
+        if (code)
+            *code = static_cast<int32_t>(cid);
+        return 1;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+CTextShaper* CPdfCIDType2Font::GetShaper()
+{
+    if (!m_shaper && m_fontInfo && m_fontInfo->GetFontData())
+        m_shaper = std::make_unique<CTextShaper>(m_fontInfo->GetFontData(), m_fontInfo->GetFontDataSize());
+    return m_shaper.get();
 }
 
 int CPdfCIDType2Font::CanEncodeText(const char16_t* text, size_t length, int& reason)
@@ -910,6 +969,13 @@ std::map<uint32_t, std::u16string> CPdfCIDType2Font::GetCIDTexts() const
     std::map<uint32_t, std::u16string> texts;
     for (const auto& [cid, width] : m_usedWidths)
     {
+        if (auto own = m_glyphTexts.find(cid); own != m_glyphTexts.end())
+        {
+            // A further glyph of a cluster stands for no text of its own.
+            if (!own->second.empty())
+                texts[cid] = own->second;
+            continue;
+        }
         auto it = m_supplementary.find(cid);
         texts[cid] = Utf16Of(it != m_supplementary.end() ? it->second : cid);
     }
@@ -963,7 +1029,8 @@ int CPdfCIDType2Font::WriteFontFile(IPdfObjectDataBase* table, const IPdfExportO
         for (uint32_t code = 0; code <= highest; ++code)
         {
             auto supplementary = m_supplementary.find(code);
-            map[code] = supplementary != m_supplementary.end()
+            map[code] = m_glyphTexts.count(code) ? m_cidGlyphs[code]
+                        : supplementary != m_supplementary.end()
                             ? (ft ? ft->GetCodePointGlyph(supplementary->second) : 0)
                             : m_fontInfo->GetGlyphIndex(static_cast<uint16_t>(code));
         }
@@ -1019,7 +1086,7 @@ int CPdfCIDType2Font::WriteFontFile(IPdfObjectDataBase* table, const IPdfExportO
         descriptor->SetItemPtr("FontFile2", MakeReference(table, object));
         if (isSubset && baseFont)
         {
-            m_subsetTag = MakeSubsetTag(baseFont, used);
+            m_subsetTag = MakeSubsetTag(baseFont, used, m_number);
             const std::string tagged = m_subsetTag + baseFont;
             PutName(m_dictionary, "BaseFont", tagged);
             PutName(descriptor, "FontName", tagged);
@@ -1127,6 +1194,15 @@ int CPdfType0Font::WriteFontResources(IPdfObjectDataBase* table, const IPdfExpor
     {
         if (!m_descendant)
             return 0;
+        for (const std::unique_ptr<CPdfType0Font>& linked : m_linked)
+            if (!linked->WriteFontResources(table, options))
+                return 0;
+        // A font whose characters all went to linked fonts would be embedded for nothing.
+        if (m_descendant->GetUsedWidths().empty() && m_resources)
+        {
+            RemoveFromDocument(table);
+            return 1;
+        }
         std::map<uint32_t, uint32_t> map;
         m_descendant->WriteWidths(table);
         if (!m_descendant->WriteFontFile(table, options, map))
@@ -1335,6 +1411,18 @@ CPdfType0Font* CreatePdfType0Font(CPdfFontInfo* info, IPdfObjectDataBase* table,
     }
 }
 
+std::string RegisterDocumentFont(CPdfPageResource& resources, CPdfFont& font)
+{
+    IPdfObjectDataBase* table = resources.GetTable();
+    CPdfObject* object = table ? table->GetObject(font.GetObjectNumber(), 0) : nullptr;
+    if (!object)
+        return {};
+    std::string name = resources.AddDocumentFont(table->MakeReference(*object));
+    if (name.empty() || !font.SetName(name))
+        return {};
+    return name;
+}
+
 std::string CreatePdfFontForFontInfo(CPdfPageResource& resources, ITextFont*& font, CPdfFontInfo* info,
                                      const LOGFONTW* request)
 {
@@ -1354,12 +1442,11 @@ std::string CreatePdfFontForFontInfo(CPdfPageResource& resources, ITextFont*& fo
             made.reset(CreatePdfType0Font(info, table, request));
         if (!made)
             return {};
-        CPdfObject* object = table->GetObject(made->GetObjectNumber(), 0);
-        if (!object)
+        std::string name = RegisterDocumentFont(resources, *made);
+        if (name.empty())
             return {};
-        std::string name = resources.AddDocumentFont(table->MakeReference(*object));
-        if (name.empty() || !made->SetName(name))
-            return {};
+        if (auto* composite = dynamic_cast<CPdfType0Font*>(made.get()))
+            composite->SetDocument(&resources, request);
         font = made.release();
         return name;
     }
@@ -1471,8 +1558,7 @@ std::wstring& MultiByteToWString(std::wstring& out, const char* text, uint32_t c
     {
         out.clear();
         for (char c : bytes)
-            out.push_back(static_cast<wchar_t>(
-                static_cast<uint16_t>(static_cast<int16_t>(static_cast<signed char>(c)))));
+            out.push_back(static_cast<wchar_t>(static_cast<uint8_t>(c)));
     }
     return out;
 }

@@ -18,8 +18,13 @@
 //   embedded (subset when the options and the font's licence allow; a subset carries a
 //   six-letter "ABCDEF+" tag in its names), Identity-H two-byte codes, "W" widths, a
 //   CIDToGIDMap stream and a ToUnicode CMap stream. The code of a character of the Basic
-//   Multilingual Plane is its UTF-16 unit; a character outside it gets a code from the
-//   surrogate range D800..DFFF (never a character's code), in order of first use.
+//   Multilingual Plane is its UTF-16 unit; a character outside it, and a shaped glyph
+//   that is not a character's own (a ligature, a joined form), gets a code from the
+//   surrogate range D800..DFFF (never a character's code), in order of first use; the
+//   ToUnicode map gives such a glyph its characters in logical order. Text drawn with
+//   one is laid out (LayoutText): characters it lacks go to fonts it links to, which are
+//   fonts of the document too; a composite font that ends up drawing nothing leaves the
+//   document when fonts are prepared, so no unused program is embedded.
 //
 // Failures: operations answer 0, false, null or an empty name; no exception leaves this
 // interface. A font whose program cannot be produced fails its preparation (the exporter's
@@ -37,13 +42,17 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace PDFExport
 {
 class CPdfBuiltInFontInfo;
 class CPdfObject;
 class CPdfPageResource;
+class CTextShaper;
 
 class CPdfFont : public ITextFont
 {
@@ -94,6 +103,8 @@ public:
     virtual bool GetCodeWidth(uint32_t code, double& width);
 
     uint32_t GetObjectNumber() const { return m_number; }
+    // The dictionary is no longer the font's (its object left the table).
+    void DetachDictionary() { m_dictionary = nullptr; }
     CPdfDictionary* GetDictionary() const { return m_dictionary; }
     const std::map<uint32_t, int>& GetUsedWidths() const { return m_usedWidths; }
     CPdfFontEncoding* GetEncoding() const { return m_encoding.get(); }
@@ -178,11 +189,25 @@ public:
     std::map<uint32_t, std::u16string> GetCIDTexts() const;
     // The subset tag ("ABCDEF+") of the font program written, or empty.
     const std::string& GetSubsetTag() const { return m_subsetTag; }
+    // Records a glyph of shaped text: text is what it stands for (its cluster's characters;
+    // empty for a further glyph of one cluster), width its advance in 1/1000 em, which
+    // becomes its code's width. A glyph that is text's one character as the font maps it
+    // gets that character's code, any other one (a ligature, a contextual form) a code of
+    // its own from the range D800..DFFF. 0 when that range is used up.
+    int AddGlyph(uint32_t glyph, const std::u32string& text, int width, int32_t* code);
+    // The shaper over the font's bytes, made on first use; null without font data.
+    CTextShaper* GetShaper();
 
 private:
+    // The next free code of the range D800..DFFF, 0 when there is none.
+    uint32_t NextPrivateCid() const;
+
     std::map<uint32_t, uint32_t> m_cidGlyphs;
     std::map<uint32_t, uint32_t> m_supplementary; // CID to code point, CIDs from 0xD800
     std::map<uint32_t, uint32_t> m_supplementaryCids;
+    std::map<uint32_t, std::u16string> m_glyphTexts; // CID of a glyph of its own to its text
+    std::map<std::pair<uint32_t, std::u32string>, uint32_t> m_glyphCids;
+    std::unique_ptr<CTextShaper> m_shaper;
     std::string m_subsetTag;
 };
 
@@ -205,9 +230,33 @@ public:
     bool GetUnicodeCharWidth(uint32_t ch, double& width) override;
     bool GetCodeWidth(uint32_t code, double& width) override;
     CPdfCIDType2Font* GetDescendant() const { return m_descendant.get(); }
+    // Bidirectional order (FriBidi), shaping (HarfBuzz) and font linking: a stretch of
+    // characters this font has no glyph for is drawn with the installed font that has them
+    // (FindFamiliesWithChar, this font's weight and slant), made a font of the document
+    // the first time; a character no installed font has gets this font's missing glyph and
+    // is remembered for GetCharsWithoutFont.
+    int LayoutText(std::u16string_view text, std::vector<PdfTextRun>& runs) override;
+    void GetCharsWithoutFont(std::set<uint32_t>& chars) const override;
+    // Ties the font to the document's resources, where linked fonts are registered and from
+    // which a font that draws nothing is taken out again when fonts are prepared. With
+    // request (copied) the font links to others in that style; without, it does not link.
+    void SetDocument(CPdfPageResource* resources, const LOGFONTW* request);
+    const std::vector<std::unique_ptr<CPdfType0Font>>& GetLinkedFonts() const { return m_linked; }
 
 private:
+    // The font for ch among this one and those it links to (made when needed); null when
+    // none has it.
+    CPdfType0Font* FontForChar(uint32_t ch);
+    bool HasGlyph(uint32_t ch);
+    // Takes the font's objects out of the table and its name out of the resources.
+    void RemoveFromDocument(IPdfObjectDataBase* table);
+
     std::unique_ptr<CPdfCIDType2Font> m_descendant;
+    CPdfPageResource* m_resources = nullptr;
+    std::unique_ptr<LOGFONTW> m_request;
+    std::vector<std::unique_ptr<CPdfType0Font>> m_linked;
+    std::map<uint32_t, CPdfType0Font*> m_fontForChar;
+    std::set<uint32_t> m_withoutFont;
 };
 
 // The base-font name: family, the request's style suffix (",Bold", ",Italic",
@@ -221,6 +270,9 @@ CPdfTrueTypeFont* CreatePdfTrueTypeFont(CPdfFontInfo* info, IPdfObjectDataBase* 
 CPdfCIDType2Font* CreatePdfCIDFontType2(CPdfFontInfo* info, const std::string& baseFont,
                                         IPdfObjectDataBase* table, const LOGFONTW* request);
 CPdfType0Font* CreatePdfType0Font(CPdfFontInfo* info, IPdfObjectDataBase* table, const LOGFONTW* request);
+// Registers font in resources under the next "F" name and gives it that name; the name,
+// or empty on failure.
+std::string RegisterDocumentFont(CPdfPageResource& resources, CPdfFont& font);
 // The font factory (TextFont.h): by info's kind a standard-14, simple TrueType or
 // composite font, registered under the next "F" name of resources.
 std::string CreatePdfFontForFontInfo(CPdfPageResource& resources, ITextFont*& font, CPdfFontInfo* info,
@@ -230,7 +282,7 @@ void InstallPdfFontFactory();
 // A font's encoding name from the "Encoding" entry is one of the predefined names.
 bool IsPredefinedEncoding(CPdfFont* font);
 // Narrow text in code page (0 and 65001: UTF-8, the system's ANSI code page; 1252) as wide
-// text; null gives empty. Bytes that do not convert become one unit each, sign-extended
-// (0xE9 gives U+FFE9).
+// text; null gives empty. Bytes that do not convert become one unit each, zero-extended
+// (0xE9 gives U+00E9), so a byte never turns into a character of the U+FF80 block.
 std::wstring& MultiByteToWString(std::wstring& out, const char* text, uint32_t codePage);
 } // namespace PDFExport

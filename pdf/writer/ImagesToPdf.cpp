@@ -163,5 +163,7 @@ bool WriteImagesToPdf(const std::string& out, const std::vector<std::string>& im
                            : ": the file cannot be written: " + Reason(GetLastError()));
         return false;
     }
+    if (text && text->charsWithoutFont)
+        *text->charsWithoutFont = doc.GetCharsWithoutFont();
     return true;
 }

@@ -4,7 +4,9 @@
 // The seed of the images-to-PDF command; bench/pdf_images runs it from the command line.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,9 @@ struct ImagesToPdfText
     std::string footer;
     double size = 10.0;
     std::function<std::string(PDFExport::IPdfFontExport&)> chooseFont;
+    // When given, receives the characters of the lines that no installed font has (each
+    // drawn as its font's missing-glyph box) once the file is written.
+    std::set<uint32_t>* charsWithoutFont = nullptr;
 };
 
 // true when out was written; otherwise error says why and no file was written. Without

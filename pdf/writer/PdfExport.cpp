@@ -127,6 +127,14 @@ ITextFont* CPdfExportBase::FindFont(const char* name) const
     return it == m_fonts.end() ? nullptr : it->second;
 }
 
+std::set<uint32_t> CPdfExportBase::GetCharsWithoutFont() const
+{
+    std::set<uint32_t> chars;
+    for (const std::unique_ptr<ITextFont>& font : m_ownedFonts)
+        font->GetCharsWithoutFont(chars);
+    return chars;
+}
+
 CPdfObject* CPdfExportBase::ResolveObject(const CPdfItem* reference)
 {
     if (!m_resource || !m_table)

@@ -24,6 +24,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,9 @@ public:
     std::string AddFont(CPdfFontInfo* info, const LOGFONTW* request) override;
     // The font stored under name, or null.
     ITextFont* FindFont(const char* name) const;
+    // The characters of the text drawn so far that no installed font could draw (each
+    // shown as its font's missing-glyph box), in code point order.
+    std::set<uint32_t> GetCharsWithoutFont() const;
 
     // The indirect object at the end of a chain of references; null on failure.
     CPdfObject* ResolveObject(const CPdfItem* reference);

@@ -255,6 +255,8 @@ ImageAnalysis AnalyseImage(const CxImage& picture)
     ImageAnalysis analysis;
     analysis.palette = IsPalettePicture(picture) ? 1 : 0;
     const uint32_t width = picture.GetWidth(), height = picture.GetHeight();
+    analysis.width = width;
+    analysis.height = height;
     if (width == 0 || height == 0)
         return analysis;
 
@@ -308,7 +310,11 @@ ImageAnalysis AnalyseImage(const CxImage& picture)
 
 int ChooseImageFilter(const ImageAnalysis& analysis)
 {
-    return analysis.palette || analysis.changeRatio < 0.25 ? 3 : 9;
+    // A picture smaller than a chroma-subsampled JPEG block (16 x 16) is mostly edge: its
+    // colours bleed into the padding and come back wrong.
+    const bool tiny = (analysis.width && analysis.width < kMinJpegSide) ||
+                      (analysis.height && analysis.height < kMinJpegSide);
+    return analysis.palette || analysis.changeRatio < 0.25 || tiny ? 3 : 9;
 }
 
 int FilterChainHasImageCodec(const CPdfDictionary* filter)

@@ -28,10 +28,14 @@ struct ImageAnalysis
     // (1 + changes between consecutive pixels) / pixels, in the visiting order x outer,
     // y inner.
     double changeRatio = 0.0;
+    // The picture's size in pixels (0: not known).
+    uint32_t width = 0, height = 0;
 };
 
 ImageAnalysis AnalyseImage(const CxImage& picture);
-// 3 (Flate) for palette pictures and those whose change ratio is below 0.25, else 9 (DCT).
+// 3 (Flate) for palette pictures, those whose change ratio is below 0.25 and those under
+// kMinJpegSide pixels on a side, else 9 (DCT).
+constexpr uint32_t kMinJpegSide = 16;
 int ChooseImageFilter(const ImageAnalysis& analysis);
 // Whether "Filter" names DCTDecode, CCITTFaxDecode or JPXDecode.
 int FilterChainHasImageCodec(const CPdfDictionary* filter);

@@ -47,6 +47,31 @@ void WriteLiteralBytes(std::string& out, const uint8_t* bytes, size_t count)
     out += ">(";
 }
 
+// The glyphs of a run as one TJ: codes with the moves that take each glyph from where its
+// width leaves it to where the layout puts it, in thousandths of the font size; pending
+// carries the move after the last glyph into the next run. Only moves along the line are
+// written: readers take a glyph raised or lowered from the baseline for a line of its own
+// and lose it from the text, so marks keep the height their font gives them.
+void WriteRunGlyphs(std::string& out, const PdfTextRun& run, double& pending)
+{
+    out += '[';
+    for (size_t i = 0; i < run.glyphs.size(); ++i)
+    {
+        const PdfLaidOutGlyph& glyph = run.glyphs[i];
+        pending -= glyph.xOffset;
+        const std::string move = FormatPdfNumber(pending);
+        if (move != "0")
+            out += i ? ")" + move + "(" : move + "(";
+        else if (i == 0)
+            out += '(';
+        const uint8_t pair[2] = {static_cast<uint8_t>(glyph.code >> 8),
+                                 static_cast<uint8_t>(glyph.code & 0xFF)};
+        WriteLiteralBytes(out, pair, 2);
+        pending = glyph.xOffset + glyph.width - glyph.advance;
+    }
+    out += ")]TJ\n";
+}
+
 float Radians(double degrees)
 {
     return static_cast<float>(degrees) * std::numbers::pi_v<float> / 180.0f;
@@ -173,8 +198,12 @@ int CStreamObjectExpUI::ShowTextChecked(const double* x, const double* y, const 
     units.resize(last + 1);
 
     const bool simple = font->IsStandardFont() || font->IsSimpleTrueType();
+    std::vector<PdfTextRun> runs;
+    const int laidOut = simple || mapGlyphIndices ? -1 : font->LayoutText(units, runs);
+    if (laidOut == 0 || (laidOut == 1 && runs.empty()))
+        return 0;
     std::string codes;
-    for (size_t i = 0; i < units.size(); ++i)
+    for (size_t i = 0; laidOut < 0 && i < units.size(); ++i)
     {
         const char16_t unit = units[i];
         int32_t code = 0;
@@ -210,14 +239,19 @@ int CStreamObjectExpUI::ShowTextChecked(const double* x, const double* y, const 
         matrix = CPdfTextMatrix{s, 0, 0.342f * s, s, 0, 0} * matrix;
     }
 
+    const double tfSize = italic ? 1.0 : size;
+    const auto selectFont = [&](std::string& out, ITextFont* selected)
+    {
+        out += '/';
+        if (const CPdfNamedObject* name = PdfItemAsName(selected->GetDictItem("Name")))
+            out += name->Name();
+        out += ' ';
+        out += FormatPdfNumber(tfSize);
+        out += " Tf\n";
+    };
     std::string out = std::to_string(horizontalScaling);
-    out += " Tz\nBT\n/";
-    const CPdfNamedObject* name = PdfItemAsName(font->GetDictItem("Name"));
-    if (name)
-        out += name->Name();
-    out += ' ';
-    out += italic ? std::string("1") : FormatPdfNumber(size);
-    out += " Tf\n";
+    out += " Tz\nBT\n";
+    selectFont(out, laidOut > 0 ? runs.front().font : font);
     for (float value : {matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f})
         PutNumber(out, value);
     out += "Tm\n";
@@ -231,6 +265,18 @@ int CStreamObjectExpUI::ShowTextChecked(const double* x, const double* y, const 
         out += FormatPdfNumber(0.02 * size);
         out += " w\n";
         textState.m_renderMode = 2;
+    }
+    if (laidOut > 0)
+    {
+        double pending = 0.0;
+        for (size_t i = 0; i < runs.size(); ++i)
+        {
+            if (i > 0 && runs[i].font != runs[i - 1].font)
+                selectFont(out, runs[i].font);
+            WriteRunGlyphs(out, runs[i], pending);
+        }
+        out += "ET\n";
+        return WriteContent(out);
     }
     out += "[(";
     out += codes;

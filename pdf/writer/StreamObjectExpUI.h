@@ -41,8 +41,11 @@ public:
     // text matrix for the position, rotation and skew angles, synthetic italic (the size
     // moved into the matrix) and bold (fill and stroke in the fill colour, a line width of
     // 2% of the size). Trailing blanks are dropped. With mapGlyphIndices the units are
-    // glyph indices of the font. A composite font gets whole characters (a surrogate pair
-    // is one) and answers each one's two-byte code. 0 without a font or text, when no
+    // glyph indices of the font. A font that lays out text (ITextFont::LayoutText) gets
+    // the line whole and its runs are written in visual order, each after the Tf of its
+    // font, the layout's moves along the line between glyphs as TJ numbers.
+    // Any other composite font gets whole characters (a surrogate pair is one) and answers
+    // each one's two-byte code. 0 without a font or text, when no
     // glyph maps, when the font cannot encode one of the characters or fails inside (then
     // nothing of the call is written); 1 for a blank text (nothing written), else the
     // result of WriteContent.

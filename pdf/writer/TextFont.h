@@ -11,8 +11,10 @@
 #include "pdf/writer/PdfObjectDataBase.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct tagLOGFONTW;
 typedef tagLOGFONTW LOGFONTW;
@@ -22,6 +24,27 @@ namespace PDFExport
 class CPdfFontInfo;
 class CPdfPageResource;
 class IPdfExportOptions;
+
+class ITextFont;
+
+// One glyph of laid-out text in 1/1000 em: its two-byte code, the width the font
+// dictionary gives that code, the advance the layout gives it (kerning and shaping
+// included) and how far along the line the layout moves it from the pen (a mark over
+// its base).
+struct PdfLaidOutGlyph
+{
+    uint16_t code = 0;
+    int width = 0;
+    double advance = 0.0;
+    double xOffset = 0.0;
+};
+
+// Glyphs of one font, in the order they stand on the line from left to right.
+struct PdfTextRun
+{
+    ITextFont* font = nullptr; // the font's own or one it links to; not owned
+    std::vector<PdfLaidOutGlyph> glyphs;
+};
 
 class ITextFont
 {
@@ -44,6 +67,13 @@ public:
     // Writes the objects that depend on the characters used (widths, encoding, ToUnicode,
     // font file). 1 on success.
     virtual int WriteFontResources(IPdfObjectDataBase* table, const IPdfExportOptions* options) = 0;
+    // Lays out one line of text (UTF-16) in visual order, characters the font lacks drawn
+    // with fonts that have them: 1 with runs filled, 0 when the text cannot be shown (the
+    // characters are recorded as used either way), -1 for a font that does not lay out
+    // text (the caller then encodes it unit by unit).
+    virtual int LayoutText(std::u16string_view, std::vector<PdfTextRun>&) { return -1; }
+    // Adds the characters that no installed font could draw in text laid out so far.
+    virtual void GetCharsWithoutFont(std::set<uint32_t>&) const {}
 };
 
 // Makes the PDF font for info (request null for a standard-14 font), registers it in

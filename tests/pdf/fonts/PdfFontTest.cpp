@@ -456,6 +456,9 @@ TEST(FontObjects, NamesAndTextConversion)
     std::wstring out = L"x";
     EXPECT_EQ(MultiByteToWString(out, nullptr, 0), L"");
     EXPECT_EQ(MultiByteToWString(out, "\xE9", 1252), L"\u00E9");
-    EXPECT_EQ(MultiByteToWString(out, "\xE9", 932), L"\uFFE9");
+    // Bytes of a code page that cannot be converted keep their value.
+    EXPECT_EQ(MultiByteToWString(out, "\xE9", 932), L"\u00E9");
+    EXPECT_EQ(MultiByteToWString(out, "A\x80\xFF", 932), L"A\u0080\u00FF");
+    EXPECT_EQ(MultiByteToWString(out, "caf\xE9", 0), L"caf\u00E9");
     EXPECT_EQ(MultiByteToWString(out, "caf\xC3\xA9", 0), L"caf\u00E9");
 }

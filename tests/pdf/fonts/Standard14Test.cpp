@@ -207,8 +207,9 @@ TEST(ToUnicodeCMap, TextIsExactForASmallMap)
     std::string text;
     ASSERT_EQ(cmap.WriteCMapText(text), 1);
     EXPECT_EQ(text, "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                    "/CIDSystemInfo 3 dict dup begin\n/Registry null def\n/Ordering null def\n"
-                    "/Supplement null def\nend def\n1 begincodespacerange\n<00> <FF>\nendcodespacerange\n"
+                    "/CIDSystemInfo 3 dict dup begin\n/Registry (Adobe) def\n/Ordering (UCS) def\n"
+                    "/Supplement 0 def\nend def\n/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                    "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n"
                     "3 beginbfrange\n<20> <20> <0020>\n<41> <41> <0041>\n<80> <80> <00E9>\nendbfrange\n"
                     "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend ");
     EXPECT_EQ(cmap.GetUsedCharset(), 0);

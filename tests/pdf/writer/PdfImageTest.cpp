@@ -280,6 +280,44 @@ TEST(PdfImage, AutomaticFilterChoice)
     EXPECT_EQ(doc.GetOptions()->GetGrayImageQuality(), 75);
 }
 
+TEST(PdfImage, PicturesUnderSixteenPixelsOnASideAreWrittenLosslessly)
+{
+    CPdfExport doc;
+    CPdfExportOptions options;
+    options.SetColorImageAutoFilter(1);
+    doc.SetOptions(options);
+
+    // Noise would take the JPEG codec; a blue pixel among it came back dark red at 7 x 3.
+    struct Case
+    {
+        DWORD width, height;
+        const char* filter;
+    };
+    for (const Case& c : {Case{7, 3, "[/FlateDecode ]"}, Case{15, 40, "[/FlateDecode ]"},
+                          Case{40, 15, "[/FlateDecode ]"}, Case{16, 16, "[/DCTDecode ]"}})
+    {
+        CxImage picture = Noise(c.width, c.height);
+        picture.SetPixelColor(3, 1, RGBQUAD{255, 0, 0, 0});
+        const CxImage original = picture;
+        CPdfImageExp* image = doc.AddImage(&picture);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(Entry(image, "Filter"), c.filter) << c.width << "x" << c.height;
+        if (std::string_view(c.filter) != "[/FlateDecode ]")
+            continue;
+        const std::string pixels = InflateZlib(StreamOf(image)->GetData());
+        ASSERT_EQ(pixels.size(), size_t{c.width} * c.height * 3);
+        for (DWORD top = 0; top < c.height; ++top)
+            for (DWORD x = 0; x < c.width; ++x)
+            {
+                const RGBQUAD p = original.GetPixelColor(long(x), long(c.height - 1 - top));
+                ASSERT_EQ(Bytes({p.rgbRed, p.rgbGreen, p.rgbBlue}), pixels.substr((top * c.width + x) * 3, 3))
+                    << c.width << "x" << c.height << " at " << x << "," << top;
+            }
+    }
+    EXPECT_EQ(ChooseImageFilter(ImageAnalysis{1, 0, 0.9, 7, 3}), 3);
+    EXPECT_EQ(ChooseImageFilter(ImageAnalysis{1, 0, 0.9, 16, 16}), 9);
+}
+
 TEST(PdfImage, TransparentPixelsAreWhiteAsOnAPage)
 {
     // Black at alpha 0, red at 255 and blue at 128, in 24 and 32 bits.

@@ -420,11 +420,17 @@ TEST(PdfImagesProgram, DrawsHeaderAndFooterWithThePageNumber)
         RunTool({SNAP_PDF_IMAGES, "--header", "Seite [PAGE_NUMBER] \u00E9\u0416", "--footer",
                  "[PAGE_NUMBER]/[PAGE_NUMBER]", folder / "out.pdf", image, image},
                 folder.Path());
+    // A letter no installed font has is drawn as a box and named.
+    const ToolResult boxes = RunTool(
+        {SNAP_PDF_IMAGES, "--header", "a\U00016A40\U00016A41", folder / "boxes.pdf", image}, folder.Path());
     if (saved)
         setenv("FONTCONFIG_FILE", keep.c_str(), 1);
     else
         unsetenv("FONTCONFIG_FILE");
     ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(made.err, "");
+    EXPECT_EQ(boxes.status, 0) << boxes.err;
+    EXPECT_EQ(boxes.err, "pdf_images: no installed font has U+16A40 U+16A41; drawn as boxes\n");
     for (const char* page : {"1", "2"})
     {
         const ToolResult text =

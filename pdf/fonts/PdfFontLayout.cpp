@@ -1,0 +1,204 @@
+// Text layout of the composite font: bidirectional order, shaping and font linking.
+#include "pdf/fonts/FontFallback.h"
+#include "pdf/fonts/PdfFont.h"
+#include "pdf/fonts/PdfFreeTypedFontInfo.h"
+#include "pdf/fonts/TextShaping.h"
+#include "pdf/writer/PdfPageResource.h"
+#include "platform/win32/GdiFont.h"
+
+#include <cmath>
+#include <cwchar>
+
+namespace PDFExport
+{
+namespace
+{
+bool IsBlank(uint32_t ch)
+{
+    return ch == ' ' || ch == 0xA0 || ch == 0x3000;
+}
+
+// The code points of UTF-16 text; false for a lone surrogate.
+bool DecodeUtf16(std::u16string_view units, std::u32string& text)
+{
+    text.clear();
+    for (size_t i = 0; i < units.size(); ++i)
+    {
+        uint32_t ch = units[i];
+        if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF)
+            ch = 0x10000 + ((ch - 0xD800) << 10) + (units[++i] - 0xDC00u);
+        else if (ch >= 0xD800 && ch <= 0xDFFF)
+            return false;
+        text.push_back(ch);
+    }
+    return true;
+}
+} // namespace
+
+void CPdfType0Font::SetDocument(CPdfPageResource* resources, const LOGFONTW* request)
+{
+    m_resources = resources;
+    m_request = std::make_unique<LOGFONTW>(request ? *request : LOGFONTW{});
+    if (!request)
+        m_request->lfWeight = FW_NORMAL;
+}
+
+void CPdfType0Font::GetCharsWithoutFont(std::set<uint32_t>& chars) const
+{
+    chars.insert(m_withoutFont.begin(), m_withoutFont.end());
+}
+
+bool CPdfType0Font::HasGlyph(uint32_t ch)
+{
+    CTextShaper* shaper = m_descendant ? m_descendant->GetShaper() : nullptr;
+    return shaper && shaper->GetGlyph(ch) != 0;
+}
+
+CPdfType0Font* CPdfType0Font::FontForChar(uint32_t ch)
+{
+    if (HasGlyph(ch))
+        return this;
+    if (!m_request || !m_resources || !m_resources->GetTable())
+        return nullptr;
+    if (auto known = m_fontForChar.find(ch); known != m_fontForChar.end())
+        return known->second;
+    CPdfType0Font* found = nullptr;
+    for (const std::unique_ptr<CPdfType0Font>& linked : m_linked)
+        if (linked->HasGlyph(ch))
+        {
+            found = linked.get();
+            break;
+        }
+    for (const std::wstring& family :
+         found ? std::vector<std::wstring>{}
+               : FindFamiliesWithChar(ch, m_request->lfWeight, m_request->lfItalic != 0))
+    {
+        if (family.size() >= LF_FACESIZE)
+            continue;
+        LOGFONTW request = *m_request;
+        std::wmemset(request.lfFaceName, 0, LF_FACESIZE);
+        std::wmemcpy(request.lfFaceName, family.c_str(), family.size());
+        // The family as the font stand-in resolves it: its bytes must really have ch
+        // before the font becomes part of the document.
+        CPdfFreeTypedFontInfo* info = CreateFreeTypedFontInfo(&request, nullptr);
+        if (!info)
+            continue;
+        const bool covers = CTextShaper(info->GetFontData(), info->GetFontDataSize()).GetGlyph(ch) != 0;
+        std::unique_ptr<CPdfType0Font> font(
+            covers ? CreatePdfType0Font(info, m_resources->GetTable(), &request) : nullptr);
+        info->Release();
+        if (!font || RegisterDocumentFont(*m_resources, *font).empty())
+            continue;
+        font->m_resources = m_resources;
+        found = font.get();
+        m_linked.push_back(std::move(font));
+        break;
+    }
+    m_fontForChar[ch] = found;
+    return found;
+}
+
+int CPdfType0Font::LayoutText(std::u16string_view units, std::vector<PdfTextRun>& runs)
+{
+    runs.clear();
+    if (!m_descendant || !m_descendant->GetShaper())
+        return -1;
+    try
+    {
+        std::u32string text;
+        if (!DecodeUtf16(units, text))
+            return 0;
+
+        // Each character's font; marks and joiners stay with the character they follow, a
+        // blank with the font before it when that font has one.
+        std::vector<CPdfType0Font*> fonts(text.size(), this);
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            const uint32_t ch = text[i];
+            if (i > 0 && (ContinuesCluster(ch) || (IsBlank(ch) && fonts[i - 1]->HasGlyph(ch))))
+                fonts[i] = fonts[i - 1];
+            else if (ch < 0x20 || IsDefaultIgnorable(ch))
+                continue;
+            else if (CPdfType0Font* font = FontForChar(ch))
+                fonts[i] = font;
+            else
+                m_withoutFont.insert(ch);
+        }
+
+        // Stretches of one font and one level, laid out in visual order.
+        const std::vector<uint8_t> levels = GetBidiLevels(text);
+        struct Item
+        {
+            size_t start, end;
+            CPdfType0Font* font;
+            uint8_t level;
+        };
+        std::vector<Item> items;
+        std::vector<uint8_t> itemLevels;
+        for (size_t i = 0; i < text.size(); ++i)
+            if (!items.empty() && items.back().font == fonts[i] && items.back().level == levels[i])
+                items.back().end = i + 1;
+            else
+            {
+                items.push_back({i, i + 1, fonts[i], levels[i]});
+                itemLevels.push_back(levels[i]);
+            }
+
+        for (size_t index : GetVisualOrder(itemLevels))
+        {
+            const Item& item = items[index];
+            CPdfCIDType2Font* descendant = item.font->m_descendant.get();
+            CTextShaper* shaper = descendant ? descendant->GetShaper() : nullptr;
+            if (!shaper)
+                return 0;
+            const double scale = 1000.0 / shaper->GetUnitsPerEm();
+            const std::vector<ShapedGlyph> glyphs =
+                shaper->Shape(text, item.start, item.end - item.start, (item.level & 1) != 0);
+            std::set<uint32_t> clusters, given;
+            for (const ShapedGlyph& glyph : glyphs)
+                clusters.insert(glyph.cluster);
+            if (runs.empty() || runs.back().font != item.font)
+                runs.push_back({item.font, {}});
+            for (const ShapedGlyph& glyph : glyphs)
+            {
+                // A cluster's text goes with its first glyph: a ligature gives back all its
+                // characters, the further glyphs of one character nothing.
+                auto next = clusters.upper_bound(glyph.cluster);
+                const size_t end = next == clusters.end() ? item.end : *next;
+                std::u32string clusterText;
+                if (given.insert(glyph.cluster).second)
+                    clusterText = text.substr(glyph.cluster, end - glyph.cluster);
+                const int width = static_cast<int>(std::lround(shaper->GetAdvance(glyph.glyph) * scale));
+                int32_t code = -1;
+                if (!descendant->AddGlyph(glyph.glyph, clusterText, width, &code) || code < 0 ||
+                    code > 0xFFFF)
+                    return 0;
+                runs.back().glyphs.push_back(
+                    {static_cast<uint16_t>(code), width, glyph.xAdvance * scale, glyph.xOffset * scale});
+            }
+        }
+        return 1;
+    }
+    catch (...)
+    {
+        runs.clear();
+        return 0;
+    }
+}
+
+void CPdfType0Font::RemoveFromDocument(IPdfObjectDataBase* table)
+{
+    const std::string name = GetNameEntry(m_dictionary);
+    if (CPdfDictionary* fonts = m_resources->GetSubDictionary("Font"); fonts && !name.empty())
+        fonts->SetItemPtr(name, nullptr);
+    PdfObjectMap& objects = table->GetObjects();
+    if (CPdfDictionary* cid = m_descendant->GetDictionary())
+        if (const CPdfObjectReference* descriptor = PdfItemAsReference(cid->GetItem("FontDescriptor")))
+            objects.erase({descriptor->m_number, descriptor->m_generation});
+    objects.erase({m_descendant->GetObjectNumber(), 0});
+    objects.erase({m_number, 0});
+    m_descendant->DetachDictionary();
+    DetachDictionary();
+}
+} // namespace PDFExport

@@ -1,0 +1,416 @@
+// Text in many scripts as readers see it: bidirectional order, shaping, font linking, and the
+// font details that outside readers check (subset tags, ToUnicode, checksums).
+#include "pdf/fonts/FontEmbedding.h"
+#include "pdf/fonts/PdfFont.h"
+#include "pdf/fonts/PdfFontCreator.h"
+#include "pdf/fonts/TextShaping.h"
+#include "pdf/writer/PdfDocPage.h"
+#include "pdf/writer/PdfNamedObject.h"
+#include "pdf/writer/PdfStreamObj.h"
+#include "platform/win32/GdiFont.h"
+#include "tests/pdf/writer/ToolRunner.h"
+#include "tests/support/LinkingFonts.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+using namespace PDFExport;
+using PdfTestTools::RunTool;
+using PdfTestTools::TempFolder;
+
+namespace
+{
+LOGFONTW Request(const wchar_t* face, LONG weight = 400)
+{
+    LOGFONTW request{};
+    request.lfHeight = 12;
+    request.lfWeight = weight;
+    request.lfCharSet = DEFAULT_CHARSET;
+    std::wcsncpy(request.lfFaceName, face, LF_FACESIZE - 1);
+    return request;
+}
+
+class Creator : public CPdfFontCreator
+{
+public:
+    explicit Creator(IPdfFontExport& fonts) : m_fonts(fonts) {}
+    IPdfFontExport* GetFontExport() override { return &m_fonts; }
+    void OnFontChosen(const LOGFONTW&, int) override {}
+    int PreferEmbeddedFont(const LOGFONTW&) override { return 1; }
+
+private:
+    IPdfFontExport& m_fonts;
+};
+
+// A one-page document whose fonts are embedded composite fonts of the requests.
+struct Document
+{
+    CPdfExport doc;
+    CPdfDocPageExp* page = doc.AddPage();
+
+    std::string AddFont(const LOGFONTW& request)
+    {
+        Creator creator(doc);
+        return creator.GetFontInfo(request, 1).name;
+    }
+    CPdfType0Font* Font(const std::string& name)
+    {
+        return dynamic_cast<CPdfType0Font*>(doc.FindFont(name.c_str()));
+    }
+    int Show(const std::string& font, const char16_t* text, double y = 720, double x = 72)
+    {
+        if (!page->SetFont(font.c_str()))
+            return 0;
+        return page->ShowText(&x, &y, text, 0, 100, 0, 0, 0, 0, 0);
+    }
+    bool Save(const std::string& path)
+    {
+        const std::wstring wide(path.begin(), path.end());
+        return doc.Save(wide.c_str(), nullptr) == 0;
+    }
+    // The page's content stream as written (no stream filter is set).
+    std::string Content()
+    {
+        std::string all;
+        for (const auto& [id, object] : doc.GetTable()->GetObjects())
+            if (const CPdfStreamObj* stream = PdfItemAsStream(const_cast<CPdfObject&>(object).GetItem()))
+                if (!stream->GetDictionary()->GetItem("Type") && !stream->GetDictionary()->GetItem("Length1"))
+                {
+                    const std::string data(stream->GetData());
+                    if (data.find(" Tf\n") != std::string::npos)
+                        all += data;
+                }
+        return all;
+    }
+};
+
+std::string StreamData(CPdfExport& doc, CPdfItem* reference)
+{
+    const CPdfStreamObj* stream = PdfItemAsStream(doc.Resolve(reference));
+    return stream ? std::string(stream->GetData()) : std::string();
+}
+
+// Every font the document draws with: the chosen ones and the fonts they link to.
+std::vector<CPdfType0Font*> AllFonts(CPdfType0Font* font)
+{
+    std::vector<CPdfType0Font*> fonts{font};
+    for (const auto& linked : font->GetLinkedFonts())
+        fonts.push_back(linked.get());
+    return fonts;
+}
+
+std::string FontName(CPdfType0Font* font)
+{
+    const CPdfNamedObject* name = PdfItemAsName(font->GetDictItem("BaseFont"));
+    return name ? name->Name() : std::string();
+}
+
+// The characters whose glyphs in the embedded font programs have outlines: every code of
+// the font's ToUnicode text is looked up through the CIDToGIDMap in the FontFile2 program.
+std::u32string CharactersWithOutlines(CPdfExport& doc, CPdfType0Font* font)
+{
+    std::u32string shown;
+    CPdfCIDType2Font* cid = font->GetDescendant();
+    const std::string map = StreamData(doc, cid->GetDictItem("CIDToGIDMap"));
+    CPdfDictionary* descriptor = PdfItemAsDictionary(doc.Resolve(cid->GetDictItem("FontDescriptor")));
+    const std::string program =
+        descriptor ? StreamData(doc, descriptor->GetItem("FontFile2")) : std::string();
+    EXPECT_FALSE(program.empty()) << FontName(font);
+    FT_Library library;
+    FT_Face face;
+    if (FT_Init_FreeType(&library))
+        return shown;
+    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(program.data()), FT_Long(program.size()),
+                           0, &face) == 0)
+    {
+        for (const auto& [code, text] : cid->GetCIDTexts())
+        {
+            if (2 * code + 1 >= map.size())
+                continue;
+            const unsigned glyph = uint8_t(map[2 * code]) << 8 | uint8_t(map[2 * code + 1]);
+            if (glyph && FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE) == 0 &&
+                face->glyph->outline.n_contours > 0)
+                for (size_t i = 0; i < text.size(); ++i)
+                {
+                    char32_t ch = text[i];
+                    if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < text.size())
+                        ch = 0x10000 + ((ch - 0xD800) << 10) + (text[++i] - 0xDC00);
+                    shown += ch;
+                }
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return shown;
+}
+
+std::u32string Utf32(const std::u16string& text)
+{
+    std::u32string out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        char32_t ch = text[i];
+        if (ch >= 0xD800 && ch <= 0xDBFF && i + 1 < text.size())
+            ch = 0x10000 + ((ch - 0xD800) << 10) + (text[++i] - 0xDC00);
+        out += ch;
+    }
+    return out;
+}
+
+std::string Utf8(const std::u16string& text)
+{
+    std::string out;
+    for (char32_t ch : Utf32(text))
+    {
+        if (ch < 0x80)
+            out += char(ch);
+        else if (ch < 0x800)
+            out += {char(0xC0 | ch >> 6), char(0x80 | (ch & 0x3F))};
+        else if (ch < 0x10000)
+            out += {char(0xE0 | ch >> 12), char(0x80 | (ch >> 6 & 0x3F)), char(0x80 | (ch & 0x3F))};
+        else
+            out += {char(0xF0 | ch >> 18), char(0x80 | (ch >> 12 & 0x3F)), char(0x80 | (ch >> 6 & 0x3F)),
+                    char(0x80 | (ch & 0x3F))};
+    }
+    return out;
+}
+
+struct ScriptText
+{
+    const char* script;
+    std::u16string text;
+};
+
+const ScriptText kScripts[] = {
+    {"Latin", u"Grüße, café – naïve office"},
+    {"Cyrillic", u"Съешь же ещё этих булок"},
+    {"Greek", u"Καλημέρα κόσμε"},
+    {"CJK", u"你好世界 日本語のテキスト 한국어"},
+    {"Arabic", u"مَرحبا بالعالم"},
+    {"Hebrew", u"שלום עולם"},
+    {"Emoji", u"Party \U0001F600\U0001F389\u2603 \u2764\uFE0F"},
+};
+} // namespace
+
+TEST(TextLayout, BidiLevelsAndVisualOrder)
+{
+    // A right-to-left word inside left-to-right text, and the other way round.
+    EXPECT_EQ(GetBidiLevels(U"ab \u05D0\u05D1"), (std::vector<uint8_t>{0, 0, 0, 1, 1}));
+    EXPECT_EQ(GetBidiLevels(U"\u05D0\u05D1 ab"), (std::vector<uint8_t>{1, 1, 1, 2, 2}));
+    EXPECT_EQ(GetBidiLevels(U"12"), (std::vector<uint8_t>{0, 0}));
+    struct Case
+    {
+        std::vector<uint8_t> levels;
+        std::vector<size_t> order;
+    };
+    for (const Case& c :
+         {Case{{0, 0, 1, 1}, {0, 1, 3, 2}}, Case{{1, 1, 1}, {2, 1, 0}}, Case{{1, 2, 2, 1}, {3, 1, 2, 0}},
+          Case{{0, 1, 2, 1, 0}, {0, 3, 2, 1, 4}}, Case{{}, {}}})
+        EXPECT_EQ(GetVisualOrder(c.levels), c.order);
+}
+
+TEST(FontLinking, EveryScriptIsDrawnWithGlyphsAndReadBackAsWritten)
+{
+    TempFolder folder;
+    const std::string path = folder / "scripts.pdf";
+    Document d;
+    const std::string arial = d.AddFont(Request(L"Arial"));
+    ASSERT_FALSE(arial.empty());
+    double y = 760;
+    for (const ScriptText& line : kScripts)
+    {
+        EXPECT_EQ(d.Show(arial, line.text.c_str(), y), 1) << line.script;
+        y -= 30;
+    }
+    ASSERT_TRUE(d.Save(path));
+    EXPECT_TRUE(d.doc.GetCharsWithoutFont().empty());
+
+    // Each character is a glyph with an outline in one of the embedded programs.
+    std::u32string shown;
+    std::set<std::string> names;
+    for (CPdfType0Font* font : AllFonts(d.Font(arial)))
+    {
+        shown += CharactersWithOutlines(d.doc, font);
+        names.insert(FontName(font).substr(7));
+    }
+    for (const ScriptText& line : kScripts)
+        for (char32_t ch : Utf32(line.text))
+        {
+            if (ch != ' ')
+            {
+                EXPECT_NE(shown.find(ch), std::u32string::npos)
+                    << line.script << " U+" << std::hex << unsigned(ch);
+            }
+        }
+    EXPECT_EQ(names, (std::set<std::string>{"LiberationSans", "DejaVuSans", "WenQuanYiZenHei", "Symbola"}));
+
+    // Readers get the logical text back, right-to-left lines included.
+    const auto text = RunTool({"pdftotext", "-layout", path, "-"}, folder.Path());
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const ScriptText& line : kScripts)
+        EXPECT_NE(text.out.find(Utf8(line.text)), std::string::npos) << line.script << "\n" << text.out;
+
+    const auto check = RunTool({"qpdf", "--check", path}, folder.Path());
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    // -N: this MuPDF build has no colour management and would say so.
+    const auto draw = RunTool({"mutool", "draw", "-q", "-N", "-o", folder / "page.png", path}, folder.Path());
+    EXPECT_EQ(draw.status, 0);
+    EXPECT_EQ(draw.err, "");
+    const auto info = RunTool({"mutool", "info", path}, folder.Path());
+    EXPECT_EQ(info.status, 0);
+    EXPECT_EQ(info.err, "");
+    const auto fonts = RunTool({"pdffonts", path}, folder.Path());
+    EXPECT_EQ(std::count(fonts.out.begin(), fonts.out.end(), '\n'), 2 + 4) << fonts.out;
+
+    // A picture of the page to look at.
+    const std::filesystem::path shots = std::filesystem::path(SNAP_TEST_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(shots);
+    RunTool({"pdftoppm", "-r", "110", "-png", "-singlefile", path, (shots / "pdf-text-scripts").string()},
+            folder.Path());
+}
+
+TEST(FontLinking, RightToLeftTextIsWrittenInVisualOrderAndJoined)
+{
+    Document d;
+    const std::string dejavu = d.AddFont(Request(L"DejaVu Sans"));
+    ASSERT_EQ(d.Show(dejavu, u"\u05E9\u05DC\u05D5\u05DD"), 1); // shalom
+    CPdfCIDType2Font* cid = d.Font(dejavu)->GetDescendant();
+    // The leftmost glyph is the last letter: final mem, U+05DD.
+    const std::string content = d.Content();
+    const size_t first = content.find("[(");
+    ASSERT_NE(first, std::string::npos) << content;
+    EXPECT_EQ(content.substr(first + 2, 2), std::string("\x05\xDD", 2)) << content;
+
+    // Arabic letters take their joined forms: glyphs of their own, read back as the letters.
+    ASSERT_EQ(d.Show(dejavu, u"\u0628\u0628\u0628", 700), 1); // beh beh beh
+    std::u16string joined;
+    for (const auto& [code, text] : cid->GetCIDTexts())
+        if (code >= 0xD800)
+            joined += text;
+    EXPECT_EQ(joined, u"\u0628\u0628\u0628") << "initial, medial and final forms";
+    // Lam and alef make one ligature that gives both letters back.
+    ASSERT_EQ(d.Show(dejavu, u"\u0644\u0627", 680), 1);
+    bool ligature = false;
+    for (const auto& [code, text] : cid->GetCIDTexts())
+        ligature = ligature || (code >= 0xD800 && text == u"\u0644\u0627");
+    EXPECT_TRUE(ligature);
+}
+
+TEST(FontLinking, KerningIsWrittenAsMovesBetweenGlyphs)
+{
+    Document d;
+    const std::string arial = d.AddFont(Request(L"Arial"));
+    ASSERT_EQ(d.Show(arial, u"AV"), 1);
+    // Liberation Sans kerns A and V by -152 of 2048 units: A's advance is (1366 - 152) / 2048
+    // em against its width of 667 thousandths, so V moves 74.227 thousandths left.
+    using namespace std::string_literals;
+    EXPECT_EQ(d.Content(), "100 Tz\nBT\n/F1 12 Tf\n1 0 0 1 72 720 Tm\n[(\0A)74.227(\0V)]TJ\nET\n"s);
+
+    // Synthetic bold and italic: the size moves into the matrix, the moves stay in thousandths
+    // of it.
+    double x = 10, y = 20;
+    ASSERT_EQ(d.page->ShowText(&x, &y, u"AV", 0, 100, 0, 0, 0, 1, 1), 1);
+    EXPECT_NE(d.Content().find(
+                  "BT\n/F1 1 Tf\n12 0 4.104 12 10 20 Tm\n0 G\n2 Tr\n0.24 w\n[(\0A)74.227(\0V)]TJ\nET\n"s),
+              std::string::npos)
+        << d.Content();
+}
+
+TEST(FontLinking, CharacterNoFontHasIsTheMissingGlyphBoxAndReported)
+{
+    Document d;
+    const std::string arial = d.AddFont(Request(L"Arial"));
+    ASSERT_EQ(d.Show(arial, u"a\U00016A40b"), 1); // Mro letter: no installed font has it
+    EXPECT_EQ(d.doc.GetCharsWithoutFont(), (std::set<uint32_t>{0x16A40}));
+    CPdfCIDType2Font* cid = d.Font(arial)->GetDescendant();
+    uint32_t code = 0;
+    for (const auto& [c, text] : cid->GetCIDTexts())
+        if (text == u"\U00016A40")
+            code = c;
+    ASSERT_NE(code, 0u);
+    EXPECT_EQ(cid->GetGlyphIndexOfCID(code), 0u) << "the missing-glyph box";
+    ASSERT_TRUE(cid->GetUsedWidths().count(code));
+    EXPECT_GT(cid->GetUsedWidths().at(code), 0) << "the box takes its own width";
+    EXPECT_TRUE(d.Font(arial)->GetLinkedFonts().empty());
+}
+
+TEST(FontDetails, TagsToUnicodeChecksumsAndFontsThatDrawNothing)
+{
+    TempFolder folder;
+    const std::string path = folder / "details.pdf";
+    Document d;
+    const std::string first = d.AddFont(Request(L"Arial"));
+    const std::string second = d.AddFont(Request(L"Arial"));
+    const std::string unused = d.AddFont(Request(L"Arial", 700));
+    const std::string cjkOnly = d.AddFont(Request(L"DejaVu Sans"));
+    ASSERT_EQ(d.Show(first, u"Same text"), 1);
+    ASSERT_EQ(d.Show(second, u"Same text", 700), 1);
+    ASSERT_EQ(d.Show(cjkOnly, u"中文", 680), 1);
+    ASSERT_TRUE(d.Save(path));
+
+    // Two subsets of one font with the same characters still get tags of their own.
+    const std::string a = FontName(d.Font(first)), b = FontName(d.Font(second));
+    ASSERT_EQ(a.size(), 7 + std::strlen("LiberationSans"));
+    EXPECT_EQ(a.substr(6), "+LiberationSans");
+    EXPECT_EQ(b.substr(6), "+LiberationSans");
+    EXPECT_NE(a.substr(0, 6), b.substr(0, 6));
+
+    // The ToUnicode CMap names itself.
+    const std::string cmap = StreamData(d.doc, d.Font(first)->GetDictItem("ToUnicode"));
+    EXPECT_EQ(
+        cmap.substr(0, cmap.find("1 begincodespacerange")),
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CIDSystemInfo 3 dict dup begin\n"
+        "/Registry (Adobe) def\n/Ordering (UCS) def\n/Supplement 0 def\nend def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n");
+
+    // Each embedded program sums to the TrueType magic number, head's checksum counting its
+    // adjustment as 0.
+    for (const std::string& name : {first, cjkOnly})
+        for (CPdfType0Font* font : AllFonts(d.Font(name)))
+        {
+            if (!font->GetDictItem("BaseFont"))
+                continue;
+            CPdfDictionary* descriptor =
+                PdfItemAsDictionary(d.doc.Resolve(font->GetDescendant()->GetDictItem("FontDescriptor")));
+            ASSERT_NE(descriptor, nullptr);
+            std::string program = StreamData(d.doc, descriptor->GetItem("FontFile2"));
+            ASSERT_GE(program.size(), 12u);
+            program.resize((program.size() + 3) & ~size_t(3), '\0');
+            const auto u32 = [&](size_t at)
+            {
+                return uint32_t(uint8_t(program[at])) << 24 | uint32_t(uint8_t(program[at + 1])) << 16 |
+                       uint32_t(uint8_t(program[at + 2])) << 8 | uint8_t(program[at + 3]);
+            };
+            uint32_t sum = 0;
+            for (size_t i = 0; i < program.size(); i += 4)
+                sum += u32(i);
+            EXPECT_EQ(sum, 0xB1B0AFBAu) << FontName(font);
+            for (uint16_t i = 0; i < (uint8_t(program[4]) << 8 | uint8_t(program[5])); ++i)
+            {
+                const size_t entry = 12 + 16 * size_t(i);
+                const std::string tag = program.substr(entry, 4);
+                const uint32_t at = u32(entry + 8), length = u32(entry + 12);
+                uint32_t tableSum = 0;
+                for (uint32_t k = 0; k < length; k += 4)
+                    tableSum += tag == "head" && k == 8 ? 0 : u32(at + k);
+                EXPECT_EQ(tableSum, u32(entry + 4)) << FontName(font) << " " << tag;
+            }
+        }
+
+    // The chosen fonts that drew nothing (all of one's text went to a linked font) are not
+    // in the file.
+    const auto fonts = RunTool({"pdffonts", path}, folder.Path());
+    EXPECT_EQ(fonts.out.find("DejaVuSans"), std::string::npos) << fonts.out;
+    EXPECT_EQ(fonts.out.find("LiberationSans-Bold"), std::string::npos) << fonts.out;
+    EXPECT_EQ(fonts.out.find("LiberationSans,Bold"), std::string::npos) << fonts.out;
+    EXPECT_NE(fonts.out.find("WenQuanYiZenHei"), std::string::npos) << fonts.out;
+    EXPECT_EQ(d.doc.GetPageResource()->GetSubDictionary("Font")->GetItem(unused), nullptr);
+    EXPECT_EQ(d.doc.GetPageResource()->GetSubDictionary("Font")->GetItem(cjkOnly), nullptr);
+    const auto check = RunTool({"qpdf", "--check", path}, folder.Path());
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
