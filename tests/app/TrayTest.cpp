@@ -311,7 +311,7 @@ protected:
 
     std::string CollectionFile() const
     {
-        return snap::NativePath(GetCaptureDataFolder().str()) + "ImageCache.bin";
+        return snap::NativePath(GetCollectionFolder().str()) + "ImageCache.bin";
     }
 
     // Whether the process has ended: gone, or a zombie that no parent of this test waits for
