@@ -41,6 +41,8 @@ constexpr const wchar_t* kAutostartPath = L"//ToolOptions/ProgramOptions/AddProg
 // are kept.
 constexpr const wchar_t* kKnownSwitches[] = {L"i", L"Config", L"Info", L"help",
                                              L"h", L"?",      L"log",  L"Verbose"};
+constexpr const wchar_t* kNotAnswering =
+    L"Snapcrest is already running but does not answer. Close it, then start Snapcrest again.";
 constexpr const wchar_t* kUsage =
     L"Usage: snapcrest [-i image files...] [-Config] [-Info] [-log [file]] [-Verbose]";
 
@@ -447,20 +449,37 @@ void CCaptureToolApp::SayWriteFailure(const CString& folder, DWORD error)
 bool CCaptureToolApp::ActivateRunningInstance()
 {
     const CString title = GetProductName(true) + L"ShellIconWND";
+    bool unanswered = false;
+    // True when the running instance's window was found and either took a post, or has files
+    // to be handed over, whose own road says when it does not take them.
     const auto takeOver = [&]() -> bool
     {
         const HWND window = FindWindowW(nullptr, title);
         if (!window)
             return false;
-        PostMessageW(window, kTrayCallbackMessage, kTrayIconId, WM_LBUTTONDBLCLK);
-        PostMessageW(window, kTrayCallbackMessage, kTrayIconId, WM_LBUTTONUP);
+        const BOOL down = PostMessageW(window, kTrayCallbackMessage, kTrayIconId, WM_LBUTTONDBLCLK);
+        const BOOL up = PostMessageW(window, kTrayCallbackMessage, kTrayIconId, WM_LBUTTONUP);
+        if (!down && !up && m_handOverText.empty())
+        {
+            unanswered = true;
+            return true;
+        }
         m_bRunningInstanceFound = true;
         return true;
+    };
+    const auto tookOver = [&]
+    {
+        if (unanswered)
+        {
+            ReportStartError(kNotAnswering);
+            m_startErrorCode = 1;
+        }
+        return false;
     };
     for (int i = 0; i < kActivationTries; ++i)
     {
         if (takeOver())
-            return false;
+            return tookOver();
         Sleep(kActivationWaitMs);
     }
     // Whoever holds the mutex owns the collection: this start never runs a second one beside it.
@@ -475,11 +494,10 @@ bool CCaptureToolApp::ActivateRunningInstance()
         if (mutex)
             CloseHandle(mutex);
         if (takeOver())
-            return false;
+            return tookOver();
         Sleep(kActivationWaitMs);
     }
-    ReportStartError(
-        L"Snapcrest is already running but does not answer. Close it, then start Snapcrest again.");
+    ReportStartError(kNotAnswering);
     m_startErrorCode = 1;
     return false;
 }

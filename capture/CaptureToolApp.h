@@ -24,7 +24,9 @@
 // with the folder and the reason.
 //
 // Second start (ActivateRunningInstance): up to 8 tries a second apart for the hidden window
-// of the running instance; when found, it gets the tray double click (toolbar in front) and,
+// of the running instance; when found, it gets the tray double click (toolbar in front; when
+// neither post is taken and there are no files to hand over, the start ends with the message
+// that the instance does not answer, exit code 1) and,
 // from InitInstance, the "-i" files in the hand-over block (HandOverBlock.h), sent with a
 // 10 s limit. When no window answers the tries and another process still holds the
 // single-instance mutex, the start waits while that process lives (up to kHolderWaitSeconds

@@ -125,6 +125,24 @@ TEST_F(Program, FirstInstanceThatDoesNotAnswerMakesTheSecondGiveUpInTime)
     EXPECT_EQ(ReadBytes(CollectionFile()), "");
 }
 
+// Without files to hand over, a first instance that takes neither post is said to be stuck:
+// the second start neither ends quietly as if it had handed over nor runs a second collection.
+TEST_F(Program, SecondStartWithoutFilesSaysTheFirstDoesNotAnswer)
+{
+    StartFirst();
+    StopFirstOutsideAServerGrab();
+    const std::string boxes = std::string(std::getenv("HOME")) + "/boxes.log";
+    setenv("SNAPCREST_MESSAGE_BOX_LOG", boxes.c_str(), 1);
+    snaptest::ChildProcess second(Command({}));
+    unsetenv("SNAPCREST_MESSAGE_BOX_LOG");
+    const int status = second.WaitFor(60000);
+    EXPECT_EQ(status, 1) << (status == -2 ? second.Stacks() : "");
+    EXPECT_EQ(ReadBytes(boxes),
+              "Snapcrest is already running but does not answer. Close it, then start Snapcrest again.\n");
+    kill(m_first->Pid(), SIGKILL);
+    m_first->Wait();
+}
+
 TEST_F(Program, BadCommandLinesGetAMessage)
 {
     struct Case
