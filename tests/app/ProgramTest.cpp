@@ -327,17 +327,17 @@ TEST_F(Program, SmallScreensGiveANewUserTheSmallToolbarButtons)
         SCOPED_TRACE(c.size);
         SetUp();
         const std::string state = m_folder + "/x11";
-        ASSERT_EQ(std::system(("SNAP_TEST_SCREEN_SIZE=" + std::string(c.size) + " " + fixture + " start " +
-                               state + " >/dev/null")
+        ASSERT_EQ(std::system(("SNAP_X11_RUN=1 SNAP_TEST_SCREEN_SIZE=" + std::string(c.size) + " " + fixture +
+                               " start " + state + " >/dev/null")
                                   .c_str()),
                   0);
-        const std::string lines = ReadBytes(state);
+        const std::string lines = ReadBytes(state + ".run1");
         const size_t at = lines.find("DISPLAY=");
         ASSERT_NE(at, std::string::npos) << lines;
         setenv("DISPLAY", lines.substr(at + 8, lines.find('\n', at) - at - 8).c_str(), 1);
         StartAndQuit({});
         setenv("DISPLAY", display.c_str(), 1);
-        std::system((fixture + " stop " + state).c_str());
+        std::system(("SNAP_X11_RUN=1 " + fixture + " stop " + state).c_str());
 
         const std::string options =
             ReadBytes(std::string(std::getenv("XDG_CONFIG_HOME")) + "/VarnelDocuments/Snapcrest/options.xml");
