@@ -708,13 +708,40 @@ TEST_F(CollectionFileTest, WithoutAPrivateDataFolderSavingFailsAndSaysSo)
     fs::remove_all(elsewhere);
 }
 
+// The PNG with a text chunk before its end, which our encoder never writes.
+Bytes WithTextChunk(const Bytes& png)
+{
+    const Bytes data{'t', 'E', 'X', 't', 'k', 0, 'v'};
+    uint32_t crc = 0xFFFFFFFFu;
+    for (BYTE b : data)
+    {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    Bytes chunk{0, 0, 0, BYTE(data.size() - 4)};
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.push_back(BYTE(crc >> shift));
+    Bytes out = png;
+    out.insert(out.end() - 12, chunk.begin(), chunk.end()); // before IEND
+    return out;
+}
+
 // Saving writes the blobs of pictures that did not change as they were read, without encoding
-// them again: the fixture's own encoder packed them differently from ours.
+// them again: the file's preview carries a chunk that our encoder would drop.
 TEST_F(CollectionFileTest, PicturesThatDidNotChangeAreWrittenAsTheyWereRead)
 {
-    fs::copy_file(CollectionFixture("one-image-item.bin"), IndexFile());
+    const Bytes original = ReadAll(CollectionFixture("one-image-item.bin"));
+    const uint32_t length = Int32At(original, 9);
+    const Bytes preview = WithTextChunk(Bytes(original.begin() + 13, original.begin() + 13 + long(length)));
+    FileBuilder file;
+    file.Raw(Bytes(original.begin(), original.begin() + 9)).Blob(preview);
+    file.Raw(Bytes(original.begin() + 13 + long(length), original.end()));
+    WriteAll(IndexFile(), file.bytes);
     PlaceSource(1);
-    const Bytes fixture = ReadAll(IndexFile());
+    const Bytes fixture = file.bytes;
     CImageCache cache;
     cache.Load();
     ASSERT_EQ(cache.GetItems().size(), 1u);
