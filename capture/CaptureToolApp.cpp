@@ -1,6 +1,7 @@
 #include "capture/CaptureToolApp.h"
 
 #include "capture/CaptureToolOptions.h"
+#include "capture/CollectionMove.h"
 #include "capture/CommandLineFiles.h"
 #include "capture/CxImageEx.h"
 #include "capture/DataFolder.h"
@@ -12,16 +13,20 @@
 
 #include "platform/win32/Atom.h"
 #include "platform/win32/CommandLineText.h"
+#include "platform/win32/ErrorMessage.h"
 #include "platform/win32/FileFind.h"
 #include "platform/win32/HotKey.h"
 #include "platform/win32/Icon.h"
+#include "platform/win32/KnownFolders.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Mutex.h"
+#include "platform/win32/Path.h"
 #include "platform/win32/Process.h"
 #include "platform/win32/Shell.h"
 #include "platform/win32/SystemMetrics.h"
 #include "platform/win32/TextConv.h"
 #include "platform/win32/Time.h"
+#include "platform/win32/WinFormat.h"
 #include "platform/win32/WxEntry.h"
 
 #include <cstdio>
@@ -37,6 +42,8 @@ constexpr const wchar_t* kAutostartPath = L"//ToolOptions/ProgramOptions/AddProg
 // are kept.
 constexpr const wchar_t* kKnownSwitches[] = {L"i", L"Config", L"Info", L"help",
                                              L"h", L"?",      L"log",  L"Verbose"};
+constexpr const wchar_t* kNotAnswering =
+    L"Snapcrest is already running but does not answer. Close it, then start Snapcrest again.";
 constexpr const wchar_t* kUsage =
     L"Usage: snapcrest [-i image files...] [-Config] [-Info] [-log [file]] [-Verbose]";
 
@@ -267,8 +274,7 @@ BOOL CCaptureToolApp::InitInstance()
             m_pToolBar->Show(false);
     }
 
-    m_imageCache.Load();
-    m_bImageCacheLoaded = true;
+    LoadCollection();
 
     if (!m_handOverText.empty() && m_pToolBar)
         m_pToolBar->OpenImageFiles(m_handOverText.c_str());
@@ -332,8 +338,8 @@ int CCaptureToolApp::ExitInstance()
     Guarded(
         [&]
         {
-            if (m_bImageCacheLoaded)
-                m_imageCache.Save();
+            SaveCollection();
+            m_pCollectionSaver.reset();
         });
     Guarded(
         [&]
@@ -368,23 +374,112 @@ int CCaptureToolApp::ExitInstance()
     return m_startErrorCode ? m_startErrorCode : code;
 }
 
+void CCaptureToolApp::LoadCollection()
+{
+    m_imageCache.SetWriteFailureHandler([this](const CString& folder, DWORD error)
+                                        { SayWriteFailure(folder, error); });
+    if (!MoveCollectionFromDataFolder(GetCaptureDataFolder(), m_imageCache.GetFolder()))
+    {
+        // What did not move is still in the old folder, its pictures partly in the new one: this
+        // run neither reads nor writes the collection file, so the next start moves the rest.
+        m_imageCache.ReportWriteFailure(GetLastError());
+        m_imageCache.KeepUnownedSlots(0);
+        return;
+    }
+    m_imageCache.Load();
+    m_bImageCacheLoaded = true;
+    m_pCollectionSaver = std::make_unique<CCollectionSaver>(m_imageCache);
+    if (!m_imageCache.GetSetAsideFile().IsEmpty())
+        SayFromTheLoop(
+            CString(snap::FormatWin(L"The collection file could not be read to its end. It was kept as "
+                                    L"%s, with the pictures of the captures that could not be read "
+                                    L"beside it; the captures read before the damage are in the "
+                                    L"collection.",
+                                    m_imageCache.GetSetAsideFile().GetString())
+                        .c_str()));
+}
+
+void CCaptureToolApp::SayFromTheLoop(const CString& text)
+{
+    const HWND owner = m_pToolBar ? m_pToolBar->GetHandle() : nullptr;
+    const CString caption = GetProductName(false);
+    // From the loop: the start goes on (a second start finds the window), and a failure that
+    // comes in the middle of a capture is said after it.
+    if (wxTheApp)
+        wxTheApp->CallAfter([owner, text, caption]
+                            { MessageBoxW(owner, text, caption, MB_OK | MB_ICONWARNING); });
+    else
+        MessageBoxW(owner, text, caption, MB_OK | MB_ICONWARNING);
+}
+
+void CCaptureToolApp::SaveCollection()
+{
+    if (!m_bImageCacheLoaded)
+        return;
+    if (m_pCollectionSaver)
+        m_pCollectionSaver->Finish();
+    else
+        m_imageCache.Save();
+}
+
+void CCaptureToolApp::SayWriteFailure(const CString& folder, DWORD error)
+{
+    std::fprintf(stderr, "snapcrest: a file of the collection could not be written in %s (error %lu)\n",
+                 snap::Utf8FromWide(folder.str()).c_str(), static_cast<unsigned long>(error));
+    if (m_bWriteFailureSaid)
+        return;
+    m_bWriteFailureSaid = true;
+    wchar_t reason[512] = {};
+    if (!FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
+                        512, nullptr))
+        std::swprintf(reason, 512, L"error %lu", static_cast<unsigned long>(error));
+    CString because(reason);
+    because.TrimRight(L"\r\n. ");
+    CString where =
+        folder.IsEmpty() ? CString(snap::JoinPath(snap::GetUserDataFolder(), L"snapcrest").c_str()) : folder;
+    where.TrimRight(L'/');
+    const CString text(snap::FormatWin(L"Snapcrest cannot keep its captures in %s: %s. Captures made now "
+                                       L"may be lost when Snapcrest ends; free some space or make the "
+                                       L"folder writable.",
+                                       where.GetString(), because.GetString())
+                           .c_str());
+    SayFromTheLoop(text);
+}
+
 bool CCaptureToolApp::ActivateRunningInstance()
 {
     const CString title = GetProductName(true) + L"ShellIconWND";
+    bool unanswered = false;
+    // True when the running instance's window was found and either took a post, or has files
+    // to be handed over, whose own road says when it does not take them.
     const auto takeOver = [&]() -> bool
     {
         const HWND window = FindWindowW(nullptr, title);
         if (!window)
             return false;
-        PostMessageW(window, kTrayCallbackMessage, kTrayIconId, WM_LBUTTONDBLCLK);
-        PostMessageW(window, kTrayCallbackMessage, kTrayIconId, WM_LBUTTONUP);
+        const BOOL down = PostMessageW(window, kTrayCallbackMessage, kTrayIconId, WM_LBUTTONDBLCLK);
+        const BOOL up = PostMessageW(window, kTrayCallbackMessage, kTrayIconId, WM_LBUTTONUP);
+        if (!down && !up && m_handOverText.empty())
+        {
+            unanswered = true;
+            return true;
+        }
         m_bRunningInstanceFound = true;
         return true;
+    };
+    const auto tookOver = [&]
+    {
+        if (unanswered)
+        {
+            ReportStartError(kNotAnswering);
+            m_startErrorCode = 1;
+        }
+        return false;
     };
     for (int i = 0; i < kActivationTries; ++i)
     {
         if (takeOver())
-            return false;
+            return tookOver();
         Sleep(kActivationWaitMs);
     }
     // Whoever holds the mutex owns the collection: this start never runs a second one beside it.
@@ -399,11 +494,10 @@ bool CCaptureToolApp::ActivateRunningInstance()
         if (mutex)
             CloseHandle(mutex);
         if (takeOver())
-            return false;
+            return tookOver();
         Sleep(kActivationWaitMs);
     }
-    ReportStartError(
-        L"Snapcrest is already running but does not answer. Close it, then start Snapcrest again.");
+    ReportStartError(kNotAnswering);
     m_startErrorCode = 1;
     return false;
 }

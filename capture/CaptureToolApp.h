@@ -10,17 +10,23 @@
 // out), the single-instance test (a second start hands over and ends), the image editors and
 // day-old temporary files, the language (also handed to the translation manager), the
 // support sheet ("Info": then the start ends), the first run ("NeedConfig" or "Config"), the
-// toolbar (hidden), the collection from "ImageCache.bin", the "-i" files, the hidden window
+// toolbar (hidden), the collection from "ImageCache.bin" (first brought over from the data
+// folder where older versions kept it, CollectionMove.h; a damaged file set aside is named in
+// a box), its saver (written again after each change, CollectionSaver.h), the "-i" files, the hidden window
 // "SnapcrestShellIconWND", the options dialog and the help, the log file. The start succeeds
 // when the hidden window was made.
 //
 // Shutdown (ExitInstance): every step runs in a guard of its own, so that one that fails
 // (an options file that cannot be written, say) never keeps the collection from being saved.
 // The collection is saved only when it was loaded at this start, so a start that ended
-// early never overwrites "ImageCache.bin".
+// early never overwrites "ImageCache.bin". A file of the collection that cannot be written (a
+// picture or the collection file: a full disk, a read-only folder) is said in one box per run,
+// with the folder and the reason.
 //
 // Second start (ActivateRunningInstance): up to 8 tries a second apart for the hidden window
-// of the running instance; when found, it gets the tray double click (toolbar in front) and,
+// of the running instance; when found, it gets the tray double click (toolbar in front; when
+// neither post is taken and there are no files to hand over, the start ends with the message
+// that the instance does not answer, exit code 1) and,
 // from InitInstance, the "-i" files in the hand-over block (HandOverBlock.h), sent with a
 // 10 s limit. When no window answers the tries and another process still holds the
 // single-instance mutex, the start waits while that process lives (up to kHolderWaitSeconds
@@ -34,6 +40,7 @@
 
 #include "capture/CaptureEngine.h"
 #include "capture/CaptureWindows.h"
+#include "capture/CollectionSaver.h"
 #include "capture/ImageCache.h"
 #include "capture/ShellIconWnd.h"
 
@@ -154,6 +161,9 @@ public:
     virtual void RunCaptureCommand(CaptureCommand command);
 
     CImageCache& GetImageCache() { return m_imageCache; }
+    // Writes the collection file now, after a write in flight (the exit, the session's end);
+    // nothing when the collection was not loaded at this start.
+    void SaveCollection();
     CCaptureEngine& GetCaptureEngine() { return m_captureEngine; }
     CCaptureToolOptions* GetOptions() const;
     IToolBarWindow* GetToolBar() const { return m_pToolBar; }
@@ -173,6 +183,11 @@ private:
     // Step 7: the "-i" files, each an image.
     void CollectCommandLineFiles();
     bool HandOverFiles();
+    // The collection brought over, loaded and given its saver (step 14).
+    void LoadCollection();
+    void SayWriteFailure(const CString& folder, DWORD error);
+    // A warning box, shown once the loop runs.
+    void SayFromTheLoop(const CString& text);
 
     CaptureWindowFactory m_windows;
     HotKeyRecord m_hotKeys[7];
@@ -181,6 +196,8 @@ private:
     CImageCache m_imageCache;
     CCaptureEngine m_captureEngine;
     bool m_bImageCacheLoaded = false;
+    std::unique_ptr<CCollectionSaver> m_pCollectionSaver;
+    bool m_bWriteFailureSaid = false;
     IOptionsDialog* m_pOptionsDialog = nullptr;
     CHelpController* m_pHelpController = nullptr;
     SnapcrestLocaleManager* m_pLocaleManager = nullptr;

@@ -70,6 +70,14 @@ CString GetCaptureDataFolder()
     return folder;
 }
 
+CString GetCollectionFolder()
+{
+    const std::wstring folder = snap::JoinPath(snap::GetUserDataFolder(), L"snapcrest");
+    if (!snap::EnsurePrivateFolder(folder))
+        return CString();
+    return CString((folder + L"/").c_str());
+}
+
 CString MakeTempOutputPath(int kind, LPCWSTR extension)
 {
     if (!IsSafeExtension(extension))

@@ -1,10 +1,14 @@
 // The capture data folder and the program's temporary output files.
 //
 // The capture data folder is <temporary folder><company word>/<product name>/, where the
-// temporary folder is the private, persistent per-user folder (GetTempFolder): it holds the
-// collection file "ImageCache.bin", the collection's "sourceimage_" files and every temporary
-// output. Both levels are made private to the user (0700; a link or a folder of another user
-// is refused).
+// temporary folder is the private, persistent per-user folder (GetTempFolder): it holds every
+// temporary output, files that can be made again. Both levels are made private to the user
+// (0700; a link or a folder of another user is refused).
+//
+// The collection folder, $XDG_DATA_HOME/snapcrest/, holds what cannot be made again: the
+// collection file "ImageCache.bin" and the collection's "sourceimage_" files. Cache cleaners
+// empty the cache, so the collection is not kept there; older versions kept it in the capture
+// data folder, and MoveCollectionFromDataFolder brings it over.
 //
 // Temporary outputs are named <data folder><prefix of the kind><number><extension>. The
 // number starts at the tick count; the file is created empty and exclusively (0600) before
@@ -35,6 +39,10 @@ const OutputFilePrefixMap& OutputFilePrefixes();
 // cannot be made private to the user: missing and not creatable, a link, or a folder of
 // another user. Callers then have nowhere to write and their file operations fail.
 CString GetCaptureDataFolder();
+
+// The collection folder with a trailing "/", made private as the capture data folder is;
+// empty (with the last error set) when it cannot be.
+CString GetCollectionFolder();
 
 // A new, empty temporary output file of the kind (a kind without a prefix gives the bare
 // number); extension with its dot. Empty when no file could be created in the data folder.

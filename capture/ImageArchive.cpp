@@ -53,7 +53,7 @@ void CImageArchive::WriteBytes(const void* data, size_t size)
     m_out.insert(m_out.end(), p, p + size);
 }
 
-void CImageArchive::WriteImage(const CxImage& image)
+std::vector<BYTE> CImageArchive::EncodeImage(const CxImage& image)
 {
     std::vector<BYTE> png;
     if (image.IsValid())
@@ -65,8 +65,19 @@ void CImageArchive::WriteImage(const CxImage& image)
     }
     if (png.size() > size_t(std::numeric_limits<LONG>::max()))
         png.clear();
-    WriteInt32(static_cast<LONG>(png.size()));
-    WriteBytes(png.data(), png.size());
+    return png;
+}
+
+void CImageArchive::WriteImage(const CxImage& image)
+{
+    WriteBlob(EncodeImage(image));
+}
+
+void CImageArchive::WriteBlob(const std::vector<BYTE>& png)
+{
+    const size_t size = png.size() > size_t(std::numeric_limits<LONG>::max()) ? 0 : png.size();
+    WriteInt32(static_cast<LONG>(size));
+    WriteBytes(png.data(), size);
 }
 
 void CImageArchive::WriteString(const CString& text)
@@ -126,8 +137,10 @@ bool CImageArchive::ReadLength(size_t& length)
     return true;
 }
 
-bool CImageArchive::ReadImage(CxImage& image, DWORD maxWidth, DWORD maxHeight)
+bool CImageArchive::ReadImage(CxImage& image, DWORD maxWidth, DWORD maxHeight, std::vector<BYTE>* png)
 {
+    if (png)
+        png->clear();
     size_t n = 0;
     const BYTE* p = nullptr;
     if (!ReadLength(n) || !Take(n, p))
@@ -136,7 +149,11 @@ bool CImageArchive::ReadImage(CxImage& image, DWORD maxWidth, DWORD maxHeight)
     if (n && PngFitsBox(p, n, maxWidth, maxHeight))
         decoded.Decode(p, static_cast<DWORD>(n), CXIMAGE_FORMAT_PNG);
     if (decoded.IsValid())
+    {
         image.Transfer(decoded);
+        if (png)
+            png->assign(p, p + n);
+    }
     else
         image.Destroy();
     return true;

@@ -2,16 +2,21 @@
 
 #include "capture/CxImageEx.h"
 #include "capture/DataFolder.h"
+#include "capture/FileBytes.h"
 #include "capture/ImageArchive.h"
 #include "capture/ImageItemSearch.h"
 
 #include "framework/ColorOrder.h"
+#include "framework/KeptCopyName.h"
 #include "framework/LWApp.h"
 #include "framework/ProgramOptions.h"
 
 #include "platform/win32/AtomicFile.h"
 #include "platform/win32/DebugOutput.h"
+#include "platform/win32/FileFind.h"
+#include "platform/win32/FileOps.h"
 #include "platform/win32/Path.h"
+#include "platform/win32/Time.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,27 +30,34 @@ namespace
 constexpr LONG kFileVersion = 7;
 constexpr LONG kCheckedState = 1;
 
-// The whole file, at most limit bytes of it; false when it cannot be opened.
-bool ReadFileBytes(const CString& path, size_t limit, std::vector<BYTE>& bytes)
+// The slot of a source file's name, "sourceimage_" + three digits + an accepted extension;
+// 0 for any other name.
+BYTE SlotOfSourceName(const CString& name)
 {
-    FILE* file = std::fopen(snap::NativePath(path.str()).c_str(), "rb");
-    if (!file)
-        return false;
-    BYTE chunk[65536];
-    while (bytes.size() < limit)
+    const CString prefix(L"sourceimage_");
+    if (name.GetLength() < prefix.GetLength() + 5 || name.Left(prefix.GetLength()) != prefix)
+        return 0;
+    int slot = 0;
+    for (int i = 0; i < 3; ++i)
     {
-        const size_t want = std::min(sizeof chunk, limit - bytes.size());
-        const size_t got = std::fread(chunk, 1, want, file);
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (got < want)
-            break;
+        const wchar_t c = name[prefix.GetLength() + i];
+        if (c < L'0' || c > L'9')
+            return 0;
+        slot = slot * 10 + (c - L'0');
     }
-    std::fclose(file);
-    return true;
+    if (slot < 1 || slot > 255 || !CImageItem::IsAcceptedExtension(name.Mid(prefix.GetLength() + 3)))
+        return 0;
+    return BYTE(slot);
+}
+
+uint64_t LastWriteTime(const CString& path)
+{
+    FILETIME time{};
+    return snap::GetFileLastWriteTime(path.str(), &time) ? snap::FileTimeToU64(time) : 0;
 }
 } // namespace
 
-CImageCache::CImageCache() : m_folder(GetCaptureDataFolder())
+CImageCache::CImageCache() : m_folder(GetCollectionFolder())
 {
     // Without a private data folder there is nowhere to keep the file.
     if (!m_folder.IsEmpty())
@@ -101,6 +113,7 @@ CImageItem* CImageCache::Add(CImageItem* item)
     item->ReleasePreview();
     m_items.push_back(item);
     m_current = item;
+    MarkChanged();
     for (size_t i = 0; i < m_listeners.size(); ++i)
         if (m_listeners[i])
             m_listeners[i]->OnItemAdded(item);
@@ -190,6 +203,7 @@ void CImageCache::RemoveItem(ImageItemList::const_iterator position, bool delete
     if (deleteFile)
         item->DeleteSourceFile();
     delete item;
+    MarkChanged();
 }
 
 int CImageCache::RemoveCurrent(bool deleteFile)
@@ -282,51 +296,145 @@ int CImageCache::GetMaxItems() const
 
 BYTE CImageCache::FindFreeSlot() const
 {
+    BYTE kept = 0;
     for (int candidate = 1; candidate <= 255; ++candidate)
         if (std::none_of(m_items.begin(), m_items.end(),
                          [candidate](const CImageItem* i) { return i->GetSlot() == candidate; }))
-            return BYTE(candidate);
-    return 0;
+        {
+            if (!m_keptSlots.contains(BYTE(candidate)))
+                return BYTE(candidate);
+            // A new capture still beats a picture that may be lost anyway.
+            if (!kept)
+                kept = BYTE(candidate);
+        }
+    return kept;
 }
 
-int CImageCache::Save()
+void CImageCache::MarkChanged()
 {
-    if (m_filePath.IsEmpty())
+    if (!m_loading && m_changeHandler)
+        m_changeHandler();
+}
+
+void CImageCache::ReportWriteFailure(DWORD error)
+{
+    if (m_failureHandler)
     {
-        OutputDebugStringW(L"The collection could not be saved: there is no private data folder\n");
-        return 1;
+        m_failureHandler(m_folder, error);
+        return;
     }
+    wchar_t code[40];
+    std::swprintf(code, 40, L" (error %lu)\n", static_cast<unsigned long>(error));
+    const CString where =
+        m_folder.IsEmpty() ? CString(L": there is no private collection folder") : L" in " + m_folder;
+    OutputDebugStringW((L"A file of the collection could not be written" + where + code).GetString());
+}
+
+bool CImageCache::BuildFileBytes(std::vector<BYTE>& bytes)
+{
     try
     {
         CImageArchive archive;
         Serialize(archive, true);
-        if (snap::ReplaceFileContent(m_filePath.str(), archive.GetBytes().data(), archive.GetBytes().size(),
-                                     snap::FileAccess::OwnerOnly))
-            return 0;
-        OutputDebugStringW((L"The collection could not be saved to " + m_filePath + L"\n").GetString());
+        bytes = archive.GetBytes();
+        return true;
     }
     catch (...)
     {
-        OutputDebugStringW(L"Saving the collection failed\n");
+        return false;
     }
+}
+
+bool CImageCache::WriteFileBytes(const CString& path, const std::vector<BYTE>& bytes, DWORD& error)
+{
+    if (path.IsEmpty())
+    {
+        error = ERROR_PATH_NOT_FOUND;
+        return false;
+    }
+    if (snap::ReplaceFileContent(path.str(), bytes.data(), bytes.size(), snap::FileAccess::OwnerOnly))
+        return true;
+    error = GetLastError();
+    return false;
+}
+
+int CImageCache::Save()
+{
+    // Without a private folder, the reason is the folder's own.
+    DWORD error = m_filePath.IsEmpty() ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY;
+    std::vector<BYTE> bytes;
+    if (!m_filePath.IsEmpty() && BuildFileBytes(bytes) && WriteFileBytes(m_filePath, bytes, error))
+        return 0;
+    ReportWriteFailure(error);
     return 1;
 }
 
 int CImageCache::Load()
 {
+    m_setAside.Empty();
+    if (m_filePath.IsEmpty())
+        return 0;
+    const uint64_t indexTime = LastWriteTime(m_filePath);
+    m_loading = true;
     try
     {
         std::vector<BYTE> bytes;
-        if (m_filePath.IsEmpty() || !ReadFileBytes(m_filePath, kMaxFileBytes, bytes))
-            return 0;
-        CImageArchive archive(bytes.data(), bytes.size());
-        Serialize(archive, false);
+        if (ReadFileBytes(m_filePath, kMaxFileBytes, bytes))
+        {
+            CImageArchive archive(bytes.data(), bytes.size());
+            if (!Serialize(archive, false))
+                SetDamagedFileAside();
+        }
     }
     catch (...)
     {
         OutputDebugStringW(L"Loading the collection failed\n");
     }
+    m_loading = false;
+    KeepUnownedSlots(indexTime);
     return 0;
+}
+
+std::vector<std::pair<BYTE, CString>> CImageCache::FindSourceFiles() const
+{
+    std::vector<std::pair<BYTE, CString>> files;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((m_folder + L"sourceimage_*").GetString(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return files;
+    do
+    {
+        const CString name(found.cFileName);
+        if (const BYTE slot = SlotOfSourceName(name);
+            slot && !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            files.emplace_back(slot, m_folder + name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return files;
+}
+
+void CImageCache::KeepUnownedSlots(uint64_t indexTime)
+{
+    m_keptSlots.clear();
+    for (const auto& [slot, path] : FindSourceFiles())
+    {
+        const bool owned = std::any_of(
+            m_items.begin(), m_items.end(),
+            [&](CImageItem* item) { return item->GetSlot() == slot && item->GetSourceFilePath() == path; });
+        if (!owned && (indexTime == 0 || LastWriteTime(path) >= indexTime))
+            m_keptSlots.insert(slot);
+    }
+}
+
+void CImageCache::SetDamagedFileAside()
+{
+    m_setAside = SetFileAside(m_filePath);
+    if (m_setAside.IsEmpty())
+        return;
+    for (const auto& [slot, path] : FindSourceFiles())
+        if (std::none_of(m_items.begin(), m_items.end(),
+                         [&](CImageItem* item) { return item->GetSourceFilePath() == path; }))
+            SetFileAside(path);
 }
 
 bool CImageCache::IsRestorable(CImageItem& item) const
@@ -390,6 +498,10 @@ bool CImageCache::SetOrder(const ImageItemList& order)
     std::sort(sortedNew.begin(), sortedNew.end());
     if (sortedOld != sortedNew)
         return false;
-    m_items = order;
+    if (m_items != order)
+    {
+        m_items = order;
+        MarkChanged();
+    }
     return true;
 }

@@ -1,7 +1,7 @@
 // CImageCache: the collection of everything the user has captured in this and earlier runs,
 // image items and colour items (ImageItem.h), oldest first, with a current item, and its
-// file "ImageCache.bin" (readable by this user alone) in the capture data folder beside the
-// items' source files.
+// file "ImageCache.bin" (readable by this user alone) in the collection folder
+// (GetCollectionFolder) beside the items' source files.
 //
 // Limit: the option "//ToolOptions/HidedSection/ImagesInFilmStrip" (the shipped default 30
 // when there is no application object or the option is missing or not a number). A new item
@@ -21,12 +21,29 @@
 // The file (Save, Load, Serialize): the version 7 as a 32-bit integer, the item count, then
 // per item its kind byte (1 image, 2 colour) and its record (CImageItem::Serialize).
 // Save writes the whole file through the atomic replacement: a failed or interrupted save
-// keeps the previous file and is reported (its result and the debug output). Load reads at most 256 MiB of it
-// and checks every length: a truncated or damaged file gives the items whose records are complete and sound
-// and stops at the first record that runs past the end. Records are dropped when their extension is not an
-// accepted one, and image records when they have no slot, their slot is already taken or their source file is
-// gone; colour items need no source file and come back. Loaded items are added one by one with Add, so the
-// preview test, the limit, the current item and the listeners apply as for new captures.
+// keeps the previous file and is reported (its result and ReportWriteFailure). An item's small
+// copies are encoded once and kept as encoded, so a save encodes only the pictures that changed.
+// Load reads at most 256 MiB of it and checks every length: a truncated or damaged file gives
+// the items whose records are complete and sound and stops at the first record that runs past
+// the end. Such a file, or one of another version, is set aside under a dated name
+// (KeptCopyName.h; GetSetAsideFile) before anything can write over it, and so are the pictures
+// that no item read from it owns: they may be the lost items' own. Records are dropped when their extension
+// is not an accepted one, and image records when they have no slot, their slot is already taken or their
+// source file is gone; colour items need no source file and come back. Loaded items are added one by one with
+// Add, so the preview test, the limit, the current item and the listeners apply as for new captures.
+//
+// Slots: a "sourceimage_" file that no loaded item owns and that is not older than the
+// collection file as loaded (or with no file at all) may be a capture whose record never
+// reached the file (a crash after the capture): its slot is not given to a new item in this
+// run while another is free.
+//
+// Changes: every change of what the file keeps (adding, removing, state, texts, order, a new
+// picture) calls MarkChanged, which tells the change handler (SetChangeHandler) so that the
+// file is written again soon (CollectionSaver.h); loading tells it nothing.
+//
+// Write failures (a picture's file or the collection file that cannot be written) go to the
+// failure handler with the folder and the error (SetWriteFailureHandler); without one they are
+// said in the debug output.
 //
 // Main thread only (see ImageItem.h for the item operations that worker threads may use).
 #pragma once
@@ -36,6 +53,8 @@
 #include "platform/win32/CString.h"
 #include "platform/win32/WinTypes.h"
 
+#include <functional>
+#include <set>
 #include <vector>
 
 class CImageArchive;
@@ -136,11 +155,32 @@ public:
     const CString& GetFilePath() const { return m_filePath; }
     const ImageItemList& GetItems() const { return m_items; }
 
-    // 0 when the file was written. 1 when it was not (no private data folder, a failed
-    // write, an exception caught inside), said in the debug output; the previous file stays.
+    // 0 when the file was written. 1 when it was not (no private folder, a failed write, an
+    // exception caught inside), told ReportWriteFailure; the previous file stays.
     int Save();
+    // The content of the file as Save writes it (main thread); false when an exception came.
+    bool BuildFileBytes(std::vector<BYTE>& bytes);
+    // Writes bytes as the file at path through the atomic replacement, from any thread; false
+    // (error set to the Win32 code) when it failed, the previous file left as it was.
+    static bool WriteFileBytes(const CString& path, const std::vector<BYTE>& bytes, DWORD& error);
     // Always 0; a missing file loads nothing.
     int Load();
+    // The name the last Load set a damaged file aside under; empty when it did not.
+    const CString& GetSetAsideFile() const { return m_setAside; }
+
+    // Keeps from new items the slots of "sourceimage_" files that no item owns and that are not
+    // older than indexTime (a FILETIME; 0: all of them). Load does it with the file's time.
+    void KeepUnownedSlots(uint64_t indexTime);
+    // Called by every change of what the file keeps.
+    void MarkChanged();
+    void SetChangeHandler(std::function<void()> handler) { m_changeHandler = std::move(handler); }
+    // A file of the collection could not be written: tells the failure handler the folder and
+    // the error (main thread).
+    void ReportWriteFailure(DWORD error);
+    void SetWriteFailureHandler(std::function<void(const CString& folder, DWORD error)> handler)
+    {
+        m_failureHandler = std::move(handler);
+    }
     // store: writes the collection; else reads items from archive and adds them. False when
     // reading found another version or ran past the end.
     virtual bool Serialize(CImageArchive& archive, bool store);
@@ -148,10 +188,19 @@ public:
 private:
     bool IsRestorable(CImageItem& item) const;
     void TellCurrentChanged(CImageItem* item);
+    // Sets aside the damaged file and the pictures that no item owns.
+    void SetDamagedFileAside();
+    // The "sourceimage_" files of the folder with their slot.
+    std::vector<std::pair<BYTE, CString>> FindSourceFiles() const;
 
     std::vector<IImageCacheEventListener*> m_listeners;
     ImageItemList m_items;
     CImageItem* m_current = nullptr;
     CString m_filePath;
     CString m_folder;
+    CString m_setAside;
+    std::set<BYTE> m_keptSlots;
+    bool m_loading = false;
+    std::function<void()> m_changeHandler;
+    std::function<void(const CString& folder, DWORD error)> m_failureHandler;
 };

@@ -123,11 +123,31 @@ bool CImageItem::DeleteSourceFile()
     return DeleteFileW(path.GetString()) || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
+void CImageItem::TellOwnerChanged()
+{
+    if (m_owner)
+        m_owner->MarkChanged();
+}
+
 LONG CImageItem::SetState(LONG state)
 {
     const LONG previous = m_state;
     m_state = state;
+    if (previous != state)
+        TellOwnerChanged();
     return previous;
+}
+
+void CImageItem::SetText(LPCWSTR text)
+{
+    m_text = text;
+    TellOwnerChanged();
+}
+
+void CImageItem::SetCaption(LPCWSTR text)
+{
+    m_caption = text;
+    TellOwnerChanged();
 }
 
 LONG CImageItem::GetWidth() const
@@ -215,6 +235,7 @@ std::shared_ptr<const CxImage> CImageItem::ShareImage()
 
 CxImage* CImageItem::MakePreview(long width, long height)
 {
+    m_previewPngKnown = false;
     MakeScaledCopy(*LoadImage(), m_preview, width, height);
     ReleaseImage();
     ++m_previewUses;
@@ -223,6 +244,7 @@ CxImage* CImageItem::MakePreview(long width, long height)
 
 CxImage* CImageItem::MakeThumbnail(long width, long height)
 {
+    m_thumbnailPngKnown = false;
     MakeScaledCopy(*LoadImage(), m_thumbnail, width, height);
     ReleaseImage();
     ++m_thumbnailUses;
@@ -274,6 +296,9 @@ bool CImageItem::SetImage(CxImage* image)
             type > 0 && image->Encode(bytes, DWORD(type)) &&
             snap::ReplaceFileContent(path.str(), bytes.data(), bytes.size(), snap::FileAccess::OwnerOnly);
     }
+    // Without its file the capture is gone at the next start: the user must hear of it.
+    if (!written && m_owner)
+        m_owner->ReportWriteFailure(GetLastError());
     {
         std::lock_guard<std::mutex> hold(m_imageMutex);
         m_width = LONG(image->GetWidth());
@@ -286,6 +311,8 @@ bool CImageItem::SetImage(CxImage* image)
     // may be the old content and must not be replaced under it.
     MakeScaledCopy(*image, m_thumbnail, kThumbnailWidth, kThumbnailHeight);
     MakeScaledCopy(*image, m_preview, kPreviewWidth, kPreviewHeight);
+    m_previewPngKnown = m_thumbnailPngKnown = false;
+    TellOwnerChanged();
     return written;
 }
 
@@ -309,6 +336,7 @@ CString CImageItem::GetDescription()
 void CImageItem::SetDescription(LPCWSTR text)
 {
     m_description = text;
+    TellOwnerChanged();
 }
 
 size_t CImageItem::GetMemorySize()
@@ -352,8 +380,13 @@ bool CImageItem::Serialize(CImageArchive& archive, bool store)
             width = m_width;
             height = m_height;
         }
-        archive.WriteImage(m_preview);
-        archive.WriteImage(m_thumbnail);
+        if (!m_previewPngKnown)
+            m_previewPng = CImageArchive::EncodeImage(m_preview);
+        if (!m_thumbnailPngKnown)
+            m_thumbnailPng = CImageArchive::EncodeImage(m_thumbnail);
+        m_previewPngKnown = m_thumbnailPngKnown = true;
+        archive.WriteBlob(m_previewPng);
+        archive.WriteBlob(m_thumbnailPng);
         SerializeShared(archive, true);
         archive.WriteInt32(width);
         archive.WriteInt32(height);
@@ -361,8 +394,9 @@ bool CImageItem::Serialize(CImageArchive& archive, bool store)
         archive.WriteInt32(m_captureMode);
         return true;
     }
-    archive.ReadImage(m_preview, kPreviewWidth, kPreviewHeight);
-    archive.ReadImage(m_thumbnail, kThumbnailWidth, kThumbnailHeight);
+    archive.ReadImage(m_preview, kPreviewWidth, kPreviewHeight, &m_previewPng);
+    archive.ReadImage(m_thumbnail, kThumbnailWidth, kThumbnailHeight, &m_thumbnailPng);
+    m_previewPngKnown = m_thumbnailPngKnown = true;
     SerializeShared(archive, false);
     LONG width = 0, height = 0;
     archive.ReadInt32(width);
@@ -431,8 +465,8 @@ CString CColorItem::GetDescription()
 
 void CColorItem::SetDescription(LPCWSTR text)
 {
-    m_description = text;
     m_descriptionSet = 1;
+    CImageItem::SetDescription(text);
 }
 
 bool CColorItem::Serialize(CImageArchive& archive, bool store)

@@ -44,6 +44,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CImageArchive;
 class CImageCache;
@@ -86,7 +87,7 @@ public:
     // file (atomically, in the format of the extension), takes the size and makes both small
     // copies. A full image that somebody holds stays as it is until released. False for a
     // null or invalid image (nothing changes) or when the source file could not be written
-    // (the size and copies are still taken).
+    // (the size and copies are still taken; the owner is told, CImageCache::ReportWriteFailure).
     virtual bool SetImage(CxImage* image);
     // One use less (never below 0).
     virtual void ReleasePreview();
@@ -115,10 +116,11 @@ public:
     virtual size_t GetMemorySize();
 
     LONG GetState() const { return m_state; }
-    // Returns the previous state.
+    // Returns the previous state. This and the other setters of what the collection file
+    // keeps tell the owner that its file is to be written again (CImageCache::MarkChanged).
     LONG SetState(LONG state);
-    void SetText(LPCWSTR text) { m_text = text; }
-    void SetCaption(LPCWSTR text) { m_caption = text; }
+    void SetText(LPCWSTR text);
+    void SetCaption(LPCWSTR text);
     // False (and nothing changes) for a text that is not an accepted extension.
     bool SetFileExtension(LPCWSTR extension);
     // The extension, fixed from "TargetType" first when it is still empty.
@@ -171,8 +173,15 @@ protected:
     int m_previewUses = 0;
     int m_thumbnailUses = 0;
     CImageCache* m_owner;
+    // The PNG blobs of the small copies as the collection file holds them, kept while the
+    // copies stay as they are: a save encodes only what changed.
+    std::vector<BYTE> m_previewPng;
+    std::vector<BYTE> m_thumbnailPng;
+    bool m_previewPngKnown = false;
+    bool m_thumbnailPngKnown = false;
 
     void SerializeShared(CImageArchive& archive, bool store);
+    void TellOwnerChanged();
 };
 
 class CColorItem : public CImageItem

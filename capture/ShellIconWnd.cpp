@@ -211,7 +211,7 @@ LRESULT CShellIconWND::OnQueryEndSession(WPARAM, LPARAM)
 {
     try
     {
-        m_app.GetImageCache().Save();
+        m_app.SaveCollection();
     }
     catch (...)
     {

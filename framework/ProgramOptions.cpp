@@ -1,6 +1,7 @@
 #include "framework/ProgramOptions.h"
 
 #include "framework/AppFolders.h"
+#include "framework/KeptCopyName.h"
 #include "framework/LWApp.h"
 #include "framework/SystemInfo.h"
 
@@ -176,23 +177,6 @@ void CarryUserValues(const IXMLDOMNodePtr& shipped, const IXMLDOMNodePtr& user, 
     }
 }
 
-// The name a damaged copy is kept under: the file's name with ".damaged-", the local time
-// and, from the second of one second on, a number, before its extension.
-CString KeptCopyName(const CString& path, int attempt)
-{
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    wchar_t stamp[40];
-    std::swprintf(stamp, 40, L".damaged-%04u%02u%02u-%02u%02u%02u", now.wYear, now.wMonth, now.wDay,
-                  now.wHour, now.wMinute, now.wSecond);
-    std::wstring name = snap::PathWithoutExtension(path.str());
-    const std::wstring extension = path.str().substr(name.size());
-    name += stamp;
-    if (attempt > 1)
-        name += L"-" + std::to_wstring(attempt);
-    return CString((name + extension).c_str());
-}
-
 bool ParsesAsXml(const CString& path)
 {
     IXMLDOMDocumentPtr document;
@@ -321,15 +305,7 @@ CString CProgramOptions::ReplaceDamagedUserCopy()
     // Only a file is set aside, and only for a shipped copy that can take its place.
     if (dataPath.IsEmpty() || !snap::IsRegularFile(dataPath.str()) || !ParsesAsXml(programPath))
         return CString();
-    CString kept;
-    for (int attempt = 1; attempt < 100 && kept.IsEmpty(); ++attempt)
-    {
-        const CString name = KeptCopyName(dataPath, attempt);
-        if (MoveFileW(dataPath, name))
-            kept = name;
-        else if (GetLastError() != ERROR_ALREADY_EXISTS)
-            break;
-    }
+    const CString kept = SetFileAside(dataPath);
     if (kept.IsEmpty())
         return CString();
     if (!CopyFileW(programPath, dataPath, FALSE))

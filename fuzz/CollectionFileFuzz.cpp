@@ -1,5 +1,5 @@
 // Fuzz target of the collection file reader: arbitrary bytes as "ImageCache.bin".
-// The capture data folder holds valid source images for slots 1 to 3 (".png" and ".bmp"),
+// The collection folder holds valid source images for slots 1 to 3 (".png" and ".bmp"),
 // written again before every input because adding at the limit deletes the oldest item's
 // file. Besides not crashing, it checks what the collection may hold after loading: at most
 // the limit of items, image items only in distinct slots whose files exist, colour items
@@ -26,13 +26,13 @@ struct World
 {
     World()
     {
-        // A private cache folder for the whole run: the data folder lies below it.
+        // A private data folder for the whole run: the collection folder lies below it.
         const char* tmp = std::getenv("TMPDIR");
         std::string templ = std::string(tmp ? tmp : "/tmp") + "/collectionfuzz.XXXXXX";
         if (!mkdtemp(templ.data()))
             std::abort();
-        setenv("XDG_CACHE_HOME", templ.c_str(), 1);
-        folder = GetCaptureDataFolder();
+        setenv("XDG_DATA_HOME", templ.c_str(), 1);
+        folder = GetCollectionFolder();
         if (folder.IsEmpty())
             std::abort();
         CxImage image;

@@ -1,6 +1,6 @@
 // The known folders of the program, from the XDG base directories. Test seam: every folder
 // follows its environment variable (SNAPCREST_PROGRAM_DIR, SNAPCREST_COMMON_APPDATA,
-// XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR, HOME and the XDG user-dirs file), read
+// XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR, HOME and the XDG user-dirs file), read
 // on every call.
 // Folders are returned without a trailing "/" and are not created, except the private
 // ones, which are made 0700 on demand and checked on every call.
@@ -18,6 +18,9 @@ namespace snap
 std::wstring GetProgramFolder();
 // Per-user application data: $XDG_CONFIG_HOME, else ~/.config.
 std::wstring GetUserAppDataFolder();
+// Per-user data files that are the user's own (not made again when lost): $XDG_DATA_HOME,
+// else ~/.local/share.
+std::wstring GetUserDataFolder();
 // Application data shared by all users, where installed packages put theirs:
 // $SNAPCREST_COMMON_APPDATA, else /usr/share.
 std::wstring GetCommonAppDataFolder();

@@ -93,6 +93,12 @@ std::wstring GetUserAppDataFolder()
     return config.empty() ? JoinPath(GetHomeFolder(), L".config") : config;
 }
 
+std::wstring GetUserDataFolder()
+{
+    std::wstring data = EnvFolder("XDG_DATA_HOME");
+    return data.empty() ? JoinPath(GetHomeFolder(), L".local/share") : data;
+}
+
 std::wstring GetCommonAppDataFolder()
 {
     std::wstring dir = EnvFolder("SNAPCREST_COMMON_APPDATA");

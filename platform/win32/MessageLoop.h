@@ -19,7 +19,9 @@
 // desktop's log-out and a terminal's hang-up send) reach the loop, where every top-level
 // window made by CreateWindowExW gets WM_QUERYENDSESSION (sent) and then WM_ENDSESSION with
 // wParam TRUE when every one answered non-zero, FALSE otherwise; after TRUE the loop ends
-// as for PostQuitMessage(0). A signal while the windows are being asked changes nothing.
+// as for PostQuitMessage(0), and every modal loop that runs ends with it, innermost first: the
+// layer's (RunModalMessageLoop) and wx's dialogs (ShowModal of our own, common dialogs, message
+// boxes), each as if cancelled. A signal while the windows are being asked changes nothing.
 // WatchSessionEnd takes the signals from then on, for a program that makes its windows
 // before its loop runs: a log-out in between waits for the loop instead of killing the
 // program. Only a program whose loop surely follows may call it (the signals do nothing

@@ -6,12 +6,14 @@
 #include <csignal>
 #include <glib-unix.h>
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <optional>
 #include <vector>
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/eventfilter.h>
 #include <wx/evtloop.h>
+#include <wx/modalhook.h>
 #include <wx/timer.h>
 
 namespace
@@ -174,6 +176,41 @@ GSourceFuncs g_connectionFuncs = {ConnectionPrepare, ConnectionCheck, Connection
 // (WM_ENDSESSION); when all agreed, the program ends through WM_QUIT.
 bool g_sessionEnding = false;
 
+// Every modal dialog of wx that runs now, innermost last: wx's own (ShowModal on its loop) and
+// the toolkit's (message boxes, file and folder choosers, which run GTK's dialog loop and are
+// not in the list of top-level windows), as wx announces them to its modal hooks.
+class ModalDialogs : public wxModalDialogHook
+{
+public:
+    // Ends them as cancelled, innermost first, as the session's end closes them: their loops
+    // would keep the program from reaching its quit.
+    void EndAll()
+    {
+        const std::vector<wxDialog*> running = m_running;
+        for (auto it = running.rbegin(); it != running.rend(); ++it)
+        {
+            wxDialog* dialog = *it;
+            if (dialog->IsModal())
+                dialog->EndModal(wxID_CANCEL);
+            else if (auto* widget = static_cast<GtkWidget*>(dialog->GetHandle());
+                     widget && GTK_IS_DIALOG(widget))
+                gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_CANCEL);
+        }
+    }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        m_running.push_back(dialog);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override { std::erase(m_running, dialog); }
+
+private:
+    std::vector<wxDialog*> m_running;
+};
+ModalDialogs g_modalDialogs;
+
 gboolean OnSessionEnd(gpointer)
 {
     if (g_sessionEnding)
@@ -191,14 +228,7 @@ gboolean OnSessionEnd(gpointer)
     if (agreed)
     {
         PostQuitMessage(0);
-        // A modal dialog's own loop would keep the program from reaching the quit: the
-        // dialogs end as cancelled, innermost first, as the session's end closes them.
-        std::vector<wxDialog*> modal;
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* dialog = dynamic_cast<wxDialog*>(top); dialog && dialog->IsModal())
-                modal.push_back(dialog);
-        for (auto it = modal.rbegin(); it != modal.rend(); ++it)
-            (*it)->EndModal(wxID_CANCEL);
+        g_modalDialogs.EndAll();
     }
     return G_SOURCE_CONTINUE;
 }
@@ -212,6 +242,7 @@ void snap::WatchSessionEnd()
         return;
     g_unix_signal_add(SIGTERM, OnSessionEnd, nullptr);
     g_unix_signal_add(SIGHUP, OnSessionEnd, nullptr);
+    g_modalDialogs.Register();
     watching = true;
 }
 

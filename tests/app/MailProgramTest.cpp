@@ -257,8 +257,16 @@ TEST_F(MailProgram, APdfThatWasNotMadeStartsNoMail)
             return WaitFor([&] { return WindowOf(m_program->Pid(), "Please wait").empty(); }, 1000);
         },
         20000));
-    ASSERT_TRUE(WaitFor([&] { return !Boxes().empty(); }, 10000));
-    EXPECT_EQ(Boxes(), std::vector<std::string>{"The PDF could not be made, so no e-mail was started."});
+    // The limit keeps the collection file from being written too, which is said once on its own.
+    const auto pdfBoxes = [&]
+    {
+        std::vector<std::string> boxes = Boxes();
+        std::erase_if(boxes, [](const std::string& box)
+                      { return box.starts_with("Snapcrest cannot keep its captures"); });
+        return boxes;
+    };
+    ASSERT_TRUE(WaitFor([&] { return !pdfBoxes().empty(); }, 10000));
+    EXPECT_EQ(pdfBoxes(), std::vector<std::string>{"The PDF could not be made, so no e-mail was started."});
     ExpectKeysBack();
     EXPECT_FALSE(fs::exists(m_log.string() + ".runs")) << "no mail program started";
     EndProgram();

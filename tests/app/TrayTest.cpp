@@ -311,7 +311,7 @@ protected:
 
     std::string CollectionFile() const
     {
-        return snap::NativePath(GetCaptureDataFolder().str()) + "ImageCache.bin";
+        return snap::NativePath(GetCollectionFolder().str()) + "ImageCache.bin";
     }
 
     // Whether the process has ended: gone, or a zombie that no parent of this test waits for
@@ -716,17 +716,18 @@ TEST_F(Tray, TheToolbarsOptionsButtonRunsTheDialogAndAppliesTheButtonSize)
     ASSERT_TRUE(shown) << "the toolbar's Options button shows no dialog";
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     Screenshot("toolbar-options-dialog");
-    const std::string dialog = m_root + "/dialog-window";
-    ASSERT_TRUE(Succeeds("(" + find + ") > " + dialog));
-    // The small-buttons radio, then OK, each at its place in the dialog's window.
-    Succeeds("w=$(cat " + dialog +
-             "); xdotool windowactivate --sync \"$w\"; sleep 0.3; "
-             "eval $(xdotool getwindowgeometry --shell $w); xdotool mousemove --window $w 102 167 click 1; "
-             "sleep 0.3; xdotool mousemove --window $w $((WIDTH - 140)) $((HEIGHT - 24)) click 1");
+    const std::string dialog = FirstLineOf(find);
+    // The small-buttons radio at its place once the dialog has the keyboard, then OK, the
+    // default button, with Return: a click at OK's place misses while a loaded machine lays
+    // the dialog out.
+    ASSERT_TRUE(PressIn(dialog, "shift")) << "the dialog never gets the keyboard";
+    Succeeds("xdotool mousemove --window " + dialog + " 102 167 click 1");
     bool gone = false;
-    for (int i = 0; i < 100 && !gone; ++i)
+    for (int waited = 0; waited <= 20000 && !gone; waited += 100)
     {
-        gone = !Succeeds("xdotool search --onlyvisible --pid " + pid + " --name '^Options$' | grep -qxf " +
+        if (waited % 2000 == 0)
+            PressIn(dialog, "Return");
+        gone = !Succeeds("xdotool search --onlyvisible --pid " + pid + " --name '^Options$' | grep -qx " +
                          dialog);
         if (!gone)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -66,10 +66,10 @@ protected:
         m_app = std::make_unique<CTestApp>(L"Snapcrest");
         m_options = new CCaptureToolOptions(true);
         m_app->TakeOptions(m_options);
-        m_folder = std::filesystem::path(GetCaptureDataFolder().str());
+        m_folder = std::filesystem::path(GetCollectionFolder().str());
         ASSERT_FALSE(m_folder.empty());
         std::filesystem::remove_all(m_folder);
-        m_folder = std::filesystem::path(GetCaptureDataFolder().str());
+        m_folder = std::filesystem::path(GetCollectionFolder().str());
     }
     void TearDown() override
     {

@@ -3,6 +3,8 @@
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/TextConv.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <iterator>
@@ -568,8 +570,14 @@ TEST_F(CollectionFileTest, FileCutAtAnyByteLoadsTheCompleteRecords)
         ASSERT_EQ(cache.Save(), 0);
     }
     const Bytes whole = ReadAll(IndexFile());
+    const Bytes picture = ReadAll(Source(1));
     for (size_t cut = 0; cut < whole.size(); cut += (cut < firstEnd - 64 && cut > 64) ? 37 : 1)
     {
+        // A cut file is set aside with the picture that no item read from it owns.
+        for (const auto& entry : fs::directory_iterator(m_folder))
+            if (entry.path().filename().string().find(".damaged-") != std::string::npos)
+                fs::remove(entry.path());
+        WriteAll(Source(1), picture);
         CImageCache cache;
         LoadBytes(cache, Bytes(whole.begin(), whole.begin() + long(cut)));
         EXPECT_EQ(cache.GetItems().size(), cut >= firstEnd ? 1u : 0u) << cut;
@@ -655,8 +663,10 @@ TEST_F(CollectionFileTest, FailedSaveKeepsThePreviousFile)
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, oldHandler);
 
-    EXPECT_EQ(said, (std::vector<std::wstring>{L"The collection could not be saved to " +
-                                               IndexFile().wstring() + L"\n"}));
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said[0].starts_with(L"A file of the collection could not be written in " +
+                                    m_folder.wstring() + L" (error "))
+        << said[0];
     EXPECT_EQ(ReadAll(IndexFile()), before);
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(m_folder))
@@ -674,8 +684,8 @@ TEST_F(CollectionFileTest, FailedSaveKeepsThePreviousFile)
 
 TEST_F(CollectionFileTest, WithoutAPrivateDataFolderSavingFailsAndSaysSo)
 {
-    // A link in place of the company level: the data folder is refused.
-    const fs::path company = m_folder.parent_path().parent_path();
+    // A link in place of the collection folder: it is refused.
+    const fs::path company = m_folder.parent_path();
     const fs::path elsewhere = company.parent_path() / "elsewhere";
     fs::remove_all(company);
     fs::create_directories(elsewhere);
@@ -688,10 +698,227 @@ TEST_F(CollectionFileTest, WithoutAPrivateDataFolderSavingFailsAndSaysSo)
         snap::SetDebugOutputSink([&](std::wstring_view text) { said.emplace_back(text); });
         EXPECT_NE(cache.Save(), 0);
         snap::SetDebugOutputSink(nullptr);
-        EXPECT_EQ(said, (std::vector<std::wstring>{
-                            L"The collection could not be saved: there is no private data folder\n"}));
+        ASSERT_FALSE(said.empty());
+        EXPECT_TRUE(said.back().starts_with(L"A file of the collection could not be written: there is no "
+                                            L"private collection folder (error "))
+            << said.back();
     }
     EXPECT_TRUE(fs::is_empty(elsewhere));
     fs::remove(company);
     fs::remove_all(elsewhere);
+}
+
+// The PNG with a text chunk before its end, which our encoder never writes.
+Bytes WithTextChunk(const Bytes& png)
+{
+    const Bytes data{'t', 'E', 'X', 't', 'k', 0, 'v'};
+    uint32_t crc = 0xFFFFFFFFu;
+    for (BYTE b : data)
+    {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    Bytes chunk{0, 0, 0, BYTE(data.size() - 4)};
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk.push_back(BYTE(crc >> shift));
+    Bytes out = png;
+    out.insert(out.end() - 12, chunk.begin(), chunk.end()); // before IEND
+    return out;
+}
+
+// Saving writes the blobs of pictures that did not change as they were read, without encoding
+// them again: the file's preview carries a chunk that our encoder would drop.
+TEST_F(CollectionFileTest, PicturesThatDidNotChangeAreWrittenAsTheyWereRead)
+{
+    const Bytes original = ReadAll(CollectionFixture("one-image-item.bin"));
+    const uint32_t length = Int32At(original, 9);
+    const Bytes preview = WithTextChunk(Bytes(original.begin() + 13, original.begin() + 13 + long(length)));
+    FileBuilder file;
+    file.Raw(Bytes(original.begin(), original.begin() + 9)).Blob(preview);
+    file.Raw(Bytes(original.begin() + 13 + long(length), original.end()));
+    WriteAll(IndexFile(), file.bytes);
+    PlaceSource(1);
+    const Bytes fixture = file.bytes;
+    CImageCache cache;
+    cache.Load();
+    ASSERT_EQ(cache.GetItems().size(), 1u);
+    ASSERT_EQ(cache.Save(), 0);
+    EXPECT_EQ(ReadAll(IndexFile()), fixture);
+
+    // A new caption changes the texts alone.
+    cache.GetItems()[0]->SetCaption(L"xyz");
+    ASSERT_EQ(cache.Save(), 0);
+    Bytes expected = fixture;
+    const Bytes abc{'a', 0, 'b', 0, 'c', 0}, xyz{'x', 0, 'y', 0, 'z', 0};
+    const auto at = std::search(expected.begin(), expected.end(), abc.begin(), abc.end());
+    ASSERT_NE(at, expected.end());
+    std::copy(xyz.begin(), xyz.end(), at);
+    EXPECT_EQ(ReadAll(IndexFile()), expected);
+}
+
+// A damaged file is set aside under a dated name before a save could write over it, with the
+// pictures that no item read from it owns; what was read is the collection.
+TEST_F(CollectionFileTest, DamagedFileIsSetAsideWithThePicturesNoItemOwns)
+{
+    SetLimit(L"20");
+    PlaceSource(1);
+    PlaceSource(2);
+    FileBuilder file;
+    file.Int32(7).Int32(2);
+    AppendImageRecord(file, Record(1, L"first"));
+    AppendImageRecord(file, Record(2, L"second"));
+    file.bytes.resize(file.bytes.size() - 3);
+    const Bytes damaged = file.bytes, picture = ReadAll(Source(2));
+
+    CImageCache cache;
+    LoadBytes(cache, damaged);
+    ASSERT_EQ(cache.GetItems().size(), 1u);
+    EXPECT_EQ(cache.GetItems()[0]->GetCaption(), L"first");
+    const fs::path kept(cache.GetSetAsideFile().str());
+    EXPECT_EQ(kept.parent_path(), m_folder.parent_path());
+    EXPECT_TRUE(kept.filename().string().starts_with("ImageCache.damaged-")) << kept;
+    EXPECT_EQ(kept.extension(), ".bin");
+    EXPECT_EQ(ReadAll(kept), damaged);
+    EXPECT_FALSE(fs::exists(IndexFile()));
+    EXPECT_TRUE(fs::exists(Source(1)));
+    EXPECT_FALSE(fs::exists(Source(2)));
+    std::vector<fs::path> asidePictures;
+    for (const auto& entry : fs::directory_iterator(m_folder))
+        if (entry.path().filename().string().starts_with("sourceimage_002.damaged-"))
+            asidePictures.push_back(entry.path());
+    ASSERT_EQ(asidePictures.size(), 1u);
+    EXPECT_EQ(ReadAll(asidePictures[0]), picture);
+
+    // New captures and saves leave both alone.
+    ASSERT_NE(AddSolid(cache), nullptr);
+    ASSERT_EQ(cache.Save(), 0);
+    EXPECT_EQ(ReadAll(kept), damaged);
+    EXPECT_EQ(ReadAll(asidePictures[0]), picture);
+
+    // A sound file stays where it is.
+    CImageCache again;
+    again.Load();
+    EXPECT_TRUE(again.GetSetAsideFile().IsEmpty());
+    EXPECT_EQ(again.GetItems().size(), 2u);
+}
+
+// A picture that no loaded item owns may be a capture whose record never reached the file:
+// its slot is not given away while it is not older than the file.
+TEST_F(CollectionFileTest, UnownedPicturesNotOlderThanTheFileKeepTheirSlot)
+{
+    const struct
+    {
+        const char* what;
+        bool index;
+        int orphanAgeAgainstIndex; // seconds; + newer, - older
+        int newSlot;
+    } cases[] = {
+        {"newer than the file", true, +5, 2},
+        {"as old as the file", true, 0, 2},
+        {"older than the file", true, -5, 1},
+        {"with no file at all", false, 0, 2},
+    };
+    for (const auto& c : cases)
+    {
+        fs::remove_all(m_folder);
+        m_folder = fs::path(GetCollectionFolder().str());
+        if (c.index)
+        {
+            CImageCache empty;
+            ASSERT_EQ(empty.Save(), 0);
+        }
+        PlaceSource(1);
+        const Bytes orphan = ReadAll(Source(1));
+        if (c.index)
+            fs::last_write_time(Source(1), fs::last_write_time(IndexFile()) +
+                                               std::chrono::seconds(c.orphanAgeAgainstIndex));
+        CImageCache cache;
+        cache.Load();
+        CImageItem* item = AddSolid(cache, 20, 10);
+        ASSERT_NE(item, nullptr) << c.what;
+        EXPECT_EQ(item->GetSlot(), c.newSlot) << c.what;
+        if (c.newSlot != 1)
+        {
+            EXPECT_EQ(ReadAll(Source(1)), orphan) << c.what;
+        }
+    }
+}
+
+// Every change of what the file keeps tells the change handler; loading tells it nothing.
+TEST_F(CollectionFileTest, EveryChangeOfTheFileContentTellsTheChangeHandler)
+{
+    SetLimit(L"20");
+    CImageCache cache;
+    int told = 0;
+    cache.SetChangeHandler([&] { ++told; });
+    const fs::path picture = m_folder.parent_path().parent_path() / "edited.png";
+    CxImage edited = Solid(30, 30, RGB(1, 2, 3));
+    ASSERT_TRUE(edited.Save(picture.wstring().c_str(), CXIMAGE_FORMAT_PNG));
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"an add", [&] { AddSolid(cache); }},
+        {"a colour", [&] { cache.AddColor(0x102030); }},
+        {"a state", [&] { cache.SetItemState(cache.GetItems()[0], 1); }},
+        {"a caption", [&] { cache.GetItems()[0]->SetDescription(L"described"); }},
+        {"a text", [&] { cache.GetItems()[0]->SetText(L"text"); }},
+        {"the order",
+         [&] {
+             cache.SetOrder({cache.GetItems()[1], cache.GetItems()[0]});
+         }},
+        {"a new picture",
+         [&] { EXPECT_EQ(cache.ReloadItemImage(picture.wstring().c_str(), cache.GetItems()[0]), 1); }},
+        {"a removal", [&] { cache.RemoveCurrent(true); }},
+    };
+    for (const auto& c : cases)
+    {
+        told = 0;
+        c.change();
+        EXPECT_GE(told, 1) << c.what;
+    }
+    ASSERT_EQ(cache.Save(), 0);
+    CImageCache loaded;
+    told = 0;
+    loaded.SetChangeHandler([&] { ++told; });
+    loaded.Load();
+    EXPECT_EQ(loaded.GetItems().size(), 1u);
+    EXPECT_EQ(told, 0);
+}
+
+// A picture of a capture or the collection file that cannot be written (a full disk) is told
+// to the failure handler with the folder.
+TEST_F(CollectionFileTest, WriteFailuresAreToldWithTheFolder)
+{
+    CImageCache cache;
+    std::vector<std::pair<CString, DWORD>> told;
+    cache.SetWriteFailureHandler([&](const CString& folder, DWORD error)
+                                 { told.emplace_back(folder, error); });
+    ASSERT_NE(AddSolid(cache), nullptr);
+    ASSERT_EQ(cache.Save(), 0);
+    EXPECT_TRUE(told.empty());
+
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    CImageItem* big = AddSolid(cache, 300, 200);
+    const int saveResult = cache.Save();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_NE(big, nullptr) << "the capture stays in the collection for this run";
+    EXPECT_NE(saveResult, 0);
+    ASSERT_EQ(told.size(), 2u) << "the picture, then the collection file";
+    for (const auto& [folder, error] : told)
+    {
+        EXPECT_EQ(folder, cache.GetFolder());
+        EXPECT_NE(error, 0u);
+    }
 }

@@ -54,7 +54,7 @@ TEST_F(CollectionTest, LimitAtZeroOrBelowKeepsOneItem)
         EXPECT_EQ(cache.GetItems().size(), 1u) << limit;
         EXPECT_EQ(SourceFiles().size(), 1u) << limit;
         fs::remove_all(m_folder);
-        GetCaptureDataFolder();
+        GetCollectionFolder();
     }
 }
 

@@ -186,5 +186,5 @@ TEST_F(Clearway, TheRealProgramExitsWithItsCollectionSaved)
     ASSERT_EQ(collection.GetItems().size(), 2u);
     EXPECT_EQ(collection.GetItems()[0]->GetText(), L"a");
     EXPECT_EQ(collection.GetItems()[1]->GetText(), L"b");
-    EXPECT_EQ(access((snap::NativePath(GetCaptureDataFolder().str()) + "ImageCache.bin").c_str(), F_OK), 0);
+    EXPECT_EQ(access((snap::NativePath(GetCollectionFolder().str()) + "ImageCache.bin").c_str(), F_OK), 0);
 }

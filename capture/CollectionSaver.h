@@ -1,0 +1,60 @@
+// CCollectionSaver: writes the collection file again soon after each change, so that a crash
+// or a kill loses at most the last second of changes.
+//
+// Changes (CImageCache::MarkChanged) are gathered: the file is written at most once a second,
+// the first change after a quiet second a moment later (so that one command that changes
+// several items writes once). The bytes are made on the GUI thread, where the items live (a
+// save encodes only pictures that changed, ImageCache.h); the atomic write, whose flushes are
+// the slow part, runs on a worker thread. A failed write goes to the collection's failure
+// handler on the GUI thread, and the changes stay pending for the next write.
+//
+// Finish (the exit, the session's end) waits for a write in flight, then writes the file
+// once more on the calling thread; no write is started after it until the next change.
+//
+// GUI thread only (the worker touches only its bytes and path).
+#pragma once
+
+#include "capture/ImageCache.h"
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+class CCollectionSaver
+{
+public:
+    static constexpr int kIntervalMs = 1000;
+    // How long after the first change of a quiet second the file is written.
+    static constexpr int kGatherMs = 50;
+
+    // Becomes the collection's change handler.
+    explicit CCollectionSaver(CImageCache& cache);
+    // Waits for a write in flight; writes nothing more.
+    ~CCollectionSaver();
+    CCollectionSaver(const CCollectionSaver&) = delete;
+    CCollectionSaver& operator=(const CCollectionSaver&) = delete;
+
+    void OnChanged();
+    // Waits for a write in flight, then saves (CImageCache::Save): its result.
+    int Finish();
+    // Whether changes wait to be written or a write is in flight.
+    bool IsBusy() const { return m_pending || m_writing; }
+
+private:
+    class Timer;
+    void OnTimer();
+    void Arm(int milliseconds);
+    // Joins the finished worker and tells its failure.
+    void CollectWrite();
+
+    CImageCache& m_cache;
+    std::unique_ptr<Timer> m_timer;
+    bool m_pending = false;
+    bool m_writing = false;
+    std::chrono::steady_clock::time_point m_lastWrite{};
+    std::thread m_worker;
+    std::atomic<bool> m_done{false};
+    bool m_failed = false;
+    DWORD m_error = 0;
+};

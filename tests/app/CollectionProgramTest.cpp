@@ -1,0 +1,197 @@
+// The collection of the real program as processes: written again after each change (a kill -9
+// loses nothing), brought over from the cache folder of older versions, a damaged file set
+// aside and named, and a folder where nothing can be written said once. The full and the
+// read-only folder are small tmpfs mounts (root only; skipped elsewhere).
+#include "tests/app/ProgramFixture.h"
+
+#include <filesystem>
+#include <sys/mount.h>
+
+using namespace snaptest::program;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+class Collection : public Program
+{
+protected:
+    void TearDown() override
+    {
+        Program::TearDown();
+        if (!m_mount.empty())
+            umount2(m_mount.c_str(), MNT_DETACH);
+        unsetenv("SNAPCREST_MESSAGE_BOX_LOG");
+    }
+
+    std::string Folder() const { return snap::NativePath(GetCollectionFolder().str()); }
+
+    // The items of the collection file as another process reads it now.
+    static std::vector<std::wstring> Texts()
+    {
+        CImageCache collection;
+        collection.Load();
+        std::vector<std::wstring> texts;
+        for (CImageItem* item : collection.GetItems())
+            texts.push_back(item->GetText().str());
+        return texts;
+    }
+
+    static bool WaitForTexts(const std::vector<std::wstring>& texts, int milliseconds)
+    {
+        for (int waited = 0; waited <= milliseconds; waited += 100)
+        {
+            if (Texts() == texts)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    // Hands the file to the running instance as a second start does.
+    void HandOver(const std::string& file)
+    {
+        snaptest::ChildProcess second(Command({"-i", file}));
+        ASSERT_EQ(second.WaitFor(30000), 0);
+    }
+
+    // A tmpfs of size bytes (0700, so the folder needs no change) on the collection folder.
+    bool MountCollectionFolder(const std::string& options)
+    {
+        const std::string folder = Folder();
+        fs::create_directories(folder);
+        if (mount("tmpfs", folder.c_str(), "tmpfs", 0, ("mode=0700," + options).c_str()) != 0)
+            return false;
+        m_mount = folder;
+        return true;
+    }
+
+    std::string LogBoxes()
+    {
+        const std::string boxes = std::string(std::getenv("HOME")) + "/boxes.log";
+        setenv("SNAPCREST_MESSAGE_BOX_LOG", boxes.c_str(), 1);
+        return boxes;
+    }
+
+    // Whether the box log has a line within milliseconds.
+    static bool WaitForBox(const std::string& boxes, int milliseconds)
+    {
+        for (int waited = 0; waited <= milliseconds; waited += 100)
+        {
+            if (!ReadBytes(boxes).empty())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    void Quit()
+    {
+        ASSERT_TRUE(PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_QUIT, 0, 0));
+        EXPECT_EQ(m_first->WaitFor(30000), 0);
+    }
+
+    std::string m_mount;
+};
+} // namespace
+
+TEST_F(Collection, KilledAfterACaptureTheRestartFindsIt)
+{
+    StartFirst();
+    HandOver(m_folder + "/a.png");
+    EXPECT_TRUE(WaitForTexts({L"a"}, 10000)) << "the collection file follows the change";
+    kill(m_first->Pid(), SIGKILL);
+    m_first->Wait();
+
+    StartFirst();
+    HandOver(m_folder + "/b.png");
+    ASSERT_TRUE(WaitForTexts({L"a", L"b"}, 10000));
+    Quit();
+    const std::vector<std::string> pictures{"sourceimage_001.png", "sourceimage_002.png"};
+    for (const std::string& name : pictures)
+        EXPECT_TRUE(fs::exists(Folder() + name)) << name;
+}
+
+// Older versions kept the collection in the cache; it comes over at the first start, across
+// file systems where the data folder is a mount of its own.
+TEST_F(Collection, AnOldCollectionInTheCacheMovesToTheDataFolder)
+{
+    const std::string old = snap::NativePath(GetCaptureDataFolder().str());
+    ASSERT_FALSE(old.empty());
+    const std::string fixture = std::string(SNAP_TEST_FIXTURES) + "/capture/collection/one-image-item.bin";
+    ASSERT_EQ(std::system(("cp " + fixture + " " + old + "ImageCache.bin && convert -size 640x480 xc:navy " +
+                           old + "sourceimage_001.png")
+                              .c_str()),
+              0);
+    const std::string picture = ReadBytes(old + "sourceimage_001.png");
+    const bool mounted = MountCollectionFolder("size=4m");
+    StartFirst();
+    Quit();
+    CImageCache collection;
+    collection.Load();
+    ASSERT_EQ(collection.GetItems().size(), 1u) << (mounted ? "across file systems" : "");
+    EXPECT_EQ(collection.GetItems()[0]->GetCaption(), L"abc");
+    EXPECT_EQ(ReadBytes(Folder() + "sourceimage_001.png"), picture);
+    EXPECT_FALSE(fs::exists(old + "ImageCache.bin"));
+    EXPECT_FALSE(fs::exists(old + "sourceimage_001.png"));
+}
+
+TEST_F(Collection, ADamagedFileIsSetAsideAndNamed)
+{
+    const std::string fixture =
+        ReadBytes(std::string(SNAP_TEST_FIXTURES) + "/capture/collection/one-image-item.bin");
+    fs::create_directories(Folder());
+    std::ofstream(Folder() + "ImageCache.bin", std::ios::binary) << fixture.substr(0, fixture.size() - 7);
+    const std::string boxes = LogBoxes();
+    StartFirst();
+    EXPECT_TRUE(WaitForBox(boxes, 20000));
+    Quit();
+    std::string kept;
+    for (const auto& entry : fs::directory_iterator(Folder()))
+        if (entry.path().filename().string().starts_with("ImageCache.damaged-"))
+            kept = entry.path().string();
+    ASSERT_FALSE(kept.empty()) << "the damaged file is kept";
+    EXPECT_EQ(ReadBytes(kept), fixture.substr(0, fixture.size() - 7));
+    EXPECT_EQ(ReadBytes(boxes), "The collection file could not be read to its end. It was kept as " + kept +
+                                    ", with the pictures of the captures that could not be read beside it; "
+                                    "the captures read before the damage are in the collection.\n");
+}
+
+// A full and a read-only collection folder: the first capture that cannot be kept is said, with
+// the folder and the reason, once in the run.
+TEST_F(Collection, AFolderWhereNothingCanBeWrittenIsSaidOnce)
+{
+    const struct
+    {
+        const char* what;
+        const char* options;
+        const char* reason;
+    } cases[] = {
+        {"full", "size=64k", "There is not enough space on the disk"},
+        {"read-only", "size=64k,ro", "Access is denied"},
+    };
+    for (const auto& c : cases)
+    {
+        SetUp();
+        if (!MountCollectionFolder(c.options))
+            GTEST_SKIP() << "no tmpfs mount here (not root)";
+        if (std::string(c.what) == "full")
+            std::system(("dd if=/dev/zero of=" + Folder() + "filler bs=4k 2>/dev/null").c_str());
+        const std::string boxes = LogBoxes();
+        StartFirst();
+        HandOver(m_folder + "/a.png");
+        EXPECT_TRUE(WaitForBox(boxes, 20000)) << c.what;
+        HandOver(m_folder + "/b.png");
+        // Its write, a second later, fails too.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        Quit();
+        std::string folder = Folder();
+        folder.pop_back();
+        const std::string said = ReadBytes(boxes);
+        EXPECT_EQ(said.rfind("Snapcrest cannot keep its captures in " + folder + ": " + c.reason, 0), 0u)
+            << c.what << ": " << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
+        TearDown();
+        m_mount.clear();
+    }
+}
