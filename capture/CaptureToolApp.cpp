@@ -182,8 +182,10 @@ void CCaptureToolApp::CollectCommandLineFiles()
     if (!values)
         return;
     std::vector<FileListEntry> files;
+    CString missing;
     for (const CString& value : *values)
-        ExpandCommandLineFiles(value, files);
+        if (!ExpandCommandLineFiles(value, files))
+            missing += L"\n  " + value;
     std::vector<std::wstring> images;
     CString rejected;
     for (const FileListEntry& file : files)
@@ -194,9 +196,14 @@ void CCaptureToolApp::CollectCommandLineFiles()
             rejected += L"\n  " + file.path;
     }
     m_handOverText = BuildHandOverText(images);
+    CString report;
+    if (!missing.IsEmpty())
+        report = L"No file was found for these names; they are left out:" + missing;
     if (!rejected.IsEmpty())
-        ReportStartError(L"These files are not images that Snapcrest can open; they are left out:" +
-                         rejected);
+        report += CString(report.IsEmpty() ? L"" : L"\n") +
+                  L"These files are not images that Snapcrest can open; they are left out:" + rejected;
+    if (!report.IsEmpty())
+        ReportStartError(report);
 }
 
 BOOL CCaptureToolApp::InitInstance()
