@@ -184,7 +184,9 @@ void CCaptureToolApp::CollectCommandLineFiles()
     std::vector<FileListEntry> files;
     CString missing;
     for (const CString& value : *values)
-        if (!ExpandCommandLineFiles(value, files))
+        // A pattern that matches nothing is no error: the shell extension hands over one for
+        // each image type of a folder.
+        if (!ExpandCommandLineFiles(value, files) && value.str().find_first_of(L"*?") == std::wstring::npos)
             missing += L"\n  " + value;
     std::vector<std::wstring> images;
     CString rejected;
