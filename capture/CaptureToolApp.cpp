@@ -189,8 +189,12 @@ void CCaptureToolApp::CollectCommandLineFiles()
     if (!values)
         return;
     std::vector<FileListEntry> files;
+    CString missing;
     for (const CString& value : *values)
-        ExpandCommandLineFiles(value, files);
+        // A pattern that matches nothing is no error: the shell extension hands over one for
+        // each image type of a folder.
+        if (!ExpandCommandLineFiles(value, files) && value.str().find_first_of(L"*?") == std::wstring::npos)
+            missing += L"\n  " + value;
     std::vector<std::wstring> images;
     CString rejected;
     for (const FileListEntry& file : files)
@@ -201,9 +205,14 @@ void CCaptureToolApp::CollectCommandLineFiles()
             rejected += L"\n  " + file.path;
     }
     m_handOverText = BuildHandOverText(images);
+    CString report;
+    if (!missing.IsEmpty())
+        report = L"No file was found for these names; they are left out:" + missing;
     if (!rejected.IsEmpty())
-        ReportStartError(L"These files are not images that Snapcrest can open; they are left out:" +
-                         rejected);
+        report += CString(report.IsEmpty() ? L"" : L"\n") +
+                  L"These files are not images that Snapcrest can open; they are left out:" + rejected;
+    if (!report.IsEmpty())
+        ReportStartError(report);
 }
 
 BOOL CCaptureToolApp::InitInstance()

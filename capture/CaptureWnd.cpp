@@ -4,18 +4,28 @@
 #include "framework/MeasureTime.h"
 #include "framework/ProgramOptions.h"
 
+#include "platform/win32/Atom.h"
 #include "platform/win32/Cursor.h"
+#include "platform/win32/Dialog.h"
 #include "platform/win32/HotKey.h"
 #include "platform/win32/Keyboard.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Paint.h"
 #include "platform/win32/WindowList.h"
 
+namespace
+{
+// Registered when the first selection window is made: the message table may not exist before
+// main.
+UINT g_keepFocusMessage = 0;
+} // namespace
+
 BEGIN_MESSAGE_MAP(ICaptureWnd, CWnd)
 ON_COMMAND(IDCANCEL, &ICaptureWnd::Cancel)
 ON_MESSAGE(WM_KEYUP, &ICaptureWnd::OnKeyUp)
 ON_MESSAGE(WM_KILLFOCUS, &ICaptureWnd::OnKillFocusMessage)
 ON_MESSAGE(WM_HOTKEY, &ICaptureWnd::OnHotKey)
+ON_REGISTERED_MESSAGE(g_keepFocusMessage, &ICaptureWnd::OnKeepFocus)
 END_MESSAGE_MAP()
 
 ICaptureWnd::~ICaptureWnd()
@@ -46,6 +56,7 @@ BOOL ICaptureWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
                          exStyle};
     if (!PreCreateWindow(create))
         return FALSE;
+    g_keepFocusMessage = KeepFocusMessage();
     const RECT placed{create.x, create.y, create.x + create.cx, create.y + create.cy};
     const BOOL made = CWnd::CreateEx(create.dwExStyle, create.lpszClass, create.lpszName,
                                      static_cast<DWORD>(create.style), placed, parent, id, param);
@@ -69,12 +80,36 @@ LRESULT ICaptureWnd::OnKeyUp(WPARAM key, LPARAM)
     return Default();
 }
 
-LRESULT ICaptureWnd::OnKillFocusMessage(WPARAM, LPARAM)
+LRESULT ICaptureWnd::OnKillFocusMessage(WPARAM next, LPARAM)
 {
     const LRESULT result = Default();
+    // A click on a child window of this one (the colour picker's lens) gives the child the
+    // focus here, where Windows moves none: the selection goes on and takes the keyboard back
+    // through the queue, so that a later loss still cancels. Owned windows (the capture
+    // frame's ruler frame) are not inside: their taking the focus ends the selection.
+    for (HWND child = reinterpret_cast<HWND>(next);
+         child && (::GetWindowLongPtrW(child, GWL_STYLE) & WS_CHILD) != 0; child = ::GetParent(child))
+        if (::GetParent(child) == m_hWnd)
+        {
+            PostMessage(KeepFocusMessage(), 0, 0);
+            return result;
+        }
     // Through the queue, so that the focus change is over when the selection ends.
     PostMessage(WM_KEYUP, VK_ESCAPE, 0);
     return result;
+}
+
+UINT ICaptureWnd::KeepFocusMessage()
+{
+    static const UINT message = RegisterWindowMessageW(L"SnapcrestSelectionKeepsFocus");
+    return message;
+}
+
+LRESULT ICaptureWnd::OnKeepFocus(WPARAM, LPARAM)
+{
+    if (::GetFocus() != m_hWnd)
+        SetFocus();
+    return 0;
 }
 
 LRESULT ICaptureWnd::OnHotKey(WPARAM id, LPARAM)

@@ -3,7 +3,9 @@
 // ICaptureWnd is the contract between the engine and a selection window. While its window
 // exists, Esc is a global hot key (id 2) of the window: pressing it anywhere ends the modal
 // loop with 2. Releasing Esc in the window, WM_COMMAND IDCANCEL and the loss of the keyboard
-// focus (another window activated) cancel: the result becomes 2 and the modal loop ends. A
+// focus (another window activated; a window inside it taking the focus, as a click on the
+// colour picker's lens does here, is none: it gets it back) cancel: the result becomes 2 and
+// the modal loop ends. A
 // failed hot-key registration (another program holds Esc) is ignored; Esc then still
 // cancels through WM_KEYUP. Only a result of 1 means accepted; derived windows set it.
 //
@@ -77,6 +79,9 @@ protected:
     LRESULT OnKeyUp(WPARAM key, LPARAM flags);
     LRESULT OnKillFocusMessage(WPARAM next, LPARAM);
     LRESULT OnHotKey(WPARAM id, LPARAM);
+    LRESULT OnKeepFocus(WPARAM, LPARAM);
+    // Posted to itself when the focus went to a window inside it.
+    static UINT KeepFocusMessage();
 
     // 7 at first, 2 after a cancel, 1 when a derived window accepted.
     int m_result = 7;

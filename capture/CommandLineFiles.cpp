@@ -63,22 +63,15 @@ void SplitQuotedPieces(const wchar_t* text, const std::function<BOOL(const CStri
     }
 }
 
-BOOL ExpandCommandLineFiles(const wchar_t* text, std::vector<FileListEntry>& files)
+BOOL ExpandCommandLineFiles(const wchar_t* name, std::vector<FileListEntry>& files)
 {
-    BOOL result = FALSE;
-    SplitQuotedPieces(text,
-                      [&](const CString& piece)
-                      {
-                          const std::wstring folder = Absolute(snap::PathFolder(piece.str()));
-                          result = AppendMatches(piece.str(), folder,
-                                                 FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
-                                                     FILE_ATTRIBUTE_SYSTEM,
-                                                 files)
-                                       ? TRUE
-                                       : FALSE;
-                          return result;
-                      });
-    return result;
+    if (!name || !*name)
+        return FALSE;
+    const std::wstring folder = Absolute(snap::PathFolder(name));
+    return AppendMatches(name, folder,
+                         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, files)
+               ? TRUE
+               : FALSE;
 }
 
 BOOL CollectFiles(const wchar_t* folder, const wchar_t* names, const wchar_t* pattern,

@@ -1,8 +1,9 @@
-// Turning texts of file names into lists of files: the values of the command-line switch
-// "i" (main program and previewer), the contents of named sub-folders (add-in menu, image
-// editors). A text is split at double quotes: a quoted name is one piece, blanks included;
-// unquoted text up to the next quote is one piece, blanks included; an unclosed quote
-// drops the rest of the text. Paths are absolute or relative to the current folder.
+// Turning file names into lists of files: the values of the command-line switch "i" (main
+// program and previewer), one name or pattern each, and the contents of named sub-folders
+// (add-in menu, image editors), texts of several names. Such a text is split at double
+// quotes: a quoted name is one piece, blanks included; unquoted text up to the next quote is
+// one piece, blanks included; an unclosed quote drops the rest of the text. Paths are
+// absolute or relative to the current folder.
 #pragma once
 
 #include "capture/FileListEntry.h"
@@ -13,10 +14,10 @@
 // Hands each piece of the text to step, in order, until step returns FALSE.
 void SplitQuotedPieces(const wchar_t* text, const std::function<BOOL(const CString& piece)>& step);
 
-// Appends the visible files (not folders, not hidden, not devices) that each piece names or
-// matches as a wildcard pattern ("*", "?"), with absolute paths. A piece that matches
-// nothing stops the rest of the text. TRUE when the last piece handled added a file.
-BOOL ExpandCommandLineFiles(const wchar_t* text, std::vector<FileListEntry>& files);
+// Appends the visible files (not folders, not hidden, not devices) that name, one argument
+// of the command line as it was given (blanks and quotes are part of it), names or matches
+// as a wildcard pattern ("*", "?"), with absolute paths. FALSE when it added none.
+BOOL ExpandCommandLineFiles(const wchar_t* name, std::vector<FileListEntry>& files);
 
 // When folder is a folder: for each piece of names, folder/piece: a folder adds its entries
 // that match pattern and are not folders; a file adds itself; a piece adding nothing stops

@@ -15,7 +15,16 @@ CInternationalControlContainer::CInternationalControlContainer(int widthPeer, in
 CInternationalControlContainer::~CInternationalControlContainer()
 {
     delete m_firstChild;
-    delete m_nextSibling;
+    // The siblings one after the other: deleting the next one from here would nest one
+    // destructor per sibling, and a described dialog may list thousands.
+    CInternationalControlContainer* next = m_nextSibling;
+    while (next)
+    {
+        CInternationalControlContainer* after = next->m_nextSibling;
+        next->m_nextSibling = nullptr;
+        delete next;
+        next = after;
+    }
 }
 
 void CInternationalControlContainer::AddChild(CInternationalControlContainer* node)

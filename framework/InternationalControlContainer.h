@@ -97,7 +97,17 @@ class CInternationalControlList : public CObject
 {
 public:
     explicit CInternationalControlList(CInternationalControl* control) : m_control(control) {}
-    ~CInternationalControlList() override { delete m_next; }
+    ~CInternationalControlList() override
+    {
+        // One node after the other, as the siblings of the tree.
+        for (CInternationalControlList* next = m_next; next;)
+        {
+            CInternationalControlList* after = next->m_next;
+            next->m_next = nullptr;
+            delete next;
+            next = after;
+        }
+    }
     CInternationalControlList(const CInternationalControlList&) = delete;
     CInternationalControlList& operator=(const CInternationalControlList&) = delete;
 

@@ -111,14 +111,17 @@ int FindProgramEnd(const CString& command)
         const size_t quote = s.find(L'"', 1);
         return quote == std::wstring::npos ? -1 : static_cast<int>(quote + 1);
     }
-    // The first ".exe" in any case, compared as MakeLower would have it, without a copy.
-    static constexpr wchar_t kExe[] = L".exe";
-    for (size_t at = 0; at + 4 <= s.size(); ++at)
-        if (snap::ToLowerChar(s[at]) == kExe[0] && snap::ToLowerChar(s[at + 1]) == kExe[1] &&
-            snap::ToLowerChar(s[at + 2]) == kExe[2] && snap::ToLowerChar(s[at + 3]) == kExe[3])
-            return static_cast<int>(at + 4);
-    const size_t blank = s.find(L' ');
-    return blank == std::wstring::npos ? -1 : static_cast<int>(blank);
+    // The first argument of the command as it is split: up to a blank outside quotes. A
+    // ".exe" is no end here: it may stand anywhere in a folder's name.
+    bool quoted = false;
+    for (size_t at = 0; at < s.size(); ++at)
+    {
+        if (s[at] == L'"')
+            quoted = !quoted;
+        else if (!quoted && (s[at] == L' ' || s[at] == L'\t'))
+            return static_cast<int>(at);
+    }
+    return s.empty() ? -1 : static_cast<int>(s.size());
 }
 
 CString GetArgsFromCommand(const CString& command)
@@ -206,7 +209,8 @@ BOOL BuildCommandLine(const CString& className, const CString& file, CString& pr
     const CString command = GetClassCommand(className);
     program = GetExePathFromCommand(command);
     const CString arguments = GetArgsFromCommand(command);
-    if (FindProgramEnd(ExpandEnvironmentVariables(command)) >= 0)
+    // A program named without arguments is given the file alone.
+    if (!arguments.IsEmpty() && FindProgramEnd(ExpandEnvironmentVariables(command)) >= 0)
         parameters = ReplaceFileInArguments(arguments, file);
     else
         parameters = CString(snap::QuoteCommandLineArgument(file.str()));

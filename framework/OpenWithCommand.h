@@ -11,7 +11,8 @@
 // loop. An unset name stays as it is and the search goes on after its closing "%".
 CString ExpandEnvironmentVariables(const CString& text);
 // The index just past the program part of a command: past the closing quote of a quoted
-// program, else past the first ".exe", else at the first blank; -1 when none is found.
+// program (-1 when it is not closed), else at the first blank outside quotes, else the
+// command's length; -1 for an empty command.
 int FindProgramEnd(const CString& command);
 // The text after the program part (with its leading blank), else the whole command.
 CString GetArgsFromCommand(const CString& command);

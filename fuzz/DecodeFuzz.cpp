@@ -55,13 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #elif SNAP_FUZZ_TARGET == 101 // the format probe of the image-format layer
     CxMemFile file(data, size);
     GetImageTypeFromContent(img, &file);
-#elif SNAP_FUZZ_TARGET == CXIMAGE_FORMAT_PGX
+#elif SNAP_FUZZ_TARGET == 13
+    static_assert(SNAP_FUZZ_TARGET == CXIMAGE_FORMAT_PGX);
     DecodeWith<CxImagePGX>(data, size);
-#elif SNAP_FUZZ_TARGET == CXIMAGE_FORMAT_PNM
+#elif SNAP_FUZZ_TARGET == 14
+    static_assert(SNAP_FUZZ_TARGET == CXIMAGE_FORMAT_PNM);
     DecodeWith<CxImagePNM>(data, size);
-#elif SNAP_FUZZ_TARGET == CXIMAGE_FORMAT_RAS
+#elif SNAP_FUZZ_TARGET == 15
+    static_assert(SNAP_FUZZ_TARGET == CXIMAGE_FORMAT_RAS);
     DecodeWith<CxImageRAS>(data, size);
 #else
+    // The preprocessor cannot see the format constants: the numbers above must be theirs.
+    static_assert(SNAP_FUZZ_TARGET != CXIMAGE_FORMAT_PGX && SNAP_FUZZ_TARGET != CXIMAGE_FORMAT_PNM &&
+                  SNAP_FUZZ_TARGET != CXIMAGE_FORMAT_RAS);
     img.Decode(data, static_cast<DWORD>(size), SNAP_FUZZ_TARGET);
     Exercise(img);
 #endif

@@ -95,12 +95,14 @@ bool CxImagePNM::Decode(CxFile* hFile)
         return Fail("the header is damaged");
     size_t pos = s.Pos();
     const int sampleBytes = maxval > 255 ? 2 : 1;
-    if (!plain)
-    {
-        uint64_t need = bitmap ? (uint64_t(w) + 7) / 8 * h : uint64_t(w) * h * channels * sampleBytes;
-        if (data.size() - pos < need)
-            return Fail("the pixel data are truncated");
-    }
+    // Checked before the picture is made: a plain sample takes at least a separator and a
+    // digit, a plain PBM pixel one digit after the separator that ends the header.
+    const uint64_t samples = uint64_t(w) * h * channels;
+    const uint64_t need = !plain   ? (bitmap ? (uint64_t(w) + 7) / 8 * h : samples * sampleBytes)
+                          : bitmap ? samples + 1
+                                   : 2 * samples;
+    if (data.size() - pos < need)
+        return Fail("the pixel data are truncated");
     if (!Allocate(w, h, bitmap ? 1 : (channels == 1 ? 8 : 24), false))
         return false;
     if (bitmap)

@@ -15,11 +15,11 @@
 // Test seam, of the message boxes' shape (MessageBox.h): SetFileDialogHandler takes every
 // dialog instead of showing it (nullptr shows them again); the handler's result is the
 // dialog's, and the answer it writes is the dialog's answer (an open dialog's files one a
-// line, "\n" between them). For tests that run the program
-// as a process: with SNAPCREST_FILE_DIALOG_ANSWERS naming a file, each dialog that no handler
-// takes consumes its next line as the answer (an empty line or the end of the file:
-// Cancel) instead of being shown, and is appended to SNAPCREST_FILE_DIALOG_LOG when that
-// names a file ("save <folder>/<file name>" or "folder <folder>", one line each).
+// line, "\n" between them). For tests that run the program as a process, in builds with
+// the test seams (detail/ProcessDialogSeams.h): with SNAPCREST_FILE_DIALOG_ANSWERS naming a file, each dialog
+// that no handler takes consumes its next line as the answer (an empty line or the end of the file: Cancel)
+// instead of being shown, and is appended to SNAPCREST_FILE_DIALOG_LOG when that names a file ("save
+// <folder>/<file name>" or "folder <folder>", one line each).
 //
 // GUI thread only.
 #pragma once

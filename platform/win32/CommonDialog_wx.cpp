@@ -2,10 +2,8 @@
 
 #include "platform/win32/TextConv.h"
 #include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/detail/ProcessDialogSeams.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <mutex>
 
 #include <wx/app.h>
@@ -17,59 +15,10 @@ namespace
 {
 std::mutex g_handlerLock;
 snap::FileDialogHandler g_handler;
-// Lines of SNAPCREST_FILE_DIALOG_ANSWERS already taken by earlier dialogs of this process.
-size_t g_answersTaken = 0;
-
 wxWindow* TopLevelOwner(HWND owner)
 {
     wxWindow* window = snap::GetWxWindow(owner);
     return window ? wxGetTopLevelParent(window) : nullptr;
-}
-
-void AppendToLog(const snap::FileDialogRequest& request)
-{
-    const char* path = std::getenv("SNAPCREST_FILE_DIALOG_LOG");
-    if (!path || !*path)
-        return;
-    std::wstring line =
-        request.kind == snap::FileDialogKind::Save
-            ? L"save " + request.folder + L"/" + request.file
-            : (request.kind == snap::FileDialogKind::Open ? L"open " : L"folder ") + request.folder;
-    for (wchar_t& c : line)
-        if (c == L'\n' || c == L'\r')
-            c = L' ';
-    if (FILE* log = std::fopen(path, "a"))
-    {
-        std::fprintf(log, "%s\n", snap::Utf8FromWide(line).c_str());
-        std::fclose(log);
-    }
-}
-
-// The answer from SNAPCREST_FILE_DIALOG_ANSWERS; false when that is not set.
-bool AnswerFromFile(const snap::FileDialogRequest& request, std::wstring& answer, int& result)
-{
-    const char* path = std::getenv("SNAPCREST_FILE_DIALOG_ANSWERS");
-    if (!path || !*path)
-        return false;
-    AppendToLog(request);
-    std::ifstream in(path);
-    std::string line;
-    size_t index = 0;
-    bool found = false;
-    while (std::getline(in, line))
-        if (index++ == g_answersTaken)
-        {
-            found = true;
-            break;
-        }
-    ++g_answersTaken;
-    result = snap::kDialogCancel;
-    if (found && !line.empty())
-    {
-        answer = snap::WideFromUtf8(line);
-        result = snap::kDialogOk;
-    }
-    return true;
 }
 
 // The handler's or the file's answer; false when the dialog is to be shown.
@@ -85,7 +34,7 @@ bool TakenBySeam(const snap::FileDialogRequest& request, std::wstring& answer, i
         result = handler(request, answer);
         return true;
     }
-    return AnswerFromFile(request, answer, result);
+    return snap::detail::AnswerFileDialogFromFile(request, answer, result);
 }
 // A modal file dialog of the toolkit; true with at least one path when the user chose.
 bool RunFileDialog(const snap::FileDialogRequest& request, long style, wxArrayString& paths)

@@ -6,9 +6,10 @@
 // other owners leave it without one.
 // Test seam: SetMessageBoxHandler takes every box instead of showing it (nullptr shows
 // them again); the handler's result is MessageBoxW's result. For tests that run the program
-// as a process: with SNAPCREST_MESSAGE_BOX_LOG naming a file, every box that no handler takes
-// is appended there as one line (its text, line ends as blanks) and answered with its
-// default button instead of being shown.
+// as a process, in builds with the test seams (detail/ProcessDialogSeams.h): with
+// SNAPCREST_MESSAGE_BOX_LOG naming a file, every box that no handler takes is appended there
+// as one line (its text, line ends as blanks) and answered with its default button instead
+// of being shown.
 #pragma once
 
 #include "platform/win32/WinTypes.h"

@@ -2,9 +2,7 @@
 
 #include "platform/win32/TextConv.h"
 #include "platform/win32/WxWindowHandle.h"
-
-#include <cstdio>
-#include <cstdlib>
+#include "platform/win32/detail/ProcessDialogSeams.h"
 
 #include <future>
 #include <mutex>
@@ -103,23 +101,6 @@ int DefaultAnswer(UINT type)
     }
 }
 
-// SNAPCREST_MESSAGE_BOX_LOG: the box's text as one line of that file; false when unset.
-bool LogInstead(const snap::MessageBoxRequest& request)
-{
-    const char* path = std::getenv("SNAPCREST_MESSAGE_BOX_LOG");
-    if (!path || !*path)
-        return false;
-    std::string line = snap::Utf8FromWide(request.text);
-    for (char& c : line)
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    if (FILE* log = std::fopen(path, "a"))
-    {
-        std::fprintf(log, "%s\n", line.c_str());
-        std::fclose(log);
-    }
-    return true;
-}
 } // namespace
 
 namespace snap
@@ -141,7 +122,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     }
     if (handler)
         return handler(request);
-    if (LogInstead(request))
+    if (snap::detail::LogMessageBoxInstead(request))
         return DefaultAnswer(type);
     if (!wxTheApp)
     {

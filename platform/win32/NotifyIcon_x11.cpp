@@ -159,8 +159,11 @@ void OnEvent(const XEvent& event)
                 PostMessageW(window, created, 0, 0);
         return;
     }
-    for (auto& [key, tray] : g_icons)
+    for (auto& entry : g_icons)
     {
+        // Named, not bound: clang 14 cannot capture a structured binding in the lambdas below.
+        const auto& key = entry.first;
+        auto& tray = entry.second;
         const Window target = event.xany.window;
         if (event.type == DestroyNotify && event.xdestroywindow.window == tray.manager)
             tray.manager = 0;

@@ -7,6 +7,7 @@
 #include "platform/win32/detail/WindowTransportFrame.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -26,13 +27,16 @@ namespace
 {
 constexpr DWORD kFrameTimeoutMs = 2000;
 // The reader thread acks a post as soon as the frame is queued, whatever the listener's UI
-// does, and the senders (this user's processes) write a frame in one go; what can hold the
-// ack back is the reader finishing a cut-short frame of another sender ahead of this one.
+// does, and the senders (this user's processes) write a frame in one go; frames of other
+// senders, cut short or slow, are read beside it and cannot hold the ack back.
 constexpr DWORD kPostTimeoutMs = kFrameTimeoutMs + 500;
 constexpr DWORD kReplyWriteTimeoutMs = 2000;
 constexpr size_t kMaxQueuedMessages = 256;
 constexpr size_t kMaxQueuedBytes = 16u << 20;
 constexpr size_t kMaxDisplayNameChars = 32;
+// Connections read at once by a listener, and the steps in which a frame's body is taken in.
+constexpr size_t kMaxIncoming = 64;
+constexpr size_t kBodyStep = 64u << 10;
 
 uint64_t Fnv1a(const std::string& bytes)
 {
@@ -106,35 +110,73 @@ struct CWindowTransportListener::State
     std::thread reader;
     std::thread deliverer;
 
-    // Reads one request from an accepted connection and queues it, or answers why not.
-    void Receive(int fd)
+    // A connection whose frame is being read. Every one has its own deadline, and all are read
+    // side by side: a client that sends slowly, or opens many connections, holds only its own.
+    struct Incoming
     {
-        if (!snap::localsocket::PeerIsSameUser(fd))
-        {
-            Reply(fd, TransportStatus::AccessDenied, 0);
-            ::close(fd);
-            return;
-        }
-        const Deadline deadline = Deadline::After(kFrameTimeoutMs);
+        int fd = -1;
+        Deadline deadline;
         uint8_t header[snap::transport::kRequestHeaderSize];
         snap::transport::RequestHeader h;
-        if (snap::localsocket::ReadAll(fd, header, sizeof header, deadline, wake[0]) != IoResult::Ok)
+        bool haveHeader = false;
+        size_t got = 0;            // of the header, then of the body
+        size_t bodyBytes = 0;      // title and block, once the header is known
+        std::vector<uint8_t> body; // grows as the bytes arrive
+    };
+
+    // Reads what has arrived on the connection; true when it is done with (answered, queued
+    // or closed), false while more is to come.
+    bool Advance(Incoming& in)
+    {
+        for (;;)
         {
-            ::close(fd); // a probe of TransportWindowExists, or a frame cut short
-            return;
+            uint8_t* into = nullptr;
+            size_t wanted = 0;
+            if (!in.haveHeader)
+            {
+                into = in.header + in.got;
+                wanted = sizeof in.header - in.got;
+            }
+            else
+            {
+                if (in.got == in.bodyBytes)
+                    break;
+                if (in.body.size() == in.got)
+                    in.body.resize(std::min(in.bodyBytes, in.got + kBodyStep));
+                into = in.body.data() + in.got;
+                wanted = in.body.size() - in.got;
+            }
+            const ssize_t n = ::recv(in.fd, into, wanted, MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return false;
+            if (n <= 0)
+            {
+                ::close(in.fd); // a probe of TransportWindowExists, or a frame cut short
+                return true;
+            }
+            in.got += static_cast<size_t>(n);
+            if (!in.haveHeader && in.got == sizeof in.header)
+            {
+                if (!snap::transport::ParseRequestHeader(in.header, in.h))
+                {
+                    Reply(in.fd, TransportStatus::BadFrame, 0);
+                    ::close(in.fd);
+                    return true;
+                }
+                in.haveHeader = true;
+                in.got = 0;
+                in.bodyBytes = size_t(in.h.titleBytes) + in.h.copyDataBytes;
+            }
         }
-        if (!snap::transport::ParseRequestHeader(header, h))
-        {
-            Reply(fd, TransportStatus::BadFrame, 0);
-            ::close(fd);
-            return;
-        }
-        std::vector<uint8_t> body(size_t(h.titleBytes) + h.copyDataBytes);
-        if (snap::localsocket::ReadAll(fd, body.data(), body.size(), deadline, wake[0]) != IoResult::Ok)
-        {
-            ::close(fd);
-            return;
-        }
+        Receive(in.fd, in.h, in.body);
+        return true;
+    }
+
+    // Queues the request of a whole frame, or answers why not.
+    void Receive(int fd, const snap::transport::RequestHeader& h, const std::vector<uint8_t>& body)
+    {
         if (title.size() != h.titleBytes || !std::equal(title.begin(), title.end(), body.begin()))
         {
             Reply(fd, TransportStatus::WrongWindow, 0);
@@ -180,21 +222,66 @@ struct CWindowTransportListener::State
 
     void ReadLoop()
     {
+        std::vector<Incoming> incoming;
+        std::vector<pollfd> polled;
         for (;;)
         {
-            pollfd p[2] = {{socket.fd, POLLIN, 0}, {wake[0], POLLIN, 0}};
-            if (::poll(p, 2, -1) < 0)
+            // New connections wait in the backlog while as many are being read as are allowed.
+            polled.assign(
+                {{socket.fd, short(incoming.size() < kMaxIncoming ? POLLIN : 0), 0}, {wake[0], POLLIN, 0}});
+            int timeout = -1;
+            for (const Incoming& in : incoming)
+            {
+                polled.push_back({in.fd, POLLIN, 0});
+                const int left = in.deadline.RemainingMs();
+                timeout = timeout < 0 ? left : std::min(timeout, left);
+            }
+            if (::poll(polled.data(), polled.size(), timeout) < 0)
             {
                 if (errno == EINTR)
                     continue;
-                return;
+                break;
             }
-            if (p[1].revents)
-                return;
-            const int fd = ::accept4(socket.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd >= 0)
-                Receive(fd);
+            if (polled[1].revents)
+                break;
+            size_t kept = 0;
+            for (size_t i = 0; i < incoming.size(); ++i)
+            {
+                Incoming& in = incoming[i];
+                bool done = polled[2 + i].revents != 0 && Advance(in);
+                if (!done && in.deadline.RemainingMs() == 0)
+                {
+                    ::close(in.fd); // the whole frame did not come in time
+                    done = true;
+                }
+                if (done)
+                    continue;
+                if (kept != i)
+                    incoming[kept] = std::move(in);
+                ++kept;
+            }
+            incoming.resize(kept);
+            while (polled[0].revents && incoming.size() < kMaxIncoming)
+            {
+                const int fd = ::accept4(socket.fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                if (fd < 0)
+                    break;
+                if (!snap::localsocket::PeerIsSameUser(fd))
+                {
+                    Reply(fd, TransportStatus::AccessDenied, 0);
+                    ::close(fd);
+                    continue;
+                }
+                Incoming in;
+                in.fd = fd;
+                in.deadline = Deadline::After(kFrameTimeoutMs);
+                // A sender writes its frame in one go: it is usually all there already.
+                if (!Advance(in))
+                    incoming.push_back(std::move(in));
+            }
         }
+        for (const Incoming& in : incoming)
+            ::close(in.fd);
     }
 
     // Runs on its own thread; holds the state alive through its shared_ptr, so it may outlive

@@ -13,6 +13,9 @@ namespace snap::x11
 {
 namespace
 {
+// X coordinates are 16-bit.
+constexpr long kMaxFrameExtent = 32767;
+
 // Another client may destroy its windows at any moment, and Xlib's default answer to the
 // BadWindow that follows is to end the process. While a trap is set, errors of the layer's
 // connection are counted instead; errors of other connections (GTK's) go to their handler.
@@ -271,10 +274,12 @@ bool GetForeignWindowRect(unsigned long window, RECT* rect)
                                &after, &data) == 0 &&
             data && format == 32 && count == 4)
         {
-            // left, right, top, bottom
+            // left, right, top, bottom: any client may set them, and no frame is wider than
+            // an X screen can be; other values leave the window without a frame.
             const long* e = reinterpret_cast<const long*>(data);
-            r = RECT{r.left - static_cast<LONG>(e[0]), r.top - static_cast<LONG>(e[2]),
-                     r.right + static_cast<LONG>(e[1]), r.bottom + static_cast<LONG>(e[3])};
+            if (std::all_of(e, e + 4, [](long v) { return v >= 0 && v <= kMaxFrameExtent; }))
+                r = RECT{r.left - static_cast<LONG>(e[0]), r.top - static_cast<LONG>(e[2]),
+                         r.right + static_cast<LONG>(e[1]), r.bottom + static_cast<LONG>(e[3])};
         }
         if (data)
             XFree(data);

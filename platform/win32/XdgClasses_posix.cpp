@@ -94,6 +94,32 @@ template <typename F> void ForEachKey(std::string_view text, F&& entry)
     }
 }
 
+// A string value with its escapes undone: \s, \n, \t, \r and \\; any other backslash stays,
+// so that an Exec line's quoting escapes (\", \$, \`) reach its own parsing.
+std::string UnescapeString(std::string_view value)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i)
+    {
+        const char next = value[i] == '\\' && i + 1 < value.size() ? value[i + 1] : 0;
+        const char plain = next == 's'    ? ' '
+                           : next == 'n'  ? '\n'
+                           : next == 't'  ? '\t'
+                           : next == 'r'  ? '\r'
+                           : next == '\\' ? '\\'
+                                          : 0;
+        if (plain)
+        {
+            out += plain;
+            ++i;
+        }
+        else
+            out += value[i];
+    }
+    return out;
+}
+
 // The whole file into text (empty when it cannot be read): a small file costs one read,
 // where a stream makes two and copies the text twice. A regular file reads short only at
 // its end.
@@ -361,8 +387,8 @@ Desktop ReadDesktop(std::string id, int folder, const std::string& leaf, bool wi
     bool hasFile = false;
     if (keys[kType] == "Application" && keys[kHidden] != "true" && !keys[kExec].empty())
     {
-        d.name = keys[kName];
-        d.argv = ParseExec(std::string(keys[kExec]), hasFile);
+        d.name = UnescapeString(keys[kName]);
+        d.argv = ParseExec(UnescapeString(keys[kExec]), hasFile);
         // A bare program name is found along PATH, as the desktop starts it.
         if (!d.argv.empty() && d.argv[0].find('/') == std::string::npos)
         {

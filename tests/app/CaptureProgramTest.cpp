@@ -359,3 +359,62 @@ TEST_F(CaptureProgram, TheFolderChosenInTheOptionsIsWhereTheFullScreenKeySaves)
     EXPECT_NE(options.find("<TargetFolder Name=\"TargetFolder\" Value=\"" + chosen.string() + "/\">"),
               std::string::npos);
 }
+
+// Twenty colour picks after a capture of every other kind, each its own key and click on the
+// pattern window: each puts the colour's text on the clipboard and adds its colour item.
+TEST_F(CaptureProgram, EveryColourPickAfterTheOtherCapturesGivesItsTextAndItem)
+{
+    StartProgram();
+    ASSERT_TRUE(Succeeds("xdotool key Print"));
+    ASSERT_TRUE(WaitForPictures(1, 10000));
+    ASSERT_TRUE(Succeeds("xdotool key ctrl+Print"));
+    WaitForBand(true);
+    Steps({"mousemove 10 10", "mousedown 1", "mousemove 60 30", "mousemove 110 60", "mouseup 1"});
+    ASSERT_TRUE(WaitForPictures(2, 10000));
+    WaitForBand(false);
+    Steps({"mousemove 150 100"});
+    ASSERT_TRUE(Succeeds("xdotool key alt+Print"));
+    WaitForBand(true);
+    Steps({"click 1"});
+    ASSERT_TRUE(WaitForPictures(3, 10000)) << "the window capture";
+    WaitForBand(false);
+    ASSERT_TRUE(Succeeds("xdotool key ctrl+shift+r"));
+    WaitForBand(true);
+    Steps({"key Escape"});
+    WaitForBand(false);
+
+    std::vector<unsigned long> picked;
+    for (int i = 0; i < 20; ++i)
+    {
+        SCOPED_TRACE("pick " + std::to_string(i + 1));
+        // A pixel of its own colour for each pick.
+        const int x = 20 + 13 * i, y = 15 + 7 * i;
+        const unsigned long colour = snaptest::PatternPixel(x, y);
+        char text[8];
+        std::snprintf(text, sizeof text, "#%06lX", colour);
+        Steps({"mousemove " + std::to_string(kLeft + x) + " " + std::to_string(kTop + y)});
+        ASSERT_TRUE(Succeeds("xdotool key ctrl+shift+c"));
+        WaitForBand(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (i == 19)
+            Screenshot("capture-colour-pick-twentieth");
+        Steps({"click 1"});
+        WaitForBand(false);
+        EXPECT_TRUE(WaitFor([&] { return snaptest::PasteTarget("UTF8_STRING") == std::string(text); }, 10000))
+            << "the clipboard holds " << text;
+        picked.push_back(colour);
+    }
+    EXPECT_TRUE(ReadLines(m_root / "boxes.log").empty());
+
+    const std::unique_ptr<CImageCache> collection = EndProgram();
+    std::vector<unsigned long> items;
+    for (CImageItem* item : collection->GetItems())
+        if (const auto* colourItem = dynamic_cast<const CColorItem*>(item))
+        {
+            const COLORREF c = colourItem->GetColor();
+            items.push_back((unsigned long)GetRValue(c) << 16 | (unsigned long)GetGValue(c) << 8 |
+                            GetBValue(c));
+        }
+    EXPECT_EQ(items, picked);
+    EXPECT_EQ(collection->GetItems().size(), 3u + picked.size());
+}

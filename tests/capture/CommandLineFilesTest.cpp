@@ -28,7 +28,7 @@ protected:
         mkdir((m_root + "/pics/sub.png").c_str(), 0755);
         mkdir((m_root + "/My Pictures").c_str(), 0755);
         for (const char* f : {"/pics/a.png", "/pics/b.PNG", "/pics/c.jpg", "/pics/.hidden.png",
-                              "/My Pictures/a.png", "/rel.png"})
+                              "/My Pictures/a.png", "/rel.png", "/pics/say \"cheese\".png", "/pics/\"q\""})
             std::ofstream(m_root + f) << "x";
         ASSERT_NE(getcwd(m_savedCwd, sizeof m_savedCwd), nullptr);
         ASSERT_EQ(chdir(m_root.c_str()), 0);
@@ -94,39 +94,47 @@ TEST_F(CommandLineFiles, WildcardAddsVisibleFilesWithoutCase)
 {
     BOOL result = FALSE;
     EXPECT_EQ(Expand(P("/pics/*.png"), &result),
-              (std::set<std::wstring>{P("/pics/a.png"), P("/pics/b.PNG")}));
+              (std::set<std::wstring>{P("/pics/a.png"), P("/pics/b.PNG"), P("/pics/say \"cheese\".png")}));
     EXPECT_TRUE(result);
-    EXPECT_EQ(Expand(P("/pics/*.*")).size(), 3u);
+    EXPECT_EQ(Expand(P("/pics/*.*")).size(), 5u) << "\"*.*\" takes names without a dot too";
     EXPECT_EQ(Expand(P("/pics/?.jpg")), std::set<std::wstring>{P("/pics/c.jpg")});
 }
 
-TEST_F(CommandLineFiles, QuotedAndRelativeNames)
+TEST_F(CommandLineFiles, EachArgumentIsOneNameAsGiven)
 {
-    EXPECT_EQ(Expand(L"\"" + P("/My Pictures/a.png") + L"\""),
-              std::set<std::wstring>{P("/My Pictures/a.png")});
-    EXPECT_EQ(Expand(L"rel.png"), std::set<std::wstring>{P("/rel.png")});
-    EXPECT_EQ(Expand(L"pics/c.jpg"), std::set<std::wstring>{P("/pics/c.jpg")});
-    EXPECT_EQ(Expand(L"\"" + P("/pics/a.png") + L"\"\"" + P("/pics/c.jpg") + L"\""),
-              (std::set<std::wstring>{P("/pics/a.png"), P("/pics/c.jpg")}));
-    // Unquoted names with a blank between them are one name that does not exist.
-    EXPECT_TRUE(Expand(P("/pics/a.png") + L" " + P("/pics/c.jpg")).empty());
-}
-
-TEST_F(CommandLineFiles, WhatIsSkippedOrStops)
-{
-    BOOL result = TRUE;
-    // Folders are not walked; hidden files are not taken.
-    EXPECT_TRUE(Expand(P("/pics"), &result).empty());
-    EXPECT_FALSE(result);
-    EXPECT_TRUE(Expand(P("/pics/.hidden.png")).empty());
-    // An unclosed quote adds nothing for the quoted part.
-    EXPECT_TRUE(Expand(L"\"" + P("/pics/a.png")).empty());
-    // A name that matches nothing stops the names after it.
-    EXPECT_EQ(Expand(L"\"" + P("/pics/a.png") + L"\" \"" + P("/pics/none.png") + L"\" \"" + P("/pics/c.jpg") +
-                         L"\"",
-                     &result),
-              std::set<std::wstring>{P("/pics/a.png")});
-    EXPECT_FALSE(result);
+    // Blanks and double quotes are part of the name; relative names are found in the current
+    // folder.
+    const struct
+    {
+        const char* argument; // relative to the fixture's root when it starts with "/"
+        const char* found;    // nullptr: nothing, and FALSE
+    } cases[] = {
+        {"/My Pictures/a.png", "/My Pictures/a.png"},
+        {"/pics/say \"cheese\".png", "/pics/say \"cheese\".png"},
+        {"pics/say \"cheese\".png", "/pics/say \"cheese\".png"},
+        {"/pics/\"q\"", "/pics/\"q\""},
+        {"rel.png", "/rel.png"},
+        {"pics/c.jpg", "/pics/c.jpg"},
+        {"/pics/say \"*", "/pics/say \"cheese\".png"},
+        // The quoted form of a name is another name.
+        {"\"/pics/a.png\"", nullptr},
+        {"/pics/a.png /pics/c.jpg", nullptr},
+        {" /pics/a.png", nullptr},
+        {"/pics/none.png", nullptr},
+        // Folders are not walked; hidden files are not taken.
+        {"/pics", nullptr},
+        {"/pics/.hidden.png", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        const std::wstring argument = c.argument[0] == '/' ? P(c.argument) : snap::PathFromNative(c.argument);
+        BOOL result = !c.found;
+        const std::set<std::wstring> found = Expand(argument, &result);
+        EXPECT_EQ(found, c.found ? std::set<std::wstring>{P(c.found)} : std::set<std::wstring>{})
+            << c.argument;
+        EXPECT_EQ(result, c.found ? TRUE : FALSE) << c.argument;
+    }
 }
 
 TEST_F(CommandLineFiles, CollectFilesOfNamedSubfolders)
@@ -138,7 +146,7 @@ TEST_F(CommandLineFiles, CollectFilesOfNamedSubfolders)
         paths.insert(f.path.str());
     // sub.png is a folder and is left out; the hidden file is listed (only folders are skipped).
     EXPECT_EQ(paths, (std::set<std::wstring>{P("/pics/a.png"), P("/pics/b.PNG"), P("/pics/.hidden.png"),
-                                             P("/rel.png")}));
+                                             P("/pics/say \"cheese\".png"), P("/rel.png")}));
     files.clear();
     EXPECT_FALSE(CollectFiles(P("").c_str(), L"\"missing\" \"rel.png\"", L"*", files));
     EXPECT_TRUE(files.empty());

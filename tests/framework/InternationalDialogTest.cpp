@@ -210,6 +210,34 @@ TEST(ControlTree, ControlsAreWrittenLastOneFirst)
     EXPECT_EQ(buffer[2 * entry + 28], '1');
 }
 
+// A node that links its siblings itself: AddChild walks the list each time.
+class CChainNode : public CInternationalControlContainer
+{
+public:
+    CChainNode() : CInternationalControlContainer(0, 0, 0) {}
+    void Link(CChainNode* next) { m_nextSibling = next; }
+};
+
+TEST(ControlTree, AMillionSiblingsAreDeletedWithoutNesting)
+{
+    // Nested, one destructor per sibling would take far more than the thread's stack.
+    CInternationalPaddedContainer root(0, 0);
+    auto* first = new CChainNode;
+    CChainNode* last = first;
+    for (int i = 1; i < 1000000; ++i)
+    {
+        auto* next = new CChainNode;
+        last->Link(next);
+        last = next;
+    }
+    root.AddChild(first);
+    auto* tabOrder = new CInternationalControlList(nullptr);
+    CInternationalControlList* tail = tabOrder;
+    for (int i = 1; i < 1000000; ++i)
+        tail = tail->m_next = new CInternationalControlList(nullptr);
+    delete tabOrder;
+}
+
 // Attribute readers.
 
 TEST(DialogAttributes, IntegersFlagsAlignmentsAndColours)

@@ -60,7 +60,10 @@ TEST(OpenWithCommand, CommandPartsTable)
         {L"C:\\Windows\\notepad.exe %1", 22, L"C:\\Windows\\notepad.exe", L"notepad.exe", L" %1"},
         {L"C:\\Tools\\VIEW.EXE /open %1", 17, L"C:\\Tools\\VIEW.EXE", L"VIEW.EXE", L" /open %1"},
         {L"/usr/bin/gimp \"%1\"", 13, L"/usr/bin/gimp", L"gimp", L" \"%1\""},
-        {L"/usr/bin/viewer", -1, L"/usr/bin/viewer", L"viewer", L"/usr/bin/viewer"},
+        {L"/usr/bin/viewer", 15, L"/usr/bin/viewer", L"viewer", L""},
+        // A ".exe" inside the path is part of it.
+        {L"/home/u/tools.exe.d/edit \"%1\"", 24, L"/home/u/tools.exe.d/edit", L"edit", L" \"%1\""},
+        {L"/opt/run.exe/bin/view\t%1", 21, L"/opt/run.exe/bin/view", L"view", L"\t%1"},
         {L"\"/opt/My Apps/draw\"", 19, L"\"/opt/My Apps/draw\"", L"draw", L""},
         {L"\"unterminated %1", -1, L"unterminated", L"unterminated", L"\"unterminated %1"},
         {L"\"/usr/bin/edit\" %1", 15, L"/usr/bin/edit", L"edit", L" %1"},

@@ -882,6 +882,14 @@ std::vector<Hostile> HostileInputs()
     out.push_back(
         {"code stream of 26880 tiles", CXIMAGE_FORMAT_JPC, ReadFile(FixturePath("many-tiles.j2k")), false});
     out.push_back({"JP2 of 26880 tiles", CXIMAGE_FORMAT_JP2, ReadFile(FixturePath("many-tiles.jp2")), false});
+    // Plain PNM headers that claim far more samples than the bytes after them can hold.
+    const std::pair<const char*, const char*> plainPnm[] = {
+        {"plain PGM of 16000 x 16000 in 18 bytes", "P2 16000 16000 3w\n"},
+        {"plain PPM of 9000 x 9000 at 16 bits", "P3 9000 9000 65535\n1 2 3"},
+        {"plain PBM of 16000 x 16000", "P1 16000 16000\n0101"},
+    };
+    for (const auto& [what, text] : plainPnm)
+        out.push_back({what, CXIMAGE_FORMAT_PNM, std::vector<BYTE>(text, text + std::strlen(text)), false});
     const std::pair<WORD, std::vector<WORD>> brush = {0x02FC, {0, 0x00FF, 0, 0}}, select0 = {0x012D, {0}},
                                              select1 = {0x012D, {1}};
     out.push_back({"metafile claiming a record of 4 GB", CXIMAGE_FORMAT_WMF,
@@ -903,6 +911,32 @@ std::vector<Hostile> HostileInputs()
     return out;
 }
 } // namespace
+
+TEST(CxImageCodec, PlainPnmDecodesFromTheFewestBytesItsSamplesTake)
+{
+    // A plain sample is at least a separator and a digit; a plain PBM pixel is one digit after
+    // the separator that ends the header. One byte fewer fails before the picture is made.
+    const struct
+    {
+        const char* text;
+        bool decodes;
+    } cases[] = {
+        {"P2\n2 1\n255\n1 2", true},   {"P2\n2 1\n255\n12", false},      {"P3\n1 1\n9\n1 2 3", true},
+        {"P3\n1 1\n9\n1 23", false},   {"P1\n3 1\n101", true},           {"P1\n3 1\n10", false},
+        {"P2\n1 2\n65535\n9 9", true}, {"P2\n2 2\n65535\n9 9 9", false},
+    };
+    for (const auto& c : cases)
+    {
+        CxImage img;
+        const bool decoded = img.Decode(reinterpret_cast<const BYTE*>(c.text),
+                                        static_cast<DWORD>(std::strlen(c.text)), CXIMAGE_FORMAT_PNM);
+        EXPECT_EQ(decoded, c.decodes) << c.text;
+        if (!c.decodes)
+        {
+            EXPECT_STREQ(img.GetLastError(), "PNM: the pixel data are truncated") << c.text;
+        }
+    }
+}
 
 TEST(CxImageCodec, SmallHostileFilesFailFastInLittleMemory)
 {

@@ -174,6 +174,9 @@ TEST_F(ClassesRoot, DesktopFilesAreReadAsTheDesktopReadsThem)
         {apps + "long.desktop", "[Desktop Entry]\n#" + std::string(40000, 'x') +
                                     "\nType=Application\n"
                                     "Exec=/bin/long\nName=Long\n"},
+        // String escapes come off before the command's own quoting is read.
+        {apps + "escaped.desktop",
+         entry + "Exec=\"/opt/my\\\\\\\\apps/ed\\sit\" \"a\\\"b\" %f\nName=Edit\\sPro\\\\X\n"},
         {apps + "Case.desktop", entry + "Exec=/bin/upper\n"},
         {apps + "case.desktop", entry + "Exec=/bin/lower\n"},
     };
@@ -196,6 +199,8 @@ TEST_F(ClassesRoot, DesktopFilesAreReadAsTheDesktopReadsThem)
         {L"spaced.desktop\\shell\\open\\command", L"", L"/bin/spaced \"%1\""},
         {L"spaced.desktop\\shell", L"FriendlyCache", L"Spaced"},
         {L"long.desktop\\shell\\open\\command", L"", L"/bin/long"},
+        {L"escaped.desktop\\shell\\open\\command", L"", L"\"/opt/my\\apps/ed it\" \"a\\\"b\" \"%1\""},
+        {L"escaped.desktop\\shell", L"FriendlyCache", L"Edit Pro\\X"},
         {L"Applications\\long.desktop\\shell", L"FriendlyCache", L"Long"},
         // Ids that differ in case only are one key: the later file's command holds.
         {L"CASE.desktop\\shell\\open\\command", L"", L"/bin/lower"},

@@ -265,6 +265,38 @@ TEST_F(WindowTree, AManagedWindowIsItsClientWithTheFrameInItsRectangle)
     EXPECT_NE(MonitorFromWindow(managed, MONITOR_DEFAULTTONULL), nullptr);
 }
 
+TEST_F(WindowTree, FrameExtentsBeyondAnyScreenAreNoFrame)
+{
+    // Any client may write the property; a window manager's frame is never this wide.
+    const Window w = x.Make(0, 300, 400, 120, 80, "Extents");
+    Display* d = x.Connection();
+    const long state[2] = {1, 0}; // NormalState, no icon
+    XChangeProperty(d, w, XInternAtom(d, "WM_STATE", False), XInternAtom(d, "WM_STATE", False), 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(state), 2);
+    const HWND window = Find(L"Extents");
+    ASSERT_NE(window, nullptr);
+    const struct
+    {
+        long extents[4]; // left, right, top, bottom
+        RECT expected;
+    } cases[] = {
+        {{4, 6, 20, 2}, RECT{296, 380, 426, 482}},
+        {{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF}, RECT{300, 400, 420, 480}},
+        {{0xFFFFFFFF, 4, 4, 4}, RECT{300, 400, 420, 480}},
+        {{4, 4, 4, 40000}, RECT{300, 400, 420, 480}},
+    };
+    for (const auto& c : cases)
+    {
+        XChangeProperty(d, w, XInternAtom(d, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(c.extents), 4);
+        XSync(d, False);
+        RECT outer{};
+        ASSERT_TRUE(GetWindowRect(window, &outer));
+        EXPECT_EQ(outer, c.expected) << c.extents[0] << " " << c.extents[1] << " " << c.extents[2] << " "
+                                     << c.extents[3];
+    }
+}
+
 TEST_F(WindowTree, AnotherProgramsWindowIsResizedInItsPlaceWithinItsHints)
 {
     Display* d = x.Connection();

@@ -543,6 +543,46 @@ TEST(WindowTransport, MalformedFramesAreRefusedAndTheListenerGoesOn)
     EXPECT_EQ(inbox.Count(), 2u) << "no refused frame was delivered";
 }
 
+TEST(WindowTransport, ClientsThatHoldTheirFramesBackHoldOnlyThemselves)
+{
+    Inbox inbox;
+    auto listener = CWindowTransportListener::Listen(L"Slow", inbox.Deliver());
+    ASSERT_NE(listener, nullptr);
+    const std::string path = snap::TransportSocketPath(L"Slow");
+    const std::vector<uint8_t> good = PostFrame(L"Slow", 0x401);
+    // Eight connections of one client: four that send nothing, four that stop inside the
+    // header. Each may take 2 s for its frame, but not from the others.
+    std::vector<int> held;
+    for (int i = 0; i < 8; ++i)
+    {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, path.c_str());
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        if (i % 2)
+        {
+            ASSERT_EQ(send(fd, good.data(), 10, MSG_NOSIGNAL), 10);
+        }
+        held.push_back(fd);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (UINT message = 0x402; message < 0x405; ++message)
+        EXPECT_TRUE(TransportPostMessage(L"Slow", message, 0, 0)) << GetLastError();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    ASSERT_TRUE(inbox.WaitFor(3));
+    // Their time over, the held connections are closed without an answer.
+    for (const int fd : held)
+    {
+        pollfd p{fd, POLLIN, 0};
+        EXPECT_EQ(poll(&p, 1, 5000), 1);
+        char byte = 0;
+        EXPECT_EQ(recv(fd, &byte, 1, MSG_DONTWAIT), 0) << "no answer, then the end";
+        close(fd);
+    }
+    EXPECT_EQ(inbox.Count(), 3u);
+}
+
 TEST(WindowTransport, StaleSocketOfACrashedProcessIsReplaced)
 {
     const std::string path = snap::TransportSocketPath(L"Crashed");
