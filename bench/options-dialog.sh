@@ -14,10 +14,8 @@ runs=${1:-5}
 program=${2:-build/release/app/snapcrest}
 bench=${BENCH_PROGRAM_START:-build/release/bench/bench_program_start}
 tray_host=${BENCH_TRAY_HOST:-build/release/tests/fixtures/tray-host/snap-tray-host}
-if [ ! -x "$bench" ] || [ ! -x "$program" ] || [ ! -x "$tray_host" ]; then
-  cmake --preset release >/dev/null
-  cmake --build build/release -j4 --target bench_program_start snapcrest snap-tray-host >/dev/null
-fi
+. bench/release-build.sh
+bench_build bench_program_start snapcrest snap-tray-host
 . bench/session.sh
 bench_session
 convert -size 64x64 xc:red "$bench_root/a.png"
@@ -29,7 +27,6 @@ ready() { # program folder -> start-to-ready in microseconds, one run
   SNAPCREST_PROGRAM_DIR=$1 "$bench" "$program" "$bench_root/a.png" 1 |
     sed -n 's/^start to ready: *\([0-9]*\) us.*/\1/p'
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 : >"$bench_root/full.txt"
 : >"$bench_root/bare.txt"
@@ -37,11 +34,11 @@ for _ in $(seq "$runs"); do
   ready "$bench_root/full" >>"$bench_root/full.txt"
   ready "$bench_root/bare" >>"$bench_root/bare.txt"
 done
-full=$(median <"$bench_root/full.txt")
-bare=$(median <"$bench_root/bare.txt")
-echo "runs: $runs (medians)"
-printf 'start to ready, with the dialog:    %9d us\n' "$full"
-printf 'start to ready, without the dialog: %9d us\n' "$bare"
+read -r full full_min full_max < <(bench_spread <"$bench_root/full.txt")
+read -r bare bare_min bare_max < <(bench_spread <"$bench_root/bare.txt")
+echo "runs: $runs (medians, fastest-slowest)"
+printf 'start to ready, with the dialog:    %9d us (%d-%d)\n' "$full" "$full_min" "$full_max"
+printf 'start to ready, without the dialog: %9d us (%d-%d)\n' "$bare" "$bare_min" "$bare_max"
 awk -v f="$full" -v b="$bare" 'BEGIN { printf "the dialog'"'"'s construction:        %9d us  (%.1f%% of the start)\n", f - b, 100 * (f - b) / f }'
 
 # The icon: each run starts the program beside the tray host and waits for one more "docked"
@@ -70,5 +67,5 @@ for _ in $(seq "$runs"); do
   kill -TERM "$pid"
   wait "$pid" || true
 done
-icon=$(median <"$bench_root/icon.txt")
-printf 'the icon in the tray after:          %9d us  (at most 300000 us wanted)\n' "$icon"
+read -r icon icon_min icon_max < <(bench_spread <"$bench_root/icon.txt")
+printf 'the icon in the tray after:          %9d us (%d-%d)  (at most 300000 us wanted)\n' "$icon" "$icon_min" "$icon_max"
