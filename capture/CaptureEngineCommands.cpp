@@ -7,6 +7,7 @@
 #include "capture/CaptureToolOptions.h"
 #include "capture/CaptureWindow.h"
 #include "capture/ImageCache.h"
+#include "capture/PixelRows.h"
 #include "capture/ReentryGuard.h"
 #include "capture/ResizeWindow.h"
 #include "framework/ColorOrder.h"
@@ -370,12 +371,7 @@ int CCaptureEngine::CropFromSnapshot(int x, int y, int width, int height, const 
             if (bpp == 24)
                 std::memcpy(target, source, static_cast<size_t>(3 * (right - left)));
             else
-                for (long i = 0; i < right - left; ++i, source += 4, target += 3)
-                {
-                    target[0] = source[0];
-                    target[1] = source[1];
-                    target[2] = source[2];
-                }
+                snap::CopyBgrxToBgr(source, target, static_cast<size_t>(right - left));
         }
         else
             for (long sx = left; sx < right; ++sx, target += 3)
