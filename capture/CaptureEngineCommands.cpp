@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -150,11 +151,31 @@ BOOL CCaptureEngine::AddCapture(int accepted, CxImage& image)
         return FALSE;
     DrawBorder(image);
     CImageCache* collection = Collection();
-    CImageItem* item = collection ? collection->AddImage(&image, L"") : nullptr;
+    if (!collection)
+        return FALSE;
+    // The collection's worker reads the stored picture: a colour depth that changes it for
+    // the after-capture steps works on a copy, and otherwise a save can take the bytes that
+    // the worker encodes for the source file.
+    auto stored = std::make_shared<CxImage>();
+    stored->Transfer(image);
+    CImageItem* item = collection->AddCapture(stored, L"");
     if (!item)
         return FALSE;
     item->SetCaptureMode(GetCaptureMode());
-    ImagePostProcessing(image);
+    CCaptureToolOptions* options = Options();
+    const CString depth = options ? OptionText(options->GetProfileValue(L"ColorDepth", true)) : CString();
+    if (snap::ChangesColorDepth(*stored, depth))
+    {
+        CxImage copy;
+        copy.Copy(*stored);
+        ImagePostProcessing(copy);
+        return TRUE;
+    }
+    m_storedPicture = stored.get();
+    m_storedItem = item;
+    ImagePostProcessing(*stored);
+    m_storedPicture = nullptr;
+    m_storedItem = nullptr;
     return TRUE;
 }
 

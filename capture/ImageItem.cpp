@@ -15,9 +15,12 @@
 #include "platform/win32/FileOps.h"
 #include "platform/win32/Path.h"
 
+#include "capture/CaptureWorker.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cwchar>
 
 namespace
@@ -50,6 +53,35 @@ int ReadColorFormat()
 }
 } // namespace
 
+// What StoreCapture's job hands back, stage by stage.
+struct CImageItem::PendingStore
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool copiesMade = false;
+    bool encoded = false;
+    bool finished = false;
+    CxImage thumbnail;
+    CxImage preview;
+    std::shared_ptr<const std::vector<BYTE>> bytes;
+    // Main thread only.
+    bool copiesTaken = false;
+
+    template <typename Done> void WaitFor(Done done)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, done);
+    }
+    template <typename Change> void Publish(Change change)
+    {
+        {
+            std::lock_guard lock(mutex);
+            change();
+        }
+        changed.notify_all();
+    }
+};
+
 CImageItem::CImageItem(CImageCache* owner) : m_owner(owner) {}
 
 CImageItem::CImageItem(CxImage* image, CImageCache* owner, LPCWSTR extension) : m_owner(owner)
@@ -60,6 +92,94 @@ CImageItem::CImageItem(CxImage* image, CImageCache* owner, LPCWSTR extension) : 
 }
 
 CImageItem::~CImageItem() = default;
+
+bool CImageItem::CopiesComing() const
+{
+    return m_pending && !m_pending->copiesTaken;
+}
+
+void CImageItem::TakePendingCopies()
+{
+    if (!CopiesComing())
+        return;
+    PendingStore& pending = *m_pending;
+    pending.WaitFor([&pending] { return pending.copiesMade; });
+    m_thumbnail.Transfer(pending.thumbnail);
+    m_preview.Transfer(pending.preview);
+    pending.copiesTaken = true;
+}
+
+void CImageItem::FinishPendingStore()
+{
+    if (!m_pending)
+        return;
+    TakePendingCopies();
+    PendingStore& pending = *m_pending;
+    pending.WaitFor([&pending] { return pending.finished; });
+    m_pending.reset();
+}
+
+std::shared_ptr<const std::vector<BYTE>> CImageItem::EncodedSourceFile()
+{
+    if (!m_pending)
+        return nullptr;
+    PendingStore& pending = *m_pending;
+    pending.WaitFor([&pending] { return pending.encoded; });
+    return pending.bytes;
+}
+
+bool CImageItem::StoreCapture(std::shared_ptr<CxImage> image)
+{
+    if (!image || !image->IsValid())
+        return false;
+    if (!m_owner)
+        return SetImage(image.get());
+    FinishPendingStore();
+    if (m_slot == 0)
+        m_slot = m_owner->FindFreeSlot();
+    const CString path = GetSourceFilePath();
+    const int type = path.IsEmpty() ? -1 : GetImageTypeFromName(path);
+    {
+        std::lock_guard<std::mutex> hold(m_imageMutex);
+        m_width = LONG(image->GetWidth());
+        m_height = LONG(image->GetHeight());
+        // Readers take the new picture from memory until its file is there; a held image
+        // stays as it is until released, as with SetImage.
+        m_imageOutdated = m_image != nullptr;
+        m_shared = image;
+    }
+    auto pending = std::make_shared<PendingStore>();
+    m_pending = pending;
+    // The thumbnail first: it is what the film strip shows of a new capture.
+    m_owner->Worker().Post(
+        [pending, image, file = path.str(), type]
+        {
+            CxImage thumbnail, preview;
+            MakeScaledCopy(*image, thumbnail, kThumbnailWidth, kThumbnailHeight);
+            MakeScaledCopy(*image, preview, kPreviewWidth, kPreviewHeight);
+            pending->Publish(
+                [&]
+                {
+                    pending->thumbnail.Transfer(thumbnail);
+                    pending->preview.Transfer(preview);
+                    pending->copiesMade = true;
+                });
+            auto bytes = std::make_shared<std::vector<BYTE>>();
+            if (file.empty() || type <= 0 || !image->Encode(*bytes, DWORD(type)))
+                bytes.reset();
+            pending->Publish(
+                [&]
+                {
+                    pending->bytes = bytes;
+                    pending->encoded = true;
+                });
+            // A capture is private: only this user may read its file.
+            if (bytes)
+                snap::ReplaceFileContent(file, bytes->data(), bytes->size(), snap::FileAccess::OwnerOnly);
+            pending->Publish([&] { pending->finished = true; });
+        });
+    return true;
+}
 
 bool CImageItem::IsAcceptedExtension(const wchar_t* extension)
 {
@@ -117,6 +237,7 @@ bool CImageItem::SourceFileExists()
 
 bool CImageItem::DeleteSourceFile()
 {
+    FinishPendingStore();
     const CString path = GetSourceFilePath();
     if (path.IsEmpty())
         return true;
@@ -215,6 +336,7 @@ std::shared_ptr<const CxImage> CImageItem::ShareImage()
 
 CxImage* CImageItem::MakePreview(long width, long height)
 {
+    TakePendingCopies();
     MakeScaledCopy(*LoadImage(), m_preview, width, height);
     ReleaseImage();
     ++m_previewUses;
@@ -223,6 +345,7 @@ CxImage* CImageItem::MakePreview(long width, long height)
 
 CxImage* CImageItem::MakeThumbnail(long width, long height)
 {
+    TakePendingCopies();
     MakeScaledCopy(*LoadImage(), m_thumbnail, width, height);
     ReleaseImage();
     ++m_thumbnailUses;
@@ -231,6 +354,7 @@ CxImage* CImageItem::MakeThumbnail(long width, long height)
 
 CxImage* CImageItem::GetPreview(long width, long height)
 {
+    TakePendingCopies();
     if (!m_preview.IsValid())
         return MakePreview(width, height);
     ++m_previewUses;
@@ -239,6 +363,7 @@ CxImage* CImageItem::GetPreview(long width, long height)
 
 CxImage* CImageItem::GetThumbnail(long width, long height)
 {
+    TakePendingCopies();
     if (!m_thumbnail.IsValid())
         return MakeThumbnail(width, height);
     ++m_thumbnailUses;
@@ -261,6 +386,7 @@ bool CImageItem::SetImage(CxImage* image)
 {
     if (!image || !image->IsValid())
         return false;
+    FinishPendingStore();
     if (m_slot == 0 && m_owner)
         m_slot = m_owner->FindFreeSlot();
     const CString path = GetSourceFilePath();
@@ -313,6 +439,7 @@ void CImageItem::SetDescription(LPCWSTR text)
 
 size_t CImageItem::GetMemorySize()
 {
+    TakePendingCopies();
     size_t size = 4 + ValidImageBytes(m_thumbnail) + ValidImageBytes(m_preview);
     std::lock_guard<std::mutex> hold(m_imageMutex);
     if (m_image)
@@ -344,6 +471,7 @@ void CImageItem::SerializeShared(CImageArchive& archive, bool store)
 
 bool CImageItem::Serialize(CImageArchive& archive, bool store)
 {
+    TakePendingCopies();
     if (store)
     {
         LONG width, height;

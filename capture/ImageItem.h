@@ -44,6 +44,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CImageArchive;
 class CImageCache;
@@ -88,6 +89,18 @@ public:
     // null or invalid image (nothing changes) or when the source file could not be written
     // (the size and copies are still taken).
     virtual bool SetImage(CxImage* image);
+    // SetImage for a new capture, without the wait: image becomes the item's content, and its
+    // small copies are made and its source file encoded and written on the owner's worker
+    // (CCaptureWorker). Until the file is written LoadImage and ShareImage give image itself,
+    // which the job only reads. What needs the job's results waits for them: the small
+    // copies, Serialize, GetMemorySize, SetImage, StoreCapture and DeleteSourceFile. Without
+    // an owner it is SetImage. False for a null or invalid image (nothing changes).
+    bool StoreCapture(std::shared_ptr<CxImage> image);
+    // The bytes of the source file that StoreCapture's job encodes, once it has; null without
+    // such a job or when its encoding failed. For a save of the same picture in the same format.
+    std::shared_ptr<const std::vector<BYTE>> EncodedSourceFile();
+    // Whether StoreCapture's small copies are still being made (they are made from a valid image).
+    bool CopiesComing() const;
     // One use less (never below 0).
     virtual void ReleasePreview();
     virtual void ReleaseThumbnail();
@@ -173,6 +186,15 @@ protected:
     CImageCache* m_owner;
 
     void SerializeShared(CImageArchive& archive, bool store);
+
+private:
+    struct PendingStore;
+    // StoreCapture's job while the item has not taken all of its results; main thread.
+    std::shared_ptr<PendingStore> m_pending;
+    // The job's small copies into m_thumbnail and m_preview, once (waiting for them).
+    void TakePendingCopies();
+    // Waits for the whole job and forgets it.
+    void FinishPendingStore();
 };
 
 class CColorItem : public CImageItem
