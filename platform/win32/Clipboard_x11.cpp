@@ -190,17 +190,17 @@ struct Content
     std::shared_future<SharedBytes> pngMade;
 };
 
-// The set's PNG encoded off the caller's thread. The thread holds the DIB, not the set: a
-// set that nobody owns any more goes at once.
-void StartPngEncoding(Content& content)
+// The set's PNG encoded off the caller's thread, which holds the set until it is done: its
+// formats do not change once it is taken, so the DIB is read where it is.
+void StartPngEncoding(const std::shared_ptr<Content>& content)
 {
-    const auto dib = content.formats.find(CF_DIB);
-    if (dib == content.formats.end())
+    const auto dib = content->formats.find(CF_DIB);
+    if (dib == content->formats.end())
         return;
     auto made = std::make_shared<std::promise<SharedBytes>>();
-    content.pngMade = made->get_future().share();
+    content->pngMade = made->get_future().share();
     std::thread(
-        [made, source = std::make_shared<const Bytes>(dib->second)]
+        [made, content, source = &dib->second]
         {
             CxImage image;
             auto encoded = std::make_shared<Bytes>();
@@ -1211,7 +1211,7 @@ BOOL CloseClipboard()
     BOOL result = TRUE;
     if (g_session.changed)
     {
-        StartPngEncoding(*g_session.set);
+        StartPngEncoding(g_session.set);
         const bool taken = Service::Get()->Own(g_session.set);
         g_lastPng = taken ? g_session.set->pngMade : std::shared_future<SharedBytes>();
         if (!taken)
