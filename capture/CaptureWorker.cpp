@@ -42,6 +42,8 @@ void CCaptureWorker::Run()
         m_running = true;
         lock.unlock();
         job();
+        // What the job held goes before anybody learns that it has run.
+        job = nullptr;
         lock.lock();
         m_running = false;
         m_changed.notify_all();

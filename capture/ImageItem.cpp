@@ -1,6 +1,7 @@
 #include "capture/ImageItem.h"
 
 #include "capture/CaptureToolOptions.h"
+#include "capture/CaptureWorker.h"
 #include "capture/ColorFormat.h"
 #include "capture/CxImageEx.h"
 #include "capture/ImageArchive.h"
@@ -14,8 +15,6 @@
 
 #include "platform/win32/FileOps.h"
 #include "platform/win32/Path.h"
-
-#include "capture/CaptureWorker.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -150,7 +149,7 @@ bool CImageItem::StoreCapture(std::shared_ptr<CxImage> image)
     }
     auto pending = std::make_shared<PendingStore>();
     m_pending = pending;
-    // The thumbnail first: it is what the film strip shows of a new capture.
+    // The small copies first: they are what the film strip shows of a new capture.
     m_owner->Worker().Post(
         [pending, image, file = path.str(), type]
         {
