@@ -63,10 +63,14 @@ void CImageArchive::WriteImage(const CxImage& image)
         if (CxImagePNG::EncodeImage(image, &file, error))
             png = file.TakeData();
     }
-    if (png.size() > size_t(std::numeric_limits<LONG>::max()))
-        png.clear();
-    WriteInt32(static_cast<LONG>(png.size()));
-    WriteBytes(png.data(), png.size());
+    WriteImageBytes(png);
+}
+
+void CImageArchive::WriteImageBytes(const std::vector<BYTE>& png)
+{
+    const size_t size = png.size() > size_t(std::numeric_limits<LONG>::max()) ? 0 : png.size();
+    WriteInt32(static_cast<LONG>(size));
+    WriteBytes(png.data(), size);
 }
 
 void CImageArchive::WriteString(const CString& text)
@@ -128,17 +132,29 @@ bool CImageArchive::ReadLength(size_t& length)
 
 bool CImageArchive::ReadImage(CxImage& image, DWORD maxWidth, DWORD maxHeight)
 {
-    size_t n = 0;
-    const BYTE* p = nullptr;
-    if (!ReadLength(n) || !Take(n, p))
+    std::vector<BYTE> png;
+    if (!ReadImageBytes(png, maxWidth, maxHeight))
         return false;
     CxImage decoded;
-    if (n && PngFitsBox(p, n, maxWidth, maxHeight))
-        decoded.Decode(p, static_cast<DWORD>(n), CXIMAGE_FORMAT_PNG);
+    if (!png.empty())
+        decoded.Decode(png.data(), static_cast<DWORD>(png.size()), CXIMAGE_FORMAT_PNG);
     if (decoded.IsValid())
         image.Transfer(decoded);
     else
         image.Destroy();
+    return true;
+}
+
+bool CImageArchive::ReadImageBytes(std::vector<BYTE>& png, DWORD maxWidth, DWORD maxHeight)
+{
+    size_t n = 0;
+    const BYTE* p = nullptr;
+    if (!ReadLength(n) || !Take(n, p))
+        return false;
+    if (n && PngFitsBox(p, n, maxWidth, maxHeight))
+        png.assign(p, p + n);
+    else
+        png.clear();
     return true;
 }
 

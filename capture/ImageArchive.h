@@ -47,6 +47,8 @@ public:
     void WriteBytes(const void* data, size_t size);
     // PNG of image; n = 0 when the image is invalid or does not encode.
     void WriteImage(const CxImage& image);
+    // PNG bytes as they are, stored as WriteImage stores its PNG.
+    void WriteImageBytes(const std::vector<BYTE>& png);
     void WriteString(const CString& text);
     // The bytes stored so far.
     const std::vector<BYTE>& GetBytes() const { return m_out; }
@@ -59,6 +61,9 @@ public:
     // Into image: the decoded picture, or an invalid image for an empty blob, one that does
     // not decode or one larger than maxWidth x maxHeight.
     bool ReadImage(CxImage& image, DWORD maxWidth, DWORD maxHeight);
+    // The same blob undecoded: empty for an empty blob or one that does not start like a PNG
+    // within maxWidth x maxHeight (its pixels are not looked at).
+    bool ReadImageBytes(std::vector<BYTE>& png, DWORD maxWidth, DWORD maxHeight);
     // n = 0 leaves text as it was; otherwise text becomes the units up to the first zero.
     bool ReadString(CString& text);
 

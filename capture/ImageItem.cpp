@@ -94,17 +94,29 @@ CImageItem::~CImageItem() = default;
 
 bool CImageItem::CopiesComing() const
 {
-    return m_pending && !m_pending->copiesTaken;
+    return (m_pending && !m_pending->copiesTaken) || !m_previewPng.empty();
+}
+
+void CImageItem::DecodeKeptCopy(std::vector<BYTE>& png, CxImage& copy)
+{
+    if (png.empty())
+        return;
+    if (!copy.Decode(png.data(), static_cast<DWORD>(png.size()), CXIMAGE_FORMAT_PNG))
+        copy.Destroy();
+    png.clear();
+    png.shrink_to_fit();
 }
 
 void CImageItem::TakePendingCopies()
 {
-    if (!CopiesComing())
+    if (!m_pending || m_pending->copiesTaken)
         return;
     PendingStore& pending = *m_pending;
     pending.WaitFor([&pending] { return pending.copiesMade; });
     m_thumbnail.Transfer(pending.thumbnail);
     m_preview.Transfer(pending.preview);
+    m_thumbnailPng.clear();
+    m_previewPng.clear();
     pending.copiesTaken = true;
 }
 
@@ -336,6 +348,7 @@ std::shared_ptr<const CxImage> CImageItem::ShareImage()
 CxImage* CImageItem::MakePreview(long width, long height)
 {
     TakePendingCopies();
+    m_previewPng.clear();
     MakeScaledCopy(*LoadImage(), m_preview, width, height);
     ReleaseImage();
     ++m_previewUses;
@@ -345,6 +358,7 @@ CxImage* CImageItem::MakePreview(long width, long height)
 CxImage* CImageItem::MakeThumbnail(long width, long height)
 {
     TakePendingCopies();
+    m_thumbnailPng.clear();
     MakeScaledCopy(*LoadImage(), m_thumbnail, width, height);
     ReleaseImage();
     ++m_thumbnailUses;
@@ -354,6 +368,7 @@ CxImage* CImageItem::MakeThumbnail(long width, long height)
 CxImage* CImageItem::GetPreview(long width, long height)
 {
     TakePendingCopies();
+    DecodeKeptCopy(m_previewPng, m_preview);
     if (!m_preview.IsValid())
         return MakePreview(width, height);
     ++m_previewUses;
@@ -363,6 +378,7 @@ CxImage* CImageItem::GetPreview(long width, long height)
 CxImage* CImageItem::GetThumbnail(long width, long height)
 {
     TakePendingCopies();
+    DecodeKeptCopy(m_thumbnailPng, m_thumbnail);
     if (!m_thumbnail.IsValid())
         return MakeThumbnail(width, height);
     ++m_thumbnailUses;
@@ -411,6 +427,8 @@ bool CImageItem::SetImage(CxImage* image)
     // may be the old content and must not be replaced under it.
     MakeScaledCopy(*image, m_thumbnail, kThumbnailWidth, kThumbnailHeight);
     MakeScaledCopy(*image, m_preview, kPreviewWidth, kPreviewHeight);
+    m_thumbnailPng.clear();
+    m_previewPng.clear();
     return written;
 }
 
@@ -439,7 +457,8 @@ void CImageItem::SetDescription(LPCWSTR text)
 size_t CImageItem::GetMemorySize()
 {
     TakePendingCopies();
-    size_t size = 4 + ValidImageBytes(m_thumbnail) + ValidImageBytes(m_preview);
+    size_t size = 4 + ValidImageBytes(m_thumbnail) + ValidImageBytes(m_preview) + m_thumbnailPng.size() +
+                  m_previewPng.size();
     std::lock_guard<std::mutex> hold(m_imageMutex);
     if (m_image)
         size += ValidImageBytes(*m_image);
@@ -479,8 +498,15 @@ bool CImageItem::Serialize(CImageArchive& archive, bool store)
             width = m_width;
             height = m_height;
         }
-        archive.WriteImage(m_preview);
-        archive.WriteImage(m_thumbnail);
+        // Copies that were never decoded go back as they were read.
+        if (m_previewPng.empty())
+            archive.WriteImage(m_preview);
+        else
+            archive.WriteImageBytes(m_previewPng);
+        if (m_thumbnailPng.empty())
+            archive.WriteImage(m_thumbnail);
+        else
+            archive.WriteImageBytes(m_thumbnailPng);
         SerializeShared(archive, true);
         archive.WriteInt32(width);
         archive.WriteInt32(height);
@@ -488,8 +514,11 @@ bool CImageItem::Serialize(CImageArchive& archive, bool store)
         archive.WriteInt32(m_captureMode);
         return true;
     }
-    archive.ReadImage(m_preview, kPreviewWidth, kPreviewHeight);
-    archive.ReadImage(m_thumbnail, kThumbnailWidth, kThumbnailHeight);
+    // Decoded when first shown: a start with many captures would decode them all.
+    archive.ReadImageBytes(m_previewPng, kPreviewWidth, kPreviewHeight);
+    archive.ReadImageBytes(m_thumbnailPng, kThumbnailWidth, kThumbnailHeight);
+    m_preview.Destroy();
+    m_thumbnail.Destroy();
     SerializeShared(archive, false);
     LONG width = 0, height = 0;
     archive.ReadInt32(width);

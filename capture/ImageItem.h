@@ -99,7 +99,10 @@ public:
     // The bytes of the source file that StoreCapture's job encodes, once it has; null without
     // such a job or when its encoding failed. For a save of the same picture in the same format.
     std::shared_ptr<const std::vector<BYTE>> EncodedSourceFile();
-    // Whether StoreCapture's small copies are still being made (they are made from a valid image).
+    // Whether the small copies are still to come without the full image: StoreCapture's job
+    // makes them from a valid image, and a loaded item decodes the ones read from the
+    // collection file on first use (one that does not decode is made again from the source
+    // file then).
     bool CopiesComing() const;
     // One use less (never below 0).
     virtual void ReleasePreview();
@@ -124,7 +127,8 @@ public:
     // archive ended or failed before the record was complete.
     virtual bool Serialize(CImageArchive& archive, bool store);
     // Bytes in memory: 4, plus for each valid image held (full image, thumbnail, preview)
-    // its packed bitmap size and the size of one image object.
+    // its packed bitmap size and the size of one image object, and the PNG bytes of the small
+    // copies read from the collection file and not decoded yet.
     virtual size_t GetMemorySize();
 
     LONG GetState() const { return m_state; }
@@ -195,6 +199,12 @@ private:
     void TakePendingCopies();
     // Waits for the whole job and forgets it.
     void FinishPendingStore();
+    // The small copies as the collection file holds them (PNG), until first used; empty
+    // once decoded or replaced. Main thread.
+    std::vector<BYTE> m_previewPng;
+    std::vector<BYTE> m_thumbnailPng;
+    // The kept PNG into its copy, once.
+    static void DecodeKeptCopy(std::vector<BYTE>& png, CxImage& copy);
 };
 
 class CColorItem : public CImageItem
