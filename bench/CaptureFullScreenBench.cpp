@@ -7,6 +7,7 @@
 // the repaint: 300 ms in all) are behaviour, not work: the work is printed without them, and
 // the ratios are of the work. Needs $DISPLAY (see capture-full-screen.sh) and scrot.
 // Usage: capture_full_screen <options.xml> [runs]
+#include "bench/BenchApp.h"
 #include "bench/ScreenshotLike.h"
 #include "bench/Stats.h"
 #include "capture/CaptureEngine.h"
@@ -35,18 +36,6 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 constexpr double kFixedWaitsMs = 300;
-
-class BenchApp : public CLWApp
-{
-public:
-    BenchApp() : CLWApp(L"Snapcrest") {}
-    CString GetProductName(bool) override { return L"Snapcrest"; }
-    CString GetCompanyFolderName() override { return L"VarnelDocuments"; }
-    CString GetDefaultProductURL() override { return L""; }
-    CString GetDefaultSupportEmail() override { return L""; }
-    bool ActivateRunningInstance() override { return true; }
-    void TakeOptions(CProgramOptions* options) { m_pOptions = options; }
-};
 
 double Ms(Clock::duration d)
 {
