@@ -1,13 +1,15 @@
 // Full-screen capture of a 3840 x 2160 screen, in one run beside its references:
 //   1. CCaptureEngine::CaptureFullScreenCommand until the item is in the collection, beside
-//      one bare XShm grab of the root window;
+//      one bare XShm grab of the root window into a segment attached once;
 //   2. the same command until the PNG is on disk (action "0"), beside scrot writing the
 //      same screen to a PNG.
 // The command's fixed settling waits (100 ms after hiding the toolbar, 100 ms before and after
 // the repaint: 300 ms in all) are behaviour, not work: the work is printed without them, and
 // the ratios are of the work. Needs $DISPLAY (see capture-full-screen.sh) and scrot.
 // Usage: capture_full_screen <options.xml> [runs]
+#include "bench/BenchApp.h"
 #include "bench/ScreenshotLike.h"
+#include "bench/Stats.h"
 #include "capture/CaptureEngine.h"
 #include "capture/CaptureToolOptions.h"
 #include "capture/DataFolder.h"
@@ -20,11 +22,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
+#include "bench/BareShmGrab.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,27 +37,9 @@ namespace
 using Clock = std::chrono::steady_clock;
 constexpr double kFixedWaitsMs = 300;
 
-class BenchApp : public CLWApp
-{
-public:
-    BenchApp() : CLWApp(L"Snapcrest") {}
-    CString GetProductName(bool) override { return L"Snapcrest"; }
-    CString GetCompanyFolderName() override { return L"VarnelDocuments"; }
-    CString GetDefaultProductURL() override { return L""; }
-    CString GetDefaultSupportEmail() override { return L""; }
-    bool ActivateRunningInstance() override { return true; }
-    void TakeOptions(CProgramOptions* options) { m_pOptions = options; }
-};
-
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The screen gets a desktop-like picture, so that the PNGs are of something.
@@ -77,31 +57,11 @@ bool PaintScreen(DWORD width, DWORD height)
     return lines > 0;
 }
 
-// One XShmGetImage of the whole root window, with its set-up as a caller would need it.
-double BareGrabMs(Display* display)
+// One grab into the segment that the reference attached at the start.
+double BareGrabMs(BareShmGrab& grab)
 {
     const Clock::time_point start = Clock::now();
-    const int screen = DefaultScreen(display);
-    const Window root = RootWindow(display, screen);
-    XWindowAttributes attributes;
-    XGetWindowAttributes(display, root, &attributes);
-    XShmSegmentInfo shm{};
-    XImage* image = XShmCreateImage(display, attributes.visual, unsigned(attributes.depth), ZPixmap, nullptr,
-                                    &shm, unsigned(attributes.width), unsigned(attributes.height));
-    if (!image)
-        return -1;
-    shm.shmid = shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * size_t(image->height), IPC_CREAT | 0600);
-    shm.shmaddr = image->data = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
-    shm.readOnly = False;
-    XShmAttach(display, &shm);
-    const bool ok = XShmGetImage(display, root, image, 0, 0, AllPlanes);
-    XSync(display, False);
-    const double ms = Ms(Clock::now() - start);
-    XShmDetach(display, &shm);
-    XDestroyImage(image);
-    shmdt(shm.shmaddr);
-    shmctl(shm.shmid, IPC_RMID, nullptr);
-    return ok ? ms : -1;
+    return grab.Grab() ? Ms(Clock::now() - start) : -1;
 }
 } // namespace
 
@@ -133,7 +93,8 @@ int main(int argc, char** argv)
         return 1;
     }
     Display* display = XOpenDisplay(nullptr);
-    if (!display || !XShmQueryExtension(display))
+    BareShmGrab bareGrab(display);
+    if (!bareGrab.Ready())
     {
         std::fprintf(stderr, "capture_full_screen: no X server with MIT-SHM\n");
         return 1;
@@ -164,7 +125,7 @@ int main(int argc, char** argv)
     std::vector<double> grab, toCollection, toDisk, scrot;
     for (int run = 0; run < runs; ++run)
     {
-        grab.push_back(BareGrabMs(display));
+        grab.push_back(BareGrabMs(bareGrab));
 
         options->SetAttribute(L"//ToolOptions/ProgramOptions/Action", L"Value", _variant_t(L"none"));
         Clock::time_point start = Clock::now();
@@ -194,16 +155,15 @@ int main(int argc, char** argv)
             ours = entry.file_size();
     theirs = fs::file_size(root / ("scrot" + std::to_string(runs - 1) + ".png"));
     const double g = Median(grab), c = Median(toCollection), d = Median(toDisk), s = Median(scrot);
-    std::printf("screen %lux%lu, %d runs, medians; the command's 300 ms of settling waits left out\n",
+    std::printf("screen %lux%lu, %d runs, medians (fastest-slowest); the command's 300 ms of settling waits "
+                "left out\n",
                 static_cast<unsigned long>(width), static_cast<unsigned long>(height), runs);
-    std::printf(
-        "full screen into the collection %8.1f ms   bare XShm grab %8.1f ms   ratio %.2f (goal <= 3)\n", c, g,
-        c / g);
-    std::printf("full screen until the PNG is on disk %8.1f ms   scrot %8.1f ms   ratio %.2f (goal <= 0.5)\n",
-                d, s, d / s);
+    std::printf("full screen into the collection %s ms   bare XShm grab %s ms   ratio %.2f (goal <= 10)\n",
+                SpreadText(toCollection).c_str(), SpreadText(grab, 2).c_str(), c / g);
+    std::printf("full screen until the PNG is on disk %s ms   scrot %s ms   ratio %.2f (goal <= 0.5)\n",
+                SpreadText(toDisk).c_str(), SpreadText(scrot).c_str(), d / s);
     std::printf("PNG files: the capture %ju bytes (level %d), scrot's %ju bytes\n", ours,
                 CxImage().GetPngCompressionLevel(), theirs);
-    XCloseDisplay(display);
     fs::remove_all(root);
     wxTheApp->OnExit();
     wxEntryCleanup();

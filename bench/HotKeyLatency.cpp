@@ -4,6 +4,8 @@
 // The program must run on $DISPLAY with SNAPCREST_MESSAGE_BOX_LOG=<log> and Ctrl+Shift+C as
 // its colour key: the command's box is its start, seen as the log's next line.
 // Usage: hotkey_latency <box log> [presses]
+#include "bench/Stats.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -36,12 +38,6 @@ long LogSize(const std::string& path)
     {
     };
     return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : 0;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 double Microseconds(Clock::duration d)
@@ -104,7 +100,9 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     const double r = Median(reference), p = Median(program);
-    std::printf("key press to a bare grab (reference): %9.0f us\n", r);
-    std::printf("key press to the command's start:     %9.0f us  (%.1f x reference)\n", p, r > 0 ? p / r : 0);
+    std::printf("%d presses, medians (fastest-slowest)\n", presses);
+    std::printf("key press to a bare grab (reference): %s us\n", SpreadText(reference, 0).c_str());
+    std::printf("key press to the command's start:     %s us  (%.1f x reference)\n",
+                SpreadText(program, 0).c_str(), r > 0 ? p / r : 0);
     return 0;
 }

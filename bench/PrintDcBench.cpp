@@ -6,6 +6,7 @@
 // starts a private one). Prints the times and their ratio.
 #include "bench/BareCairoPdf.h"
 #include "bench/ScreenshotLike.h"
+#include "bench/Stats.h"
 
 #include "platform/cximage/CxImage.h"
 #include "platform/win32/Print.h"
@@ -92,7 +93,7 @@ int main(int argc, char** argv)
         images.push_back(MakeScreenshotLike(3840, 2160));
     const std::string folder = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
     const std::string ours = folder + "/print-dc-bench.pdf", bare = folder + "/print-dc-bare.pdf";
-    double bestOurs = 1e9, bestBare = 1e9;
+    std::vector<double> oursRuns, bareRuns;
     for (int r = 0; r < rounds; ++r)
     {
         const double o = ThroughPrinterDc(printer, images, ours);
@@ -102,12 +103,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "print-dc-bench: a run failed (printer %ls)\n", printer.c_str());
             return 1;
         }
-        bestOurs = std::min(bestOurs, o);
-        bestBare = std::min(bestBare, b);
+        oursRuns.push_back(o);
+        bareRuns.push_back(b);
     }
     unlink(ours.c_str());
     unlink(bare.c_str());
-    std::printf("printer DC: %.3f s  bare cairo: %.3f s  ratio: %.2f (goal at most 1.3)\n", bestOurs,
-                bestBare, bestOurs / bestBare);
+    std::printf("%d rounds, medians (fastest-slowest)\n", rounds);
+    std::printf("printer DC: %s s  bare cairo: %s s  ratio: %.2f (goal at most 1.3)\n",
+                SpreadText(oursRuns, 3).c_str(), SpreadText(bareRuns, 3).c_str(),
+                Median(oursRuns) / Median(bareRuns));
     return 0;
 }

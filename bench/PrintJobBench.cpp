@@ -8,6 +8,7 @@
 #include "bench/BareCairoPdf.h"
 #include "bench/BenchStart.h"
 #include "bench/ScreenshotLike.h"
+#include "bench/Stats.h"
 
 #include "ui/window/PageLayout.h"
 #include "ui/window/PrintProgressDlg.h"
@@ -115,7 +116,7 @@ int main(int argc, char** argv)
         none.SetFooterInsert(false);
         layout.SetHeaderFooter(none);
         const std::string bare = (home / "bare.pdf").string();
-        double bestOurs = 1e9, bestBare = 1e9;
+        std::vector<double> oursRuns, bareRuns;
         for (int r = 0; r < rounds && status == 0; ++r)
         {
             const double o = Ours(printer, layout, items);
@@ -127,13 +128,17 @@ int main(int argc, char** argv)
                 status = 1;
                 break;
             }
-            bestOurs = std::min(bestOurs, o);
-            bestBare = std::min(bestBare, b);
+            oursRuns.push_back(o);
+            bareRuns.push_back(b);
         }
         if (status == 0)
-            std::printf("OK to submitted job: %.3f s  bare decode and cairo: %.3f s  ratio: %.2f (goal at "
-                        "most 1.3)\n",
-                        bestOurs, bestBare, bestOurs / bestBare);
+        {
+            std::printf("%d rounds, medians (fastest-slowest)\n", rounds);
+            std::printf("OK to submitted job: %s s  bare decode and cairo: %s s  ratio: %.2f (goal at most "
+                        "1.3)\n",
+                        SpreadText(oursRuns, 3).c_str(), SpreadText(bareRuns, 3).c_str(),
+                        Median(oursRuns) / Median(bareRuns));
+        }
     }
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -2,8 +2,10 @@
 // m_BackGround) beside one bare XShmGetImage of the same root window, taken in turns in one
 // run on the same screen; prints the medians and their ratio. bench/snapshot.sh runs it on a
 // private 3840x2160 Xvfb. Usage: snapshot_bench [rounds]
+#include "bench/Stats.h"
 #include "capture/CaptureWnd.h"
 #include "framework/ProgramOptions.h"
+#include "platform/win32/SystemMetrics.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,11 +13,7 @@
 #include <cstdlib>
 #include <vector>
 // Last: X11's macros would break the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
+#include "bench/BareShmGrab.h"
 
 namespace
 {
@@ -34,12 +32,6 @@ public:
     int GetResult() override { return m_result; }
 };
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 double Ms(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -50,29 +42,20 @@ int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     Display* d = XOpenDisplay(nullptr);
-    if (!d || !XShmQueryExtension(d))
+    BareShmGrab grab(d);
+    if (!grab.Ready())
     {
         std::fprintf(stderr, "snapshot_bench: no X server with MIT-SHM\n");
         return 1;
     }
-    const int screen = DefaultScreen(d);
-    const int w = DisplayWidth(d, screen), h = DisplayHeight(d, screen);
-    XShmSegmentInfo info{};
-    XImage* image = XShmCreateImage(d, DefaultVisual(d, screen), unsigned(DefaultDepth(d, screen)), ZPixmap,
-                                    nullptr, &info, unsigned(w), unsigned(h));
-    info.shmid = shmget(IPC_PRIVATE, size_t(image->bytes_per_line) * h, IPC_CREAT | 0600);
-    info.shmaddr = image->data = static_cast<char*>(shmat(info.shmid, nullptr, 0));
-    shmctl(info.shmid, IPC_RMID, nullptr);
-    info.readOnly = False;
-    XShmAttach(d, &info);
-    XSync(d, False);
+    const int w = DisplayWidth(d, DefaultScreen(d)), h = DisplayHeight(d, DefaultScreen(d));
 
     NoOptions options;
     std::vector<double> bare, snapshot;
     for (int i = 0; i < rounds + 1; ++i)
     {
         auto start = std::chrono::steady_clock::now();
-        XShmGetImage(d, DefaultRootWindow(d), image, 0, 0, AllPlanes);
+        grab.Grab();
         const double b = Ms(std::chrono::steady_clock::now() - start);
         start = std::chrono::steady_clock::now();
         Snapshot window(&options);
@@ -92,11 +75,10 @@ int main(int argc, char** argv)
     }
     const double b = Median(bare), s = Median(snapshot);
     std::printf("screen %dx%d, %d rounds\n", w, h, rounds);
-    std::printf("bare XShmGetImage:        %8.2f ms\n", b);
-    std::printf("capture-window snapshot:  %8.2f ms\n", s);
-    std::printf("ratio snapshot / bare:    %8.2f (goal <= 1.5)\n", s / b);
-    XShmDetach(d, &info);
-    shmdt(info.shmaddr);
-    XCloseDisplay(d);
+    std::printf("bare XShmGetImage:        %s ms\n", SpreadText(bare, 2).c_str());
+    std::printf("capture-window snapshot:  %s ms\n", SpreadText(snapshot, 2).c_str());
+    const int monitors = GetSystemMetrics(SM_CMONITORS);
+    std::printf("ratio snapshot / bare:    %8.2f (goal <= %s with %d monitor%s)\n", s / b,
+                monitors == 1 ? "1.2" : "1.5", monitors, monitors == 1 ? "" : "s");
     return 0;
 }

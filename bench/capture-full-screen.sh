@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Full-screen capture of a 3840x2160 screen beside one bare XShm grab and beside scrot
-# (bench/CaptureFullScreenBench.cpp). Runs on $DISPLAY, or on a private Xvfb when there is none.
-# Usage: bench/capture-full-screen.sh [build/release/bench/capture_full_screen] [runs]
+# (bench/CaptureFullScreenBench.cpp), release build. Runs on $DISPLAY, or on a private Xvfb
+# when there is none.
+# Usage: bench/capture-full-screen.sh [runs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-program=${1:-build/release/bench/capture_full_screen}
+. bench/release-build.sh
+bench_build capture_full_screen
 root=$(mktemp -d)
 state=$root/x11
 cleanup() {
@@ -18,4 +20,4 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY
 fi
 mkdir -p "$root/cache" "$root/tmp"
-XDG_CACHE_HOME=$root/cache TMPDIR=$root/tmp "$program" resources/options.xml "${2:-5}"
+XDG_CACHE_HOME=$root/cache TMPDIR=$root/tmp "$build/bench/capture_full_screen" resources/options.xml "${1:-5}"

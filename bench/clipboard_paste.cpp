@@ -4,7 +4,9 @@
 // clipboard-paste.sh). Prints the medians of a few runs and their ratio.
 // Usage: clipboard_paste [runs]
 #include "bench/ScreenshotLike.h"
+#include "bench/Stats.h"
 #include "capture/CaptureEngine.h"
+#include "capture/ImageCache.h"
 
 #include <algorithm>
 #include <chrono>
@@ -36,12 +38,6 @@ double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
 }
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -58,7 +54,9 @@ int main(int argc, char** argv)
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
 
     std::vector<double> copy, ours, reference;
-    CCaptureEngine engine;
+    // As in the program: the HTML form's picture is written by the collection's worker.
+    CImageCache collection;
+    CCaptureEngine engine(nullptr, &collection);
     for (int i = 0; i < runs; ++i)
     {
         const Clock::time_point t0 = Clock::now();
@@ -83,10 +81,11 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         reference.push_back(Ms(Clock::now() - r0));
     }
-    std::printf("3840x2160 capture, PNG of %zu bytes, median of %d runs\n", png.size(), runs);
-    std::printf("  CopyToClipboard returns        %8.1f ms\n", Median(copy));
-    std::printf("  copy to complete image/png     %8.1f ms\n", Median(ours));
-    std::printf("  reference: xclip serving PNG   %8.1f ms\n", Median(reference));
+    std::printf("3840x2160 capture, PNG of %zu bytes, medians of %d runs (fastest-slowest)\n", png.size(),
+                runs);
+    std::printf("  CopyToClipboard returns        %s ms\n", SpreadText(copy).c_str());
+    std::printf("  copy to complete image/png     %s ms\n", SpreadText(ours).c_str());
+    std::printf("  reference: xclip serving PNG   %s ms\n", SpreadText(reference).c_str());
     std::printf("  ratio copy-to-paste/reference  %8.2f\n", Median(ours) / Median(reference));
     std::remove(file.c_str());
     return 0;

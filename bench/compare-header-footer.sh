@@ -4,16 +4,17 @@
 # the ratio of the mean times; the extra bytes of the file; and the embedded font program
 # against fontTools' pyftsubset of the same characters of the same font (ratio ours /
 # pyftsubset). Goals: at most 5% more time, the font at most 1.1 times pyftsubset's bytes.
-#   bench/compare-header-footer.sh [build folder, default build/ci] [runs, default 5]
+# Release build; medians with the fastest and slowest run.
+#   bench/compare-header-footer.sh [runs, default 5]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/ci}
-runs=${2:-5}
+cd "$(dirname "$0")/.."
+runs=${1:-5}
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 header='Snapcrest screenshots, page [PAGE_NUMBER] of 20 — Привет, café'
 footer='Printed [PAGE_NUMBER]/20'
 
-cmake --build "$build" --target pdf_images bench_pdf_images >/dev/null
+. bench/release-build.sh
+bench_build pdf_images bench_pdf_images
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/bench/bench_pdf_images" --write-screenshots "$work" >/dev/null
@@ -22,16 +23,18 @@ shots=("$work"/screenshot-*.png)
 pin=()
 command -v taskset >/dev/null && pin=(taskset -c 0,1)
 now() { date +%s.%N; }
-plain=0 texted=0
+since() { awk -v b="$(now)" -v c="$1" 'BEGIN { print b - c }'; }
 for _ in $(seq "$runs"); do
   start=$(now)
   "${pin[@]}" "$build/bench/pdf_images" "$work/plain.pdf" "${shots[@]}"
-  plain=$(awk -v a="$plain" -v b="$(now)" -v c="$start" 'BEGIN { print a + b - c }')
+  since "$start" >>"$work/plain.times"
   start=$(now)
   "${pin[@]}" "$build/bench/pdf_images" --header "$header" --footer "$footer" --font "DejaVu Sans" \
     "$work/text.pdf" "${shots[@]}"
-  texted=$(awk -v a="$texted" -v b="$(now)" -v c="$start" 'BEGIN { print a + b - c }')
+  since "$start" >>"$work/text.times"
 done
+read -r plain plain_min plain_max < <(bench_spread <"$work/plain.times")
+read -r texted texted_min texted_max < <(bench_spread <"$work/text.times")
 plain_bytes=$(stat -c %s "$work/plain.pdf")
 text_bytes=$(stat -c %s "$work/text.pdf")
 
@@ -42,8 +45,10 @@ chars=$(for p in $(seq 20); do printf '%s%s' "${header//\[PAGE_NUMBER\]/$p}" "${
 pyftsubset "$font" --text="$chars" --layout-features='' --notdef-outline --output-file="$work/theirs.ttf" 2>/dev/null
 theirs=$(stat -c %s "$work/theirs.ttf")
 
-awk -v p="$plain" -v t="$texted" -v n="$runs" 'BEGIN {
-  printf "time without text %.3f s, with text %.3f s (mean of %d), ratio %.3f (goal <= 1.05)\n", p / n, t / n, n, t / p }'
+awk -v p="$plain" -v pl="$plain_min" -v ph="$plain_max" -v t="$texted" -v tl="$texted_min" -v th="$texted_max" \
+  -v n="$runs" 'BEGIN {
+  printf "time without text %.3f s (%.3f-%.3f), with text %.3f s (%.3f-%.3f), medians of %d\n", p, pl, ph, t, tl, th, n
+  printf "ratio %.3f (goal <= 1.05)\n", t / p }'
 printf 'file %d bytes without text, %d with text: %d extra\n' "$plain_bytes" "$text_bytes" $((text_bytes - plain_bytes))
 awk -v o="$ours" -v t="$theirs" 'BEGIN {
   printf "font program %d bytes, pyftsubset %d bytes, ratio %.3f (goal <= 1.1)\n", o, t, o / t }'

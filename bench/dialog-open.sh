@@ -5,8 +5,8 @@
 # Usage: bench/dialog-open.sh [openings]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD:-build/release}
-cmake --build "$build" --target bench_dialog_open >/dev/null
+. bench/release-build.sh
+bench_build bench_dialog_open
 state=$(mktemp -u)
 cleanup() { [ -f "$state" ] && cmake/x11-fixture stop "$state"; }
 trap cleanup EXIT

@@ -4,7 +4,6 @@
 # Usage: bench/ocr.sh [rounds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build/release
-cmake --preset release >/dev/null
-cmake --build "$build" --target ocr_bench snapcrest-ocr >/dev/null
+. bench/release-build.sh
+bench_build ocr_bench snapcrest-ocr
 "$build/bench/ocr_bench" "${1:-5}"

@@ -5,7 +5,8 @@
 # same machine (bench/ProgramStartBench.cpp measures each). The difference is the dialog's
 # construction with its five pages, the image-editor page's open-with lists among them; it
 # is printed as a share of the full start. Then, with the tray host of the tests running, the
-# time from the exec of the full program until its icon is docked in the tray.
+# time from the exec of the full program until its icon is docked in the tray, with an empty
+# collection and with 200 captures.
 # Usage: bench/options-dialog.sh [RUNS] [build/release/app/snapcrest]; BENCH_PROGRAM_START names
 # another build's bench_program_start.
 set -euo pipefail
@@ -14,10 +15,8 @@ runs=${1:-5}
 program=${2:-build/release/app/snapcrest}
 bench=${BENCH_PROGRAM_START:-build/release/bench/bench_program_start}
 tray_host=${BENCH_TRAY_HOST:-build/release/tests/fixtures/tray-host/snap-tray-host}
-if [ ! -x "$bench" ] || [ ! -x "$program" ] || [ ! -x "$tray_host" ]; then
-  cmake --preset release >/dev/null
-  cmake --build build/release -j4 --target bench_program_start snapcrest snap-tray-host >/dev/null
-fi
+. bench/release-build.sh
+bench_build bench_program_start snapcrest snap-tray-host make_collection
 . bench/session.sh
 bench_session
 convert -size 64x64 xc:red "$bench_root/a.png"
@@ -29,7 +28,6 @@ ready() { # program folder -> start-to-ready in microseconds, one run
   SNAPCREST_PROGRAM_DIR=$1 "$bench" "$program" "$bench_root/a.png" 1 |
     sed -n 's/^start to ready: *\([0-9]*\) us.*/\1/p'
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 : >"$bench_root/full.txt"
 : >"$bench_root/bare.txt"
@@ -37,11 +35,11 @@ for _ in $(seq "$runs"); do
   ready "$bench_root/full" >>"$bench_root/full.txt"
   ready "$bench_root/bare" >>"$bench_root/bare.txt"
 done
-full=$(median <"$bench_root/full.txt")
-bare=$(median <"$bench_root/bare.txt")
-echo "runs: $runs (medians)"
-printf 'start to ready, with the dialog:    %9d us\n' "$full"
-printf 'start to ready, without the dialog: %9d us\n' "$bare"
+read -r full full_min full_max < <(bench_spread <"$bench_root/full.txt")
+read -r bare bare_min bare_max < <(bench_spread <"$bench_root/bare.txt")
+echo "runs: $runs (medians, fastest-slowest)"
+printf 'start to ready, with the dialog:    %9d us (%d-%d)\n' "$full" "$full_min" "$full_max"
+printf 'start to ready, without the dialog: %9d us (%d-%d)\n' "$bare" "$bare_min" "$bare_max"
 awk -v f="$full" -v b="$bare" 'BEGIN { printf "the dialog'"'"'s construction:        %9d us  (%.1f%% of the start)\n", f - b, 100 * (f - b) / f }'
 
 # The icon: each run starts the program beside the tray host and waits for one more "docked"
@@ -53,22 +51,36 @@ for _ in $(seq 1000); do
   sleep 0.01
 done
 docked() { grep -c '^docked' "$bench_root/tray.log" || true; }
-: >"$bench_root/icon.txt"
-for _ in $(seq "$runs"); do
-  before=$(docked)
-  start=$(date +%s%N)
-  SNAPCREST_PROGRAM_DIR=$bench_root/full "$program" 2>/dev/null &
-  pid=$!
-  while [ "$(docked)" -le "$before" ]; do
-    if ! kill -0 "$pid" 2>/dev/null || [ $(($(date +%s%N) - start)) -gt 30000000000 ]; then
-      echo "the program's icon was not docked" >&2
-      exit 1
-    fi
-    sleep 0.001
+icon_times() { # program folder, output file
+  : >"$2"
+  for _ in $(seq "$runs"); do
+    before=$(docked)
+    start=$(date +%s%N)
+    SNAPCREST_PROGRAM_DIR=$1 "$program" 2>/dev/null &
+    pid=$!
+    while [ "$(docked)" -le "$before" ]; do
+      if ! kill -0 "$pid" 2>/dev/null || [ $(($(date +%s%N) - start)) -gt 30000000000 ]; then
+        echo "the program's icon was not docked" >&2
+        exit 1
+      fi
+      sleep 0.001
+    done
+    echo $((($(date +%s%N) - start) / 1000)) >>"$2"
+    kill -TERM "$pid"
+    wait "$pid" || true
   done
-  echo $((($(date +%s%N) - start) / 1000)) >>"$bench_root/icon.txt"
-  kill -TERM "$pid"
-  wait "$pid" || true
-done
-icon=$(median <"$bench_root/icon.txt")
-printf 'the icon in the tray after:          %9d us  (at most 300000 us wanted)\n' "$icon"
+}
+icon_times "$bench_root/full" "$bench_root/icon.txt"
+read -r icon icon_min icon_max < <(bench_spread <"$bench_root/icon.txt")
+printf 'the icon in the tray after:          %9d us (%d-%d)  (at most 300000 us wanted)\n' "$icon" "$icon_min" "$icon_max"
+
+# The same with 200 captures in the collection (made by make_collection, 1920 x 1080 each).
+cp -r resources "$bench_root/many"
+sed -i 's|<ImagesInFilmStrip Value="[0-9]*" />|<ImagesInFilmStrip Value="200" />|' "$bench_root/many/options.xml"
+# Settings of their own: the working copy of the runs above keeps its limit of 30.
+mkdir -m 700 "$bench_root/config-many"
+export XDG_CONFIG_HOME=$bench_root/config-many
+SNAPCREST_PROGRAM_DIR=$bench_root/many "$build/bench/make_collection" 200
+icon_times "$bench_root/many" "$bench_root/icon-200.txt"
+read -r icon icon_min icon_max < <(bench_spread <"$bench_root/icon-200.txt")
+printf 'with 200 captures, the icon after:   %9d us (%d-%d)  (at most 300000 us wanted)\n' "$icon" "$icon_min" "$icon_max"

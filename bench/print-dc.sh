@@ -5,11 +5,8 @@
 # Usage: bench/print-dc.sh [rounds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build/release
-if [ ! -x "$build/bench/print_dc_bench" ]; then
-  cmake --preset release >/dev/null
-  cmake --build "$build" --target print_dc_bench >/dev/null
-fi
+. bench/release-build.sh
+bench_build print_dc_bench
 work=$(mktemp -d)
 trap 'tests/support/private-cupsd stop "$work"; rm -rf "$work"' EXIT
 eval "$(tests/support/private-cupsd start "$work")"

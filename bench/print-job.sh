@@ -7,11 +7,8 @@
 # Usage: bench/print-job.sh [rounds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${BUILD:-build/release}
-if [ ! -x "$build/bench/print_job_bench" ]; then
-  cmake --preset release >/dev/null
-  cmake --build "$build" --target print_job_bench >/dev/null
-fi
+. bench/release-build.sh
+bench_build print_job_bench
 work=$(mktemp -d)
 xvfb=
 cleanup() {

@@ -10,11 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 program=${2:-build/release/app/snapcrest}
-bench=build/release/bench/bench_program_start
-if [ ! -x "$bench" ]; then
-  cmake --preset release >/dev/null
-  cmake --build build/release --target bench_program_start snapcrest >/dev/null
-fi
+. bench/release-build.sh
+bench_build bench_program_start snapcrest
+bench=$build/bench/bench_program_start
 . bench/session.sh
 bench_session
 convert -size 64x64 xc:red "$bench_root/a.png"

@@ -4,11 +4,8 @@
 # Usage: bench/snapshot.sh [rounds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build/release
-if [ ! -x "$build/bench/scroll_capture_bench" ]; then
-  cmake --preset release >/dev/null
-  cmake --build "$build" --target scroll_capture_bench scroll_stitch_bench snap-scroll-window >/dev/null
-fi
+. bench/release-build.sh
+bench_build scroll_capture_bench scroll_stitch_bench snap-scroll-window
 root=$(mktemp -d)
 state=$root/x11
 cleanup() {

@@ -11,6 +11,7 @@
 #include "framework/OpenWithCommand.h"
 #include "framework/OpenWithList.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/win32/AtomicFile.h"
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/MessageBox.h"
@@ -226,9 +227,22 @@ BOOL CCaptureEngine::CopyToClipboard(CxImage& image)
     // The picture of the HTML form is written once the clipboard is out, so that a paste of
     // the bitmap is served while it is being encoded. Its name exists from the start (empty)
     // and the save replaces it whole. A file that cannot be written leaves a fragment that
-    // shows no picture; the bitmap is on the clipboard all the same.
-    if (!path.IsEmpty())
-        image.Save(path, static_cast<DWORD>(GetImageTypeFromName(path)));
+    // shows no picture; the bitmap is on the clipboard all the same. A PNG is the bytes that
+    // the clipboard encodes for "image/png", written by the collection's worker.
+    if (path.IsEmpty())
+        return result;
+    const int type = GetImageTypeFromName(path);
+    const auto png = snap::OwnedClipboardPng();
+    CImageCache* collection = Collection();
+    if (type == CXIMAGE_FORMAT_PNG && png.valid() && collection)
+        collection->Worker().Post(
+            [png, file = path.str()]
+            {
+                if (const std::shared_ptr<const std::vector<BYTE>> bytes = png.get())
+                    snap::ReplaceFileContent(file, bytes->data(), bytes->size());
+            });
+    else
+        image.Save(path, static_cast<DWORD>(type));
     return result;
 }
 

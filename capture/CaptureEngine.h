@@ -157,7 +157,9 @@ public:
     CString PromptForFileName(const CString& defaultPath, const CString& filter);
     // Writes image (GIF: at most 8 bits per pixel; with applyPreset reduced to
     // "ReduceImageSize" first) in the format of the path's name. FALSE after the warning box.
-    BOOL WriteImageFile(CxImage image, const CString& path, BOOL applyPreset);
+    // The picture of a capture that was just added is written with the bytes that the
+    // collection's worker encoded for its source file when nothing changes it on the way.
+    BOOL WriteImageFile(const CxImage& image, const CString& path, BOOL applyPreset);
     // The toolbar's save of chosen items into one folder; TRUE when every item was written.
     BOOL SaveItem(const std::vector<CImageItem*>& items, CString& path);
     // The file-name base (prefix, "Untitled" for none or "<PromptWhenSaving>") and, when
@@ -205,6 +207,9 @@ private:
     CString ProfileText(LPCWSTR item);
     CString TargetFolder();
 
+    // While AddCapture post-processes the picture that it stored: the picture and its item.
+    const CxImage* m_storedPicture = nullptr;
+    CImageItem* m_storedItem = nullptr;
     LONG m_activeCommand = 0;
     CCaptureToolOptions* m_options;
     CImageCache* m_collection;
@@ -218,6 +223,8 @@ namespace snap
 int FilterIndexForPath(const CString& filter, const CString& path);
 // The conversion of one "ColorDepth" text; any other text changes nothing.
 void ApplyColorDepth(CxImage& image, const CString& depth);
+// Whether ApplyColorDepth would change image.
+bool ChangesColorDepth(const CxImage& image, const CString& depth);
 } // namespace snap
 
 namespace snap

@@ -7,6 +7,7 @@
 #include "capture/CaptureToolOptions.h"
 #include "capture/CaptureWindow.h"
 #include "capture/ImageCache.h"
+#include "capture/PixelRows.h"
 #include "capture/ReentryGuard.h"
 #include "capture/ResizeWindow.h"
 #include "framework/ColorOrder.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -149,11 +151,31 @@ BOOL CCaptureEngine::AddCapture(int accepted, CxImage& image)
         return FALSE;
     DrawBorder(image);
     CImageCache* collection = Collection();
-    CImageItem* item = collection ? collection->AddImage(&image, L"") : nullptr;
+    if (!collection)
+        return FALSE;
+    // The collection's worker reads the stored picture: a colour depth that changes it for
+    // the after-capture steps works on a copy, and otherwise a save can take the bytes that
+    // the worker encodes for the source file.
+    auto stored = std::make_shared<CxImage>();
+    stored->Transfer(image);
+    CImageItem* item = collection->AddCapture(stored, L"");
     if (!item)
         return FALSE;
     item->SetCaptureMode(GetCaptureMode());
-    ImagePostProcessing(image);
+    CCaptureToolOptions* options = Options();
+    const CString depth = options ? OptionText(options->GetProfileValue(L"ColorDepth", true)) : CString();
+    if (snap::ChangesColorDepth(*stored, depth))
+    {
+        CxImage copy;
+        copy.Copy(*stored);
+        ImagePostProcessing(copy);
+        return TRUE;
+    }
+    m_storedPicture = stored.get();
+    m_storedItem = item;
+    ImagePostProcessing(*stored);
+    m_storedPicture = nullptr;
+    m_storedItem = nullptr;
     return TRUE;
 }
 
@@ -370,12 +392,7 @@ int CCaptureEngine::CropFromSnapshot(int x, int y, int width, int height, const 
             if (bpp == 24)
                 std::memcpy(target, source, static_cast<size_t>(3 * (right - left)));
             else
-                for (long i = 0; i < right - left; ++i, source += 4, target += 3)
-                {
-                    target[0] = source[0];
-                    target[1] = source[1];
-                    target[2] = source[2];
-                }
+                snap::CopyBgrxToBgr(source, target, static_cast<size_t>(right - left));
         }
         else
             for (long sx = left; sx < right; ++sx, target += 3)

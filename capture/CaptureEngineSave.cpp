@@ -11,11 +11,14 @@
 #include "framework/LWApp.h"
 #include "framework/LanguageManager.h"
 #include "framework/MeasureTime.h"
+#include "platform/win32/AtomicFile.h"
 #include "platform/win32/CommonDialog.h"
 #include "platform/win32/Locale.h"
 #include "platform/win32/MessageBox.h"
 
 #include <cwctype>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -89,11 +92,38 @@ int FilterIndexForPath(const CString& filter, const CString& path)
     return bars % 2 == 0 ? bars / 2 : -1;
 }
 
-void ApplyColorDepth(CxImage& image, const CString& depth)
+namespace
+{
+// The bits per pixel of a "ColorDepth" text that only sets a depth; 0 for the others.
+DWORD DepthOf(const CString& depth)
+{
+    if (depth == L"8 bits per pixel Color")
+        return 8;
+    if (depth == L"16 bits per pixel Color")
+        return 16;
+    if (depth == L"24 bits per pixel Color")
+        return 24;
+    return 0;
+}
+
+bool IsConversion(const CString& depth)
+{
+    return depth == L"1 bit per pixel Monochrome" || depth == L"8 bits per pixel Grayscale";
+}
+} // namespace
+
+bool ChangesColorDepth(const CxImage& image, const CString& depth)
 {
     if (!image.IsValid())
+        return false;
+    const DWORD target = DepthOf(depth);
+    return IsConversion(depth) || (target != 0 && image.GetBpp() != target);
+}
+
+void ApplyColorDepth(CxImage& image, const CString& depth)
+{
+    if (!ChangesColorDepth(image, depth))
         return;
-    DWORD target = 0;
     if (depth == L"1 bit per pixel Monochrome")
     {
         image.DecreaseBpp(1, true);
@@ -104,14 +134,7 @@ void ApplyColorDepth(CxImage& image, const CString& depth)
         image.GrayScale();
         return;
     }
-    if (depth == L"8 bits per pixel Color")
-        target = 8;
-    else if (depth == L"16 bits per pixel Color")
-        target = 16;
-    else if (depth == L"24 bits per pixel Color")
-        target = 24;
-    else
-        return;
+    const DWORD target = DepthOf(depth);
     if (image.GetBpp() > target)
         image.DecreaseBpp(target, true);
     else if (image.GetBpp() < target)
@@ -280,17 +303,32 @@ CString CCaptureEngine::PromptForFileName(const CString& defaultPath, const CStr
     return CString(answer.c_str());
 }
 
-BOOL CCaptureEngine::WriteImageFile(CxImage image, const CString& path, BOOL applyPreset)
+BOOL CCaptureEngine::WriteImageFile(const CxImage& source, const CString& path, BOOL applyPreset)
 {
     const int format = GetImageTypeFromName(path);
-    if (format == CXIMAGE_FORMAT_GIF && image.GetBpp() > 8)
-        image.DecreaseBpp(8, true);
     CCaptureToolOptions* options = Options();
-    if (applyPreset && options)
-        ReduceImageToPreset(
-            image,
-            IntegerOption(options->GetAttribute(L"//ToolOptions/HidedSection/ReduceImageSize", L"Value"), 0));
-    if (format < 0 || !image.Save(path, static_cast<DWORD>(format)))
+    const int preset =
+        applyPreset && options
+            ? IntegerOption(options->GetAttribute(L"//ToolOptions/HidedSection/ReduceImageSize", L"Value"), 0)
+            : 0;
+    const bool toGif = format == CXIMAGE_FORMAT_GIF && source.GetBpp() > 8;
+    std::shared_ptr<const std::vector<BYTE>> encoded;
+    if (&source == m_storedPicture && m_storedItem && !toGif && !PresetReduces(source, preset) &&
+        format > 0 && GetImageTypeFromName(m_storedItem->GetSourceFilePath()) == format)
+        encoded = m_storedItem->EncodedSourceFile();
+    bool written = false;
+    if (encoded)
+        written = snap::ReplaceFileContent(path.str(), encoded->data(), encoded->size());
+    else if (format >= 0)
+    {
+        CxImage image;
+        image.Copy(source);
+        if (toGif)
+            image.DecreaseBpp(8, true);
+        ReduceImageToPreset(image, preset);
+        written = image.Save(path, static_cast<DWORD>(format));
+    }
+    if (!written)
     {
         ShowWarning(path + L"\n" + TranslateTextItem(L"ErrorSaveToFile"));
         return FALSE;

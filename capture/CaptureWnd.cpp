@@ -256,41 +256,47 @@ BOOL BKImageCaptureWnd::CaptureDesktop()
     // White where no monitor shows: the monitors' copies cover the rest, so only that part
     // is filled, which spares a pass over the whole bitmap.
     HRGN uncovered = CreateRectRgn(0, 0, width, height);
+    int left = m_monitors.empty() ? SIMPLEREGION : NULLREGION;
     for (const MonitorRecord& m : m_monitors)
     {
         RECT r = m.info.rcMonitor;
         OffsetRect(&r, -m_virtualScreen.left, -m_virtualScreen.top);
         HRGN part = CreateRectRgnIndirect(&r);
-        CombineRgn(uncovered, uncovered, part, RGN_DIFF);
+        left = CombineRgn(uncovered, uncovered, part, RGN_DIFF);
         DeleteObject(part);
     }
     FillRgn(memory, uncovered, white);
     DeleteObject(uncovered);
 
-    bool copied = false;
-    for (const MonitorRecord& m : m_monitors)
-    {
-        const RECT& r = m.info.rcMonitor;
-        const int w = r.right - r.left, h = r.bottom - r.top;
-        const int x = r.left - m_virtualScreen.left, y = r.top - m_virtualScreen.top;
-        HDC monitorDc = CreateDCW(L"DISPLAY", m.info.szDevice, nullptr, nullptr);
-        if (!monitorDc)
+    // Monitors that leave nothing of the snapshot uncovered (side by side, of one height) are
+    // read in one piece, straight into its rows: read one by one, each monitor narrower than
+    // the snapshot would come through a copy of its own.
+    InvalidateRect(::GetDesktopWindow(), nullptr, TRUE);
+    bool copied = left == NULLREGION && BitBlt(memory, 0, 0, width, height, screen, m_virtualScreen.left,
+                                               m_virtualScreen.top, SRCCOPY);
+    if (!copied)
+        for (const MonitorRecord& m : m_monitors)
         {
-            const RECT part{x, y, x + w, y + h};
-            FillRect(memory, &part, white);
-            continue;
+            const RECT& r = m.info.rcMonitor;
+            const int w = r.right - r.left, h = r.bottom - r.top;
+            const int x = r.left - m_virtualScreen.left, y = r.top - m_virtualScreen.top;
+            HDC monitorDc = CreateDCW(L"DISPLAY", m.info.szDevice, nullptr, nullptr);
+            if (!monitorDc)
+            {
+                const RECT part{x, y, x + w, y + h};
+                FillRect(memory, &part, white);
+                continue;
+            }
+            // The monitor's DC has its (0,0) at the monitor's top-left.
+            if (BitBlt(memory, x, y, w, h, monitorDc, 0, 0, SRCCOPY))
+                copied = true;
+            else
+            {
+                const RECT part{x, y, x + w, y + h};
+                FillRect(memory, &part, white);
+            }
+            DeleteDC(monitorDc);
         }
-        InvalidateRect(::GetDesktopWindow(), nullptr, TRUE);
-        // The monitor's DC has its (0,0) at the monitor's top-left.
-        if (BitBlt(memory, x, y, w, h, monitorDc, 0, 0, SRCCOPY))
-            copied = true;
-        else
-        {
-            const RECT part{x, y, x + w, y + h};
-            FillRect(memory, &part, white);
-        }
-        DeleteDC(monitorDc);
-    }
     // Once, over the whole snapshot: drawn per monitor, a cursor's shadow would be blended
     // as often as there are monitors.
     if (copied)

@@ -70,10 +70,10 @@ std::vector<BYTE> CImageArchive::EncodeImage(const CxImage& image)
 
 void CImageArchive::WriteImage(const CxImage& image)
 {
-    WriteBlob(EncodeImage(image));
+    WriteImageBytes(EncodeImage(image));
 }
 
-void CImageArchive::WriteBlob(const std::vector<BYTE>& png)
+void CImageArchive::WriteImageBytes(const std::vector<BYTE>& png)
 {
     const size_t size = png.size() > size_t(std::numeric_limits<LONG>::max()) ? 0 : png.size();
     WriteInt32(static_cast<LONG>(size));
@@ -137,25 +137,31 @@ bool CImageArchive::ReadLength(size_t& length)
     return true;
 }
 
-bool CImageArchive::ReadImage(CxImage& image, DWORD maxWidth, DWORD maxHeight, std::vector<BYTE>* png)
+bool CImageArchive::ReadImage(CxImage& image, DWORD maxWidth, DWORD maxHeight)
 {
-    if (png)
-        png->clear();
+    std::vector<BYTE> png;
+    if (!ReadImageBytes(png, maxWidth, maxHeight))
+        return false;
+    CxImage decoded;
+    if (!png.empty())
+        decoded.Decode(png.data(), static_cast<DWORD>(png.size()), CXIMAGE_FORMAT_PNG);
+    if (decoded.IsValid())
+        image.Transfer(decoded);
+    else
+        image.Destroy();
+    return true;
+}
+
+bool CImageArchive::ReadImageBytes(std::vector<BYTE>& png, DWORD maxWidth, DWORD maxHeight)
+{
     size_t n = 0;
     const BYTE* p = nullptr;
     if (!ReadLength(n) || !Take(n, p))
         return false;
-    CxImage decoded;
     if (n && PngFitsBox(p, n, maxWidth, maxHeight))
-        decoded.Decode(p, static_cast<DWORD>(n), CXIMAGE_FORMAT_PNG);
-    if (decoded.IsValid())
-    {
-        image.Transfer(decoded);
-        if (png)
-            png->assign(p, p + n);
-    }
+        png.assign(p, p + n);
     else
-        image.Destroy();
+        png.clear();
     return true;
 }
 

@@ -47,8 +47,9 @@ public:
     void WriteBytes(const void* data, size_t size);
     // PNG of image; n = 0 when the image is invalid or does not encode.
     void WriteImage(const CxImage& image);
-    // A blob of bytes that EncodeImage made before (n = its size).
-    void WriteBlob(const std::vector<BYTE>& png);
+    // PNG bytes as they are (EncodeImage's, or a blob read before), stored as WriteImage
+    // stores its PNG.
+    void WriteImageBytes(const std::vector<BYTE>& png);
     // The PNG bytes that WriteImage writes for image; empty for an invalid one.
     static std::vector<BYTE> EncodeImage(const CxImage& image);
     void WriteString(const CString& text);
@@ -61,9 +62,11 @@ public:
     bool ReadByte(BYTE& value);
     bool ReadBytes(void* data, size_t size);
     // Into image: the decoded picture, or an invalid image for an empty blob, one that does
-    // not decode or one larger than maxWidth x maxHeight. With png, that gets the blob's bytes
-    // when they decoded (so that they can be written again as they are), else nothing.
-    bool ReadImage(CxImage& image, DWORD maxWidth, DWORD maxHeight, std::vector<BYTE>* png = nullptr);
+    // not decode or one larger than maxWidth x maxHeight.
+    bool ReadImage(CxImage& image, DWORD maxWidth, DWORD maxHeight);
+    // The same blob undecoded: empty for an empty blob or one that does not start like a PNG
+    // within maxWidth x maxHeight (its pixels are not looked at).
+    bool ReadImageBytes(std::vector<BYTE>& png, DWORD maxWidth, DWORD maxHeight);
     // n = 0 leaves text as it was; otherwise text becomes the units up to the first zero.
     bool ReadString(CString& text);
 

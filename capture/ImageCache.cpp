@@ -89,6 +89,13 @@ CImageItem* CImageCache::AddImage(CxImage* image, LPCWSTR extension)
     return Add(new CImageItem(image, this, extension));
 }
 
+CImageItem* CImageCache::AddCapture(std::shared_ptr<CxImage> image, LPCWSTR extension)
+{
+    auto* item = new CImageItem(nullptr, this, extension);
+    item->StoreCapture(std::move(image));
+    return Add(item);
+}
+
 CImageItem* CImageCache::AddColor(DWORD rgb)
 {
     return Add(new CColorItem(RgbToColorRef(rgb), this));
@@ -100,17 +107,20 @@ CImageItem* CImageCache::Add(CImageItem* item)
         return nullptr;
     item->GetFileExtension();
     const int limit = GetMaxItems();
-    const CxImage* preview = item->GetPreview(CImageItem::kPreviewWidth, CImageItem::kPreviewHeight);
-    if (!preview->IsValid() || preview->GetWidth() == 0 || preview->GetHeight() == 0)
+    // Copies still being made come from a valid image: the preview will be there.
+    if (!item->CopiesComing())
     {
+        const CxImage* preview = item->GetPreview(CImageItem::kPreviewWidth, CImageItem::kPreviewHeight);
         item->ReleasePreview();
-        item->DeleteSourceFile();
-        delete item;
-        return nullptr;
+        if (!preview->IsValid() || preview->GetWidth() == 0 || preview->GetHeight() == 0)
+        {
+            item->DeleteSourceFile();
+            delete item;
+            return nullptr;
+        }
     }
     if (!m_items.empty() && int(m_items.size()) >= limit)
         RemoveItem(m_items.begin(), true);
-    item->ReleasePreview();
     m_items.push_back(item);
     m_current = item;
     MarkChanged();
@@ -328,6 +338,24 @@ void CImageCache::ReportWriteFailure(DWORD error)
     const CString where =
         m_folder.IsEmpty() ? CString(L": there is no private collection folder") : L" in " + m_folder;
     OutputDebugStringW((L"A file of the collection could not be written" + where + code).GetString());
+}
+
+void CImageCache::NoteWorkerFailure(DWORD error)
+{
+    std::lock_guard<std::mutex> hold(m_workerFailureLock);
+    m_workerFailures.push_back(error);
+}
+
+bool CImageCache::DeliverWorkerFailures()
+{
+    std::vector<DWORD> failures;
+    {
+        std::lock_guard<std::mutex> hold(m_workerFailureLock);
+        failures.swap(m_workerFailures);
+    }
+    for (DWORD error : failures)
+        ReportWriteFailure(error);
+    return m_worker.Busy();
 }
 
 bool CImageCache::BuildFileBytes(std::vector<BYTE>& bytes)

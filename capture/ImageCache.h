@@ -48,12 +48,15 @@
 // Main thread only (see ImageItem.h for the item operations that worker threads may use).
 #pragma once
 
+#include "capture/CaptureWorker.h"
 #include "capture/ImageItem.h"
 
 #include "platform/win32/CString.h"
 #include "platform/win32/WinTypes.h"
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -88,7 +91,8 @@ public:
 
     // Empty; the folder is the capture data folder. Reads nothing.
     CImageCache();
-    // Destroys the items (their source files stay). Does not save.
+    // Destroys the items (their source files stay) once the worker has written every source
+    // file asked for. Does not save.
     virtual ~CImageCache();
     CImageCache(const CImageCache&) = delete;
     CImageCache& operator=(const CImageCache&) = delete;
@@ -100,6 +104,9 @@ public:
     // A new image item for image (which stays the caller's) with the extension (empty: the
     // capture profile's target type), added with Add. Null when Add refused it.
     CImageItem* AddImage(CxImage* image, LPCWSTR extension);
+    // AddImage for a new capture through CImageItem::StoreCapture: the item joins at once
+    // and its copies and source file follow on the worker.
+    CImageItem* AddCapture(std::shared_ptr<CxImage> image, LPCWSTR extension);
     // A new colour item for rgb, a 0x00RRGGBB value as the colour capture reports it.
     CImageItem* AddColor(DWORD rgb);
     // Takes item over: fixes its extension, refuses it (deleting its source file and the
@@ -177,6 +184,12 @@ public:
     // A file of the collection could not be written: tells the failure handler the folder and
     // the error (main thread).
     void ReportWriteFailure(DWORD error);
+    // From the capture worker: a picture's file could not be written; kept until the GUI
+    // thread takes it. Thread-safe.
+    void NoteWorkerFailure(DWORD error);
+    // Main thread: tells ReportWriteFailure of each failure the worker noted; true while the
+    // worker still has jobs, so that more may come.
+    bool DeliverWorkerFailures();
     void SetWriteFailureHandler(std::function<void(const CString& folder, DWORD error)> handler)
     {
         m_failureHandler = std::move(handler);
@@ -184,6 +197,8 @@ public:
     // store: writes the collection; else reads items from archive and adds them. False when
     // reading found another version or ran past the end.
     virtual bool Serialize(CImageArchive& archive, bool store);
+    // The thread that stores captures for the items (StoreCapture).
+    CCaptureWorker& Worker() { return m_worker; }
 
 private:
     bool IsRestorable(CImageItem& item) const;
@@ -203,4 +218,8 @@ private:
     bool m_loading = false;
     std::function<void()> m_changeHandler;
     std::function<void(const CString& folder, DWORD error)> m_failureHandler;
+    std::mutex m_workerFailureLock;
+    std::vector<DWORD> m_workerFailures;
+    // Last, so that it is destroyed first: its jobs finish before anything else goes.
+    CCaptureWorker m_worker;
 };

@@ -1,6 +1,7 @@
 #include "capture/ImageItem.h"
 
 #include "capture/CaptureToolOptions.h"
+#include "capture/CaptureWorker.h"
 #include "capture/ColorFormat.h"
 #include "capture/CxImageEx.h"
 #include "capture/ImageArchive.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cwchar>
 
 namespace
@@ -50,6 +52,35 @@ int ReadColorFormat()
 }
 } // namespace
 
+// What StoreCapture's job hands back, stage by stage.
+struct CImageItem::PendingStore
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool copiesMade = false;
+    bool encoded = false;
+    bool finished = false;
+    CxImage thumbnail;
+    CxImage preview;
+    std::shared_ptr<const std::vector<BYTE>> bytes;
+    // Main thread only.
+    bool copiesTaken = false;
+
+    template <typename Done> void WaitFor(Done done)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, done);
+    }
+    template <typename Change> void Publish(Change change)
+    {
+        {
+            std::lock_guard lock(mutex);
+            change();
+        }
+        changed.notify_all();
+    }
+};
+
 CImageItem::CImageItem(CImageCache* owner) : m_owner(owner) {}
 
 CImageItem::CImageItem(CxImage* image, CImageCache* owner, LPCWSTR extension) : m_owner(owner)
@@ -60,6 +91,109 @@ CImageItem::CImageItem(CxImage* image, CImageCache* owner, LPCWSTR extension) : 
 }
 
 CImageItem::~CImageItem() = default;
+
+bool CImageItem::CopiesComing() const
+{
+    return (m_pending && !m_pending->copiesTaken) || (!m_previewPng.empty() && !m_preview.IsValid());
+}
+
+void CImageItem::DecodeKeptCopy(std::vector<BYTE>& png, CxImage& copy)
+{
+    if (png.empty() || copy.IsValid())
+        return;
+    if (copy.Decode(png.data(), static_cast<DWORD>(png.size()), CXIMAGE_FORMAT_PNG))
+        return;
+    copy.Destroy();
+    png.clear();
+    png.shrink_to_fit();
+}
+
+void CImageItem::TakePendingCopies()
+{
+    if (!m_pending || m_pending->copiesTaken)
+        return;
+    PendingStore& pending = *m_pending;
+    pending.WaitFor([&pending] { return pending.copiesMade; });
+    m_thumbnail.Transfer(pending.thumbnail);
+    m_preview.Transfer(pending.preview);
+    m_thumbnailPng.clear();
+    m_previewPng.clear();
+    pending.copiesTaken = true;
+}
+
+void CImageItem::FinishPendingStore()
+{
+    if (!m_pending)
+        return;
+    TakePendingCopies();
+    PendingStore& pending = *m_pending;
+    pending.WaitFor([&pending] { return pending.finished; });
+    m_pending.reset();
+}
+
+std::shared_ptr<const std::vector<BYTE>> CImageItem::EncodedSourceFile()
+{
+    if (!m_pending)
+        return nullptr;
+    PendingStore& pending = *m_pending;
+    pending.WaitFor([&pending] { return pending.encoded; });
+    return pending.bytes;
+}
+
+bool CImageItem::StoreCapture(std::shared_ptr<CxImage> image)
+{
+    if (!image || !image->IsValid())
+        return false;
+    if (!m_owner)
+        return SetImage(image.get());
+    FinishPendingStore();
+    if (m_slot == 0)
+        m_slot = m_owner->FindFreeSlot();
+    const CString path = GetSourceFilePath();
+    const int type = path.IsEmpty() ? -1 : GetImageTypeFromName(path);
+    {
+        std::lock_guard<std::mutex> hold(m_imageMutex);
+        m_width = LONG(image->GetWidth());
+        m_height = LONG(image->GetHeight());
+        // Readers take the new picture from memory until its file is there; a held image
+        // stays as it is until released, as with SetImage.
+        m_imageOutdated = m_image != nullptr;
+        m_shared = image;
+    }
+    auto pending = std::make_shared<PendingStore>();
+    m_pending = pending;
+    // The small copies first: they are what the film strip shows of a new capture.
+    m_owner->Worker().Post(
+        [pending, image, file = path.str(), type, owner = m_owner]
+        {
+            CxImage thumbnail, preview;
+            MakeScaledCopy(*image, thumbnail, kThumbnailWidth, kThumbnailHeight);
+            MakeScaledCopy(*image, preview, kPreviewWidth, kPreviewHeight);
+            pending->Publish(
+                [&]
+                {
+                    pending->thumbnail.Transfer(thumbnail);
+                    pending->preview.Transfer(preview);
+                    pending->copiesMade = true;
+                });
+            auto bytes = std::make_shared<std::vector<BYTE>>();
+            if (file.empty() || type <= 0 || !image->Encode(*bytes, DWORD(type)))
+                bytes.reset();
+            pending->Publish(
+                [&]
+                {
+                    pending->bytes = bytes;
+                    pending->encoded = true;
+                });
+            // A capture is private: only this user may read its file. Without its file the
+            // capture is gone at the next start: the user must hear of it.
+            if (!file.empty() && (!bytes || !snap::ReplaceFileContent(file, bytes->data(), bytes->size(),
+                                                                      snap::FileAccess::OwnerOnly)))
+                owner->NoteWorkerFailure(GetLastError());
+            pending->Publish([&] { pending->finished = true; });
+        });
+    return true;
+}
 
 bool CImageItem::IsAcceptedExtension(const wchar_t* extension)
 {
@@ -117,6 +251,7 @@ bool CImageItem::SourceFileExists()
 
 bool CImageItem::DeleteSourceFile()
 {
+    FinishPendingStore();
     const CString path = GetSourceFilePath();
     if (path.IsEmpty())
         return true;
@@ -235,7 +370,8 @@ std::shared_ptr<const CxImage> CImageItem::ShareImage()
 
 CxImage* CImageItem::MakePreview(long width, long height)
 {
-    m_previewPngKnown = false;
+    TakePendingCopies();
+    m_previewPng.clear();
     MakeScaledCopy(*LoadImage(), m_preview, width, height);
     ReleaseImage();
     ++m_previewUses;
@@ -244,7 +380,8 @@ CxImage* CImageItem::MakePreview(long width, long height)
 
 CxImage* CImageItem::MakeThumbnail(long width, long height)
 {
-    m_thumbnailPngKnown = false;
+    TakePendingCopies();
+    m_thumbnailPng.clear();
     MakeScaledCopy(*LoadImage(), m_thumbnail, width, height);
     ReleaseImage();
     ++m_thumbnailUses;
@@ -253,6 +390,8 @@ CxImage* CImageItem::MakeThumbnail(long width, long height)
 
 CxImage* CImageItem::GetPreview(long width, long height)
 {
+    TakePendingCopies();
+    DecodeKeptCopy(m_previewPng, m_preview);
     if (!m_preview.IsValid())
         return MakePreview(width, height);
     ++m_previewUses;
@@ -261,6 +400,8 @@ CxImage* CImageItem::GetPreview(long width, long height)
 
 CxImage* CImageItem::GetThumbnail(long width, long height)
 {
+    TakePendingCopies();
+    DecodeKeptCopy(m_thumbnailPng, m_thumbnail);
     if (!m_thumbnail.IsValid())
         return MakeThumbnail(width, height);
     ++m_thumbnailUses;
@@ -283,6 +424,7 @@ bool CImageItem::SetImage(CxImage* image)
 {
     if (!image || !image->IsValid())
         return false;
+    FinishPendingStore();
     if (m_slot == 0 && m_owner)
         m_slot = m_owner->FindFreeSlot();
     const CString path = GetSourceFilePath();
@@ -311,7 +453,8 @@ bool CImageItem::SetImage(CxImage* image)
     // may be the old content and must not be replaced under it.
     MakeScaledCopy(*image, m_thumbnail, kThumbnailWidth, kThumbnailHeight);
     MakeScaledCopy(*image, m_preview, kPreviewWidth, kPreviewHeight);
-    m_previewPngKnown = m_thumbnailPngKnown = false;
+    m_thumbnailPng.clear();
+    m_previewPng.clear();
     TellOwnerChanged();
     return written;
 }
@@ -341,7 +484,9 @@ void CImageItem::SetDescription(LPCWSTR text)
 
 size_t CImageItem::GetMemorySize()
 {
-    size_t size = 4 + ValidImageBytes(m_thumbnail) + ValidImageBytes(m_preview);
+    TakePendingCopies();
+    size_t size = 4 + ValidImageBytes(m_thumbnail) + ValidImageBytes(m_preview) + m_thumbnailPng.size() +
+                  m_previewPng.size();
     std::lock_guard<std::mutex> hold(m_imageMutex);
     if (m_image)
         size += ValidImageBytes(*m_image);
@@ -372,6 +517,7 @@ void CImageItem::SerializeShared(CImageArchive& archive, bool store)
 
 bool CImageItem::Serialize(CImageArchive& archive, bool store)
 {
+    TakePendingCopies();
     if (store)
     {
         LONG width, height;
@@ -380,13 +526,14 @@ bool CImageItem::Serialize(CImageArchive& archive, bool store)
             width = m_width;
             height = m_height;
         }
-        if (!m_previewPngKnown)
+        // Copies that did not change since they were read or last written go back as they
+        // were: a save encodes only what changed.
+        if (m_previewPng.empty())
             m_previewPng = CImageArchive::EncodeImage(m_preview);
-        if (!m_thumbnailPngKnown)
+        if (m_thumbnailPng.empty())
             m_thumbnailPng = CImageArchive::EncodeImage(m_thumbnail);
-        m_previewPngKnown = m_thumbnailPngKnown = true;
-        archive.WriteBlob(m_previewPng);
-        archive.WriteBlob(m_thumbnailPng);
+        archive.WriteImageBytes(m_previewPng);
+        archive.WriteImageBytes(m_thumbnailPng);
         SerializeShared(archive, true);
         archive.WriteInt32(width);
         archive.WriteInt32(height);
@@ -394,9 +541,11 @@ bool CImageItem::Serialize(CImageArchive& archive, bool store)
         archive.WriteInt32(m_captureMode);
         return true;
     }
-    archive.ReadImage(m_preview, kPreviewWidth, kPreviewHeight, &m_previewPng);
-    archive.ReadImage(m_thumbnail, kThumbnailWidth, kThumbnailHeight, &m_thumbnailPng);
-    m_previewPngKnown = m_thumbnailPngKnown = true;
+    // Decoded when first shown: a start with many captures would decode them all.
+    archive.ReadImageBytes(m_previewPng, kPreviewWidth, kPreviewHeight);
+    archive.ReadImageBytes(m_thumbnailPng, kThumbnailWidth, kThumbnailHeight);
+    m_preview.Destroy();
+    m_thumbnail.Destroy();
     SerializeShared(archive, false);
     LONG width = 0, height = 0;
     archive.ReadInt32(width);

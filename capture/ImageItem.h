@@ -89,6 +89,21 @@ public:
     // null or invalid image (nothing changes) or when the source file could not be written
     // (the size and copies are still taken; the owner is told, CImageCache::ReportWriteFailure).
     virtual bool SetImage(CxImage* image);
+    // SetImage for a new capture, without the wait: image becomes the item's content, and its
+    // small copies are made and its source file encoded and written on the owner's worker
+    // (CCaptureWorker). Until the file is written LoadImage and ShareImage give image itself,
+    // which the job only reads. What needs the job's results waits for them: the small
+    // copies, Serialize, GetMemorySize, SetImage, StoreCapture and DeleteSourceFile. Without
+    // an owner it is SetImage. False for a null or invalid image (nothing changes).
+    bool StoreCapture(std::shared_ptr<CxImage> image);
+    // The bytes of the source file that StoreCapture's job encodes, once it has; null without
+    // such a job or when its encoding failed. For a save of the same picture in the same format.
+    std::shared_ptr<const std::vector<BYTE>> EncodedSourceFile();
+    // Whether the small copies are still to come without the full image: StoreCapture's job
+    // makes them from a valid image, and a loaded item decodes the ones read from the
+    // collection file on first use (one that does not decode is made again from the source
+    // file then).
+    bool CopiesComing() const;
     // One use less (never below 0).
     virtual void ReleasePreview();
     virtual void ReleaseThumbnail();
@@ -112,7 +127,8 @@ public:
     // archive ended or failed before the record was complete.
     virtual bool Serialize(CImageArchive& archive, bool store);
     // Bytes in memory: 4, plus for each valid image held (full image, thumbnail, preview)
-    // its packed bitmap size and the size of one image object.
+    // its packed bitmap size and the size of one image object, and the PNG bytes of the small
+    // copies read from the collection file and not decoded yet.
     virtual size_t GetMemorySize();
 
     LONG GetState() const { return m_state; }
@@ -173,15 +189,26 @@ protected:
     int m_previewUses = 0;
     int m_thumbnailUses = 0;
     CImageCache* m_owner;
-    // The PNG blobs of the small copies as the collection file holds them, kept while the
-    // copies stay as they are: a save encodes only what changed.
+    // The PNG blobs of the small copies as the collection file holds them: read from the file
+    // (and decoded on first use) or last written, kept while the copies stay as they are, so
+    // that a save encodes only what changed; empty once a copy is made anew. Main thread.
     std::vector<BYTE> m_previewPng;
     std::vector<BYTE> m_thumbnailPng;
-    bool m_previewPngKnown = false;
-    bool m_thumbnailPngKnown = false;
 
     void SerializeShared(CImageArchive& archive, bool store);
     void TellOwnerChanged();
+
+private:
+    struct PendingStore;
+    // StoreCapture's job while the item has not taken all of its results; main thread.
+    std::shared_ptr<PendingStore> m_pending;
+    // The job's small copies into m_thumbnail and m_preview, once (waiting for them).
+    void TakePendingCopies();
+    // Waits for the whole job and forgets it.
+    void FinishPendingStore();
+    // The kept PNG into its copy when the copy is not there yet; one that does not decode is
+    // dropped, so that the copy is made again from the source file.
+    static void DecodeKeptCopy(std::vector<BYTE>& png, CxImage& copy);
 };
 
 class CColorItem : public CImageItem

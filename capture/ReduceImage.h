@@ -10,3 +10,5 @@ class CxImage;
 // preset, an invalid image or another preset number is left alone. When resampling fails
 // (memory limits) the image also stays as it was.
 void ReduceImageToPreset(CxImage& image, int preset);
+// Whether ReduceImageToPreset would resample image.
+bool PresetReduces(const CxImage& image, int preset);

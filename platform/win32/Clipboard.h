@@ -9,9 +9,11 @@
 // it (FALSE when it did not). From then on other programs get, by target:
 //   CF_TEXT (UTF-8, up to its zero byte): UTF8_STRING, "text/plain;charset=utf-8",
 //     "text/plain", TEXT (as UTF8_STRING) and STRING (Latin-1, "?" for other characters);
-//   CF_DIB (a packed DIB): "image/png", encoded when first asked for and kept, so that
-//     putting a large image costs no encoding, and "image/bmp", the DIB's bytes as put after
-//     a file header; a DIB that the raster kit cannot read gives neither;
+//   CF_DIB (a packed DIB): "image/png", encoded once on a thread of its own as soon as the
+//     set is taken, so that putting a large image costs no encoding and a paste gets bytes
+//     made while nobody waited (OwnedClipboardPng hands out the same bytes), and
+//     "image/bmp", the DIB's bytes as put after a file header; a DIB that the raster kit
+//     cannot read gives neither;
 //   a registered format: its bytes under the format's name (a text ending in one zero byte
 //     loses that byte, since X transfers carry their length); "HTML Format" also gives
 //     "text/html", the part between its StartFragment and EndFragment offsets;
@@ -43,6 +45,10 @@
 #include "platform/win32/GlobalMemory.h"
 #include "platform/win32/WinTypes.h"
 
+#include <future>
+#include <memory>
+#include <vector>
+
 constexpr UINT CF_TEXT = 1;
 constexpr UINT CF_DIB = 8;
 
@@ -67,4 +73,8 @@ namespace snap
 // Hands what the process owns to a clipboard manager or the keeper (see above) and returns
 // once one of them holds it, or after the waits above. Nothing when nothing is owned.
 void KeepClipboardAfterExit();
+// The "image/png" of the set that the last CloseClipboard took, while it is being encoded:
+// get() waits for it and gives null when the DIB could not be encoded. Not valid() when that
+// set holds no CF_DIB or nothing was taken. Any thread.
+std::shared_future<std::shared_ptr<const std::vector<BYTE>>> OwnedClipboardPng();
 } // namespace snap

@@ -179,14 +179,37 @@ Bytes BmpFileFromDib(const Bytes& dib)
 
 // ---- one set of formats ----------------------------------------------------------------
 
-// What was put: the formats' bytes as the program set them. The encoded images are made by
-// the service thread alone, when first asked for.
+// What was put: the formats' bytes as the program set them. The PNG of a DIB is made once
+// by a thread of its own (pngMade, StartPngEncoding); the BMP by the service thread alone,
+// when first asked for.
 struct Content
 {
     std::map<UINT, Bytes> formats;
     SharedBytes png;
     SharedBytes bmp;
+    std::shared_future<SharedBytes> pngMade;
 };
+
+// The set's PNG encoded off the caller's thread, which holds the set until it is done: its
+// formats do not change once it is taken, so the DIB is read where it is.
+void StartPngEncoding(const std::shared_ptr<Content>& content)
+{
+    const auto dib = content->formats.find(CF_DIB);
+    if (dib == content->formats.end())
+        return;
+    auto made = std::make_shared<std::promise<SharedBytes>>();
+    content->pngMade = made->get_future().share();
+    std::thread(
+        [made, content, source = &dib->second]
+        {
+            CxImage image;
+            auto encoded = std::make_shared<Bytes>();
+            const bool ok = image.CreateFromDIB(source->data(), source->size()) &&
+                            image.Encode(*encoded, CXIMAGE_FORMAT_PNG);
+            made->set_value(ok ? SharedBytes(encoded) : nullptr);
+        })
+        .detach();
+}
 
 // ---- the service -----------------------------------------------------------------------
 
@@ -361,6 +384,8 @@ private:
 
     SharedBytes EncodedImage(Content& content, DWORD type)
     {
+        if (type == CXIMAGE_FORMAT_PNG && content.pngMade.valid())
+            return content.pngMade.get();
         SharedBytes& kept = type == CXIMAGE_FORMAT_PNG ? content.png : content.bmp;
         if (kept)
             return kept;
@@ -1044,6 +1069,8 @@ struct Session
 
 std::mutex g_sessionLock;
 Session g_session;
+// The PNG of the set that the last CloseClipboard took (OwnedClipboardPng).
+std::shared_future<SharedBytes> g_lastPng;
 
 HGLOBAL BlockOf(const Bytes& bytes)
 {
@@ -1182,10 +1209,16 @@ BOOL CloseClipboard()
     for (HGLOBAL block : g_session.handedOut)
         GlobalFree(block);
     BOOL result = TRUE;
-    if (g_session.changed && !Service::Get()->Own(g_session.set))
+    if (g_session.changed)
     {
-        SetLastError(ERROR_ACCESS_DENIED);
-        result = FALSE;
+        StartPngEncoding(g_session.set);
+        const bool taken = Service::Get()->Own(g_session.set);
+        g_lastPng = taken ? g_session.set->pngMade : std::shared_future<SharedBytes>();
+        if (!taken)
+        {
+            SetLastError(ERROR_ACCESS_DENIED);
+            result = FALSE;
+        }
     }
     g_session = Session{};
     return result;
@@ -1207,6 +1240,12 @@ void KeepClipboardAfterExit()
 {
     if (Service* service = Service::Get())
         service->HandOver();
+}
+
+std::shared_future<std::shared_ptr<const std::vector<BYTE>>> OwnedClipboardPng()
+{
+    std::lock_guard<std::mutex> lock(g_sessionLock);
+    return g_lastPng;
 }
 } // namespace snap
 

@@ -2,6 +2,7 @@
 // pastes them (xclip).
 #include "capture/CaptureEngine.h"
 #include "capture/ClipboardText.h"
+#include "capture/ImageCache.h"
 
 #include "platform/cximage/CxImage.h"
 #include "platform/win32/TextConv.h"
@@ -122,6 +123,29 @@ TEST_F(CaptureClipboardGuiTest, CopiedCaptureIsBitmapAndHtml)
     const std::optional<std::string> fragment = PasteTarget("text/html");
     ASSERT_TRUE(fragment.has_value());
     EXPECT_EQ(*fragment, html->substr(html->find("<div>"), html->find("</div>") + 6 - html->find("<div>")));
+}
+
+// With a collection, the HTML form's picture is written by its worker with the very bytes
+// that "image/png" serves: the picture is encoded once.
+TEST_F(CaptureClipboardGuiTest, TheHtmlPictureIsThePngThatIsPasted)
+{
+    CxImage capture = Capture(300, 200);
+    CImageCache collection;
+    CCaptureEngine engine(nullptr, &collection);
+    ASSERT_TRUE(engine.CopyToClipboard(capture));
+    const std::optional<std::string> png = PasteTarget("image/png");
+    ASSERT_TRUE(png.has_value());
+    EXPECT_TRUE(SamePixels(Decoded(png, CXIMAGE_FORMAT_PNG), capture));
+    collection.Worker().WaitIdle();
+
+    const std::optional<std::string> html = PasteTarget("HTML Format");
+    ASSERT_TRUE(html.has_value());
+    const size_t src = html->find("src=\"file://") + 12;
+    const std::string path = Percent(html->substr(src, html->find('"', src) - src));
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream file;
+    file << in.rdbuf();
+    EXPECT_EQ(file.str(), *png) << path;
 }
 
 TEST_F(CaptureClipboardGuiTest, TextComesBackUnchanged)

@@ -159,6 +159,35 @@ TEST(CropFromSnapshotTest, TheRectangleOfTheSnapshotWithItsResolution)
         EXPECT_EQ(CCaptureEngine::CropFromSnapshot(0, 0, w, h, snapshot, out), 0) << w << "x" << h;
 }
 
+TEST(CropFromSnapshotTest, ThirtyTwoBitSnapshotsGiveTheirColoursInPaddedRows)
+{
+    // The screen's snapshot has four bytes a pixel; the cut's rows of three are padded to
+    // four bytes, so odd widths show a copy that runs into the padding or the next row.
+    CxImage snapshot;
+    ASSERT_TRUE(snapshot.Create(23, 6, 32));
+    for (DWORD y = 0; y < 6; ++y)
+        for (DWORD x = 0; x < 23; ++x)
+            snapshot.SetPixelColor(long(x), long(y),
+                                   RGBQUAD{BYTE(1 + x), BYTE(40 + 7 * y), BYTE(x * y + 3), 99});
+    for (int width = 1; width <= 9; ++width)
+        for (int left = 0; left <= 3; ++left)
+        {
+            SCOPED_TRACE(testing::Message() << "width " << width << " from " << left);
+            CxImage out;
+            ASSERT_EQ(CCaptureEngine::CropFromSnapshot(left, 1, width, 4, snapshot, out), 1);
+            ASSERT_EQ(out.GetBpp(), 24u);
+            for (long y = 0; y < 4; ++y)
+                for (long x = 0; x < width; ++x)
+                {
+                    const RGBQUAD a = out.GetPixelColor(x, 3 - y, false);
+                    const RGBQUAD b = snapshot.GetPixelColor(left + x, 6 - 1 - (1 + y), false);
+                    ASSERT_EQ(std::make_tuple(a.rgbBlue, a.rgbGreen, a.rgbRed),
+                              std::make_tuple(b.rgbBlue, b.rgbGreen, b.rgbRed))
+                        << x << "," << y;
+                }
+        }
+}
+
 TEST_F(CaptureCommandTest, ShutterSoundOnlyForExactlyOne)
 {
     CCaptureEngine engine(m_options, m_collection.get());

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -238,6 +239,51 @@ TEST_F(FullScreenGuiTest, TheCommandAddsTheItemAndSavesItAsTheProfileSays)
     EXPECT_EQ(Rgb(*held, kLeft + 50, kTop + 20), snaptest::PatternPixel(50, 20));
     EXPECT_EQ(held->GetWidth(), written.GetWidth());
     item->ReleaseImage();
+}
+
+// A PNG save of the capture is the collection's source file, byte for byte (one encoding);
+// a colour depth that changes the saved picture leaves the collection's copy as captured.
+TEST_F(FullScreenGuiTest, TheSavedPngIsTheSourceFileUnlessTheColourDepthChangesIt)
+{
+    SetMonitorMode(L"1");
+    m_options->SetAttribute(L"//ToolOptions/ProgramOptions/Action", L"Value", _variant_t(L"0"));
+    const std::wstring profile = L"//Profiles/Profile[@Name='FullScreenProfile']/";
+    m_options->SetValue((profile + L"FileNameTemplatePrefix").c_str(), _variant_t(L"Whole"));
+    m_options->SetValue((profile + L"TargetType").c_str(), _variant_t(L"png"));
+    m_options->SetValue((profile + L"BorderWeight").c_str(), _variant_t(L"0"));
+    CCaptureEngine engine(m_options, m_collection.get());
+    auto bytes = [](const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    // "24" is the shipped 24 bits per pixel, "2" the grey scale.
+    for (const wchar_t* depth : {L"24", L"2"})
+    {
+        SCOPED_TRACE(snap::Utf8FromWide(depth));
+        fs::remove_all(m_pictures);
+        fs::create_directories(m_pictures);
+        m_options->SetValue((profile + L"ColorDepth").c_str(), _variant_t(depth));
+        ASSERT_TRUE(engine.CaptureFullScreenCommand());
+        m_collection->Worker().WaitIdle();
+        CImageItem* item = m_collection->GetItems().back();
+        const fs::path source = snap::Utf8FromWide(item->GetSourceFilePath().str());
+        std::vector<fs::path> saved;
+        for (const auto& entry : fs::directory_iterator(m_pictures))
+            saved.push_back(entry.path());
+        ASSERT_EQ(saved.size(), 1u);
+        ASSERT_FALSE(bytes(source).empty());
+        const bool grey = std::wstring(depth) == L"2";
+        EXPECT_EQ(bytes(saved[0]) == bytes(source), !grey);
+        CxImage written;
+        ASSERT_TRUE(written.Load(snap::WideFromUtf8(saved[0].string()).c_str(), CXIMAGE_FORMAT_PNG));
+        EXPECT_EQ(written.GetBpp(), grey ? 8u : 24u);
+        CxImage* held = item->LoadImage();
+        EXPECT_EQ(held->GetBpp(), 24u);
+        EXPECT_EQ(Rgb(*held, kLeft + 50, kTop + 20), snaptest::PatternPixel(50, 20));
+        item->ReleaseImage();
+    }
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 // The window command: the click on the pattern window captures that window, which lands in

@@ -7,9 +7,12 @@
 #include "tests/support/RectPrint.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <unistd.h>
 // Last: X11's macros would break the headers above.
 #include "tests/support/PatternWindow.h"
 
@@ -17,14 +20,18 @@ namespace
 {
 constexpr int kWidth = 2304, kHeight = 1024;
 
+// "HideCursor" as given ("0" by default: the cursor is drawn into the snapshot).
 class HideCursorZero : public CProgramOptions
 {
 public:
-    HideCursorZero() : CProgramOptions(false) {}
+    explicit HideCursorZero(const wchar_t* hide = L"0") : CProgramOptions(false), m_hide(hide) {}
     _variant_t GetProgramOption(LPCWSTR name, bool) override
     {
-        return _variant_t(std::wstring(name) == L"HideCursor" ? L"0" : L"");
+        return _variant_t(std::wstring(name) == L"HideCursor" ? m_hide : L"");
     }
+
+private:
+    const wchar_t* m_hide;
 };
 
 class SelectionWindow : public BKImageCaptureWnd
@@ -102,4 +109,58 @@ TEST(CaptureWndMonitors, SnapshotCoversBothMonitorsWithTheCursorDrawnOnce)
     EXPECT_EQ(std::wstring(title), L"corner");
     EXPECT_EQ(window.GetWindowRectAtPoint(0, 0), (RECT{0, 0, 300, 200}));
     EXPECT_EQ(window.GetWindowRectAtPoint(10, 900), (RECT{0, 0, 0, 0}));
+}
+
+// LEFT made as tall as RIGHT for the time of the test: the monitors cover the whole virtual
+// screen, which the snapshot then reads in one piece; it shows the server's pixels everywhere.
+TEST(CaptureWndMonitors, MonitorsCoveringTheScreenGiveTheServersPixelsEverywhere)
+{
+    snaptest::ForeignWindows foreign;
+    ASSERT_NE(foreign.Connection(), nullptr) << "run under the X11 fixture";
+    const auto xrandr = [](const std::string& geometry)
+    {
+        // A monitor that holds an output is replaced by deleting it first.
+        const std::string command = "output=$(xrandr --query | awk '/ connected/ {print $1; exit}') && "
+                                    "xrandr --delmonitor LEFT >/dev/null 2>&1 && xrandr --setmonitor LEFT " +
+                                    geometry + " \"$output\" >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    };
+    struct Restore
+    {
+        std::function<bool(const std::string&)> xrandr;
+        ~Restore() { xrandr("1024/271x768/203+0+0"); }
+    } restore{xrandr};
+    ASSERT_TRUE(xrandr("1024/271x1024/271+0+0"));
+    snaptest::PatternWindow pattern(foreign, 900, 700, 300, 200, "across");
+    Display* d = foreign.Connection();
+
+    HideCursorZero options(L"1");
+    std::optional<SelectionWindow> window;
+    // The layer reads the new layout once the server's change event has come in.
+    for (int i = 0; i < 200; ++i)
+    {
+        window.emplace(&options);
+        if (window->GetMonitors().size() == 2 && window->GetMonitors()[0].info.rcMonitor.bottom == 1024 &&
+            window->GetMonitors()[1].info.rcMonitor.bottom == 1024)
+            break;
+        usleep(10000);
+    }
+    ASSERT_EQ(window->GetVirtualScreen(), (RECT{-1024, 0, 1280, 1024}));
+    ASSERT_TRUE(window->CaptureDesktop());
+    const CxImage& snapshot = window->GetBackground();
+    ASSERT_EQ(snapshot.GetWidth(), unsigned(kWidth));
+    ASSERT_EQ(snapshot.GetHeight(), unsigned(kHeight));
+    const std::vector<uint32_t> want = snaptest::ServerImage(d, 0, 0, kWidth, kHeight);
+    ASSERT_EQ(want.size(), size_t(kWidth) * kHeight);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const BYTE* p = snapshot.GetBits(DWORD(kHeight - 1 - y)) + x * 4;
+            const uint32_t got = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+            if (got != want[size_t(y) * kWidth + x] && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << got << ", expected "
+                              << want[size_t(y) * kWidth + x];
+        }
+    EXPECT_EQ(wrong, 0);
 }

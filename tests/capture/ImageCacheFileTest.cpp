@@ -611,6 +611,39 @@ TEST_F(CollectionFileTest, OversizedPreviewInTheFileIsMadeAgainFromTheSource)
     }
 }
 
+// The small copies are decoded when first shown: saved before that, a loaded collection
+// writes its file back byte for byte; a preview whose pixels do not decode (its header is
+// sound) is made again from the source once it is shown.
+TEST_F(CollectionFileTest, SmallCopiesWaitUntilShownAndGoBackAsTheyCame)
+{
+    fs::copy_file(CollectionFixture("one-image-item.bin"), IndexFile());
+    PlaceSource(1);
+    {
+        CImageCache cache;
+        cache.Load();
+        ASSERT_EQ(cache.GetItems().size(), 1u);
+        fs::remove(IndexFile());
+        cache.Save();
+        EXPECT_EQ(ReadAll(IndexFile()), ReadAll(CollectionFixture("one-image-item.bin")));
+    }
+
+    CxImage small = Solid(300, 100);
+    std::vector<BYTE> png;
+    ASSERT_TRUE(small.Encode(png, CXIMAGE_FORMAT_PNG));
+    Bytes damaged(png.begin(), png.end());
+    std::fill(damaged.begin() + 41, damaged.end() - 12, BYTE(0x5A));
+    PlaceSource(1, 740, 308);
+    FileBuilder file;
+    file.Int32(7).Int32(1);
+    AppendImageRecord(file, Record(1, L"", damaged));
+    CImageCache cache;
+    LoadBytes(cache, file.bytes);
+    ASSERT_EQ(cache.GetItems().size(), 1u);
+    const CxImage* preview = cache.GetItems()[0]->GetPreview(370, 154);
+    ASSERT_TRUE(preview->IsValid());
+    EXPECT_EQ(preview->GetWidth(), 370u) << "made from the 740 x 308 source";
+}
+
 // Captures are private data: the index and the source files are 0600 under the usual umask,
 // also where an older version left them readable by others.
 TEST_F(CollectionFileTest, IndexAndSourceFilesAreReadableByTheUserAlone)

@@ -592,3 +592,90 @@ TEST(CollectionWithoutApplication, UsesTheShippedDefaults)
     EXPECT_EQ(cache.AddColor(0x0000FF)->GetCaption(), L"#0000FF");
     item->DeleteSourceFile();
 }
+
+namespace
+{
+// A picture whose small copies differ from one made of other pixels.
+CxImage Gradient(DWORD width, DWORD height)
+{
+    CxImage image;
+    EXPECT_TRUE(image.Create(width, height, 24));
+    for (DWORD y = 0; y < height; ++y)
+        for (DWORD x = 0; x < width; ++x)
+            image.SetPixelColor(long(x), long(y), RGB(BYTE(x), BYTE(y), BYTE(x * y / 64)));
+    return image;
+}
+
+std::vector<BYTE> FileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<BYTE> Png(CxImage& image)
+{
+    std::vector<BYTE> bytes;
+    EXPECT_TRUE(image.Encode(bytes, CXIMAGE_FORMAT_PNG));
+    return bytes;
+}
+} // namespace
+
+TEST_F(CollectionTest, ACaptureStoredOnTheWorkerEndsAsSetImageWouldHaveLeftIt)
+{
+    CxImage picture = Gradient(640, 400);
+    CImageItem plain(&picture, nullptr, L".png");
+    const std::vector<BYTE> png = Png(picture);
+
+    CImageCache cache;
+    RecordingListener listener(1, m_log);
+    cache.AddListener(&listener);
+    auto stored = std::make_shared<CxImage>();
+    stored->Copy(picture);
+    CImageItem* item = cache.AddCapture(stored, L".png");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(m_log, (std::vector<CacheEvent>{{1, "added", item}}));
+    EXPECT_EQ(item->GetWidth(), 640);
+    // Before its file is there, readers get the stored picture itself.
+    EXPECT_EQ(item->LoadImage(), stored.get());
+    item->ReleaseImage();
+    ASSERT_NE(item->EncodedSourceFile(), nullptr);
+    EXPECT_EQ(*item->EncodedSourceFile(), png);
+
+    for (auto [ours, theirs] : {std::pair{item->GetThumbnail(150, 150), plain.GetThumbnail(150, 150)},
+                                std::pair{item->GetPreview(370, 154), plain.GetPreview(370, 154)}})
+    {
+        ASSERT_TRUE(ours->IsValid());
+        EXPECT_EQ(Png(*ours), Png(*theirs));
+    }
+
+    cache.Worker().WaitIdle();
+    stored.reset();
+    EXPECT_EQ(FileBytes(Source(1)), png);
+    EXPECT_EQ(fs::status(Source(1)).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    CxImage* read = item->LoadImage();
+    ASSERT_TRUE(read->IsValid());
+    EXPECT_EQ(Png(*read), png) << "read back from the file";
+    item->ReleaseImage();
+}
+
+TEST_F(CollectionTest, ACaptureRemovedOrLeftAtExitBeforeItsFileIsWritten)
+{
+    CxImage picture = Gradient(1600, 1000);
+    {
+        CImageCache cache;
+        auto stored = std::make_shared<CxImage>();
+        stored->Copy(picture);
+        ASSERT_NE(cache.AddCapture(stored, L".png"), nullptr);
+        // Deleted at once: the worker's write must not bring the file back.
+        EXPECT_EQ(cache.RemoveCurrent(true), 0);
+        cache.Worker().WaitIdle();
+        EXPECT_TRUE(SourceFiles().empty());
+
+        stored = std::make_shared<CxImage>();
+        stored->Copy(picture);
+        ASSERT_NE(cache.AddCapture(stored, L".png"), nullptr);
+    }
+    // The collection's end waits for the file that it was writing.
+    EXPECT_EQ(FileBytes(Source(1)), Png(picture));
+}

@@ -1,7 +1,8 @@
-// The monitor layout of the X server of $DISPLAY, read on the layer's own connection each
-// time it is asked for (so a layout changed by xrandr is seen at once): XRandR 1.5 monitors,
-// the whole root window where the server has none, and the window manager's _NET_WORKAREA.
-// Any thread.
+// The monitor layout of the X server of $DISPLAY: XRandR 1.5 monitors, the whole root window
+// where the server has none, and the window manager's _NET_WORKAREA. Read once and kept, on a
+// connection of its own that selects XRandR's change events and the root window's property
+// changes; the first call after such an event (xrandr, a panel changing the work area) reads
+// the layout again. A kept layout costs no round trip to the server. Any thread.
 #pragma once
 
 #include "platform/win32/detail/MonitorLayout.h"

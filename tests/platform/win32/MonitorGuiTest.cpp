@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/ForeignWindows.h"
@@ -178,4 +179,49 @@ TEST_F(TwoMonitors, WindowsAndThePointerOnTheLeftMonitorHaveNegativeCoordinates)
     snap::CursorImage cursor;
     ASSERT_TRUE(snap::GetCursorImage(&cursor));
     EXPECT_EQ(cursor.position, (POINT{-974, 300}));
+}
+
+namespace
+{
+// The monitors once their count is count, waiting up to two seconds for the server's change
+// events to reach the layer; the last enumeration when it never is.
+std::vector<Enumerated> MonitorsOnceThereAre(size_t count)
+{
+    std::vector<Enumerated> list = Monitors();
+    for (int i = 0; i < 200 && list.size() != count; ++i)
+    {
+        usleep(10000);
+        list = Monitors();
+    }
+    return list;
+}
+
+bool Xrandr(const std::string& arguments)
+{
+    return std::system(("xrandr " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+} // namespace
+
+TEST_F(TwoMonitors, KeptLayoutFollowsXrandrChanges)
+{
+    // Read once, so that the layout is kept before the server changes it.
+    ASSERT_EQ(Monitors().size(), 2u);
+    struct Restore
+    {
+        ~Restore() { Xrandr("--delmonitor TOP"); }
+    } restore;
+    // A third monitor over the top of the primary, at root (1100,10) 400x200.
+    ASSERT_TRUE(Xrandr("--setmonitor TOP 400/106x200/53+1100+10 none"));
+    std::vector<Enumerated> list = MonitorsOnceThereAre(3);
+    ASSERT_EQ(list.size(), 3u);
+    bool found = false;
+    for (const Enumerated& e : list)
+        found = found || e.rect == RECT{76, 10, 476, 210};
+    EXPECT_TRUE(found);
+    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 3);
+
+    ASSERT_TRUE(Xrandr("--delmonitor TOP"));
+    list = MonitorsOnceThereAre(2);
+    EXPECT_EQ(list.size(), 2u);
+    EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
 }
