@@ -22,7 +22,10 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ProgramWindows.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -419,6 +422,62 @@ TEST_F(Tray, TheIconDocksAClickShowsTheToolbarAndExitFromTheMenuSavesTheCollecti
     EXPECT_TRUE(WaitForLineCount(m_trayLog, "gone", 2, 5000)) << "the icon leaves the tray";
     std::ifstream collection(CollectionFile(), std::ios::binary);
     EXPECT_TRUE(collection.good()) << "ImageCache.bin saved at exit";
+}
+
+// A Debian tray that no one here wrote: trayer, a GtkSocket tray, sizes the icon from its
+// size hints (without them it is one pixel wide) and gives it the panel's height.
+TEST_F(Tray, TheIconDocksVisiblyInTrayerAndAClickReachesTheProgram)
+{
+    const std::string trayer = FirstLineOf("command -v trayer");
+    if (trayer.empty())
+        GTEST_SKIP() << "trayer is not installed";
+    m_tray = std::make_unique<snaptest::ChildProcess>(std::vector<std::string>{
+        trayer, "--edge", "top", "--align", "left", "--widthtype", "request", "--height", "24"});
+    ASSERT_TRUE(WaitForState([] { return Succeeds("xwininfo -root -children | grep -q '\"trayer\"'"); }, true,
+                             10000));
+    StartProgram();
+    // The icon window: the program's, inside trayer's panel.
+    const std::string icon =
+        "panel=$(xwininfo -root -tree | sed -n 's/^ *\\(0x[0-9a-f]*\\) \"panel\": (\"panel\" "
+        "\"trayer\").*/\\1/p' | "
+        "head -n1); [ -n \"$panel\" ] && xwininfo -tree -id $panel | "
+        "sed -n 's/^ *\\(0x[0-9a-f]*\\) .*(\"snapcrest\" \"Snapcrest\").*/\\1/p' | head -n1";
+    std::string window;
+    for (int waited = 0; waited <= 10000 && window.empty(); waited += 100)
+    {
+        window = FirstLineOf(icon);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(window.empty()) << "the icon did not dock in trayer";
+    EXPECT_TRUE(Succeeds("xprop -id " + window + " WM_NORMAL_HINTS | grep -q 'minimum size: 24 by 24'"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::istringstream geometry(
+        Printed("xwininfo -id " + window +
+                " | sed -n 's/.*Absolute upper-left X: *//p; s/.*Absolute upper-left Y: *//p; "
+                "s/.*Width: *//p; s/.*Height: *//p'"));
+    int x = 0, y = 0, width = 0, height = 0;
+    geometry >> x >> y >> width >> height;
+    Screenshot("trayer-icon", snaptest::ScreenPart(0, 0, 96, 32));
+    ASSERT_GE(width, 16) << "the icon is too narrow to see";
+    ASSERT_GE(height, 16);
+    // The icon's own pixels, drawn at its size: the camera's blue body left of the lens, the
+    // lens's dark glass in the middle, and the tray's background in the transparent corner.
+    const int side = std::min(width, height);
+    const int left = x + (width - side) / 2, top = y + (height - side) / 2;
+    const auto colour = [](int px, int py)
+    {
+        return FirstLineOf("convert x:root -crop 1x1+" + std::to_string(px) + "+" + std::to_string(py) +
+                           " -depth 8 -format '%[hex:p{0,0}]' info:");
+    };
+    EXPECT_EQ(colour(left + side * 5 / 32, top + side * 19 / 32), "1F4E8C");
+    EXPECT_EQ(colour(left + side / 2, top + side * 19 / 32), "0B2545");
+    EXPECT_NE(colour(left, top), "1F4E8C");
+
+    Succeeds("xdotool mousemove " + std::to_string(left + side / 2) + " " + std::to_string(top + side / 2) +
+             " click 1 sleep 0.1 click 1");
+    EXPECT_TRUE(WaitForToolbar(m_program->Pid(), 5000)) << "a click on the icon in trayer shows the toolbar";
+    kill(m_program->Pid(), SIGTERM);
+    EXPECT_EQ(m_program->WaitFor(20000), 0);
 }
 
 TEST_F(Tray, ANewTrayGetsTheIconAgain)
