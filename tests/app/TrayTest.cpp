@@ -416,6 +416,16 @@ TEST_F(Tray, TheIconDocksAClickShowsTheToolbarAndExitFromTheMenuSavesTheCollecti
     EXPECT_TRUE(WaitForLineCount(m_trayLog, "docked", 2, 5000)) << "the icon is back once the toolbar hides";
     Succeeds("xdotool mousemove 12 12 click 3 sleep 1");
     Screenshot("tray-menu", "320x160+0+0");
+    // The menu opens at the pointer, also after the toolbar was shown and hidden: its window
+    // is the program's override-redirect one at 12, 12.
+    std::istringstream menu(Printed("for w in $(xdotool search --onlyvisible --classname '^snapcrest$'); do "
+                                    "xwininfo -id $w | grep -q 'Override Redirect State: yes' || continue; "
+                                    "xwininfo -id $w | sed -n 's/.*Absolute upper-left [XY]: *//p; "
+                                    "s/.*Width: *//p' | tr '\\n' ' '; echo; done"));
+    bool menuAtPointer = false;
+    for (int x = 0, y = 0, width = 0; menu >> x >> y >> width;)
+        menuAtPointer |= width > 40 && std::abs(x - 12) <= 8 && std::abs(y - 12) <= 8;
+    EXPECT_TRUE(menuAtPointer) << "the menu opens at the pointer";
     // The last item of the menu is Exit.
     Succeeds("xdotool key Up sleep 0.3 key Return");
     EXPECT_EQ(m_program->WaitFor(20000), 0) << "Exit ends the program";
