@@ -856,9 +856,28 @@ TEST_F(Tray, TheToolbarsAboutButtonShowsTheAboutBoxWhoseHelpOpensThePage)
     ASSERT_TRUE(shown) << "the about box shows";
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     Screenshot("program-about-box");
+    // Owned by the toolbar: centred on it (not at the screen's corner), and the toolbar takes
+    // no clicks while it runs.
+    const auto geometry = [&](const std::string& find)
+    {
+        std::istringstream words(Printed("w=$(" + find +
+                                         " | head -n1); eval $(xdotool getwindowgeometry "
+                                         "--shell $w); echo $X $Y $WIDTH $HEIGHT"));
+        int x = 0, y = 0, w = 0, h = 0;
+        words >> x >> y >> w >> h;
+        return std::array<int, 4>{x + w / 2, y + h / 2, w, h};
+    };
+    // xdotool's name search finds the toolbar too while the box is its child window.
+    const std::string toolbarWindow = ToolbarWindow(m_program->Pid());
+    const std::string findAbout = "xdotool search --onlyvisible --pid " + pid +
+                                  " --name '^About Snapcrest$' | grep -vx '" + toolbarWindow + "'";
+    const auto about = geometry(findAbout);
+    const auto toolbar = geometry("echo " + toolbarWindow);
+    EXPECT_NEAR(about[0], toolbar[0], 12);
+    EXPECT_NEAR(about[1], toolbar[1], 40);
     // The first button is the support sheet's, the second Help.
-    Succeeds("w=$(xdotool search --onlyvisible --pid " + pid +
-             " --name '^About Snapcrest$' | head -n1); xdotool windowactivate --sync $w; sleep 0.3; "
+    Succeeds("w=$(" + findAbout +
+             " | head -n1); xdotool windowactivate --sync $w; sleep 0.3; "
              "xdotool key Tab Return");
     EXPECT_TRUE(WaitForLine(opened, std::string(SNAP_RESOURCE_DIR) + "/docs/en/index.htm", 15000));
     PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_QUIT, 0, 0);

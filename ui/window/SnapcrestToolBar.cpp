@@ -688,14 +688,21 @@ void wxSnapcrestToolBar::OnCaptureButton(wxCommandEvent& event)
         ShowOptions();
     else if (id == XRCID("ID_HELP"))
     {
+        CCaptureToolApp* app = GetCaptureToolApp();
+        if (!app)
+            return;
+        // The box is owned by the main window: this one while it runs, so that it stays above
+        // the toolbar and the toolbar takes no clicks until it is closed.
+        CWnd* previous = app->m_pMainWnd;
+        app->m_pMainWnd = CWnd::FromHandle(snap::GetWindowHandle(this));
         try
         {
-            if (CCaptureToolApp* app = GetCaptureToolApp())
-                app->ShowAboutBox();
+            app->ShowAboutBox();
         }
         catch (...)
         {
         }
+        app->m_pMainWnd = previous;
     }
 }
 
