@@ -2265,7 +2265,15 @@ bool GetClientOrigin(HWND window, POINT* origin)
     }
     if (entry->wx)
     {
-        const wxPoint at = (entry->client ? entry->client : entry->wx)->ClientToScreen(wxPoint(0, 0));
+        wxWindow* client = entry->client ? entry->client : entry->wx;
+        // GTK knows no screen place of a window whose top level is not shown; the positions
+        // wx keeps do (a top level's is its frame's, as the window manager is told).
+        wxPoint at;
+        if (wxGetTopLevelParent(client) && wxGetTopLevelParent(client)->IsShown())
+            at = client->ClientToScreen(wxPoint(0, 0));
+        else
+            for (wxWindow* w = client; w; w = w->IsTopLevel() ? nullptr : w->GetParent())
+                at += w->GetPosition() + w->GetClientAreaOrigin();
         const RECT r = FromRoot(wxRect(at, wxSize(0, 0)));
         *origin = POINT{r.left, r.top};
         return true;
