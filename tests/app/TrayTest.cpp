@@ -888,6 +888,21 @@ TEST_F(Tray, TheToolbarsAboutButtonShowsTheAboutBoxWhoseHelpOpensThePage)
 // the stored ones (the first start, an update): with the shipped options ("start with the
 // session" on) it writes the session's autostart entry for the program; with the option
 // turned off in the stored options, the next such start removes it.
+// F1 in the toolbar window opens its help topic through the desktop opener.
+TEST_F(Tray, F1InTheToolbarOpensItsHelpTopic)
+{
+    const std::string opened = StartWithStandInOpener();
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000));
+    Succeeds("xdotool mousemove 12 12 click 1 sleep 0.1 click 1");
+    ASSERT_TRUE(WaitForToolbar(m_program->Pid(), 5000));
+    ASSERT_TRUE(WaitForToolbarPaint(m_program->Pid(), 3000));
+    Screenshot("toolbar-before-f1");
+    ASSERT_TRUE(PressIn(ToolbarWindow(m_program->Pid()), "F1"));
+    EXPECT_TRUE(WaitForLine(opened, std::string(SNAP_RESOURCE_DIR) + "/docs/en/topic380.htm", 15000));
+    PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_QUIT, 0, 0);
+    EXPECT_EQ(m_program->WaitFor(20000), 0);
+}
+
 TEST_F(Tray, TheStartUpCheckWritesAndRemovesTheAutostartEntry)
 {
     const std::string entry =
