@@ -12,6 +12,7 @@
 #include "framework/LanguageManager.h"
 #include "framework/MeasureTime.h"
 #include "platform/win32/CommonDialog.h"
+#include "platform/win32/KnownFolders.h"
 #include "platform/win32/Locale.h"
 #include "platform/win32/MessageBox.h"
 
@@ -238,6 +239,9 @@ CString CCaptureEngine::AskForFolder(const CString& start)
     std::wstring folder = start.str();
     while (folder.size() > 1 && folder.back() == L'/')
         folder.pop_back();
+    // No folder recorded: where captures go by default.
+    if (folder.empty())
+        folder = snap::GetPicturesFolder();
     snap::FileDialogRequest request{
         snap::FileDialogKind::Folder, BoxOwner(), L"", folder, L"", L"", -1, false, L"wxDirCtrl"};
     std::wstring answer;
