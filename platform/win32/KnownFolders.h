@@ -21,7 +21,8 @@ std::wstring GetUserAppDataFolder();
 // Application data shared by all users, where installed packages put theirs:
 // $SNAPCREST_COMMON_APPDATA, else /usr/share.
 std::wstring GetCommonAppDataFolder();
-// XDG user folders ("user-dirs.dirs"), else ~/Documents, ~/Pictures and ~/Desktop.
+// XDG user folders ("user-dirs.dirs"), else ~/Documents, ~/Pictures and ~/Desktop; the home
+// folder where that folder is not there (as xdg-user-dir answers).
 std::wstring GetDocumentsFolder();
 std::wstring GetPicturesFolder();
 std::wstring GetDesktopFolder();

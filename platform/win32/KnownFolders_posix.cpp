@@ -35,23 +35,29 @@ std::wstring ExecutableFolder()
     return PathFolder(PathFromNative(std::string(buf, static_cast<size_t>(n))));
 }
 
-// XDG_<NAME>_DIR from user-dirs.dirs: "$HOME/..." or an absolute path.
+// XDG_<NAME>_DIR from user-dirs.dirs ("$HOME/..." or an absolute path), else ~/<fallback>;
+// a folder that is not there gives the home folder, as xdg-user-dir answers for a user folder
+// that was never set up.
 std::wstring UserDir(const char* key, const wchar_t* fallback)
 {
     const std::wstring home = GetHomeFolder();
     std::ifstream in(NativePath(JoinPath(GetUserAppDataFolder(), L"user-dirs.dirs")));
     const std::string prefix = std::string(key) + "=\"";
+    std::wstring named = JoinPath(home, fallback);
     for (std::string line; std::getline(in, line);)
     {
         if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 1 || line.back() != '"')
             continue;
         std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
         if (value.rfind("$HOME", 0) == 0)
-            return JoinPath(home, PathFromNative(value.substr(5)));
-        if (!value.empty() && value[0] == '/')
-            return PathFromNative(value);
+            named = JoinPath(home, PathFromNative(value.substr(5)));
+        else if (!value.empty() && value[0] == '/')
+            named = PathFromNative(value);
+        else
+            continue;
+        break;
     }
-    return JoinPath(home, fallback);
+    return IsDirectory(named) ? named : home;
 }
 
 std::wstring CacheHome()

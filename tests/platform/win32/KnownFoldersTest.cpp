@@ -60,6 +60,8 @@ mode_t ModeOf(const std::wstring& path)
 TEST_F(KnownFolders, FollowTheXdgVariablesAndHomeDefaults)
 {
     EXPECT_EQ(GetUserAppDataFolder(), W(m_root + "/home/.config"));
+    mkdir((m_root + "/home/Documents").c_str(), 0755);
+    mkdir((m_root + "/home/Pictures").c_str(), 0755);
     EXPECT_EQ(GetDocumentsFolder(), W(m_root + "/home/Documents"));
     EXPECT_EQ(GetPicturesFolder(), W(m_root + "/home/Pictures"));
     setenv("XDG_CONFIG_HOME", (m_root + "/cfg/").c_str(), 1);
@@ -102,8 +104,15 @@ TEST_F(KnownFolders, UserDirsFileNamesDocumentsAndPictures)
     std::ofstream(m_root + "/home/.config/user-dirs.dirs") << "# comment\n"
                                                            << "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
                                                            << "XDG_PICTURES_DIR=\"/srv/bilder\"\n";
+    mkdir((m_root + "/home/Dokumente").c_str(), 0755);
     EXPECT_EQ(GetDocumentsFolder(), W(m_root + "/home/Dokumente"));
-    EXPECT_EQ(GetPicturesFolder(), L"/srv/bilder");
+    // Named but not there, or not set up at all: the home folder, as xdg-user-dir answers, so
+    // that the shell's folder is there too.
+    EXPECT_EQ(GetPicturesFolder(), W(m_root + "/home"));
+    EXPECT_EQ(GetDesktopFolder(), W(m_root + "/home"));
+    wchar_t path[MAX_PATH];
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_MYPICTURES, FALSE));
+    EXPECT_EQ(std::wstring(path), W(m_root + "/home"));
 }
 
 TEST_F(KnownFolders, PrivateTempFolderIsMadePrivateAndChecked)
