@@ -8,11 +8,11 @@
 #include "capture/ImageItem.h"
 #include "capture/ReduceImage.h"
 #include "capture/SnapcrestLocaleManager.h"
+#include "framework/FolderInfo.h"
 #include "framework/LWApp.h"
 #include "framework/LanguageManager.h"
 #include "framework/MeasureTime.h"
 #include "platform/win32/CommonDialog.h"
-#include "platform/win32/KnownFolders.h"
 #include "platform/win32/Locale.h"
 #include "platform/win32/MessageBox.h"
 
@@ -236,12 +236,10 @@ CString CCaptureEngine::BuildTargetPath()
 
 CString CCaptureEngine::AskForFolder(const CString& start)
 {
-    std::wstring folder = start.str();
+    // No folder recorded: where captures go by default.
+    std::wstring folder = start.IsEmpty() ? GetMyPicturesFolder(nullptr, false).str() : start.str();
     while (folder.size() > 1 && folder.back() == L'/')
         folder.pop_back();
-    // No folder recorded: where captures go by default.
-    if (folder.empty())
-        folder = snap::GetPicturesFolder();
     snap::FileDialogRequest request{
         snap::FileDialogKind::Folder, BoxOwner(), L"", folder, L"", L"", -1, false, L"wxDirCtrl"};
     std::wstring answer;

@@ -35,9 +35,7 @@ std::wstring ExecutableFolder()
     return PathFolder(PathFromNative(std::string(buf, static_cast<size_t>(n))));
 }
 
-// XDG_<NAME>_DIR from user-dirs.dirs ("$HOME/..." or an absolute path), else ~/<fallback>;
-// a folder that is not there gives the home folder, as xdg-user-dir answers for a user folder
-// that was never set up.
+// XDG_<NAME>_DIR from user-dirs.dirs ("$HOME/..." or an absolute path), else ~/<fallback>.
 std::wstring UserDir(const char* key, const wchar_t* fallback)
 {
     const std::wstring home = GetHomeFolder();
@@ -57,7 +55,7 @@ std::wstring UserDir(const char* key, const wchar_t* fallback)
             continue;
         break;
     }
-    return IsDirectory(named) ? named : home;
+    return named;
 }
 
 std::wstring CacheHome()
@@ -117,7 +115,10 @@ std::wstring GetPicturesFolder()
 
 std::wstring GetDesktopFolder()
 {
-    return UserDir("XDG_DESKTOP_DIR", L"Desktop");
+    // A desktop that is not there is the home folder, as xdg-user-dir answers; the other user
+    // folders fall back to the desktop (SHGetSpecialFolderPathW's callers ask for it next).
+    const std::wstring desktop = UserDir("XDG_DESKTOP_DIR", L"Desktop");
+    return IsDirectory(desktop) ? desktop : GetHomeFolder();
 }
 
 BOOL EnsurePrivateFolder(std::wstring_view path)

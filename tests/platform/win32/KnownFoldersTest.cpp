@@ -60,8 +60,6 @@ mode_t ModeOf(const std::wstring& path)
 TEST_F(KnownFolders, FollowTheXdgVariablesAndHomeDefaults)
 {
     EXPECT_EQ(GetUserAppDataFolder(), W(m_root + "/home/.config"));
-    mkdir((m_root + "/home/Documents").c_str(), 0755);
-    mkdir((m_root + "/home/Pictures").c_str(), 0755);
     EXPECT_EQ(GetDocumentsFolder(), W(m_root + "/home/Documents"));
     EXPECT_EQ(GetPicturesFolder(), W(m_root + "/home/Pictures"));
     setenv("XDG_CONFIG_HOME", (m_root + "/cfg/").c_str(), 1);
@@ -104,15 +102,16 @@ TEST_F(KnownFolders, UserDirsFileNamesDocumentsAndPictures)
     std::ofstream(m_root + "/home/.config/user-dirs.dirs") << "# comment\n"
                                                            << "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n"
                                                            << "XDG_PICTURES_DIR=\"/srv/bilder\"\n";
-    mkdir((m_root + "/home/Dokumente").c_str(), 0755);
     EXPECT_EQ(GetDocumentsFolder(), W(m_root + "/home/Dokumente"));
-    // Named but not there, or not set up at all: the home folder, as xdg-user-dir answers, so
-    // that the shell's folder is there too.
-    EXPECT_EQ(GetPicturesFolder(), W(m_root + "/home"));
+    EXPECT_EQ(GetPicturesFolder(), L"/srv/bilder");
+    // A desktop that is not there is the home folder, as xdg-user-dir answers, so the shell's
+    // desktop is always there; a desktop that is there is itself.
     EXPECT_EQ(GetDesktopFolder(), W(m_root + "/home"));
     wchar_t path[MAX_PATH];
-    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_MYPICTURES, FALSE));
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_DESKTOP, FALSE));
     EXPECT_EQ(std::wstring(path), W(m_root + "/home"));
+    mkdir((m_root + "/home/Desktop").c_str(), 0755);
+    EXPECT_EQ(GetDesktopFolder(), W(m_root + "/home/Desktop"));
 }
 
 TEST_F(KnownFolders, PrivateTempFolderIsMadePrivateAndChecked)
