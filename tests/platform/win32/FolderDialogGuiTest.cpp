@@ -36,8 +36,8 @@ GtkWidget* ShownChooser()
 
 TEST_F(FolderDialogGui, WithoutAMessageItIsTheFolderPickerAndStartsInTheFolderGiven)
 {
-    // GTK's chooser draws its icons through the MIME database, which the test's own data
-    // folders do not hold.
+    // GTK's chooser reads its settings' schemas and draws its icons through the MIME database,
+    // which the test's own data folders do not hold.
     const char* data = std::getenv("XDG_DATA_DIRS");
     setenv("XDG_DATA_DIRS", ((data ? std::string(data) + ":" : std::string()) + "/usr/share").c_str(), 1);
     const std::string start = std::string(std::getenv("HOME")) + "/start folder";
