@@ -1906,15 +1906,9 @@ INT_PTR RunDialogOfBytes(const void* dialogTemplate, size_t size, HWND parent, D
     }
     const HWND owner =
         parent ? snap::GetWindowHandle(wxGetTopLevelParent(snap::GetWxWindow(parent))) : nullptr;
-    // The control that WM_INITDIALOG gave the focus keeps it: disabling the owner takes the
-    // focus from the windows that wx counts as its children, this one among them.
-    const HWND focused = GetFocus();
     const BOOL ownerWasDisabled = owner ? EnableWindow(owner, FALSE) : TRUE;
     ShowWindow(dialog, SW_SHOW);
     SetForegroundWindow(dialog);
-    if (focused && GetFocus() != focused && IsWindow(focused) &&
-        snap::GetWindowHandle(wxGetTopLevelParent(snap::GetWxWindow(focused))) == dialog)
-        SetFocus(focused);
     const int loop = snap::RunModalMessageLoop(dialog);
     it = g_dialogs.find(dialog);
     const INT_PTR result = it != g_dialogs.end() && it->second.ended ? it->second.result : loop;
