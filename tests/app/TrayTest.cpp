@@ -490,6 +490,25 @@ TEST_F(Tray, TheIconDocksVisiblyInTrayerAndAClickReachesTheProgram)
     EXPECT_EQ(m_program->WaitFor(20000), 0);
 }
 
+// The console stays quiet at start: no wxWidgets line about a window placed before its top
+// level shows (the options dialog's pages are made hidden at start), no GTK critical.
+TEST_F(Tray, TheStartSaysNothingAboutHiddenWindowsOrCriticals)
+{
+    StartTray();
+    const std::string console = m_root + "/console.log";
+    m_program = std::make_unique<snaptest::ChildProcess>(std::vector<std::string>{
+        "/bin/sh", "-c", std::string("exec ") + SNAPCREST_PROGRAM + " 2>" + console});
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 20000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(m_program->Pid(), SIGTERM);
+    EXPECT_EQ(m_program->WaitFor(20000), 0);
+    for (const std::string& line : ReadLines(console))
+    {
+        EXPECT_EQ(line.find("cannot work when toplevel window is not shown"), std::string::npos) << line;
+        EXPECT_EQ(line.find("-CRITICAL"), std::string::npos) << line;
+    }
+}
+
 TEST_F(Tray, ANewTrayGetsTheIconAgain)
 {
     StartTray();
