@@ -150,7 +150,8 @@ public:
     BOOL SaveCapture(CxImage& image, CString& path);
     // The path for a new capture (after the folder or file dialog), or empty.
     CString BuildTargetPath();
-    // The chosen folder with a trailing "/", or empty.
+    // The chosen folder with a trailing "/", or empty. The dialog starts in start, or in the
+    // pictures folder (GetMyPicturesFolder) when start is empty.
     CString AskForFolder(const CString& start);
     // The chosen path, or empty; an empty filter is "Source_File_Type_Filter" in the user's
     // own interface language.

@@ -8,6 +8,7 @@
 #include "capture/ImageItem.h"
 #include "capture/ReduceImage.h"
 #include "capture/SnapcrestLocaleManager.h"
+#include "framework/FolderInfo.h"
 #include "framework/LWApp.h"
 #include "framework/LanguageManager.h"
 #include "framework/MeasureTime.h"
@@ -258,7 +259,8 @@ CString CCaptureEngine::BuildTargetPath()
 
 CString CCaptureEngine::AskForFolder(const CString& start)
 {
-    std::wstring folder = start.str();
+    // No folder recorded: where captures go by default.
+    std::wstring folder = start.IsEmpty() ? GetMyPicturesFolder(nullptr, false).str() : start.str();
     while (folder.size() > 1 && folder.back() == L'/')
         folder.pop_back();
     snap::FileDialogRequest request{

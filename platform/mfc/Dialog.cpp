@@ -245,7 +245,18 @@ INT_PTR CDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             dialog->Attach(window);
             object = dialog;
         }
-        return dialog ? dialog->OnInitDialog() : TRUE;
+        if (!dialog)
+            return TRUE;
+        RECT before{};
+        ::GetWindowRect(window, &before);
+        const BOOL focus = dialog->OnInitDialog();
+        // A modal dialog that its initialisation neither showed nor moved is centred, as MFC
+        // centres its modal dialogs.
+        RECT after{};
+        if (dialog->m_modal && IsWindow(window) && !::IsWindowVisible(window) &&
+            ::GetWindowRect(window, &after) && after.left == before.left && after.top == before.top)
+            dialog->CenterWindow();
+        return focus;
     }
     auto* dialog = dynamic_cast<CDialog*>(object);
     if (!dialog)

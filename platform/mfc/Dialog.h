@@ -6,7 +6,8 @@
 // it, its owner disabled, runs the nested modal loop and returns the EndDialog result: IDOK from OnOK (after
 // UpdateData(TRUE) succeeded), IDCANCEL from OnCancel (Esc, the close box, a "cancel" button), -1 when there
 // is no template or the window cannot be made. WM_INITDIALOG runs OnInitDialog, whose base runs
-// UpdateData(FALSE).
+// UpdateData(FALSE); a modal dialog that OnInitDialog neither shows nor moves is then centred
+// (CenterWindow), as MFC does.
 //
 // Messages reach the dialog's message maps; WM_COMMAND and WM_NOTIFY of a control that has
 // an attached CWnd go to that object first (reflection): a handler there ends them.

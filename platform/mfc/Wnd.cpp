@@ -240,26 +240,38 @@ BOOL CWnd::SetForegroundWindow()
 
 void CWnd::CenterWindow(CWnd* alternateOwner)
 {
-    RECT window{};
-    if (!::GetWindowRect(m_hWnd, &window))
+    WINDOWINFO self{};
+    self.cbSize = sizeof self;
+    if (!::GetWindowInfo(m_hWnd, &self))
         return;
+    const RECT window = self.rcWindow;
     const HWND parent = ::GetParent(m_hWnd);
-    const bool child = parent && parent != ::GetDesktopWindow();
-    RECT area{};
+    const bool child = (self.dwStyle & WS_CHILD) && parent && parent != ::GetDesktopWindow();
+    RECT around{}, area{};
     if (child)
+    {
+        // The parent's client area, in the parent's client coordinates.
         ::GetClientRect(parent, &area);
+        around = area;
+    }
     else
     {
+        // A top level: on its owner while that shows, else in the owner's monitor's work area.
+        HWND center = alternateOwner ? alternateOwner->m_hWnd : parent;
+        if (center == ::GetDesktopWindow())
+            center = nullptr;
+        const bool onOwner = center && ::IsWindowVisible(center) && ::GetWindowRect(center, &around);
         MONITORINFO info{};
         info.cbSize = sizeof(info);
-        const HWND near = alternateOwner ? alternateOwner->m_hWnd : m_hWnd;
-        if (!GetMonitorInfoW(MonitorFromWindow(near, MONITOR_DEFAULTTOPRIMARY), &info))
+        if (!GetMonitorInfoW(MonitorFromWindow(center ? center : m_hWnd, MONITOR_DEFAULTTOPRIMARY), &info))
             return;
         area = info.rcWork;
+        if (!onOwner)
+            around = area;
     }
     const int width = window.right - window.left, height = window.bottom - window.top;
-    int x = area.left + (area.right - area.left - width) / 2;
-    int y = area.top + (area.bottom - area.top - height) / 2;
+    int x = around.left + (around.right - around.left - width) / 2;
+    int y = around.top + (around.bottom - around.top - height) / 2;
     if (!child)
     {
         x = std::max<int>(area.left, std::min<int>(x, area.right - width));

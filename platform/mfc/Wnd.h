@@ -69,9 +69,9 @@ public:
     int GetWindowTextLength() const;
     BOOL ShowWindow(int command);
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
-    // A top-level window in the middle of its monitor's work area, a child in the middle of
-    // its parent's client area; kept inside the work area where it is larger. The size and
-    // Z order do not change.
+    // A child in the middle of its parent's client area; a top-level window in the middle of
+    // its owner (alternateOwner, else its parent) while that shows, else of the work area of
+    // the owner's monitor, kept inside that work area. The size and Z order do not change.
     void CenterWindow(CWnd* alternateOwner = nullptr);
     void GetWindowRect(LPRECT rect) const;
     void GetClientRect(LPRECT rect) const;

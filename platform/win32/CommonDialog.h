@@ -6,7 +6,9 @@
 // A save dialog's filter is wx's form "text|pattern|text|pattern..."; its index picks the
 // pair shown first (-1: the first). The folder of a save dialog's answer exists; the file
 // may exist only when the user confirmed the overwrite prompt (when it was asked for).
-// A folder answer has no trailing "/" (the root alone is "/").
+// A folder answer has no trailing "/" (the root alone is "/"). A folder dialog's message is
+// its caption; without one the caption is "Select Folder" and the OK button "Select", each
+// in the toolkit's translation.
 //
 // An open dialog answers one existing file, or with multiple set any number of them (all
 // of the selection: no buffer size cuts it). In every filter the pattern "*.*" stands for

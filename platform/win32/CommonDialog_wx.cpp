@@ -6,9 +6,11 @@
 
 #include <mutex>
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/intl.h>
 #include <wx/toplevel.h>
 
 namespace
@@ -171,8 +173,14 @@ int ShowFolderDialog(const FileDialogRequest& request, std::wstring& folder)
         SetLastError(ERROR_NOT_READY);
         return kDialogCancel;
     }
-    wxDirDialog dialog(TopLevelOwner(request.owner), wxString(request.title), wxString(request.folder),
-                       wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize, wxString(request.name));
+    // The message is the caption here (GTK's chooser has no line for it); without one the
+    // caption and the button are the folder picker's own.
+    const wxString title = request.title.empty() ? _("Select Folder") : wxString(request.title);
+    wxDirDialog dialog(TopLevelOwner(request.owner), title, wxString(request.folder), wxDD_DEFAULT_STYLE,
+                       wxDefaultPosition, wxDefaultSize, wxString(request.name));
+    if (GtkWidget* accept =
+            gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog.GetHandle()), GTK_RESPONSE_ACCEPT))
+        gtk_button_set_label(GTK_BUTTON(accept), g_dgettext("gtk30", "_Select"));
     if (dialog.ShowModal() != wxID_OK)
         return kDialogCancel;
     folder = dialog.GetPath().ToStdWstring();

@@ -13,10 +13,12 @@
 #include "platform/win32/Keyboard.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/MessageLoop.h"
+#include "platform/win32/Monitor.h"
 #include "platform/win32/Mouse.h"
 #include "platform/win32/Paint.h"
 #include "platform/win32/Resource.h"
 #include "platform/win32/SystemColors.h"
+#include "platform/win32/SystemMetrics.h"
 #include "platform/win32/TextExtent.h"
 #include "platform/win32/WinFormat.h"
 #include "platform/win32/WxWindowHandle.h"
@@ -1717,6 +1719,51 @@ const void* DialogResource(HINSTANCE instance, LPCWSTR name, size_t& size)
     size = SizeofResource(instance, found);
     return bytes;
 }
+// The work area of the monitor that holds the window (the primary's without one).
+RECT WorkAreaOf(HWND window)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &info))
+        return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return info.rcWork;
+}
+
+// Where Windows puts a new top-level dialog, before WM_INITDIALOG: with DS_CENTER centred on a
+// visible owner, else on the work area of the owner's monitor; otherwise at the template's
+// place in dialog units from the owner's client area (from the screen's corner with
+// DS_ABSALIGN or without an owner). Either way moved inside the work area where it sticks out.
+void PlaceDialog(HWND dialog, const snap::DialogTemplateDescription& d, HWND owner)
+{
+    RECT frame{};
+    if (!GetWindowRect(dialog, &frame))
+        return;
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    const RECT area = WorkAreaOf(owner ? owner : dialog);
+    int x = 0, y = 0;
+    RECT ownerRect{};
+    if (d.style & DS_CENTER)
+    {
+        const bool onOwner = owner && IsWindowVisible(owner) && GetWindowRect(owner, &ownerRect);
+        const RECT around = onOwner ? ownerRect : area;
+        x = around.left + (around.right - around.left - width) / 2;
+        y = around.top + (around.bottom - around.top - height) / 2;
+    }
+    else
+    {
+        RECT at{d.x, d.y, d.x, d.y};
+        MapDialogRect(dialog, &at);
+        POINT origin{0, 0};
+        if (owner && !(d.style & DS_ABSALIGN))
+            ClientToScreen(owner, &origin);
+        x = origin.x + at.left;
+        y = origin.y + at.top;
+    }
+    x = std::max<int>(area.left, std::min<int>(x, area.right - width));
+    y = std::max<int>(area.top, std::min<int>(y, area.bottom - height));
+    SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 HWND CreateDialogOfBytes(const void* dialogTemplate, size_t size, HWND parent, DLGPROC proc, LPARAM param,
                          bool forceChild = false)
 {
@@ -1812,6 +1859,8 @@ HWND CreateDialogOfBytes(const void* dialogTemplate, size_t size, HWND parent, D
             return nullptr;
         }
     }
+    if (!child)
+        PlaceDialog(dialog, d, top);
     HWND first = nullptr;
     for (HWND item : g_dialogs[dialog].items)
         if (IsTabStop(item))

@@ -25,4 +25,9 @@ namespace snap
 {
 // The picture of a live icon; FALSE with ERROR_INVALID_HANDLE otherwise.
 BOOL GetIconPicture(HICON icon, ResourcePicture& picture);
+// The live icon drawn side x side pixels: for an icon LoadImageW made, from the resource's
+// image of that width (else the smallest larger, else the largest), otherwise from the icon's
+// own picture, scaled by area averaging (colours weighted by their alpha). FALSE with
+// ERROR_INVALID_HANDLE for a dead icon, ERROR_INVALID_PARAMETER for side outside 1..1024.
+BOOL GetIconPictureAt(HICON icon, int side, ResourcePicture& picture);
 } // namespace snap

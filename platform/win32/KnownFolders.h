@@ -24,7 +24,9 @@ std::wstring GetUserDataFolder();
 // Application data shared by all users, where installed packages put theirs:
 // $SNAPCREST_COMMON_APPDATA, else /usr/share.
 std::wstring GetCommonAppDataFolder();
-// XDG user folders ("user-dirs.dirs"), else ~/Documents, ~/Pictures and ~/Desktop.
+// XDG user folders ("user-dirs.dirs"), else ~/Documents, ~/Pictures and ~/Desktop; a desktop
+// folder that is not there is the home folder (as xdg-user-dir answers), so that the
+// desktop, which stands in for a missing documents or pictures folder, is always there.
 std::wstring GetDocumentsFolder();
 std::wstring GetPicturesFolder();
 std::wstring GetDesktopFolder();

@@ -35,23 +35,27 @@ std::wstring ExecutableFolder()
     return PathFolder(PathFromNative(std::string(buf, static_cast<size_t>(n))));
 }
 
-// XDG_<NAME>_DIR from user-dirs.dirs: "$HOME/..." or an absolute path.
+// XDG_<NAME>_DIR from user-dirs.dirs ("$HOME/..." or an absolute path), else ~/<fallback>.
 std::wstring UserDir(const char* key, const wchar_t* fallback)
 {
     const std::wstring home = GetHomeFolder();
     std::ifstream in(NativePath(JoinPath(GetUserAppDataFolder(), L"user-dirs.dirs")));
     const std::string prefix = std::string(key) + "=\"";
+    std::wstring named = JoinPath(home, fallback);
     for (std::string line; std::getline(in, line);)
     {
         if (line.rfind(prefix, 0) != 0 || line.size() < prefix.size() + 1 || line.back() != '"')
             continue;
         std::string value = line.substr(prefix.size(), line.size() - prefix.size() - 1);
         if (value.rfind("$HOME", 0) == 0)
-            return JoinPath(home, PathFromNative(value.substr(5)));
-        if (!value.empty() && value[0] == '/')
-            return PathFromNative(value);
+            named = JoinPath(home, PathFromNative(value.substr(5)));
+        else if (!value.empty() && value[0] == '/')
+            named = PathFromNative(value);
+        else
+            continue;
+        break;
     }
-    return JoinPath(home, fallback);
+    return named;
 }
 
 std::wstring CacheHome()
@@ -117,7 +121,10 @@ std::wstring GetPicturesFolder()
 
 std::wstring GetDesktopFolder()
 {
-    return UserDir("XDG_DESKTOP_DIR", L"Desktop");
+    // A desktop that is not there is the home folder, as xdg-user-dir answers; the other user
+    // folders fall back to the desktop (SHGetSpecialFolderPathW's callers ask for it next).
+    const std::wstring desktop = UserDir("XDG_DESKTOP_DIR", L"Desktop");
+    return IsDirectory(desktop) ? desktop : GetHomeFolder();
 }
 
 BOOL EnsurePrivateFolder(std::wstring_view path)

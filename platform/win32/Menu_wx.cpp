@@ -1,11 +1,13 @@
 #include "platform/win32/Menu.h"
 
 #include "platform/win32/Window.h"
+#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/detail/X11Monitors.h"
 
 #include <map>
 #include <wx/app.h>
-#include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/popupwin.h>
 
 namespace
 {
@@ -287,12 +289,15 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     }
     wxMenu shown;
     Fill(shown, *m);
-    // A borderless one-pixel frame at the point carries the menu: the owner may be a hidden
-    // message window with no wx window of its own.
-    auto* anchor = new wxFrame(nullptr, wxID_ANY, wxString(), wxPoint(x, y), wxSize(1, 1),
-                               wxBORDER_NONE | wxFRAME_NO_TASKBAR | wxFRAME_TOOL_WINDOW | wxSTAY_ON_TOP);
+    // A one-pixel popup at the point carries the menu: the owner may be a hidden message
+    // window with no wx window of its own. A popup is where it is put; a frame is where the
+    // window manager places it, and the menu would open at the frame's place before that.
+    wxWindow* ownerWindow = snap::GetWxWindow(owner);
+    auto* anchor = new wxPopupWindow(
+        ownerWindow ? wxGetTopLevelParent(ownerWindow) : wxTheApp->GetTopWindow(), wxBORDER_NONE);
+    const POINT origin = snap::x11::ScreenOrigin();
+    anchor->SetSize(x + origin.x, y + origin.y, 1, 1);
     anchor->Show();
-    anchor->Raise();
     const int chosen = anchor->GetPopupMenuSelectionFromUser(shown, wxPoint(0, 0));
     anchor->Destroy();
     const UINT command = chosen == wxID_NONE ? 0 : static_cast<UINT>(chosen);

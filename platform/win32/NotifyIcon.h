@@ -3,7 +3,11 @@
 //
 // NIM_ADD makes a window for the icon (window, id), asks the owner of the selection
 // "_NET_SYSTEM_TRAY_S<screen>" to dock it (SYSTEM_TRAY_REQUEST_DOCK) and paints the icon
-// there, scaled to the size the tray gives it. FALSE when the icon exists already, when
+// there, at the size the tray gives it (from the icon resource's nearest size, Icon.h). The
+// window asks for the tray's "_NET_SYSTEM_TRAY_ICON_SIZE", else 24 x 24, in its
+// WM_NORMAL_HINTS (GtkSocket trays size a plug from them), and is made with the tray's
+// "_NET_SYSTEM_TRAY_VISUAL" when that is an ARGB one. A square icon is the same in either
+// tray orientation, so "_NET_SYSTEM_TRAY_ORIENTATION" is not read. FALSE when the icon exists already, when
 // NIF_ICON or a live icon handle is missing (ERROR_INVALID_PARAMETER), or when no tray
 // manager runs (ERROR_NOT_READY): the program runs on without an icon.
 // NIM_MODIFY changes what the flags name (NIF_MESSAGE, NIF_ICON, NIF_TIP); FALSE for an icon

@@ -21,18 +21,25 @@ namespace
 {
 constexpr long kRequestDock = 0;
 constexpr long kXEmbedMapped = 1;
-constexpr int kInitialSize = 24;
+// The icon's size where the tray names none: the size GTK's and Qt's trays use.
+constexpr int kDefaultSize = 24;
 
 struct TrayIcon
 {
     Window xid = 0;
+    // What the tray offered at docking: its icon size, and an ARGB visual the icon window
+    // was made with (nullptr: the default visual, drawn over the tray's background through a
+    // mask).
+    int size = kDefaultSize;
+    Visual* visual = nullptr;
+    Colormap colormap = 0;
     // The tray manager that docked the icon; 0 once it has gone.
     Window manager = 0;
     UINT callback = 0;
     HICON icon = nullptr;
     std::wstring tip;
-    int width = kInitialSize;
-    int height = kInitialSize;
+    int width = kDefaultSize;
+    int height = kDefaultSize;
     Time lastPress = 0;
     bool pressCounted = false;
 };
@@ -63,51 +70,65 @@ int ShiftOf(unsigned long mask)
     return shift;
 }
 
-// The icon scaled to the window (nearest pixel), drawn where it is at least half opaque
-// over the tray's own background (the window's background is its parent's).
+// The icon drawn square at the smaller side of what the tray gives (its thickness, whichever
+// way it runs), centred. With the tray's ARGB visual the pixels carry their alpha (premultiplied);
+// otherwise they are drawn where at least half opaque over the tray's own background (the
+// window's background is its parent's).
 void Paint(Display* display, const TrayIcon& tray)
 {
     if (!tray.xid)
         return;
     XClearWindow(display, tray.xid);
-    snap::ResourcePicture picture;
-    if (!tray.icon || !snap::GetIconPicture(tray.icon, picture) || picture.width <= 0 || picture.height <= 0)
-        return;
     const int w = std::max(1, tray.width), h = std::max(1, tray.height);
-    const int side = std::min(w, h);
-    const int left = (w - side) / 2, top = (h - side) / 2;
-    Visual* visual = DefaultVisual(display, DefaultScreen(display));
-    const int depth = DefaultDepth(display, DefaultScreen(display));
+    snap::ResourcePicture picture;
+    if (!tray.icon || !snap::GetIconPictureAt(tray.icon, std::min({w, h, 1024}), picture))
+        return;
+    const int n = picture.width;
+    const int left = (w - n) / 2, top = (h - n) / 2;
+    Visual* visual = tray.visual ? tray.visual : DefaultVisual(display, DefaultScreen(display));
+    const int depth = tray.visual ? 32 : DefaultDepth(display, DefaultScreen(display));
     XImage* image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                                 static_cast<unsigned>(side), static_cast<unsigned>(side), 32, 0);
+                                 static_cast<unsigned>(n), static_cast<unsigned>(n), 32, 0);
     if (!image)
         return;
-    image->data = static_cast<char*>(std::calloc(static_cast<size_t>(image->bytes_per_line) * side, 1));
-    const int rowBytes = (side + 7) / 8;
-    std::vector<char> mask(static_cast<size_t>(rowBytes) * side, 0);
+    image->data = static_cast<char*>(std::calloc(static_cast<size_t>(image->bytes_per_line) * n, 1));
+    const int rowBytes = (n + 7) / 8;
+    std::vector<char> mask(static_cast<size_t>(rowBytes) * n, 0);
     const int rs = ShiftOf(visual->red_mask), gs = ShiftOf(visual->green_mask),
               bs = ShiftOf(visual->blue_mask);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
+    const unsigned long alphaMask =
+        tray.visual ? ~(visual->red_mask | visual->green_mask | visual->blue_mask) & 0xFFFFFFFFul : 0;
+    const int as = ShiftOf(alphaMask);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
         {
-            const int sx = x * picture.width / side, sy = y * picture.height / side;
-            const BYTE* p = &picture.rgba[(static_cast<size_t>(sy) * picture.width + sx) * 4];
-            const unsigned long pixel = ((static_cast<unsigned long>(p[0]) << rs) & visual->red_mask) |
-                                        ((static_cast<unsigned long>(p[1]) << gs) & visual->green_mask) |
-                                        ((static_cast<unsigned long>(p[2]) << bs) & visual->blue_mask);
+            const BYTE* p = &picture.rgba[(static_cast<size_t>(y) * n + x) * 4];
+            const unsigned a = tray.visual ? p[3] : 255;
+            const auto channel = [&](BYTE c, int shift, unsigned long channelMask)
+            { return (static_cast<unsigned long>(c * a / 255) << shift) & channelMask; };
+            unsigned long pixel = channel(p[0], rs, visual->red_mask) |
+                                  channel(p[1], gs, visual->green_mask) |
+                                  channel(p[2], bs, visual->blue_mask);
+            if (tray.visual)
+                pixel |= (static_cast<unsigned long>(p[3]) << as) & alphaMask;
             XPutPixel(image, x, y, pixel);
             if (p[3] >= 128)
                 mask[static_cast<size_t>(y) * rowBytes + x / 8] |= static_cast<char>(1 << (x % 8));
         }
-    Pixmap clip = XCreateBitmapFromData(display, tray.xid, mask.data(), static_cast<unsigned>(side),
-                                        static_cast<unsigned>(side));
     GC gc = XCreateGC(display, tray.xid, 0, nullptr);
-    XSetClipMask(display, gc, clip);
-    XSetClipOrigin(display, gc, left, top);
-    XPutImage(display, tray.xid, gc, image, 0, 0, left, top, static_cast<unsigned>(side),
-              static_cast<unsigned>(side));
+    Pixmap clip = 0;
+    if (!tray.visual)
+    {
+        clip = XCreateBitmapFromData(display, tray.xid, mask.data(), static_cast<unsigned>(n),
+                                     static_cast<unsigned>(n));
+        XSetClipMask(display, gc, clip);
+        XSetClipOrigin(display, gc, left, top);
+    }
+    XPutImage(display, tray.xid, gc, image, 0, 0, left, top, static_cast<unsigned>(n),
+              static_cast<unsigned>(n));
     XFreeGC(display, gc);
-    XFreePixmap(display, clip);
+    if (clip)
+        XFreePixmap(display, clip);
     XDestroyImage(image);
 }
 
@@ -176,6 +197,7 @@ void OnEvent(const XEvent& event)
                 snap::x11::TrapErrors([&](Display* d) { Paint(d, tray); });
             break;
         case ConfigureNotify:
+            // The tray's size for the icon: drawn at it from the next exposure on.
             tray.width = event.xconfigure.width;
             tray.height = event.xconfigure.height;
             break;
@@ -204,6 +226,57 @@ void OnEvent(const XEvent& event)
     }
 }
 
+// A CARDINAL property of the manager's window; fallback when it is not there.
+long ManagerCardinal(Display* display, Window manager, const char* name, long fallback)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long value = fallback;
+    if (XGetWindowProperty(display, manager, AtomOf(display, name), 0, 1, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32 && count == 1)
+        value = *reinterpret_cast<long*>(data);
+    if (data)
+        XFree(data);
+    return value;
+}
+
+// The icon size and visual that the tray names on its window (System Tray 0.3/0.4).
+void ReadTrayOffer(Display* display, Window manager, TrayIcon& tray)
+{
+    const long size = ManagerCardinal(display, manager, "_NET_SYSTEM_TRAY_ICON_SIZE", 0);
+    tray.size = size >= 8 && size <= 256 ? static_cast<int>(size) : kDefaultSize;
+    tray.visual = nullptr;
+    const long visualId = ManagerCardinal(display, manager, "_NET_SYSTEM_TRAY_VISUAL", 0);
+    if (visualId <= 0)
+        return;
+    XVisualInfo wanted{};
+    wanted.visualid = static_cast<VisualID>(visualId);
+    wanted.screen = DefaultScreen(display);
+    int found = 0;
+    XVisualInfo* info = XGetVisualInfo(display, VisualIDMask | VisualScreenMask, &wanted, &found);
+    if (info && found > 0 && info->depth == 32 && info->c_class == TrueColor)
+        tray.visual = info->visual;
+    if (info)
+        XFree(info);
+}
+
+void DestroyIconWindow(TrayIcon& tray)
+{
+    snap::x11::TrapErrors(
+        [&](Display* d)
+        {
+            if (tray.xid)
+                XDestroyWindow(d, tray.xid);
+            if (tray.colormap)
+                XFreeColormap(d, tray.colormap);
+        });
+    tray.xid = 0;
+    tray.colormap = 0;
+}
+
 // Makes the icon's window and asks the manager to dock it; false when the manager went away
 // meanwhile.
 bool Dock(TrayIcon& tray, Window manager)
@@ -212,12 +285,35 @@ bool Dock(TrayIcon& tray, Window manager)
     const int error = snap::x11::TrapErrors(
         [&](Display* d)
         {
+            ReadTrayOffer(d, manager, tray);
             XSetWindowAttributes attributes{};
-            attributes.background_pixmap = ParentRelative;
             attributes.event_mask = ButtonPressMask | ButtonReleaseMask | ExposureMask | StructureNotifyMask;
+            unsigned long fields = CWEventMask;
+            if (tray.visual)
+            {
+                // A window of another depth cannot take its parent's background: transparent
+                // pixels let the tray composite its own.
+                tray.colormap = XCreateColormap(d, DefaultRootWindow(d), tray.visual, AllocNone);
+                attributes.colormap = tray.colormap;
+                attributes.background_pixel = 0;
+                attributes.border_pixel = 0;
+                fields |= CWColormap | CWBackPixel | CWBorderPixel;
+            }
+            else
+            {
+                attributes.background_pixmap = ParentRelative;
+                fields |= CWBackPixmap;
+            }
+            tray.width = tray.height = tray.size;
             tray.xid =
-                XCreateWindow(d, DefaultRootWindow(d), 0, 0, kInitialSize, kInitialSize, 0, CopyFromParent,
-                              InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
+                XCreateWindow(d, DefaultRootWindow(d), 0, 0, static_cast<unsigned>(tray.size),
+                              static_cast<unsigned>(tray.size), 0, tray.visual ? 32 : CopyFromParent,
+                              InputOutput, tray.visual ? tray.visual : CopyFromParent, fields, &attributes);
+            // GtkSocket trays size the plug from these; without them it is one pixel wide.
+            XSizeHints hints{};
+            hints.flags = PMinSize | PBaseSize;
+            hints.min_width = hints.min_height = hints.base_width = hints.base_height = tray.size;
+            XSetWMNormalHints(d, tray.xid, &hints);
             const long info[2] = {0, kXEmbedMapped};
             const Atom xembedInfo = AtomOf(d, "_XEMBED_INFO");
             XChangeProperty(d, tray.xid, xembedInfo, xembedInfo, 32, PropModeReplace,
@@ -242,9 +338,7 @@ bool Dock(TrayIcon& tray, Window manager)
         });
     if (error || !docked)
     {
-        if (tray.xid)
-            snap::x11::TrapErrors([&](Display* d) { XDestroyWindow(d, tray.xid); });
-        tray.xid = 0;
+        DestroyIconWindow(tray);
         return false;
     }
     tray.manager = manager;
@@ -305,8 +399,7 @@ BOOL Add(Display* display, const NOTIFYICONDATAW& data)
             SetLastError(ERROR_ALREADY_EXISTS);
             return FALSE;
         }
-        if (const Window xid = existing->second.xid)
-            snap::x11::TrapErrors([&](Display* d) { XDestroyWindow(d, xid); });
+        DestroyIconWindow(existing->second);
         g_icons.erase(existing);
     }
     TrayIcon tray;
@@ -366,8 +459,7 @@ BOOL Shell_NotifyIconW(DWORD message, PNOTIFYICONDATAW data)
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        if (const Window xid = it->second.xid)
-            snap::x11::TrapErrors([&](Display* d) { XDestroyWindow(d, xid); });
+        DestroyIconWindow(it->second);
         g_icons.erase(it);
         return TRUE;
     }

@@ -1116,6 +1116,35 @@ RECT FromRoot(const wxRect& r)
     return RECT{r.x - origin.x, r.y - origin.y, r.x - origin.x + r.width, r.y - origin.y + r.height};
 }
 
+// Root positions from the places wx keeps, for a window whose top level is not shown: GTK
+// knows no screen place then (and says so on the console). A top level's is its frame's, as
+// the window manager is told.
+wxPoint KeptPosition(wxWindow* window)
+{
+    if (window->IsTopLevel() || !window->GetParent())
+        return window->GetPosition();
+    wxWindow* parent = window->GetParent();
+    return KeptPosition(parent) + parent->GetClientAreaOrigin() + window->GetPosition();
+}
+
+bool TopLevelShown(wxWindow* window)
+{
+    wxWindow* top = wxGetTopLevelParent(window);
+    return top && top->IsShown();
+}
+
+// The root position of the window's top-left corner, and of its client area's.
+wxPoint RootPosition(wxWindow* window)
+{
+    return TopLevelShown(window) ? window->GetScreenPosition() : KeptPosition(window);
+}
+
+wxPoint RootClientOrigin(wxWindow* window)
+{
+    return TopLevelShown(window) ? window->ClientToScreen(wxPoint(0, 0))
+                                 : KeptPosition(window) + window->GetClientAreaOrigin();
+}
+
 // What another program's window answers: its title, and its size limits from its size
 // hints; a window of one of our programs also the messages it takes at its own address.
 // Messages whose parameters are values, not pointers into this process: those reach a window
@@ -1734,7 +1763,8 @@ BOOL GetWindowRect(HWND window, LPRECT rect)
         *rect = entry->rect;
         return TRUE;
     }
-    *rect = FromRoot(OuterOf(*entry)->GetScreenRect());
+    wxWindow* outer = OuterOf(*entry);
+    *rect = FromRoot(wxRect(RootPosition(outer), outer->GetSize()));
     if (entry->listHeight > 0)
         rect->bottom = rect->top + entry->listHeight;
     return TRUE;
@@ -2265,7 +2295,7 @@ bool GetClientOrigin(HWND window, POINT* origin)
     }
     if (entry->wx)
     {
-        const wxPoint at = (entry->client ? entry->client : entry->wx)->ClientToScreen(wxPoint(0, 0));
+        const wxPoint at = RootClientOrigin(entry->client ? entry->client : entry->wx);
         const RECT r = FromRoot(wxRect(at, wxSize(0, 0)));
         *origin = POINT{r.left, r.top};
         return true;
@@ -2500,7 +2530,7 @@ BOOL ScreenToClient(HWND window, LPPOINT point)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    const wxPoint at = wx->ScreenToClient(wxPoint(point->x, point->y));
+    const wxPoint at = wxPoint(point->x, point->y) - RootClientOrigin(wx);
     *point = POINT{at.x, at.y};
     return TRUE;
 }

@@ -22,7 +22,10 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ProgramWindows.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -413,12 +416,97 @@ TEST_F(Tray, TheIconDocksAClickShowsTheToolbarAndExitFromTheMenuSavesTheCollecti
     EXPECT_TRUE(WaitForLineCount(m_trayLog, "docked", 2, 5000)) << "the icon is back once the toolbar hides";
     Succeeds("xdotool mousemove 12 12 click 3 sleep 1");
     Screenshot("tray-menu", "320x160+0+0");
+    // The menu opens at the pointer, also after the toolbar was shown and hidden: its window
+    // is the program's override-redirect one at 12, 12.
+    std::istringstream menu(Printed("for w in $(xdotool search --onlyvisible --classname '^snapcrest$'); do "
+                                    "xwininfo -id $w | grep -q 'Override Redirect State: yes' || continue; "
+                                    "xwininfo -id $w | sed -n 's/.*Absolute upper-left [XY]: *//p; "
+                                    "s/.*Width: *//p' | tr '\\n' ' '; echo; done"));
+    bool menuAtPointer = false;
+    for (int x = 0, y = 0, width = 0; menu >> x >> y >> width;)
+        menuAtPointer |= width > 40 && std::abs(x - 12) <= 8 && std::abs(y - 12) <= 8;
+    EXPECT_TRUE(menuAtPointer) << "the menu opens at the pointer";
     // The last item of the menu is Exit.
     Succeeds("xdotool key Up sleep 0.3 key Return");
     EXPECT_EQ(m_program->WaitFor(20000), 0) << "Exit ends the program";
     EXPECT_TRUE(WaitForLineCount(m_trayLog, "gone", 2, 5000)) << "the icon leaves the tray";
     std::ifstream collection(CollectionFile(), std::ios::binary);
     EXPECT_TRUE(collection.good()) << "ImageCache.bin saved at exit";
+}
+
+// A Debian tray that no one here wrote: trayer, a GtkSocket tray, sizes the icon from its
+// size hints (without them it is one pixel wide) and gives it the panel's height.
+TEST_F(Tray, TheIconDocksVisiblyInTrayerAndAClickReachesTheProgram)
+{
+    const std::string trayer = FirstLineOf("command -v trayer");
+    if (trayer.empty())
+        GTEST_SKIP() << "trayer is not installed";
+    m_tray = std::make_unique<snaptest::ChildProcess>(std::vector<std::string>{
+        trayer, "--edge", "top", "--align", "left", "--widthtype", "request", "--height", "24"});
+    ASSERT_TRUE(WaitForState([] { return Succeeds("xwininfo -root -children | grep -q '\"trayer\"'"); }, true,
+                             10000));
+    StartProgram();
+    // The icon window: the program's, inside trayer's panel.
+    const std::string icon =
+        "panel=$(xwininfo -root -tree | sed -n 's/^ *\\(0x[0-9a-f]*\\) \"panel\": (\"panel\" "
+        "\"trayer\").*/\\1/p' | "
+        "head -n1); [ -n \"$panel\" ] && xwininfo -tree -id $panel | "
+        "sed -n 's/^ *\\(0x[0-9a-f]*\\) .*(\"snapcrest\" \"Snapcrest\").*/\\1/p' | head -n1";
+    std::string window;
+    for (int waited = 0; waited <= 10000 && window.empty(); waited += 100)
+    {
+        window = FirstLineOf(icon);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_FALSE(window.empty()) << "the icon did not dock in trayer";
+    EXPECT_TRUE(Succeeds("xprop -id " + window + " WM_NORMAL_HINTS | grep -q 'minimum size: 24 by 24'"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::istringstream geometry(
+        Printed("xwininfo -id " + window +
+                " | sed -n 's/.*Absolute upper-left X: *//p; s/.*Absolute upper-left Y: *//p; "
+                "s/.*Width: *//p; s/.*Height: *//p'"));
+    int x = 0, y = 0, width = 0, height = 0;
+    geometry >> x >> y >> width >> height;
+    Screenshot("trayer-icon", snaptest::ScreenPart(0, 0, 96, 32));
+    ASSERT_GE(width, 16) << "the icon is too narrow to see";
+    ASSERT_GE(height, 16);
+    // The icon's own pixels, drawn at its size: the camera's blue body left of the lens, the
+    // lens's dark glass in the middle, and the tray's background in the transparent corner.
+    const int side = std::min(width, height);
+    const int left = x + (width - side) / 2, top = y + (height - side) / 2;
+    const auto colour = [](int px, int py)
+    {
+        return FirstLineOf("convert x:root -crop 1x1+" + std::to_string(px) + "+" + std::to_string(py) +
+                           " -depth 8 -format '%[hex:p{0,0}]' info:");
+    };
+    EXPECT_EQ(colour(left + side * 5 / 32, top + side * 19 / 32), "1F4E8C");
+    EXPECT_EQ(colour(left + side / 2, top + side * 19 / 32), "0B2545");
+    EXPECT_NE(colour(left, top), "1F4E8C");
+
+    Succeeds("xdotool mousemove " + std::to_string(left + side / 2) + " " + std::to_string(top + side / 2) +
+             " click 1 sleep 0.1 click 1");
+    EXPECT_TRUE(WaitForToolbar(m_program->Pid(), 5000)) << "a click on the icon in trayer shows the toolbar";
+    kill(m_program->Pid(), SIGTERM);
+    EXPECT_EQ(m_program->WaitFor(20000), 0);
+}
+
+// The console stays quiet at start: no wxWidgets line about a window placed before its top
+// level shows (the options dialog's pages are made hidden at start), no GTK critical.
+TEST_F(Tray, TheStartSaysNothingAboutHiddenWindowsOrCriticals)
+{
+    StartTray();
+    const std::string console = m_root + "/console.log";
+    m_program = std::make_unique<snaptest::ChildProcess>(std::vector<std::string>{
+        "/bin/sh", "-c", std::string("exec ") + SNAPCREST_PROGRAM + " 2>" + console});
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 20000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(m_program->Pid(), SIGTERM);
+    EXPECT_EQ(m_program->WaitFor(20000), 0);
+    for (const std::string& line : ReadLines(console))
+    {
+        EXPECT_EQ(line.find("cannot work when toplevel window is not shown"), std::string::npos) << line;
+        EXPECT_EQ(line.find("-CRITICAL"), std::string::npos) << line;
+    }
 }
 
 TEST_F(Tray, ANewTrayGetsTheIconAgain)
@@ -788,9 +876,28 @@ TEST_F(Tray, TheToolbarsAboutButtonShowsTheAboutBoxWhoseHelpOpensThePage)
     ASSERT_TRUE(shown) << "the about box shows";
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     Screenshot("program-about-box");
+    // Owned by the toolbar: centred on it (not at the screen's corner), and the toolbar takes
+    // no clicks while it runs.
+    const auto geometry = [&](const std::string& find)
+    {
+        std::istringstream words(Printed("w=$(" + find +
+                                         " | head -n1); eval $(xdotool getwindowgeometry "
+                                         "--shell $w); echo $X $Y $WIDTH $HEIGHT"));
+        int x = 0, y = 0, w = 0, h = 0;
+        words >> x >> y >> w >> h;
+        return std::array<int, 4>{x + w / 2, y + h / 2, w, h};
+    };
+    // xdotool's name search finds the toolbar too while the box is its child window.
+    const std::string toolbarWindow = ToolbarWindow(m_program->Pid());
+    const std::string findAbout = "xdotool search --onlyvisible --pid " + pid +
+                                  " --name '^About Snapcrest$' | grep -vx '" + toolbarWindow + "'";
+    const auto about = geometry(findAbout);
+    const auto toolbar = geometry("echo " + toolbarWindow);
+    EXPECT_NEAR(about[0], toolbar[0], 12);
+    EXPECT_NEAR(about[1], toolbar[1], 40);
     // The first button is the support sheet's, the second Help.
-    Succeeds("w=$(xdotool search --onlyvisible --pid " + pid +
-             " --name '^About Snapcrest$' | head -n1); xdotool windowactivate --sync $w; sleep 0.3; "
+    Succeeds("w=$(" + findAbout +
+             " | head -n1); xdotool windowactivate --sync $w; sleep 0.3; "
              "xdotool key Tab Return");
     EXPECT_TRUE(WaitForLine(opened, std::string(SNAP_RESOURCE_DIR) + "/docs/en/index.htm", 15000));
     PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_QUIT, 0, 0);
@@ -801,6 +908,21 @@ TEST_F(Tray, TheToolbarsAboutButtonShowsTheAboutBoxWhoseHelpOpensThePage)
 // the stored ones (the first start, an update): with the shipped options ("start with the
 // session" on) it writes the session's autostart entry for the program; with the option
 // turned off in the stored options, the next such start removes it.
+// F1 in the toolbar window opens its help topic through the desktop opener.
+TEST_F(Tray, F1InTheToolbarOpensItsHelpTopic)
+{
+    const std::string opened = StartWithStandInOpener();
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000));
+    Succeeds("xdotool mousemove 12 12 click 1 sleep 0.1 click 1");
+    ASSERT_TRUE(WaitForToolbar(m_program->Pid(), 5000));
+    ASSERT_TRUE(WaitForToolbarPaint(m_program->Pid(), 3000));
+    Screenshot("toolbar-before-f1");
+    ASSERT_TRUE(PressIn(ToolbarWindow(m_program->Pid()), "F1"));
+    EXPECT_TRUE(WaitForLine(opened, std::string(SNAP_RESOURCE_DIR) + "/docs/en/topic380.htm", 15000));
+    PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_QUIT, 0, 0);
+    EXPECT_EQ(m_program->WaitFor(20000), 0);
+}
+
 TEST_F(Tray, TheStartUpCheckWritesAndRemovesTheAutostartEntry)
 {
     const std::string entry =

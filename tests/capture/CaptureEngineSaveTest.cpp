@@ -6,6 +6,8 @@
 
 #include "tests/framework/OptionsFolders.h"
 
+#include "framework/FolderInfo.h"
+
 #include "platform/cximage/CxImage.h"
 #include "platform/win32/CommonDialog.h"
 #include "platform/win32/MessageBox.h"
@@ -225,6 +227,9 @@ TEST_F(CaptureSaveTest, AFolderThatCannotBeWrittenIsSaidAndAskedAgain)
     CString path;
     ASSERT_TRUE(engine.SaveCapture(image, path));
     ASSERT_EQ(m_dialogs.size(), 2u);
+    std::wstring pictures = GetMyPicturesFolder(nullptr, false).str();
+    pictures.pop_back();
+    EXPECT_EQ(m_dialogs[0].folder, pictures) << "no folder recorded: the pictures folder";
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].text.rfind(L"/proc/Capture", 0), 0u) << snap::Utf8FromWide(m_boxes[0].text);
     EXPECT_NE(m_boxes[0].text.find(L".bmp\nErrorSaveToFile"), std::wstring::npos);

@@ -78,7 +78,10 @@ TEST_F(FolderInfoTest, PathAvailability)
 
 TEST_F(FolderInfoTest, UserFolders)
 {
-    EXPECT_EQ(GetMyDocumentsFolder(nullptr, false), L"") << "no documents and no desktop folder";
+    // Without documents and desktop folders the home folder, as xdg-user-dir answers: the
+    // support report names no missing folder.
+    EXPECT_EQ(GetMyDocumentsFolder(nullptr, false), Slash(m_root)) << "no documents and no desktop folder";
+    EXPECT_EQ(GetMyPicturesFolder(nullptr, true), L"ok");
     fs::create_directories(m_root / "Desktop");
     EXPECT_EQ(GetMyDocumentsFolder(nullptr, false), Slash(m_root / "Desktop")) << "the desktop stands in";
     fs::create_directories(m_root / "Documents");

@@ -487,6 +487,11 @@ TEST_P(PreviewerTest, UndecodableFileGetsAWhiteWindowTitledByItsPath)
     ASSERT_NE(w, 0u);
     std::this_thread::sleep_for(1s);
     Screenshot("undecodable");
+    // The previewer's windows are its own, not the main program's, to the window manager.
+    EXPECT_EQ(std::system(("DISPLAY=" + m_displayName + " xprop -id " + std::to_string(w) +
+                           " WM_CLASS | grep -q '\"peekwell\", \"Peekwell\"'")
+                              .c_str()),
+              0);
     // 59 x 59 from an image of 0 x 0, raised to the minimum tracking size 108 x 130.
     const Rect outer = m_screen->Outer(w);
     EXPECT_EQ(outer.w, 108);

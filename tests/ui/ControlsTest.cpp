@@ -9,6 +9,8 @@
 
 #include "tests/ui/ToolBarWorld.h"
 
+#include "platform/win32/SystemMetrics.h"
+
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -238,8 +240,16 @@ TEST_F(Controls, RectangleAndWindowShowTheirSecondPictureForItemOne)
     rectangle->Reset();
     EXPECT_EQ(rectangle->GetCurrentItem(), 0);
 
+    // Under Xvfb one monitor; under Xorg with the dummy driver (test_ui_controls_monitors) two.
     auto* full = Make<wxFullScreenBitmapDropDownControl>("capture_fullscreen.bmp");
-    EXPECT_FALSE(full->IsDropDownArrowShown()) << "one monitor: a plain button";
+    if (GetSystemMetrics(SM_CMONITORS) > 1)
+    {
+        EXPECT_TRUE(full->IsDropDownArrowShown()) << "two monitors: the arrow and its menu";
+        m_frame->Show();
+        Screenshot(m_frame, "fullscreen-dropdown-two-monitors");
+    }
+    else
+        EXPECT_FALSE(full->IsDropDownArrowShown()) << "one monitor: a plain button";
 }
 
 TEST(SplitString, SkipsEmptyParts)

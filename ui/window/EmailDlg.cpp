@@ -1,6 +1,7 @@
 #include "ui/window/EmailDlg.h"
 
 #include "ui/window/DialogLayout.h"
+#include "ui/window/HelpTopic.h"
 #include "ui/window/LayoutPreviewPanel.h"
 #include "ui/window/PDFCreatorDlg.h"
 
@@ -40,13 +41,6 @@ int ReadDeliveredOption()
     {
         return -1;
     }
-}
-
-void ShowHelpTopic()
-{
-    CCaptureToolApp* app = GetCaptureToolApp();
-    if (CHelpController* help = app ? app->GetHelpController() : nullptr)
-        help->DisplaySection(wxEmailDlg::kHelpTopic);
 }
 
 const LayoutPages& NoPages()
@@ -97,16 +91,7 @@ wxEmailDlg::wxEmailDlg(wxWindow* parent)
         Bind(wxEVT_BUTTON, &wxEmailDlg::OnOK, this, XRCID("ID_OK_BTN"));
         Bind(
             wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, XRCID("ID_CANCEL_BTN"));
-        Bind(wxEVT_HELP, [](wxHelpEvent&) { ShowHelpTopic(); });
-        // GTK gives F1 no help event of its own, as Windows does.
-        Bind(wxEVT_CHAR_HOOK,
-             [](wxKeyEvent& event)
-             {
-                 if (event.GetKeyCode() == WXK_F1 && event.GetModifiers() == wxMOD_NONE)
-                     ShowHelpTopic();
-                 else
-                     event.Skip();
-             });
+        snap::BindHelpTopic(*this, kHelpTopic);
         SetEscapeId(XRCID("ID_CANCEL_BTN"));
         Fit();
         CentreOnScreen(wxBOTH);

@@ -1,6 +1,7 @@
 #include "ui/window/ImagesSelectionDialog.h"
 
 #include "ui/window/DialogLayout.h"
+#include "ui/window/HelpTopic.h"
 #include "ui/window/ScrolledImagesControl.h"
 
 #include "capture/SnapcrestLocaleManager.h"
@@ -45,6 +46,7 @@ wxImagesSelectionDialog::wxImagesSelectionDialog(wxWindow* parent, CImageCache& 
     Bind(wxEVT_BUTTON, &wxImagesSelectionDialog::OnSelectAll, this, XRCID("ID_BUTTON_SELECT_ALL"));
     Bind(wxEVT_BUTTON, &wxImagesSelectionDialog::OnClearAll, this, XRCID("ID_BUTTON_CLEAR_ALL"));
     Bind(wxEVT_CHAR_HOOK, &wxImagesSelectionDialog::OnCharHook, this);
+    snap::BindHelpTopic(*this, 218);
     SetEscapeId(XRCID("ID_BUTTON_CANCEL"));
     UpdateClearAllButton();
 }

@@ -1,6 +1,7 @@
 #include "ui/window/PDFCreatorDlg.h"
 
 #include "ui/window/DialogLayout.h"
+#include "ui/window/HelpTopic.h"
 #include "ui/window/LayoutPreviewPanel.h"
 
 #include "capture/SnapcrestLocaleManager.h"
@@ -109,6 +110,7 @@ wxPDFCreatorDlg::wxPDFCreatorDlg(wxWindow* parent)
             wxEVT_CHECKBOX, [this](wxCommandEvent& event) { m_openCreatedPDF = event.IsChecked(); },
             XRCID("ID_OPEN_PDF_CHECKBOX"));
         Bind(wxEVT_INIT_DIALOG, &wxPDFCreatorDlg::OnInitDialog, this);
+        snap::BindHelpTopic(*this, 222);
         SetEscapeId(XRCID("ID_CANCEL_BTN"));
         Fit();
         CentreOnParent(wxBOTH);

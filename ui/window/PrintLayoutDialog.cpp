@@ -1,6 +1,7 @@
 #include "ui/window/PrintLayoutDialog.h"
 
 #include "ui/window/DialogLayout.h"
+#include "ui/window/HelpTopic.h"
 #include "ui/window/LayoutPreviewPanel.h"
 #include "ui/window/PDFCreatorDlg.h"
 
@@ -28,6 +29,7 @@ wxPrintLayoutDialog::wxPrintLayoutDialog(wxWindow* parent) : m_owner(parent)
     Bind(wxEVT_BUTTON, &wxPrintLayoutDialog::OnOK, this, XRCID("ID_OK_BTN"));
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, XRCID("ID_CANCEL_BTN"));
+    snap::BindHelpTopic(*this, 220);
     SetEscapeId(XRCID("ID_CANCEL_BTN"));
     Fit();
     if (parent)

@@ -1,6 +1,7 @@
 #include "ui/window/SnapcrestToolBar.h"
 
 #include "ui/window/FileWatchRecord.h"
+#include "ui/window/HelpTopic.h"
 #include "ui/window/VarnelDropTarget.h"
 #include "ui/window/VarnelPreview.h"
 #include "ui/window/VarnelThumbnails.h"
@@ -191,6 +192,7 @@ wxSnapcrestToolBar::wxSnapcrestToolBar(CImageCache& collection, wxWindow* parent
     Bind(wxEVT_IMAGE_DCLICK, &wxSnapcrestToolBar::OnPreviewDoubleClick, this);
     Bind(wxEVT_EDITED_FILE_CHANGED, &wxSnapcrestToolBar::OnEditedFileChanged, this);
     Bind(wxEVT_ACTIVATE, &wxSnapcrestToolBar::OnActivate, this);
+    snap::BindHelpTopic(*this, 380);
     SetDropTarget(new wxVarnelDropTarget(this));
 
     m_expanded = !(snap::ReadOptionInt(kExpandState, 1) != 0);
@@ -688,14 +690,21 @@ void wxSnapcrestToolBar::OnCaptureButton(wxCommandEvent& event)
         ShowOptions();
     else if (id == XRCID("ID_HELP"))
     {
+        CCaptureToolApp* app = GetCaptureToolApp();
+        if (!app)
+            return;
+        // The box is owned by the main window: this one while it runs, so that it stays above
+        // the toolbar and the toolbar takes no clicks until it is closed.
+        CWnd* previous = app->m_pMainWnd;
+        app->m_pMainWnd = CWnd::FromHandle(snap::GetWindowHandle(this));
         try
         {
-            if (CCaptureToolApp* app = GetCaptureToolApp())
-                app->ShowAboutBox();
+            app->ShowAboutBox();
         }
         catch (...)
         {
         }
+        app->m_pMainWnd = previous;
     }
 }
 

@@ -104,6 +104,14 @@ TEST_F(KnownFolders, UserDirsFileNamesDocumentsAndPictures)
                                                            << "XDG_PICTURES_DIR=\"/srv/bilder\"\n";
     EXPECT_EQ(GetDocumentsFolder(), W(m_root + "/home/Dokumente"));
     EXPECT_EQ(GetPicturesFolder(), L"/srv/bilder");
+    // A desktop that is not there is the home folder, as xdg-user-dir answers, so the shell's
+    // desktop is always there; a desktop that is there is itself.
+    EXPECT_EQ(GetDesktopFolder(), W(m_root + "/home"));
+    wchar_t path[MAX_PATH];
+    ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_DESKTOP, FALSE));
+    EXPECT_EQ(std::wstring(path), W(m_root + "/home"));
+    mkdir((m_root + "/home/Desktop").c_str(), 0755);
+    EXPECT_EQ(GetDesktopFolder(), W(m_root + "/home/Desktop"));
 }
 
 TEST_F(KnownFolders, PrivateTempFolderIsMadePrivateAndChecked)
