@@ -157,19 +157,22 @@ int main(int argc, char** argv)
     if (!d)
         return 1;
     XTestFakeMotionEvent(d, -1, (view.left + view.right) / 2, (view.top + view.bottom) / 2, CurrentTime);
-    BareScroller bare(d, view);
-    while (bare.Step(4))
-    {
-    }
     int steps = 0;
-    start = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point lastMoved = start;
-    while (bare.Step(5))
+    double reference = 0;
     {
-        ++steps;
-        lastMoved = std::chrono::steady_clock::now();
+        BareScroller bare(d, view);
+        while (bare.Step(4))
+        {
+        }
+        start = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::time_point lastMoved = start;
+        while (bare.Step(5))
+        {
+            ++steps;
+            lastMoved = std::chrono::steady_clock::now();
+        }
+        reference = std::chrono::duration<double>(lastMoved - start).count();
     }
-    const double reference = std::chrono::duration<double>(lastMoved - start).count();
     XCloseDisplay(d);
     std::printf("xterm with %d lines, view %ldx%ld, %d notches from the top to the end\n", lines,
                 long(view.right - view.left), long(view.bottom - view.top), steps);
