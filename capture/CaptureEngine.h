@@ -119,8 +119,8 @@ public:
     int ChooseMonitor(CxImage& out);
     // The window picker (CaptureWindow.h) over the snapshot, in the mode of
     // "//ToolOptions/HidedSection/CaptureScrollWindow": the picked windows' image; in text
-    // mode the text goes to the clipboard and out stays empty. A window that would be
-    // scrolled is said to be not available yet and gives 0.
+    // mode the text goes to the clipboard and out stays empty; in scrolling mode the stitched
+    // content of the scrolled window (CCaptureWindow::CaptureScrolling).
     int CaptureWindow(CxImage& out);
     // The rubber band; an empty rectangle is no selection.
     int CaptureRegion(CxImage& out);

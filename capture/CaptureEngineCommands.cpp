@@ -15,7 +15,6 @@
 #include "framework/MeasureTime.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/Gdi.h"
-#include "platform/win32/MessageBox.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Paint.h"
 #include "platform/win32/Sound.h"
@@ -34,13 +33,6 @@ namespace
 void RepaintScreen()
 {
     RedrawWindow(GetDesktopWindow(), nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
-}
-
-// Selections whose windows are not part of the program yet say so instead of pretending.
-void ShowNotAvailable(HWND owner, const CString& caption, const wchar_t* what)
-{
-    MessageBoxW(owner, CString(what) + L" is not available in this version yet.", caption,
-                MB_OK | MB_ICONINFORMATION);
 }
 
 // Hides the toolbar (and its tool tips) for the time of a command and gives it back as it
@@ -310,12 +302,6 @@ int CCaptureEngine::CaptureWindow(CxImage& out)
         if (window.GetResult() != 1)
             return 0;
         window.DestroyWindow();
-        if (window.GetMode() == CCaptureWindow::kScrollingMode && window.WouldScroll())
-        {
-            // The scrolling itself is not part of the program yet.
-            ShowNotAvailable(BoxOwner(), ProductName(), L"Scrolling capture");
-            return 0;
-        }
         CxImage image;
         if (window.CaptureSelection(image) != TRUE)
             return 0;

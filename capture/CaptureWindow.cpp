@@ -9,6 +9,7 @@
 
 #include "platform/win32/AccessibleText.h"
 #include "platform/win32/Cursor.h"
+#include "platform/win32/DebugOutput.h"
 #include "platform/win32/EditLines.h"
 #include "platform/win32/GdiFont.h"
 #include "platform/win32/Mouse.h"
@@ -408,6 +409,8 @@ BOOL CCaptureWindow::CaptureScrolling(CxImage& out)
         const int result = m_scrollCapture.Run(out);
         if (result != 0)
             return result;
+        // The difference from what was asked is said, not left to be guessed from the image.
+        OutputDebugStringW(L"Scrolling capture: the window did not scroll; its visible part is captured\n");
     }
     CaptureVisible(out);
     return TRUE;

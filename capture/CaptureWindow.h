@@ -8,7 +8,8 @@
 // - 1 scrolling window: over a window that ScrollCapture knows how to scroll (and with Shift
 //   up and nothing collected) the frame shows its scrolling area and the cursor gets the
 //   scroll sign (174); CaptureScrolling then runs the scrolling capture, and falls back to
-//   CaptureVisible when that yields nothing;
+//   CaptureVisible when that yields nothing (a window that did not move), with a line
+//   saying so on the debugger output (DebugOutput.h);
 // - 2 text: over an edit control the cursor says "Text" (190) and the control's lines show
 //   as a label 20 pixels below the cursor (above it, or left of it, near the bottom or right
 //   edge of the virtual screen); CaptureSelection puts that text on the clipboard.

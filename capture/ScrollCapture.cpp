@@ -106,6 +106,12 @@ bool ImageFromBitmap(HBITMAP bitmap, CxImage& image)
         DeleteDC(dc);
     if (rows != info.bmHeight)
         return false;
+    // A screen pixel has no alpha: its fourth byte is whatever the X server kept there (what a
+    // program drew with an alpha channel), and must not tell equal rows apart.
+    const size_t bytes = size_t(made.GetEffWidth()) * size_t(info.bmHeight);
+    BYTE* bits = made.GetBits();
+    for (size_t i = 3; i < bytes; i += 4)
+        bits[i] = 0;
     made.SetXDPI(96);
     made.SetYDPI(96);
     image.Transfer(made);

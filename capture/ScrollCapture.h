@@ -142,5 +142,6 @@ struct StackedPart
 // height lowered as CreateScreenBitmap lowers it; rows below are cut off). False when no
 // bitmap could be made.
 bool StackImages(const std::vector<StackedPart>& parts, int width, CxImage& out);
-// A 32-bit picture of a bitmap's pixels; false when they cannot be read.
+// A 32-bit picture of a bitmap's pixels, the fourth byte of each 0; false when they cannot be
+// read.
 bool ImageFromBitmap(HBITMAP bitmap, CxImage& image);

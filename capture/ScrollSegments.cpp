@@ -420,6 +420,16 @@ StepSegments RowSearch(const CxImage& before, const CxImage& after, const View& 
                     break;
             }
             const int place = m < segments.size() ? segments[m].y : view.bottom;
+            // The new rows' last ones may equal what lay there (blank rows above a static
+            // footer): the static run they were taken into starts where the new rows end.
+            if (place > y0 + s && m > k + 1 && segments[m - 1].shift == 0)
+            {
+                segments[m - 1].y = y0 + s;
+                segments.erase(segments.begin() + std::ptrdiff_t(k + 1),
+                               segments.begin() + std::ptrdiff_t(m - 1));
+                ++k;
+                continue;
+            }
             if (place != y0 + s)
                 break;
             segments.erase(segments.begin() + std::ptrdiff_t(k + 1), segments.begin() + std::ptrdiff_t(m));
@@ -510,5 +520,104 @@ std::vector<COLORREF> MiddleColumn(const CxImage& image)
         column.push_back(COLORREF(p[2]) | COLORREF(p[1]) << 8 | COLORREF(p[0]) << 16);
     }
     return column;
+}
+
+namespace
+{
+// The hash of each strip row of a picture: strips of kContentStrip columns, rows from the top.
+std::vector<std::vector<uint64_t>> StripRows(const CxImage& image, int strips)
+{
+    const int rows = int(image.GetHeight()), width = int(image.GetWidth());
+    const size_t bytesPerPixel = image.GetBpp() / 8;
+    std::vector<std::vector<uint64_t>> hashes(static_cast<size_t>(strips),
+                                              std::vector<uint64_t>(static_cast<size_t>(rows)));
+    for (int y = 0; y < rows; ++y)
+    {
+        const BYTE* row = TopRow(image, y);
+        for (int k = 0; k < strips; ++k)
+        {
+            const int left = k * kContentStrip, right = std::min(width, left + kContentStrip);
+            hashes[size_t(k)][size_t(y)] =
+                HashRow(row + size_t(left) * bytesPerPixel, size_t(right - left) * bytesPerPixel);
+        }
+    }
+    return hashes;
+}
+
+// A row that differs from both its neighbours tells where it came from.
+bool Distinct(const std::vector<uint64_t>& rows, int y)
+{
+    const int n = int(rows.size());
+    return (y == 0 || rows[size_t(y - 1)] != rows[size_t(y)]) &&
+           (y + 1 >= n || rows[size_t(y + 1)] != rows[size_t(y)]);
+}
+} // namespace
+
+std::vector<bool> ColumnsOffTheContent(const CxImage& before, const CxImage& after)
+{
+    const int width = int(before.GetWidth()), rows = int(before.GetHeight());
+    std::vector<bool> off(size_t(std::max(width, 0)), false);
+    if (!before.IsValid() || !after.IsValid() || before.GetWidth() != after.GetWidth() ||
+        before.GetHeight() != after.GetHeight() || before.GetBpp() != after.GetBpp() ||
+        before.GetBpp() < 24 || rows < 2)
+        return off;
+    const int strips = (width + kContentStrip - 1) / kContentStrip;
+    const auto a = StripRows(before, strips), b = StripRows(after, strips);
+    // Where each distinct strip row of before lay; a row seen too often tells nothing.
+    constexpr size_t kMaxPlaces = 4;
+    std::vector<std::unordered_map<uint64_t, std::vector<int>>> places(static_cast<size_t>(strips));
+    for (int k = 0; k < strips; ++k)
+        for (int y = 0; y < rows; ++y)
+            if (Distinct(a[size_t(k)], y))
+                places[size_t(k)][a[size_t(k)][size_t(y)]].push_back(y);
+    std::vector<int> votes(size_t(rows), 0);
+    for (int k = 0; k < strips; ++k)
+        for (int y = 0; y < rows; ++y)
+        {
+            const uint64_t h = b[size_t(k)][size_t(y)];
+            if (h == a[size_t(k)][size_t(y)])
+                continue;
+            const auto found = places[size_t(k)].find(h);
+            if (found == places[size_t(k)].end() || found->second.size() > kMaxPlaces)
+                continue;
+            for (int from : found->second)
+                if (from > y)
+                    ++votes[size_t(from - y)];
+        }
+    const auto best = std::max_element(votes.begin(), votes.end());
+    if (*best == 0)
+        return off;
+    const int shift = int(best - votes.begin());
+    for (int k = 0; k < strips; ++k)
+    {
+        const std::vector<uint64_t>&from = a[size_t(k)], &to = b[size_t(k)];
+        bool against = false, moved = false;
+        for (int y = 0; y + shift < rows && !moved; ++y)
+        {
+            if (to[size_t(y)] == from[size_t(y + shift)])
+                moved = to[size_t(y)] != from[size_t(y)] && Distinct(from, y + shift);
+            else
+                against = true;
+        }
+        if (against && !moved)
+            for (int x = k * kContentStrip; x < std::min(width, (k + 1) * kContentStrip); ++x)
+                off[size_t(x)] = true;
+    }
+    return off;
+}
+
+void BlackenColumns(CxImage& image, const std::vector<bool>& columns)
+{
+    if (!image.IsValid() || image.GetBpp() < 24)
+        return;
+    const size_t bytesPerPixel = image.GetBpp() / 8;
+    const size_t width = std::min<size_t>(image.GetWidth(), columns.size());
+    for (DWORD row = 0; row < image.GetHeight(); ++row)
+    {
+        BYTE* p = image.GetBits(row);
+        for (size_t x = 0; x < width; ++x)
+            if (columns[x])
+                std::memset(p + x * bytesPerPixel, 0, 3);
+    }
 }
 } // namespace scrollstep

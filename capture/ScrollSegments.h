@@ -108,6 +108,17 @@ StepSegments Measure(const std::vector<COLORREF>& markers, const std::vector<COL
 // Blackens the middle column (width / 2) of every row, so that markers take no part in row
 // comparisons.
 void BlackenMiddleColumn(CxImage& image);
+// The columns (true at x) that do not move with the content between before and after:
+// another program's scroll bar or overlay indicator drawn inside the view, whose thumb moves
+// against the content or stays. Found in strips of kContentStrip columns: the content's shift
+// is the one most changed strip rows agree on; a strip is off the content when none of its
+// changed rows shows a row of before (one that differs from both its neighbours) that lay
+// that shift lower, and some row does not show what lay that shift lower. So static parts
+// are left out too, which changes no comparison of rows. None when nothing moved.
+constexpr int kContentStrip = 4;
+std::vector<bool> ColumnsOffTheContent(const CxImage& before, const CxImage& after);
+// Blackens the columns marked true, so that they take no part in row comparisons.
+void BlackenColumns(CxImage& image, const std::vector<bool>& columns);
 // The colours of the middle column, top to bottom, as COLORREF (red lowest).
 std::vector<COLORREF> MiddleColumn(const CxImage& image);
 } // namespace scrollstep

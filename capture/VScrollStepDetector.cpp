@@ -150,6 +150,15 @@ StepSegments CVScrollStepDetector::MeasureStep()
     m_column = scrollstep::MiddleColumn(m_after);
     scrollstep::BlackenMiddleColumn(m_before);
     scrollstep::BlackenMiddleColumn(m_after);
+    // A scroll bar inside the view (another program's) moves against the content: found on
+    // the first step, it takes no part in the comparisons from then on.
+    if (!m_offContentKnown)
+    {
+        m_offContent = scrollstep::ColumnsOffTheContent(m_before, m_after);
+        m_offContentKnown = true;
+    }
+    scrollstep::BlackenColumns(m_before, m_offContent);
+    scrollstep::BlackenColumns(m_after, m_offContent);
     HCURSOR previous = nullptr;
     HCURSOR wait = nullptr;
     // The row search is slow: the wait cursor shows meanwhile.

@@ -7,7 +7,9 @@
 // screen takes it); a window that scrolls by copying its pixels carries the markers along, so
 // reading the column again tells for each row which old row lies there. Where the markers
 // are gone (a window that repaints) whole pixel rows of the pictures before and after are
-// compared instead. ScrollSegments.h has those measurements.
+// compared instead; columns that the first step finds changing against the content (a scroll
+// bar drawn inside the view) take no part in those comparisons. ScrollSegments.h has the
+// measurements.
 //
 // Driven by ScrollCapture: Calibrate, Begin, then Step after each scroll, Finish and
 // ComposeImage. The markers stay on the screen from painting until EraseMarkers (end of
@@ -71,6 +73,8 @@ private:
     ScrollCapture& m_capture;
     std::vector<COLORREF> m_markers;
     std::vector<COLORREF> m_column; // the marker column as the last measurement read it
+    std::vector<bool> m_offContent; // columns that do not move with the content
+    bool m_offContentKnown = false;
     bool m_markersShown = false;
     bool m_rowSearched = false;
 };

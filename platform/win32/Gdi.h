@@ -47,7 +47,7 @@ using HGDIOBJ = void*;
 constexpr DWORD GDI_ERROR = 0xFFFFFFFF;
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
-constexpr int kGdiMaxBitmapSide = 32768;
+constexpr int kGdiMaxBitmapSide = 65536;
 constexpr size_t kGdiMaxBitmapBytes = size_t(1) << 30;
 
 // SetROP2

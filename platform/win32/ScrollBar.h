@@ -26,9 +26,10 @@
 // window, a 32-bit INTEGER property of five values (minimum, maximum, page, position, track
 // position): "_SNAP_SCROLL_INFO_VERT" for SB_VERT, "_SNAP_SCROLL_INFO_HORZ" for SB_HORZ, and
 // "_SNAP_SCROLL_INFO_CTL" for SB_CTL on a window that is a scroll-bar control (class
-// "ScrollBar"). Without the property it fails with ERROR_NO_SCROLLBARS; the other calls fail
-// for such windows as well. Its style bits (WS_VSCROLL, SBS_VERT) are published the same way
-// (Window.h). GUI thread only.
+// "ScrollBar"). Without the property it fails with ERROR_NO_SCROLLBARS (other programs
+// publish no figures: their windows are scrolled by input and measured on the screen,
+// Window.h); the other calls fail for such windows as well. Its style bits (WS_VSCROLL, SBS_VERT) are
+// published the same way (Window.h). GUI thread only.
 #pragma once
 
 #include "platform/win32/Gdi.h"

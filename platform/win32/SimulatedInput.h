@@ -8,7 +8,8 @@
 //   confinement ends at the latest when the process ends. FALSE (ERROR_ACCESS_DENIED) when
 //   another client holds a grab, and for an empty rectangle.
 // - SendInput plays keyboard and mouse records through XTest, in order, as real input that
-//   every client sees: keys by virtual-key code (KeysymFromVirtualKey, HotKey.h; KEYEVENTF_
+//   every client sees: keys by virtual-key code (KeysymFromVirtualKey, HotKey.h, and the
+//   left Ctrl, Shift and Alt for VK_CONTROL, VK_SHIFT and VK_MENU; KEYEVENTF_
 //   SCANCODE and KEYEVENTF_UNICODE are not supported), mouse moves (absolute ones in the
 //   0..65535 range of the primary monitor, as Windows reads them), the three buttons and
 //   the wheel. The number of records played; 0 when size is not sizeof(INPUT), XTest is

@@ -3,6 +3,7 @@
 #include "platform/win32/SimulatedInput.h"
 
 #include "platform/win32/HotKey.h"
+#include "platform/win32/Keyboard.h"
 #include "platform/win32/SystemMetrics.h"
 #include "platform/win32/detail/X11Display.h"
 
@@ -10,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <map>
 #include <memory>
 
@@ -42,7 +44,11 @@ bool PlayKey(Display* d, const KEYBDINPUT& key)
 {
     if (key.dwFlags & (KEYEVENTF_UNICODE | KEYEVENTF_SCANCODE))
         return false;
-    const unsigned long keysym = snap::KeysymFromVirtualKey(key.wVk);
+    // The modifiers are no keys of a hot key, but they are played.
+    const unsigned long keysym = key.wVk == VK_CONTROL ? XK_Control_L
+                                 : key.wVk == VK_SHIFT ? XK_Shift_L
+                                 : key.wVk == VK_MENU  ? XK_Alt_L
+                                                       : snap::KeysymFromVirtualKey(key.wVk);
     const KeyCode code = keysym ? XKeysymToKeycode(d, keysym) : 0;
     if (!code)
         return false;

@@ -24,12 +24,15 @@
 //   asked of the window manager and kept within its size hints; GWL_STYLE holds
 //   WS_THICKFRAME unless the hints fix its size, and the style bits one of our programs
 //   published on its X window ("_SNAP_WINDOW_STYLE", one 32-bit CARDINAL: WS_VSCROLL,
-//   SBS_VERT). WM_GETMINMAXINFO sets the minimum tracking size from the hints' minimum (the
-//   frame included) where they have one; ShowWindow takes SW_RESTORE only (out of the
-//   maximized state, mapped). Messages whose parameters are values (WM_VSCROLL, WM_HSCROLL,
-//   mouse and key messages) go over the transport to the window's own address under its
-//   title, when one of our programs listens there (WindowTransport.h; a scroll message's
-//   control handle arrives as the X window it stands for); where none listens, and for other
+//   SBS_VERT); a window that publishes no style holds WS_VSCROLL as long as input can be
+//   played to it, as it is then scrolled as a person scrolls it (below). WM_GETMINMAXINFO sets the minimum
+//   tracking size from the hints' minimum (the frame included) where they have one; ShowWindow takes
+//   SW_RESTORE only (out of the maximized state, mapped). Messages whose parameters are values (WM_VSCROLL,
+//   WM_HSCROLL, mouse and key messages) go over the transport to the window's own address under its title,
+//   when one of our programs listens there (WindowTransport.h; a scroll message's control handle arrives as
+//   the X window it stands for), except WM_VSCROLL to a window that published no scroll bar or style: that is
+//   played as wheel and key input over it and returns once its content has settled (detail/ForeignScroll.h;
+//   0, and FALSE from SendMessageTimeoutW for a code it cannot play). Where none listens, and for other
 //   messages, ERROR_NOT_SUPPORTED.
 //
 // One message loop, wx's (MessageLoop.h). PostMessageW queues in order; messages are

@@ -12,6 +12,7 @@
 #include "platform/win32/WindowTransport.h"
 #include "platform/win32/WxWindowHandle.h"
 #include "platform/win32/detail/DialogControls.h"
+#include "platform/win32/detail/ForeignScroll.h"
 #include "platform/win32/detail/KeyState.h"
 #include "platform/win32/detail/ScrolledClient.h"
 #include "platform/win32/detail/WindowLoop.h"
@@ -1166,6 +1167,14 @@ LPARAM ValueLParam(UINT message, LPARAM lParam)
 
 constexpr DWORD kForeignSendTimeoutMs = 10000;
 
+// Whether one of our programs published its window's bars or style there (ScrollBar.h).
+bool PublishesScrollBar(unsigned long xid)
+{
+    std::vector<long> values;
+    return snap::x11::GetForeignLongs(xid, "_SNAP_SCROLL_INFO_VERT", values, 5) ||
+           snap::x11::GetForeignLongs(xid, "_SNAP_WINDOW_STYLE", values, 1);
+}
+
 LRESULT SendToForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam, BOOL* ok)
 {
     if (message == WM_GETMINMAXINFO)
@@ -1187,6 +1196,13 @@ LRESULT SendToForeign(HWND window, UINT message, WPARAM wParam, LPARAM lParam, B
         const std::shared_ptr<Entry> entry = Lookup(window);
         LRESULT result = 0;
         const TransportMessage m{message, wParam, ValueLParam(message, lParam), false, 0, {}, false, {}};
+        // A window that published no bar of ours answers no scroll message: it is scrolled
+        // by input, as a person scrolls it.
+        if (entry && message == WM_VSCROLL && !PublishesScrollBar(entry->xid))
+        {
+            *ok = snap::x11::ScrollForeignWindow(entry->xid, LOWORD(wParam), HIWORD(wParam));
+            return 0;
+        }
         *ok = entry && TransportSendToWindow(entry->xid, snap::x11::GetForeignWindowTitle(entry->xid), m,
                                              kForeignSendTimeoutMs, &result);
         if (!*ok && GetLastError() == ERROR_INVALID_WINDOW_HANDLE)
@@ -1552,6 +1568,10 @@ BOOL DestroyWindow(HWND window)
         wxWindow* wx = OuterOf(*entry);
         entry->wx = nullptr;
         entry->frame = nullptr;
+        // wx deletes a top-level window when the loop next idles, and leaves the last shown
+        // one on the screen until then; on Windows it is gone at once.
+        if (wx->IsTopLevel())
+            wx->Hide();
         wx->Destroy();
     }
     CallProcedure(entry, window, WM_NCDESTROY, 0, 0);
@@ -2430,6 +2450,9 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index)
             if (snap::x11::GetForeignLongs(entry->xid, "_SNAP_WINDOW_STYLE", published, 1) &&
                 published.size() == 1)
                 style |= static_cast<LONG_PTR>(static_cast<DWORD>(published[0]));
+            // A window that says nothing of its bars is scrolled as a person scrolls it.
+            else if (snap::x11::CanScrollForeignWindow(entry->xid))
+                style |= static_cast<LONG_PTR>(WS_VSCROLL);
             return style;
         }
         return static_cast<LONG_PTR>(entry->style);

@@ -8,6 +8,7 @@
 #include "capture/ResizeWindow.h"
 #include "framework/ProgramOptions.h"
 
+#include "platform/win32/DebugOutput.h"
 #include "platform/win32/Dialog.h"
 #include "platform/win32/Mouse.h"
 #include "platform/win32/Paint.h"
@@ -469,8 +470,8 @@ TEST_F(PickerGui, TextModeCopiesTheLinesOfAnotherProgramsEdit)
 }
 
 // Scrolling mode: over a window with a scroll bar of its own the frame is its scrolling area
-// (its client area); with Shift held, and over a window without one, the plain window frame,
-// and such a window is captured as in the window mode.
+// (its client area); with Shift held the plain window frame. Another program's window that
+// does not move when scrolled is captured as in the window mode.
 TEST_F(PickerGui, ScrollingModeFramesTheScrollingAreaUnlessShiftIsHeld)
 {
     const HWND scrolled =
@@ -508,11 +509,17 @@ TEST_F(PickerGui, ScrollingModeFramesTheScrollingAreaUnlessShiftIsHeld)
     EXPECT_EQ(frames[0], Client(window, client));
     EXPECT_EQ(frames[1], Client(window, whole));
     EXPECT_EQ(frames[2], Client(window, kInner));
-    // A window that does not scroll is captured as the window mode captures it.
+    // Another program's window that says nothing of its bars is tried with the wheel; it does
+    // not move, so it is captured as the window mode captures it, and the debugger output
+    // says so.
     ASSERT_EQ(window.GetResult(), 1);
-    EXPECT_FALSE(window.WouldScroll());
+    EXPECT_TRUE(window.WouldScroll());
+    std::wstring said;
+    snap::SetDebugOutputSink([&said](std::wstring_view text) { said += text; });
     CxImage image;
     ASSERT_TRUE(window.CaptureSelection(image));
+    snap::SetDebugOutputSink(nullptr);
+    EXPECT_NE(said.find(L"did not scroll"), std::wstring::npos) << snap::Utf8FromWide(said);
     ASSERT_EQ(image.GetWidth(), 100u);
     ASSERT_EQ(image.GetHeight(), 60u);
     EXPECT_EQ(ImagePixel(image, 50, 30), kInnerColour);

@@ -230,6 +230,21 @@ TEST(ScrollSegments, StepsOfScrollingWindows)
     for (int y = 100; y < 110; ++y)
         animatedColumn[size_t(y)] = 0x123456;
     const auto blank = Picture([](int, int) { return 0xFFFFFFu; });
+    // Lines of 30 rows and 4 blank ones, a footer below: the last new rows are blank, as the
+    // rows that lay there before were.
+    auto lines = [](int offset)
+    {
+        return Picture(
+            [=](int y, int x)
+            {
+                if (y < 30)
+                    return 0x00FF00u + uint32_t(y);
+                if (y >= kRows - 30)
+                    return 0x0000FFu + uint32_t(y << 8);
+                const int row = offset + y - 30;
+                return row % 34 >= 30 ? 0xFFFFFFu : DocumentPixel(row, x);
+            });
+    };
 
     const Case cases[] = {
         {"copied by 20 rows", View(0), down20, copied(down20, 0, 0, 20), Seg({{kTop, 20}, {kTop + 380, -1}}),
@@ -246,6 +261,12 @@ TEST(ScrollSegments, StepsOfScrollingWindows)
         {"no movement", View(0), View(0), markers, Seg({{kTop, 0}}), false},
         {"two unmatched runs", View(0), animated, animatedColumn, {}, true},
         {"blank view repainted", blank, blank, {}, {}, true},
+        {"repainted, the new rows end blank above the footer",
+         lines(0),
+         lines(34),
+         {},
+         Seg({{kTop, 0}, {kTop + 30, 34}, {kTop + 336, -1}, {kTop + 370, 0}}),
+         true},
     };
     for (const Case& c : cases)
     {
@@ -259,7 +280,12 @@ TEST(ScrollSegments, StepsOfScrollingWindows)
         EXPECT_EQ(searched, c.rowSearched) << c.what;
         const RECT band = FindMovingBand(kViewRect, got);
         const RECT strip = FindNewContentStrip(band, got);
-        EXPECT_EQ(strip.bottom - strip.top, c.expected.empty() || c.expected.size() == 1 ? 0 : 20) << c.what;
+        // The new rows: the unmatched segment of a consistent step.
+        int newRows = 0;
+        for (size_t i = 0; c.expected.size() > 1 && i < c.expected.size(); ++i)
+            if (c.expected[i].shift == -1)
+                newRows = (i + 1 < c.expected.size() ? c.expected[i + 1].y : kTop + kRows) - c.expected[i].y;
+        EXPECT_EQ(strip.bottom - strip.top, newRows) << c.what;
     }
 }
 
@@ -294,4 +320,73 @@ TEST(ScrollSegments, MarkersRefinedWhereTheyWereLost)
     scrollstep::BlackenMiddleColumn(a);
     EXPECT_EQ(scrollstep::LineCompare(Markers(), column, b, a, kView),
               Seg({{kTop, 20}, {kTop + 340, -1}, {kTop + 360, 0}}));
+}
+
+// Another program's scroll bar inside the view (a thumb with shaded ends in a flat trough,
+// moving down by a few rows as the content moves up by 20, or staying where it was, as on a
+// long document): its columns did not move with the content, so they are left out, and the
+// repainted step then measures as without the bar. A plain scroll and a view that did not
+// move leave every column in.
+TEST(ScrollSegments, ColumnsOfAScrollBarInsideTheViewAreLeftOut)
+{
+    constexpr int kBarLeft = 56;
+    auto withBar = [](int offset, int thumbTop, int barLeft, int header = 0, int footer = 0)
+    {
+        CxImage image = View(offset, header, footer);
+        for (int y = 0; y < kRows; ++y)
+            for (int x = barLeft; x < barLeft + 8; ++x)
+            {
+                const int t = y - thumbTop;
+                const uint32_t c = t < 0 || t >= 40 ? 0xC0C0C0u
+                                   : t == 0         ? 0xE0E0E0u
+                                   : t == 39        ? 0x303030u
+                                                    : 0x606060u;
+                BYTE* p = TopRow(image, y) + x * 4;
+                p[0] = BYTE(c);
+                p[1] = BYTE(c >> 8);
+                p[2] = BYTE(c >> 16);
+            }
+        return image;
+    };
+    auto columns = [](int from, int to)
+    {
+        std::vector<bool> off(kWidth, false);
+        for (int x = from; x < to; ++x)
+            off[size_t(x)] = true;
+        return off;
+    };
+    struct Case
+    {
+        const char* what;
+        CxImage before, after;
+        std::vector<bool> off;
+        StepSegments expected;
+    };
+    const Case cases[] = {
+        {"bar at the right", withBar(0, 10, kBarLeft), withBar(20, 13, kBarLeft), columns(kBarLeft, kWidth),
+         Seg({{kTop, 20}, {kTop + 380, -1}})},
+        {"bar at the left, header and footer", withBar(0, 100, 0, 30, 30), withBar(20, 104, 0, 30, 30),
+         columns(0, 8), Seg({{kTop, 0}, {kTop + 30, 20}, {kTop + 350, -1}, {kTop + 370, 0}})},
+        {"no bar", View(0), View(20), columns(0, 0), Seg({{kTop, 20}, {kTop + 380, -1}})},
+        {"bar that stayed", withBar(0, 10, kBarLeft), withBar(20, 10, kBarLeft), columns(kBarLeft, kWidth),
+         Seg({{kTop, 20}, {kTop + 380, -1}})},
+        {"nothing moved", withBar(0, 10, kBarLeft), withBar(0, 10, kBarLeft), columns(0, 0), {}},
+    };
+    const auto markers = Markers();
+    for (const Case& c : cases)
+    {
+        CxImage before = c.before, after = c.after;
+        const std::vector<COLORREF> column = scrollstep::MiddleColumn(after);
+        scrollstep::BlackenMiddleColumn(before);
+        scrollstep::BlackenMiddleColumn(after);
+        const std::vector<bool> off = scrollstep::ColumnsOffTheContent(before, after);
+        EXPECT_EQ(off, c.off) << c.what;
+        scrollstep::BlackenColumns(before, off);
+        scrollstep::BlackenColumns(after, off);
+        EXPECT_EQ(scrollstep::Measure(markers, column, before, after, kView), c.expected) << c.what;
+    }
+    // Without leaving the bar out, no row of the repainted step with the bar matches.
+    CxImage before = withBar(0, 10, kBarLeft), after = withBar(20, 13, kBarLeft);
+    const std::vector<COLORREF> column = scrollstep::MiddleColumn(after);
+    EXPECT_EQ(scrollstep::Measure(markers, column, before, after, kView), Seg({{kTop, -1}}));
 }

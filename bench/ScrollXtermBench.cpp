@@ -1,0 +1,187 @@
+// The scrolling capture of another program's window: xterm with its scroll bar showing 2000
+// numbered lines, scrolled by wheel notches played through XTest (the stand-in's way with a
+// window that publishes no scroll figures), beside the bare cost of the same steps: the same
+// notches, each followed by XShm grabs of the view (one segment, attached once) until the
+// picture has changed, which is the earliest that any capture can have the scrolled picture.
+// Both on one xterm in one run; prints both times, the time per step and the ratio.
+// bench/scroll-capture.sh runs it on a private Xvfb.
+// Usage: scroll_xterm_bench [lines]
+#include "capture/ScrollCapture.h"
+#include "framework/ProgramOptions.h"
+#include "platform/win32/Window.h"
+#include "platform/win32/WindowList.h"
+#include "tests/support/ChildProcess.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/XTest.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <thread>
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/init.h>
+
+namespace
+{
+class Shipped : public CProgramOptions
+{
+public:
+    Shipped() : CProgramOptions(false) {}
+    _variant_t GetValue(LPCWSTR path, bool) override
+    {
+        return std::wstring(path) == L"//ToolOptions/HidedSection/ScrollCaptureDelay" ? _variant_t(L"0")
+                                                                                      : _variant_t(L"");
+    }
+};
+
+double Seconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The bare steps: a shared image of the view, attached once.
+class BareScroller
+{
+public:
+    BareScroller(Display* d, const RECT& view) : m_d(d), m_view(view)
+    {
+        const int screen = DefaultScreen(d);
+        m_image =
+            XShmCreateImage(d, DefaultVisual(d, screen), DefaultDepth(d, screen), ZPixmap, nullptr, &m_info,
+                            unsigned(view.right - view.left), unsigned(view.bottom - view.top));
+        m_bytes = size_t(m_image->bytes_per_line) * size_t(m_image->height);
+        m_info.shmid = shmget(IPC_PRIVATE, m_bytes, IPC_CREAT | 0600);
+        m_info.shmaddr = m_image->data = static_cast<char*>(shmat(m_info.shmid, nullptr, 0));
+        m_info.readOnly = False;
+        XShmAttach(d, &m_info);
+        XSync(d, False);
+        shmctl(m_info.shmid, IPC_RMID, nullptr);
+        Grab();
+        m_last.assign(m_image->data, m_image->data + m_bytes);
+    }
+    ~BareScroller()
+    {
+        XShmDetach(m_d, &m_info);
+        XSync(m_d, False);
+        shmdt(m_info.shmaddr);
+        m_image->data = nullptr;
+        XDestroyImage(m_image);
+    }
+    // One notch (button 4 up, 5 down) and grabs until the picture changed; false when it did
+    // not within half a second.
+    bool Step(unsigned button)
+    {
+        XTestFakeButtonEvent(m_d, button, True, CurrentTime);
+        XTestFakeButtonEvent(m_d, button, False, CurrentTime);
+        XSync(m_d, False);
+        const auto start = std::chrono::steady_clock::now();
+        while (Seconds(start) < 0.5)
+        {
+            Grab();
+            if (std::memcmp(m_last.data(), m_image->data, m_bytes) != 0)
+            {
+                std::memcpy(m_last.data(), m_image->data, m_bytes);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    void Grab() { XShmGetImage(m_d, DefaultRootWindow(m_d), m_image, m_view.left, m_view.top, AllPlanes); }
+    Display* m_d;
+    RECT m_view;
+    XShmSegmentInfo m_info{};
+    XImage* m_image = nullptr;
+    size_t m_bytes = 0;
+    std::vector<char> m_last;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int lines = argc > 1 ? std::max(100, std::atoi(argv[1])) : 2000;
+    static char name[] = "scroll_xterm_bench";
+    static char* args[] = {name, nullptr};
+    int count = 1;
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(count, args) || !wxTheApp->CallOnInit())
+        return 1;
+    const std::string file = "/tmp/scroll_xterm_bench." + std::to_string(getpid());
+    {
+        std::ofstream out(file);
+        for (int i = 1; i <= lines; ++i)
+            out << "line " << i << "\n";
+    }
+    snaptest::ChildProcess xterm({"/usr/bin/xterm", "-sb", "-sl", "5000", "-T", "scroll bench", "-geometry",
+                                  "80x40+0+0", "-fa", "DejaVu Sans Mono", "-fs", "11", "-e", "sh", "-c",
+                                  "cat '" + file + "'; exec sleep 600"});
+    // The terminal's text, once it shows its last line.
+    HWND window = nullptr;
+    for (int tries = 0; tries < 100 && !window; ++tries)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        wxTheApp->Yield(true);
+        HWND inner = WindowFromPoint(POINT{200, 200}), top = inner;
+        while (top && GetParent(top))
+            top = GetParent(top);
+        wchar_t title[64] = {};
+        if (top && GetWindowTextW(top, title, 64) && std::wstring(title) == L"scroll bench")
+            window = inner;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::remove(file.c_str());
+    if (!window)
+        return 1;
+    Shipped options;
+    ScrollCapture capture(&options);
+    capture.SetWindow(window);
+    if (capture.ChooseWrapper() != 1)
+        return 1;
+    const RECT view = capture.GetScrollAreaRect();
+
+    auto start = std::chrono::steady_clock::now();
+    CxImage out;
+    const int result = capture.Run(out);
+    const double whole = Seconds(start);
+
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return 1;
+    XTestFakeMotionEvent(d, -1, (view.left + view.right) / 2, (view.top + view.bottom) / 2, CurrentTime);
+    int steps = 0;
+    double reference = 0;
+    {
+        BareScroller bare(d, view);
+        while (bare.Step(4))
+        {
+        }
+        start = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::time_point lastMoved = start;
+        while (bare.Step(5))
+        {
+            ++steps;
+            lastMoved = std::chrono::steady_clock::now();
+        }
+        reference = std::chrono::duration<double>(lastMoved - start).count();
+    }
+    XCloseDisplay(d);
+    std::printf("xterm with %d lines, view %ldx%ld, %d notches from the top to the end\n", lines,
+                long(view.right - view.left), long(view.bottom - view.top), steps);
+    std::printf("scrolling capture: %.2f s (%.1f ms a step), result %d, %ux%u\n", whole, whole * 1000 / steps,
+                result, out.GetWidth(), out.GetHeight());
+    std::printf("notches with XShm grabs until changed (reference): %.2f s (%.1f ms a step)\n", reference,
+                reference * 1000 / steps);
+    std::printf("ratio %.2f\n", whole / reference);
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result == 1 ? 0 : 1;
+}

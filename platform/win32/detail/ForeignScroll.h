@@ -1,0 +1,34 @@
+// Scrolling another program's window as a person would, for the scroll messages that no
+// program of ours answers (Window.h): XTest input over the window's client area, and the
+// window's pixels on the screen watched until they have settled.
+//
+// - SB_LINEDOWN / SB_LINEUP: one wheel notch down / up. Where the wheel was seen to move
+//   nothing in this window and Page Down / Page Up did, the keys from then on.
+// - SB_PAGEDOWN / SB_PAGEUP: Page Down / Page Up.
+// - SB_TOP, and SB_THUMBPOSITION at 0: the wheel up, a burst of notches at a time, until the
+//   content stops moving; Ctrl+Home when the wheel has never moved the window. SB_BOTTOM the
+//   same downwards with Ctrl+End.
+// - SB_ENDSCROLL: nothing.
+// The wheel goes where the pointer is when that is over the client area, else to the area's
+// centre, and the pointer is put back where it was. Keys go to the window with the keyboard
+// focus given to it for their time, and the focus is given back to the window that had it.
+//
+// Settled: the client area changed and then stayed the same for a quiet time (learned per
+// window from the gaps between the changes of its movements: a window that animates its
+// scrolling is waited for longer), or did not change at all for kForeignNoMoveMs. Each
+// call returns once the window has settled. Windows coordinates; GUI thread.
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+
+namespace snap::x11
+{
+constexpr DWORD kForeignNoMoveMs = 500;
+
+// Whether input can be played at all (XTest) and the window is viewable.
+bool CanScrollForeignWindow(unsigned long window);
+// Plays the scroll of code (WM_VSCROLL's codes, ScrollBar.h) on the window; moved tells
+// whether the content moved. False (ERROR_NOT_SUPPORTED) for other codes, a thumb position
+// other than 0, or when the input cannot be played.
+bool ScrollForeignWindow(unsigned long window, WORD code, int position, bool* moved = nullptr);
+} // namespace snap::x11

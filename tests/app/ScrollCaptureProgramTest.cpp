@@ -1,0 +1,277 @@
+// The scrolling capture of the real program over Debian programs that no one here wrote, as
+// a person uses it: the window hot key with the scrolling mode stored in the user's options,
+// a click on the window, and the whole content stitched into one capture, in the collection
+// and in the saved file. Under Xvfb with openbox; keys and mouse from xdotool; the first and
+// the last line read back with tesseract. The programs: xterm with its scroll bar (which
+// scrolls by copying its pixels) and GTK 3's text view in zenity (which repaints, with an
+// overlay scroll indicator inside the view).
+#include "capture/ImageCache.h"
+#include "tests/app/ProgramWorld.h"
+#include "tests/support/ShellCommand.h"
+
+#include "platform/win32/TextConv.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace
+{
+using namespace snaptest;
+using snap::test::Succeeds;
+
+struct Geometry
+{
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+std::string Output(const std::string& command)
+{
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[512];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            text.append(buffer, n);
+        pclose(pipe);
+    }
+    return text;
+}
+
+int ShellValue(const std::string& text, const std::string& name)
+{
+    const size_t at = text.find(name + "=");
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + name.size() + 1);
+}
+
+// The visible window of that title, once it shows.
+std::string WindowNamed(const std::string& title)
+{
+    std::string id;
+    WaitFor(
+        [&]
+        {
+            id = Output("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -n1");
+            while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back())))
+                id.pop_back();
+            return !id.empty();
+        },
+        20000);
+    return id;
+}
+
+Geometry GeometryOf(const std::string& window)
+{
+    const std::string text = Output("xdotool getwindowgeometry --shell " + window);
+    return Geometry{ShellValue(text, "X"), ShellValue(text, "Y"), ShellValue(text, "WIDTH"),
+                    ShellValue(text, "HEIGHT")};
+}
+
+POINT Pointer()
+{
+    const std::string text = Output("xdotool getmouselocation --shell");
+    return POINT{ShellValue(text, "X"), ShellValue(text, "Y")};
+}
+
+// The text lines of a stitched picture: runs of rows with dark pixels in columns left ..
+// right - 1, top to bottom, as their first rows.
+std::vector<int> TextLines(const CxImage& image, int left, int right)
+{
+    std::vector<int> lines;
+    bool inside = false;
+    const long height = long(image.GetHeight());
+    right = std::min(right, int(image.GetWidth()));
+    for (long y = 0; y < height; ++y)
+    {
+        bool ink = false;
+        for (int x = left; x < right && !ink; ++x)
+        {
+            const RGBQUAD c = image.GetPixelColor(x, height - 1 - y, false);
+            ink = c.rgbRed + c.rgbGreen + c.rgbBlue < 3 * 110;
+        }
+        if (ink && !inside)
+            lines.push_back(int(y));
+        inside = ink;
+    }
+    return lines;
+}
+
+// What tesseract reads in rows top .. top + rows - 1 of the picture (its left 400 columns,
+// enlarged three times), in lower case.
+std::string ReadText(const CxImage& picture, int top, int rows, const fs::path& scratch)
+{
+    top = std::max(top, 0);
+    rows = std::min(rows, int(picture.GetHeight()) - top);
+    const long width = std::min(400L, long(picture.GetWidth()));
+    CxImage part;
+    if (rows <= 0 || !part.Create(DWORD(width), DWORD(rows), 24))
+        return "";
+    const long height = long(picture.GetHeight());
+    for (int y = 0; y < rows; ++y)
+        for (long x = 0; x < width; ++x)
+            part.SetPixelColor(x, rows - 1 - y, picture.GetPixelColor(x, height - 1 - (top + y), false),
+                               false);
+    const fs::path file = scratch / "part.png", large = scratch / "large.png";
+    if (!part.Save(file.wstring().c_str(), CXIMAGE_FORMAT_PNG) ||
+        !Shell("convert '" + file.string() + "' -scale 300% '" + large.string() + "'"))
+        return "";
+    std::string text = Output("tesseract '" + large.string() + "' stdout --psm 6 2>/dev/null");
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+class ScrollCaptureProgram : public ProgramWorld
+{
+protected:
+    ScrollCaptureProgram() : ProgramWorld("scroll") {}
+
+    void SetUp() override
+    {
+        ProgramWorld::SetUp();
+        Answers(std::vector<std::string>(4, (m_root / "pictures").string()));
+        // The window command in scrolling mode, its captures saved as "Scroll" PNG files.
+        WriteOptions(
+            [](std::string& text)
+            {
+                Replace(text, "<Action Name=\"Action\" Value=\"3\">", "<Action Name=\"Action\" Value=\"0\">");
+                Replace(text, "Name=\"FileNameTemplatePrefix\" Value=\"Capture\"",
+                        "Name=\"FileNameTemplatePrefix\" Value=\"Scroll\"");
+                Replace(text, "<CaptureScrollWindow Value=\"0\" />", "<CaptureScrollWindow Value=\"1\" />");
+            });
+        // GTK's scrolling animations off, as on a desktop without them: a notch moves at once.
+        fs::create_directories(m_root / "config/gtk-3.0");
+        std::ofstream(m_root / "config/gtk-3.0/settings.ini") << "[Settings]\ngtk-enable-animations=0\n";
+    }
+
+    void TearDown() override
+    {
+        KillIfRunning(m_other.get());
+        ProgramWorld::TearDown();
+    }
+
+    // Numbered lines, the first and the last marked in words.
+    fs::path WriteLines(int count)
+    {
+        const fs::path file = m_root / "lines.txt";
+        std::ofstream out(file);
+        for (int i = 1; i <= count; ++i)
+            out << "line " << i << (i == 1 ? " first" : i == count ? " last" : "") << "\n";
+        return file;
+    }
+
+    void StartOther(const std::vector<std::string>& command)
+    {
+        m_other = std::make_unique<ChildProcess>(command);
+    }
+
+    // The hot key, a click at the window's centre, and the capture in the collection and in
+    // its file: the stitched picture holds count text lines (in columns left .. right - 1),
+    // the first and the last among them, in a height that fits them.
+    void CaptureAndCheck(const std::string& title, int count, int left, int right, const std::string& shot)
+    {
+        const std::string window = WindowNamed(title);
+        ASSERT_FALSE(window.empty()) << title << " shows";
+        const Geometry g = GeometryOf(window);
+        setenv("SNAPCREST_DEBUG_OUTPUT", (m_root / "debug.log").c_str(), 1);
+        ProgramWorld::StartProgram();
+        unsetenv("SNAPCREST_DEBUG_OUTPUT");
+        ASSERT_TRUE(WaitFor([] { return !KeyFree(); }, 20000)) << "the program took its hot keys";
+        const POINT click{g.x + g.width / 2, g.y + g.height / 2};
+        ASSERT_TRUE(Succeeds("xdotool mousemove " + std::to_string(click.x) + " " + std::to_string(click.y)));
+        ASSERT_TRUE(Succeeds("xdotool key alt+Print"));
+        const pid_t pid = m_program->Pid();
+        ASSERT_TRUE(WaitFor([&] { return !WindowOf(pid, "").empty(); }, 20000)) << "the window picker opens";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(Succeeds("xdotool mousemove " + std::to_string(click.x + 1) + " " +
+                             std::to_string(click.y) + " click 1"));
+        const auto started = std::chrono::steady_clock::now();
+        std::vector<fs::path> files;
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                files.clear();
+                for (const auto& entry : fs::directory_iterator(m_root / "pictures"))
+                    if (entry.path().extension() != ".tmp")
+                        files.push_back(entry.path());
+                return !files.empty();
+            },
+            120000))
+            << "the capture was saved";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                .count() /
+            1000.0;
+        std::cout << title << ": " << count << " lines captured in " << seconds << " s\n";
+        const std::string screenshots = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots/";
+        Shell("mkdir -p '" + screenshots + "' && import -window root '" + screenshots + shot + "-after.png'");
+        const POINT after = Pointer();
+        EXPECT_EQ(after.x, click.x + 1) << "the pointer is where the click left it";
+        EXPECT_EQ(after.y, click.y);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].filename().string().rfind("Scroll", 0), 0u) << files[0];
+        EXPECT_EQ(files[0].extension(), ".png");
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(Read(m_root / "debug.log").find("did not scroll"), std::string::npos)
+            << "the window scrolled";
+
+        ProgramWorld::EndProgram();
+        CImageCache collection;
+        collection.Load();
+        ASSERT_EQ(collection.GetItems().size(), 1u);
+        CImageItem* item = collection.GetItems()[0];
+        EXPECT_EQ(item->GetCaptureMode(), 133);
+        CxImage* image = item->LoadImage();
+        ASSERT_TRUE(image && image->IsValid());
+        CxImage saved;
+        ASSERT_TRUE(saved.Load(snap::WideFromUtf8(files[0].string()).c_str(), CXIMAGE_FORMAT_PNG));
+        EXPECT_EQ(saved.GetWidth(), image->GetWidth());
+        EXPECT_EQ(saved.GetHeight(), image->GetHeight());
+        Shell("cp '" + files[0].string() + "' '" + screenshots + shot + ".png'");
+
+        const std::vector<int> lines = TextLines(*image, left, right);
+        item->ReleaseImage();
+        ASSERT_GE(lines.size(), size_t(count)) << "every line is in the picture once";
+        EXPECT_LE(lines.size(), size_t(count) + 1)
+            << "every line is in the picture once (a cursor line aside)";
+        // Lines a whole number of rows apart, or as near as a fractional line height goes.
+        const double period = double(lines[size_t(count) - 1] - lines[0]) / (count - 1);
+        ASSERT_GT(period, 5);
+        for (size_t i = 1; i < size_t(count); ++i)
+            ASSERT_LE(std::abs(lines[i] - lines[i - 1] - period), 1.5)
+                << "line " << i + 1 << " follows its predecessor";
+        const int height = int(saved.GetHeight());
+        EXPECT_GE(height, int(count * period));
+        EXPECT_LE(height, int(count * period) + g.height)
+            << "no more than the window's chrome besides the lines";
+
+        const std::string first = ReadText(saved, lines[0] - 4, int(2 * period), m_root);
+        EXPECT_NE(first.find("first"), std::string::npos) << first;
+        const std::string last = ReadText(saved, lines[size_t(count) - 1] - 4, int(2 * period), m_root);
+        EXPECT_NE(last.find("last"), std::string::npos) << last;
+    }
+
+    std::unique_ptr<ChildProcess> m_other;
+};
+} // namespace
+
+TEST_F(ScrollCaptureProgram, XtermWithItsScrollBarGivesEveryLine)
+{
+    constexpr int kLines = 2000;
+    const fs::path lines = WriteLines(kLines);
+    StartOther({"/usr/bin/xterm", "-sb", "-sl", "5000", "-T", "scroll terminal", "-geometry", "80x40+20+20",
+                "-fa", "DejaVu Sans Mono", "-fs", "11", "-e", "sh", "-c",
+                "cat '" + lines.string() + "'; exec sleep 600"});
+    // The lines' text, right of the scroll bar.
+    CaptureAndCheck("scroll terminal", kLines, 20, 200, "scroll-program-xterm");
+}
+
+TEST_F(ScrollCaptureProgram, GtkTextViewGivesEveryLine)
+{
+    constexpr int kLines = 600;
+    const fs::path lines = WriteLines(kLines);
+    StartOther({"/usr/bin/zenity", "--text-info", "--title", "scroll text", "--width", "480", "--height",
+                "600", "--filename", lines.string()});
+    // The lines' text, inside the view's frame and left of the dialog's buttons.
+    CaptureAndCheck("scroll text", kLines, 20, 200, "scroll-program-gtk");
+}
