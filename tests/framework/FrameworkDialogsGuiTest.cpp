@@ -177,7 +177,10 @@ struct SheetLook
 class CLookedAtSheet : public CAdministrationTabControl
 {
 public:
-    CLookedAtSheet(CWnd* parent, SheetLook& look) : CAdministrationTabControl(parent, L"", 0), m_look(look) {}
+    CLookedAtSheet(CWnd* parent, CLWApp* app, SheetLook& look)
+        : CAdministrationTabControl(parent, app, L"", 0), m_look(look)
+    {
+    }
     BOOL OnInitSheet(HWND sheet) override
     {
         const BOOL result = CAdministrationTabControl::OnInitSheet(sheet);
@@ -197,7 +200,7 @@ class CDialogsApp : public CTestApp
 public:
     CAdministrationTabControl* CreateAdministrationSheet(CWnd* parent) override
     {
-        auto* sheet = new CLookedAtSheet(parent, look);
+        auto* sheet = new CLookedAtSheet(parent, this, look);
         lastSheet = sheet;
         return sheet;
     }
@@ -453,7 +456,7 @@ TEST_F(FrameworkDialogs, SheetOpensOnTheSupportPageWithOneCloseButton)
         EXPECT_TRUE(closer.Done());
     }
     {
-        CSupportInfoDialog page(nullptr);
+        CSupportInfoDialog page(nullptr, &app);
         CInternationalPropertySheetEx plain(L"Plain", nullptr, 0, 0);
         plain.AddPage(&page, L"_support", 1);
         EXPECT_NE(plain.GetHeader().dwFlags & PSH_NOAPPLYNOW, 0u);
@@ -524,7 +527,7 @@ TEST_F(FrameworkDialogs, SendingMailsTheReportOnceWithItsAttachments)
         start = end + 1;
     }
     ASSERT_EQ(argv.size(), 10u) << recorded;
-    CSupportInfoDialog english(nullptr);
+    CSupportInfoDialog english(nullptr, &app);
     const std::string body = "<Beschreiben Sie hier das Problem>\r\n\r\n\r\n" + std::string(79, '-') +
                              "\r\n" + snap::Utf8FromWide(english.BuildReport(false).str());
     const std::vector<std::string> expected = {"--utf8",
