@@ -7,7 +7,6 @@
 #include "capture/CaptureToolApp.h"
 #include "capture/SnapcrestLocaleManager.h"
 
-#include "framework/LWApp.h"
 #include "framework/ProgramOptions.h"
 
 #include <wx/combobox.h>
@@ -19,16 +18,9 @@ const wchar_t kFile[] = L"EmailDlg.xrc";
 const wchar_t kSettings[] = L"//ToolOptions/HidedSection/EmailSenderDialog";
 const wchar_t kDeliveredAttribute[] = L"DeliveredOption";
 
-CProgramOptions* Options()
-{
-    CLWApp* app = GetLWApp();
-    return app ? app->GetOptions() : nullptr;
-}
-
 // The stored action; none, or a text that is no number, reads as -1.
-int ReadDeliveredOption()
+int ReadDeliveredOption(CProgramOptions* options)
 {
-    CProgramOptions* options = Options();
     if (!options)
         return -1;
     try
@@ -42,10 +34,9 @@ int ReadDeliveredOption()
     }
 }
 
-void ShowHelpTopic()
+void ShowHelpTopic(CHelpController* help)
 {
-    CCaptureToolApp* app = GetCaptureToolApp();
-    if (CHelpController* help = app ? app->GetHelpController() : nullptr)
+    if (help)
         help->DisplaySection(wxEmailDlg::kHelpTopic);
 }
 
@@ -62,7 +53,7 @@ const std::vector<CImageItem*>& NoImages()
 }
 } // namespace
 
-wxEmailDlg::wxEmailDlg(wxWindow* parent)
+wxEmailDlg::wxEmailDlg(wxWindow* parent, CProgramOptions* options, CHelpController* help) : m_options(options)
 {
     try
     {
@@ -82,7 +73,7 @@ wxEmailDlg::wxEmailDlg(wxWindow* parent)
                            {L"Create PDF and attach to e-mail", kMailPdf}};
             m_combo->Clear();
             int selection = 0;
-            const int stored = ReadDeliveredOption();
+            const int stored = ReadDeliveredOption(m_options);
             for (const auto& entry : entries)
             {
                 const int index = m_combo->Append(wxString(VarnelGetTranslation(entry.text)),
@@ -97,13 +88,13 @@ wxEmailDlg::wxEmailDlg(wxWindow* parent)
         Bind(wxEVT_BUTTON, &wxEmailDlg::OnOK, this, XRCID("ID_OK_BTN"));
         Bind(
             wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, XRCID("ID_CANCEL_BTN"));
-        Bind(wxEVT_HELP, [](wxHelpEvent&) { ShowHelpTopic(); });
+        Bind(wxEVT_HELP, [help](wxHelpEvent&) { ShowHelpTopic(help); });
         // GTK gives F1 no help event of its own, as Windows does.
         Bind(wxEVT_CHAR_HOOK,
-             [](wxKeyEvent& event)
+             [help](wxKeyEvent& event)
              {
                  if (event.GetKeyCode() == WXK_F1 && event.GetModifiers() == wxMOD_NONE)
-                     ShowHelpTopic();
+                     ShowHelpTopic(help);
                  else
                      event.Skip();
              });
@@ -153,11 +144,11 @@ void wxEmailDlg::OnActionChanged()
 
 void wxEmailDlg::OnOK(wxCommandEvent&)
 {
-    if (CProgramOptions* options = Options())
+    if (m_options)
     {
         try
         {
-            options->SetAttribute(kSettings, kDeliveredAttribute, _variant_t(m_action, VT_INT));
+            m_options->SetAttribute(kSettings, kDeliveredAttribute, _variant_t(m_action, VT_INT));
         }
         catch (...)
         {
