@@ -10,6 +10,7 @@
 #include "framework/LWApp.h"
 #include "framework/ProgramOptions.h"
 #include "framework/SupportInfoDialog.h"
+#include "framework/WarningDlg.h"
 
 #include "platform/win32/Dialog.h"
 #include "platform/win32/MessageBox.h"
@@ -402,6 +403,36 @@ TEST_F(FrameworkDialogs, WarningShowsItsTextAndKeepsTheUsersChoice)
     ASSERT_TRUE(app.GetOptions()->Save());
     EXPECT_NE(ReadFile(app.GetOptionsFilePath(0).str()).find("Name=\"Overwrite\" Value=\"0\""),
               std::string::npos);
+}
+
+// A warning box asks the options it is given, and the choice goes there, not to the
+// application's options.
+TEST_F(FrameworkDialogs, WarningKeepsTheChoiceInTheOptionsItIsGiven)
+{
+    CDialogsApp app;
+    Start(app, 1031);
+    const wchar_t path[] = L"//ToolOptions/ProgramOptions/Warnings/Warning[@Name = 'Overwrite']";
+    app.GetOptions()->SetValue(path, _variant_t(L"0"));
+    CProgramOptions given(true);
+    given.SetValue(path, _variant_t(L"true"));
+    Script script({WaitFor(kProduct), [&]
+                   {
+                       Keys(kProduct, "Tab Tab space Return");
+                       return true;
+                   }});
+    CWarningDlg(L"Overwrite", nullptr, &given).Run();
+    EXPECT_TRUE(script.Done()) << "shown although the application's options say no";
+    EXPECT_EQ(OptionText(given.GetValue(path, false)), L"0");
+    EXPECT_EQ(WarningValue(app, L"Overwrite"), L"0");
+    app.GetOptions()->SetValue(path, _variant_t(L"true"));
+    bool appeared = false;
+    Script watch({[&]
+                  {
+                      appeared = appeared || Shown(kProduct);
+                      return false;
+                  }});
+    CWarningDlg(L"Overwrite", nullptr, &given).Run();
+    EXPECT_FALSE(appeared) << "the given options say no";
 }
 
 TEST_F(FrameworkDialogs, SheetOpensOnTheSupportPageWithOneCloseButton)
