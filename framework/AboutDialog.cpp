@@ -21,33 +21,33 @@ ON_COMMAND(9, &CAboutDialog::OnHelp)
 ON_COMMAND(11, &CAboutDialog::OnCredits)
 END_MESSAGE_MAP()
 
-CAboutDialog::CAboutDialog(CWnd* parent) : CInternationalDialog(ParentOrMainWindow(parent)) {}
+CAboutDialog::CAboutDialog(CWnd* parent, CLWApp* app) : CInternationalDialog(parent), m_app(app) {}
 
 void CAboutDialog::OnSupport()
 {
-    if (CLWApp* app = GetLWApp())
-        app->RunAdministrationSheet(this);
+    if (m_app)
+        m_app->RunAdministrationSheet(this);
     EndDialog(IDOK);
 }
 
 void CAboutDialog::OnHelp()
 {
-    if (CLWApp* app = GetLWApp())
-        OpenLink(app->GetHelpFileName());
+    if (m_app)
+        OpenLink(m_app->GetHelpFileName());
     EndDialog(IDOK);
 }
 
 void CAboutDialog::OnCredits()
 {
-    if (CLWApp* app = GetLWApp())
-        OpenLink(app->GetHelpFolder() + L"credits.html");
+    if (m_app)
+        OpenLink(m_app->GetHelpFolder() + L"credits.html");
     EndDialog(IDOK);
 }
 
 void CAboutDialog::BuildTemplate()
 {
-    if (CLWApp* app = GetLWApp())
-        SetControlText(L"support", app->GetSupportEmail(), false);
+    if (m_app)
+        SetControlText(L"support", m_app->GetSupportEmail(), false);
     // The picture is compiled into the program: the program folder of a build tree is the
     // source resources/, where nothing made by the build can go.
     if (auto* picture = dynamic_cast<CInternationalBitmap*>(GetRoot().FindByName(L"picture")))

@@ -14,16 +14,18 @@
 // after it move down by the difference, so that the column's last element lines up with the
 // left column's bottom. A description without a second column, or with a taller right
 // column, keeps the plain layout.
-// Needs the application object for the sheet and the help folder; GUI thread only.
+// The application it is given runs the sheet and names the help folder and the support
+// address; without one the buttons only close the box. GUI thread only.
 #pragma once
 
 #include "framework/InternationalDialog.h"
 
+class CLWApp;
+
 class CAboutDialog : public CInternationalDialog
 {
 public:
-    // A null parent means the application's main window.
-    explicit CAboutDialog(CWnd* parent);
+    CAboutDialog(CWnd* parent, CLWApp* app);
 
     // The description's "support" text becomes the product's support address.
     void BuildTemplate() override;
@@ -36,4 +38,7 @@ protected:
     void OnCredits();
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    CLWApp* m_app;
 };

@@ -21,12 +21,13 @@ RECT ClientRectOf(HWND sheet, HWND control)
 }
 } // namespace
 
-CAdministrationTabControl::CAdministrationTabControl(CWnd* parent, LPCWSTR caption, int startPage)
+CAdministrationTabControl::CAdministrationTabControl(CWnd* parent, CLWApp* app, LPCWSTR caption,
+                                                     int startPage)
     : CInternationalPropertySheetEx(caption, parent, static_cast<UINT>(startPage), 1)
 {
     m_icon = static_cast<HICON>(
         LoadImageW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(129), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
-    m_supportPage = new CSupportInfoDialog(parent);
+    m_supportPage = new CSupportInfoDialog(parent, app);
     AddPage(m_supportPage, L"_support", 1);
 }
 

@@ -7,12 +7,14 @@
 
 #include "framework/InternationalPropertySheetEx.h"
 
+class CLWApp;
 class CSupportInfoDialog;
 
 class CAdministrationTabControl : public CInternationalPropertySheetEx
 {
 public:
-    CAdministrationTabControl(CWnd* parent, LPCWSTR caption, int startPage);
+    // app: what the support page reports on.
+    CAdministrationTabControl(CWnd* parent, CLWApp* app, LPCWSTR caption, int startPage);
     ~CAdministrationTabControl() override;
 
     BOOL OnInitSheet(HWND sheet) override;

@@ -12,8 +12,6 @@ const wchar_t* const kOptionsFileName = L"options.xml";
 
 CString GetProgramDataFolder()
 {
-    if (CLWApp* app = GetLWApp())
-        return app->GetProgramFolder();
     const std::wstring folder = snap::GetProgramFolder();
     return folder.empty() ? CString() : CString(snap::PathWithTrailingSlash(folder));
 }

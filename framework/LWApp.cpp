@@ -260,7 +260,7 @@ void CLWApp::ShowAboutBox()
 {
     try
     {
-        CAboutDialog about(m_pMainWnd);
+        CAboutDialog about(m_pMainWnd, this);
         about.Create(L"commonui.xml");
         about.DoModal();
     }
@@ -334,7 +334,7 @@ CString CLWApp::GetOptionsFileName()
 
 void CLWApp::ShowWarning(LPCWSTR name, CWnd* parent)
 {
-    CWarningDlg warning(name, parent);
+    CWarningDlg warning(name, ParentOrMainWindow(parent), m_pOptions);
     warning.Run();
 }
 
@@ -345,7 +345,7 @@ int CLWApp::ShowMessageBox(const CLWUException& error)
 
 CAdministrationTabControl* CLWApp::CreateAdministrationSheet(CWnd* parent)
 {
-    return new CAdministrationTabControl(parent, L"", 0);
+    return new CAdministrationTabControl(parent, this, L"", 0);
 }
 
 CString CLWApp::GetProgramFolder()

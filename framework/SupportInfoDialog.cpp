@@ -191,7 +191,7 @@ BEGIN_MESSAGE_MAP(CSupportInfoDialog, CInternationalDialog)
 ON_REGISTERED_MESSAGE(g_sendingCompleted, &CSupportInfoDialog::OnSendingCompleted)
 END_MESSAGE_MAP()
 
-CSupportInfoDialog::CSupportInfoDialog(CWnd* parent) : CInternationalDialog(parent), m_app(GetLWApp())
+CSupportInfoDialog::CSupportInfoDialog(CWnd* parent, CLWApp* app) : CInternationalDialog(parent), m_app(app)
 {
     g_sendingCompleted = GetSendingCompletedMessage();
     m_icon = static_cast<HICON>(

@@ -65,7 +65,9 @@ CString FormatSupportReport(const SupportFacts& facts, CLanguageManager* manager
 class CSupportInfoDialog : public CInternationalDialog
 {
 public:
-    explicit CSupportInfoDialog(CWnd* parent);
+    // app: the application the report and the mail are about; without one the report is empty
+    // and nothing is sent.
+    CSupportInfoDialog(CWnd* parent, CLWApp* app);
     ~CSupportInfoDialog() override;
 
     // The report of this system (needs the application object; empty without it).

@@ -1,23 +1,13 @@
 #include "framework/WarningDlg.h"
 
 #include "framework/InternationalControl.h"
-#include "framework/LWApp.h"
 #include "framework/ProgramOptions.h"
 
 #include "platform/msxml/XmlDom.h"
 #include "platform/win32/Dialog.h"
 
-namespace
-{
-CProgramOptions* Options()
-{
-    CLWApp* app = GetLWApp();
-    return app ? app->GetOptions() : nullptr;
-}
-} // namespace
-
-CWarningDlg::CWarningDlg(LPCWSTR name, CWnd* parent)
-    : CInternationalDialog(ParentOrMainWindow(parent)), m_name(name ? name : L"")
+CWarningDlg::CWarningDlg(LPCWSTR name, CWnd* parent, CProgramOptions* options)
+    : CInternationalDialog(parent), m_name(name ? name : L""), m_options(options)
 {
 }
 
@@ -31,7 +21,7 @@ CString CWarningDlg::Path() const
 
 int CWarningDlg::Run()
 {
-    CProgramOptions* options = Options();
+    CProgramOptions* options = m_options;
     if (!options)
         return 0;
     const CString path = Path();
@@ -70,7 +60,7 @@ void CWarningDlg::OnOK()
     const UINT id = GetControlId(L"DoNotShowState", false);
     const HWND box = id ? GetDlgItemHandle(id) : nullptr;
     const bool ticked = box && (SendMessageW(box, BM_GETCHECK, 0, 0) & 1);
-    if (CProgramOptions* options = Options())
-        options->SetValue(Path(), _variant_t(ticked ? 0 : 1, VT_I4));
+    if (m_options)
+        m_options->SetValue(Path(), _variant_t(ticked ? 0 : 1, VT_I4));
     CInternationalDialog::OnOK();
 }

@@ -9,18 +9,20 @@
 // shows the message; its check box "DoNotShowState" switches the warning off: OK writes
 // Value 0 when it is ticked, 1 when not; Cancel, Esc and the close box write nothing. The
 // choice lives in the options in memory and reaches options.xml when the options are saved.
-// Needs the application object and its options; GUI thread only.
+// GUI thread only.
 #pragma once
 
 #include "framework/InternationalDialog.h"
 
 #include "platform/win32/CString.h"
 
+class CProgramOptions;
+
 class CWarningDlg : public CInternationalDialog
 {
 public:
-    // A null parent means the application's main window.
-    CWarningDlg(LPCWSTR name, CWnd* parent);
+    // The entry is read from and written to options; without options Run shows nothing.
+    CWarningDlg(LPCWSTR name, CWnd* parent, CProgramOptions* options);
     // Shows the warning when its entry says so; 0 in every case.
     int Run();
 
@@ -33,4 +35,5 @@ private:
 
     CString m_name;
     CString m_text;
+    CProgramOptions* m_options;
 };

@@ -10,6 +10,7 @@
 #include "framework/LWApp.h"
 #include "framework/ProgramOptions.h"
 #include "framework/SupportInfoDialog.h"
+#include "framework/WarningDlg.h"
 
 #include "platform/win32/Dialog.h"
 #include "platform/win32/MessageBox.h"
@@ -177,7 +178,10 @@ struct SheetLook
 class CLookedAtSheet : public CAdministrationTabControl
 {
 public:
-    CLookedAtSheet(CWnd* parent, SheetLook& look) : CAdministrationTabControl(parent, L"", 0), m_look(look) {}
+    CLookedAtSheet(CWnd* parent, CLWApp* app, SheetLook& look)
+        : CAdministrationTabControl(parent, app, L"", 0), m_look(look)
+    {
+    }
     BOOL OnInitSheet(HWND sheet) override
     {
         const BOOL result = CAdministrationTabControl::OnInitSheet(sheet);
@@ -197,7 +201,7 @@ class CDialogsApp : public CTestApp
 public:
     CAdministrationTabControl* CreateAdministrationSheet(CWnd* parent) override
     {
-        auto* sheet = new CLookedAtSheet(parent, look);
+        auto* sheet = new CLookedAtSheet(parent, this, look);
         lastSheet = sheet;
         return sheet;
     }
@@ -401,6 +405,36 @@ TEST_F(FrameworkDialogs, WarningShowsItsTextAndKeepsTheUsersChoice)
               std::string::npos);
 }
 
+// A warning box asks the options it is given, and the choice goes there, not to the
+// application's options.
+TEST_F(FrameworkDialogs, WarningKeepsTheChoiceInTheOptionsItIsGiven)
+{
+    CDialogsApp app;
+    Start(app, 1031);
+    const wchar_t path[] = L"//ToolOptions/ProgramOptions/Warnings/Warning[@Name = 'Overwrite']";
+    app.GetOptions()->SetValue(path, _variant_t(L"0"));
+    CProgramOptions given(true);
+    given.SetValue(path, _variant_t(L"true"));
+    Script script({WaitFor(kProduct), [&]
+                   {
+                       Keys(kProduct, "Tab Tab space Return");
+                       return true;
+                   }});
+    CWarningDlg(L"Overwrite", nullptr, &given).Run();
+    EXPECT_TRUE(script.Done()) << "shown although the application's options say no";
+    EXPECT_EQ(OptionText(given.GetValue(path, false)), L"0");
+    EXPECT_EQ(WarningValue(app, L"Overwrite"), L"0");
+    app.GetOptions()->SetValue(path, _variant_t(L"true"));
+    bool appeared = false;
+    Script watch({[&]
+                  {
+                      appeared = appeared || Shown(kProduct);
+                      return false;
+                  }});
+    CWarningDlg(L"Overwrite", nullptr, &given).Run();
+    EXPECT_FALSE(appeared) << "the given options say no";
+}
+
 TEST_F(FrameworkDialogs, SheetOpensOnTheSupportPageWithOneCloseButton)
 {
     CDialogsApp app;
@@ -453,7 +487,7 @@ TEST_F(FrameworkDialogs, SheetOpensOnTheSupportPageWithOneCloseButton)
         EXPECT_TRUE(closer.Done());
     }
     {
-        CSupportInfoDialog page(nullptr);
+        CSupportInfoDialog page(nullptr, &app);
         CInternationalPropertySheetEx plain(L"Plain", nullptr, 0, 0);
         plain.AddPage(&page, L"_support", 1);
         EXPECT_NE(plain.GetHeader().dwFlags & PSH_NOAPPLYNOW, 0u);
@@ -524,7 +558,7 @@ TEST_F(FrameworkDialogs, SendingMailsTheReportOnceWithItsAttachments)
         start = end + 1;
     }
     ASSERT_EQ(argv.size(), 10u) << recorded;
-    CSupportInfoDialog english(nullptr);
+    CSupportInfoDialog english(nullptr, &app);
     const std::string body = "<Beschreiben Sie hier das Problem>\r\n\r\n\r\n" + std::string(79, '-') +
                              "\r\n" + snap::Utf8FromWide(english.BuildReport(false).str());
     const std::vector<std::string> expected = {"--utf8",

@@ -112,7 +112,7 @@ TEST(AboutLayout, TheShorterRightColumnIsStretchedFromItsSecondElementOn)
     {
         CPlainDialog plain;
         plain.CreateFromString(Box(c.body).c_str());
-        CAboutDialog about(nullptr);
+        CAboutDialog about(nullptr, nullptr);
         about.CreateFromString(Box(c.body).c_str());
         CInternationalControlContainer* plainLeft = plain.GetRoot().GetFirstChild()->GetFirstChild();
         CInternationalControlContainer* aboutLeft = about.GetRoot().GetFirstChild()->GetFirstChild();

@@ -165,7 +165,7 @@ TEST_F(MailCommand, TheDialogOpensOnTheStoredChoiceAndOnlyThePdfUsesTheLayout)
     {
         SCOPED_TRACE(snap::Utf8FromWide(row.stored));
         SetDelivered(row.stored);
-        wxEmailDlg dialog(nullptr);
+        wxEmailDlg dialog(nullptr, m_options, nullptr);
         ASSERT_TRUE(dialog.IsLoaded());
         WhenModal answer(
             [&](wxDialog& shown)
@@ -197,6 +197,29 @@ TEST_F(MailCommand, TheDialogOpensOnTheStoredChoiceAndOnlyThePdfUsesTheLayout)
     }
 }
 
+// The action is read from and stored in the options the dialog is given, not the
+// application's.
+TEST_F(MailCommand, TheActionLivesInTheOptionsGiven)
+{
+    AddCapture();
+    CCaptureToolOptions given(true);
+    given.SetAttribute(kDelivered, L"DeliveredOption", _variant_t(L"2"));
+    SetDelivered(L"0");
+    wxEmailDlg dialog(nullptr, &given, nullptr);
+    ASSERT_TRUE(dialog.IsLoaded());
+    WhenModal answer(
+        [&](wxDialog& shown)
+        {
+            EXPECT_EQ(dialog.GetActionCombo()->GetSelection(), kMailPdf);
+            Press(shown, "ID_OK_BTN");
+        });
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_EQ(Delivered(), L"0") << "the application's options are left alone";
+    const _variant_t stored = given.GetAttribute(kDelivered, L"DeliveredOption");
+    ASSERT_NE(stored.vt, VT_EMPTY);
+    EXPECT_EQ(static_cast<long>(stored), kMailPdf);
+}
+
 // The dialog fits into the work area, and a maximum of its own in one direction is its size
 // there.
 TEST_F(MailCommand, TheDialogStaysWithinTheWorkArea)
@@ -204,13 +227,13 @@ TEST_F(MailCommand, TheDialogStaysWithinTheWorkArea)
     AddCapture();
     const wxRect area = wxGetClientDisplayRect();
     {
-        wxEmailDlg dialog(nullptr);
+        wxEmailDlg dialog(nullptr, m_options, nullptr);
         const wxSize best = dialog.GetBestSize();
         EXPECT_LE(best.x, area.width);
         EXPECT_LE(best.y, area.height);
         EXPECT_GT(best.y, 200);
     }
-    wxEmailDlg limited(nullptr);
+    wxEmailDlg limited(nullptr, m_options, nullptr);
     const wxSize best = limited.GetBestSize();
     limited.SetMaxSize(wxSize(best.x + 40, -1));
     limited.InvalidateBestSize();

@@ -56,7 +56,7 @@ public:
 class FixtureDialog : public wxOptionsDLGBase
 {
 public:
-    explicit FixtureDialog(wxWindow* parent)
+    explicit FixtureDialog(wxWindow* parent) : wxOptionsDLGBase(GetLWApp())
     {
         wxXmlResource::Get()->LoadDialog(this, parent, wxT("ID_FIXTURE_DLG"));
         Fit();

@@ -25,12 +25,6 @@ void TranslateLabel(wxWindow* window)
         window->SetLabel(
             wxString(snap::TranslateWith(snap::BoundLanguage(), window->GetLabel().ToStdWstring())));
 }
-
-std::wstring ProductCaption()
-{
-    CLWApp* app = GetLWApp();
-    return app ? std::wstring(static_cast<const wchar_t*>(app->GetProductName(false))) : std::wstring();
-}
 } // namespace
 
 wxSimpleOptionsDLG::wxSimpleOptionsDLG()
@@ -113,7 +107,7 @@ void wxSimpleOptionsDLG::OnCancel(wxCommandEvent&)
     EndModal(wxID_CANCEL);
 }
 
-wxOptionsDLGBase::wxOptionsDLGBase()
+wxOptionsDLGBase::wxOptionsDLGBase(CLWApp* app) : m_app(app)
 {
     Bind(wxEVT_BUTTON, &wxOptionsDLGBase::OnRestoreDefault, this,
          wxXmlResource::GetXRCID(wxT("ID_RESTOREDEFAULT")));
@@ -152,14 +146,19 @@ void wxOptionsDLGBase::OnInitDialog(wxInitDialogEvent& event)
         TranslateLabel(FindWindow(wxXmlResource::GetXRCID(wxT("ID_RESTOREDEFAULT"))));
 }
 
+std::wstring wxOptionsDLGBase::ProductCaption() const
+{
+    return m_app ? std::wstring(static_cast<const wchar_t*>(m_app->GetProductName(false))) : std::wstring();
+}
+
 void wxOptionsDLGBase::OnRestoreDefault(wxCommandEvent&)
 {
     CLanguageManager* language = snap::BoundLanguage();
     const std::wstring text = snap::TranslateWith(language, L"OverwriteOptions");
     if (MessageBoxW(snap::GetWindowHandle(this), text.c_str(), ProductCaption().c_str(), MB_YESNO) != IDYES)
         return;
-    if (CLWApp* app = GetLWApp())
-        app->RestoreDefaultOptions();
+    if (m_app)
+        m_app->RestoreDefaultOptions();
     if (language)
         language->GetLanguageXmlFile(false);
     LoadAllControls();

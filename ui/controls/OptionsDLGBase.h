@@ -26,6 +26,8 @@
 
 #include <wx/dialog.h>
 
+class CLWApp;
+
 class wxSimpleOptionsDLG : public wxDialog
 {
 public:
@@ -65,7 +67,9 @@ protected:
 class wxOptionsDLGBase : public wxSimpleOptionsDLG
 {
 public:
-    wxOptionsDLGBase();
+    // app: whose shipped options a restore brings back and whose name the questions carry;
+    // without one a restore only reloads the controls.
+    explicit wxOptionsDLGBase(CLWApp* app);
 
     // LoadControls on the dialog.
     virtual void LoadAllControls();
@@ -84,6 +88,11 @@ protected:
     void OnLanguageChanged(wxCommandEvent& event);
     // The language combo's text; empty without the combo.
     std::wstring CurrentLanguage();
+    // The product name for the questions' title; empty without an application.
+    std::wstring ProductCaption() const;
 
     std::wstring m_initialLanguage;
+
+private:
+    CLWApp* m_app;
 };

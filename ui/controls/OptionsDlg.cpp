@@ -73,7 +73,7 @@ std::wstring FirstUnreadableLayout()
 }
 } // namespace
 
-wxOptionsDlg::wxOptionsDlg(wxWindow* parent) : options(snap::BoundOptions())
+wxOptionsDlg::wxOptionsDlg(wxWindow* parent) : wxOptionsDLGBase(GetLWApp()), options(snap::BoundOptions())
 {
     m_missingLayout = FirstUnreadableLayout();
     if (!m_missingLayout.empty())

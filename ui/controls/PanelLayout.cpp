@@ -2,7 +2,6 @@
 
 #include "ui/controls/BaseComboBox.h"
 
-#include "framework/LWApp.h"
 #include "framework/ProgramOptions.h"
 
 #include "platform/com/ComUtil.h"
@@ -17,8 +16,7 @@ namespace snap
 {
 std::wstring PageProgramFolder()
 {
-    CLWApp* app = GetLWApp();
-    const std::wstring folder = app ? std::wstring(app->GetProgramFolder().str()) : GetProgramFolder();
+    const std::wstring folder = GetProgramFolder();
     return folder.empty() ? folder : PathWithTrailingSlash(folder);
 }
 

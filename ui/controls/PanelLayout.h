@@ -15,8 +15,8 @@ class wxPanel;
 
 namespace snap
 {
-// The layout file of the program folder's "wxWidgets" folder (the application's program
-// folder, else the layer's), loaded into the global resource object; then page is made from
+// The layout file of the program folder's "wxWidgets" folder (the layer's, as the
+// application has it), loaded into the global resource object; then page is made from
 // resource with parent and given id. False when the file is missing or holds no such panel:
 // the page is then made empty, so the dialog still has a window there.
 bool LoadPanelLayout(wxPanel& page, wxWindow* parent, wxWindowID id, const wchar_t* file,

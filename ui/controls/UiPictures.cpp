@@ -2,8 +2,6 @@
 
 #include "capture/CxImageEx.h"
 
-#include "framework/LWApp.h"
-
 #include "platform/win32/KnownFolders.h"
 #include "platform/win32/Path.h"
 
@@ -15,8 +13,6 @@ namespace snap
 {
 std::wstring UiProgramFolder()
 {
-    if (CLWApp* app = GetLWApp())
-        return app->GetProgramFolder().str();
     const std::wstring folder = GetProgramFolder();
     return folder.empty() ? folder : PathWithTrailingSlash(folder);
 }

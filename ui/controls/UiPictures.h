@@ -19,7 +19,7 @@ class wxDC;
 
 namespace snap
 {
-// The program folder ending with "/" (the application's when there is one).
+// The program folder ending with "/" (the layer's, as the application has it).
 std::wstring UiProgramFolder();
 // program folder + "wxWidgets/" + name, or the generated folder's file as said above.
 std::wstring UiFilePath(const std::wstring& name);

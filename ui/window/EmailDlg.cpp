@@ -8,7 +8,6 @@
 #include "capture/CaptureToolApp.h"
 #include "capture/SnapcrestLocaleManager.h"
 
-#include "framework/LWApp.h"
 #include "framework/ProgramOptions.h"
 
 #include <wx/combobox.h>
@@ -20,16 +19,9 @@ const wchar_t kFile[] = L"EmailDlg.xrc";
 const wchar_t kSettings[] = L"//ToolOptions/HidedSection/EmailSenderDialog";
 const wchar_t kDeliveredAttribute[] = L"DeliveredOption";
 
-CProgramOptions* Options()
-{
-    CLWApp* app = GetLWApp();
-    return app ? app->GetOptions() : nullptr;
-}
-
 // The stored action; none, or a text that is no number, reads as -1.
-int ReadDeliveredOption()
+int ReadDeliveredOption(CProgramOptions* options)
 {
-    CProgramOptions* options = Options();
     if (!options)
         return -1;
     try
@@ -56,7 +48,7 @@ const std::vector<CImageItem*>& NoImages()
 }
 } // namespace
 
-wxEmailDlg::wxEmailDlg(wxWindow* parent)
+wxEmailDlg::wxEmailDlg(wxWindow* parent, CProgramOptions* options, CHelpController* help) : m_options(options)
 {
     try
     {
@@ -76,7 +68,7 @@ wxEmailDlg::wxEmailDlg(wxWindow* parent)
                            {L"Create PDF and attach to e-mail", kMailPdf}};
             m_combo->Clear();
             int selection = 0;
-            const int stored = ReadDeliveredOption();
+            const int stored = ReadDeliveredOption(m_options);
             for (const auto& entry : entries)
             {
                 const int index = m_combo->Append(wxString(VarnelGetTranslation(entry.text)),
@@ -91,7 +83,7 @@ wxEmailDlg::wxEmailDlg(wxWindow* parent)
         Bind(wxEVT_BUTTON, &wxEmailDlg::OnOK, this, XRCID("ID_OK_BTN"));
         Bind(
             wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, XRCID("ID_CANCEL_BTN"));
-        snap::BindHelpTopic(*this, kHelpTopic);
+        snap::BindHelpTopic(*this, kHelpTopic, help);
         SetEscapeId(XRCID("ID_CANCEL_BTN"));
         Fit();
         CentreOnScreen(wxBOTH);
@@ -138,11 +130,11 @@ void wxEmailDlg::OnActionChanged()
 
 void wxEmailDlg::OnOK(wxCommandEvent&)
 {
-    if (CProgramOptions* options = Options())
+    if (m_options)
     {
         try
         {
-            options->SetAttribute(kSettings, kDeliveredAttribute, _variant_t(m_action, VT_INT));
+            m_options->SetAttribute(kSettings, kDeliveredAttribute, _variant_t(m_action, VT_INT));
         }
         catch (...)
         {

@@ -25,6 +25,9 @@
 
 #include <vector>
 
+class CHelpController;
+class CProgramOptions;
+
 class CImageItem;
 class LayoutPages;
 class wxComboBox;
@@ -53,7 +56,9 @@ class wxEmailDlg : public wxDialog
 public:
     static constexpr int kHelpTopic = 221;
 
-    explicit wxEmailDlg(wxWindow* parent);
+    // The action is read from and stored in options (none: nothing stored); help shows the
+    // topic (none: no help).
+    wxEmailDlg(wxWindow* parent, CProgramOptions* options, CHelpController* help);
 
     int ShowModal() override;
 
@@ -77,4 +82,5 @@ private:
     wxLayoutPreviewPanel* m_panel = nullptr;
     int m_action = kMailAttachFiles;
     bool m_loaded = false;
+    CProgramOptions* m_options;
 };

@@ -14,16 +14,28 @@ bool ShowHelpTopic(int topic)
     return help && help->DisplaySection(topic);
 }
 
-void BindHelpTopic(wxWindow& window, int topic)
+void BindHelpTopic(wxWindow& window, int topic, CHelpController* help)
 {
-    window.Bind(wxEVT_HELP, [topic](wxHelpEvent&) { ShowHelpTopic(topic); });
+    const auto show = [topic, help]
+    {
+        if (help)
+            help->DisplaySection(topic);
+        else
+            ShowHelpTopic(topic);
+    };
+    window.Bind(wxEVT_HELP, [show](wxHelpEvent&) { show(); });
     window.Bind(wxEVT_CHAR_HOOK,
-                [topic](wxKeyEvent& event)
+                [show](wxKeyEvent& event)
                 {
                     if (event.GetKeyCode() == WXK_F1 && event.GetModifiers() == wxMOD_NONE)
-                        ShowHelpTopic(topic);
+                        show();
                     else
                         event.Skip();
                 });
+}
+
+void BindHelpTopic(wxWindow& window, int topic)
+{
+    BindHelpTopic(window, topic, nullptr);
 }
 } // namespace snap

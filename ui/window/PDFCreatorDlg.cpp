@@ -28,15 +28,8 @@ const wchar_t kFile[] = L"CreatePDFDlg.xrc";
 const wchar_t kSettings[] = L"//ToolOptions/HidedSection/PDFCreatorDialogSettings";
 const wchar_t kOpenAttribute[] = L"IsOpenCreatedPDF";
 
-CProgramOptions* Options()
+bool ReadOpenChoice(CProgramOptions* options)
 {
-    CLWApp* app = GetLWApp();
-    return app ? app->GetOptions() : nullptr;
-}
-
-bool ReadOpenChoice()
-{
-    CProgramOptions* options = Options();
     if (!options)
         return false;
     try
@@ -92,7 +85,7 @@ wxSize TallDialogMaxSize(wxDialog& dialog, const char* bannerId)
 }
 } // namespace snap
 
-wxPDFCreatorDlg::wxPDFCreatorDlg(wxWindow* parent)
+wxPDFCreatorDlg::wxPDFCreatorDlg(wxWindow* parent, CProgramOptions* options) : m_options(options)
 {
     try
     {
@@ -100,7 +93,7 @@ wxPDFCreatorDlg::wxPDFCreatorDlg(wxWindow* parent)
         if (!m_loaded)
             return;
         m_panel = dynamic_cast<wxLayoutPreviewPanel*>(FindWindow(XRCID("ID_PANEL_LAYOUT")));
-        m_openCreatedPDF = ReadOpenChoice();
+        m_openCreatedPDF = ReadOpenChoice(m_options);
         if (auto* open = dynamic_cast<wxCheckBox*>(FindWindow(XRCID("ID_OPEN_PDF_CHECKBOX"))))
             open->SetValue(m_openCreatedPDF);
         Bind(wxEVT_BUTTON, &wxPDFCreatorDlg::OnOK, this, XRCID("ID_OK_BTN"));
@@ -176,11 +169,11 @@ void wxPDFCreatorDlg::OnOK(wxCommandEvent&)
         return;
     m_fileName = file;
     m_panel->SaveLayoutOptions();
-    if (CProgramOptions* options = Options())
+    if (m_options)
     {
         try
         {
-            options->SetAttribute(kSettings, kOpenAttribute, _variant_t(m_openCreatedPDF ? 1 : 0, VT_INT));
+            m_options->SetAttribute(kSettings, kOpenAttribute, _variant_t(m_openCreatedPDF ? 1 : 0, VT_INT));
         }
         catch (...)
         {

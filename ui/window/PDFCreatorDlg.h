@@ -21,13 +21,15 @@
 
 #include <string>
 
+class CProgramOptions;
 class LayoutPages;
 class wxLayoutPreviewPanel;
 
 class wxPDFCreatorDlg : public wxDialog
 {
 public:
-    explicit wxPDFCreatorDlg(wxWindow* parent);
+    // The choice to open the PDF is read from and stored in options (none: nothing stored).
+    wxPDFCreatorDlg(wxWindow* parent, CProgramOptions* options);
 
     int ShowModal() override;
     wxSize GetMaxSize() const override;
@@ -50,6 +52,7 @@ private:
     bool m_openCreatedPDF = false;
     wxLayoutPreviewPanel* m_panel = nullptr;
     bool m_loaded = false;
+    CProgramOptions* m_options;
 };
 
 namespace snap

@@ -534,7 +534,8 @@ void wxSnapcrestToolBar::CreatePdf()
     if (chosen.empty())
         return;
     HotKeyBracket bracket;
-    wxPDFCreatorDlg dialog(this);
+    CCaptureToolApp* app = GetCaptureToolApp();
+    wxPDFCreatorDlg dialog(this, app ? app->GetOptions() : nullptr);
     if (dialog.ShowModal() != wxID_OK)
         return;
     const std::wstring fileName = dialog.GetFileName();
@@ -569,7 +570,8 @@ void wxSnapcrestToolBar::EmailChosen()
     if (m_collection.GetItems().empty())
         return;
     HotKeyBracket bracket;
-    wxEmailDlg dialog(this);
+    CCaptureToolApp* app = GetCaptureToolApp();
+    wxEmailDlg dialog(this, app ? app->GetOptions() : nullptr, app ? app->GetHelpController() : nullptr);
     if (dialog.ShowModal() != wxID_OK)
         return;
     // As for the PDF, the reduce dialog sets its preset on the job's own copy of the pages.

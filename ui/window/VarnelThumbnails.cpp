@@ -4,8 +4,6 @@
 #include "ui/controls/ToolTipCtrl.h"
 #include "ui/controls/UiPictures.h"
 
-#include "capture/CaptureToolApp.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -39,10 +37,7 @@ wxRect FitCentred(int width, int height, const wxRect& box)
 
 CImageCache* GetImageCache()
 {
-    if (g_collection)
-        return g_collection;
-    CCaptureToolApp* app = GetCaptureToolApp();
-    return app ? &app->GetImageCache() : nullptr;
+    return g_collection;
 }
 
 void SetImageCache(CImageCache* collection)

@@ -50,7 +50,7 @@ wxDECLARE_EVENT(wxEVT_IMAGE_SELECTION_CHANGED, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_IMAGE_BEGIN_DRAG, wxCommandEvent);
 
 // The collection that the film strip and the preview show: the one set here (the toolbar
-// window sets its own before it loads its layout), else the application's; null without both.
+// window sets its own before it loads its layout); null without one.
 CImageCache* GetImageCache();
 void SetImageCache(CImageCache* collection);
 
