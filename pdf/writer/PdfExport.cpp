@@ -193,6 +193,12 @@ int CPdfExportBase::PreparePatterns()
         }
         return 1;
     }
+    catch (const std::exception& failure)
+    {
+        // Save names the step; this says what inside it failed.
+        m_failure = failure.what();
+        return 0;
+    }
     catch (...)
     {
         return 0;
@@ -218,6 +224,12 @@ int CPdfExportBase::PrepareFonts(IProgress* progress)
             }
         }
         return result;
+    }
+    catch (const std::exception& failure)
+    {
+        // Save names the step; this says what inside it failed.
+        m_failure = failure.what();
+        return 0;
     }
     catch (...)
     {
@@ -247,6 +259,12 @@ int CPdfExportBase::CompressStreams(IProgress* progress)
             if (CPdfStreamObj* stream = PdfItemAsStream(object.GetItem()))
                 stream->UpdateLength();
         return 1;
+    }
+    catch (const std::exception& failure)
+    {
+        // Save names the step; this says what inside it failed.
+        m_failure = failure.what();
+        return 0;
     }
     catch (...)
     {
@@ -311,6 +329,12 @@ int CPdfExportBase::MakeInfoDictionary()
             dictionary->SetItemPtr(key, new CPdfStringObject(0, MakePdfTextString(*text)));
         const CPdfObjectReference reference = m_table->MakeReference(*object);
         return m_trailer.SetItem("Info", &reference);
+    }
+    catch (const std::exception& failure)
+    {
+        // Save names the step; this says what inside it failed.
+        m_failure = failure.what();
+        return 0;
     }
     catch (...)
     {
