@@ -1,12 +1,11 @@
-// Images to PDF: 20 pages, each a 3840 x 2160 screenshot read from a PNG file, with the
-// automatic filter choice (what pdf_images does), saved in the clear and with AES-128
-// encryption in the same run; the ratio of the two times is the cost of encryption.
+// Images to PDF: 20 pages, each a 3840 x 2160 screenshot read from a PNG file, written by
+// pdf_images (the program's own driver) in the clear and with AES-128 encryption in the
+// same run; the ratio of the two times is the cost of encryption.
 // Run by hand:
 //   build/release/bench/bench_pdf_images
 // With --write-screenshots DIR it only writes the 20 PNG files into DIR (for
 // compare-img2pdf.sh) and exits.
 #include "bench/ScreenshotLike.h"
-#include "pdf/writer/ImagesToPdf.h"
 #include "platform/win32/TextConv.h"
 
 #include <benchmark/benchmark.h>
@@ -67,7 +66,7 @@ struct Screenshots
 // Seconds of the last run of each benchmark, for the ratio printed at the end.
 double g_seconds[2] = {0, 0};
 
-void ImagesToPdf(benchmark::State& state, const ImagesToPdfEncryption* encryption, double& seconds)
+void ImagesToPdf(benchmark::State& state, const std::string& options, double& seconds)
 {
     static Screenshots shots;
     if (shots.files.size() != kPages)
@@ -76,12 +75,14 @@ void ImagesToPdf(benchmark::State& state, const ImagesToPdfEncryption* encryptio
         return;
     }
     const std::string out = shots.folder + "/out.pdf";
+    std::string command = std::string("'") + SNAP_PDF_IMAGES + "' " + options + " '" + out + "'";
+    for (const std::string& file : shots.files)
+        command += " '" + file + "'";
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
-        std::string error;
-        if (!WriteImagesToPdf(out, shots.files, error, encryption))
-            state.SkipWithError(error.c_str());
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("pdf_images failed");
     }
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
               static_cast<double>(state.iterations());
@@ -96,15 +97,12 @@ void ImagesToPdf(benchmark::State& state, const ImagesToPdfEncryption* encryptio
 
 void BM_ImagesToPdf(benchmark::State& state)
 {
-    ImagesToPdf(state, nullptr, g_seconds[0]);
+    ImagesToPdf(state, "", g_seconds[0]);
 }
 
 void BM_ImagesToPdfAes128(benchmark::State& state)
 {
-    ImagesToPdfEncryption aes;
-    aes.userPassword = "user";
-    aes.ownerPassword = "owner";
-    ImagesToPdf(state, &aes, g_seconds[1]);
+    ImagesToPdf(state, "--encrypt aes-128 --user-password user --owner-password owner", g_seconds[1]);
 }
 } // namespace
 

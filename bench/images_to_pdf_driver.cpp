@@ -4,15 +4,18 @@
 // laid out one per A4 page at 96 dpi with the larger-file choice; the driver writes them,
 // then img2pdf writes the same source files one per A4 page. Each is run once untimed
 // first, so both read the files from the page cache. Prints both times, the ratio (driver /
-// img2pdf; the goal is at most 1.2) and both file sizes. Exits 1 when a side fails.
+// img2pdf; the goal is at most 1.2) and both file sizes. Then the same pages with a
+// header, a footer and a caption per page in Latin, CJK and Arabic beside the same pages
+// without text, runs alternating, and that ratio (goal: at most 1.05). Exits 1 when a side
+// fails.
 #include "bench/BenchStart.h"
+#include "bench/CapturesOnPages.h"
 #include "bench/ScreenshotLike.h"
 
 #include "ui/window/ImagesToPDF.h"
 
 #include "capture/ImageCache.h"
 #include "capture/ImageItem.h"
-#include "capture/RectFit.h"
 
 #include "platform/win32/TextConv.h"
 
@@ -47,20 +50,75 @@ LayoutPages OnePerPage(const std::vector<CImageItem*>& items)
     none.SetFooterInsert(false);
     pages.SetHeaderFooter(none);
     const RECT printable{48, 48, 793 - 48, 1122 - 48};
-    int page = 0;
-    for (CImageItem* item : items)
-    {
-        const RECT fitted = ScaleRectToFit(printable, RECT{0, 0, item->GetWidth(), item->GetHeight()}, 1);
-        pages.AddCell(LayoutCell{++page, fitted, item, ""});
-    }
-    pages.SetPageCount(page);
+    AddOnePerPage(pages, items, printable);
     return pages;
+}
+
+// The pages with header, footer and captions in three scripts, as the user's layout has them.
+LayoutPages WithText(const LayoutPages& pages)
+{
+    HeaderFooterSettings text;
+    text.SetPageNumberToken("[PAGE_NUMBER]");
+    text.SetHeaderInsert(true);
+    text.SetHeaderText("Screenshots, page [PAGE_NUMBER] \u2014 \u622a\u56fe\u7b2c[PAGE_NUMBER]\u9875 \u2014 "
+                       "\u0644\u0642\u0637\u0629 \u0627\u0644\u0634\u0627\u0634\u0629");
+    text.SetHeaderRect(RECT{48, 12, 745, 44});
+    text.SetHeaderAlignment(1);
+    text.SetHeaderFontFaceName(L"DejaVu Sans");
+    text.SetFooterInsert(true);
+    text.SetFooterText("Printed [PAGE_NUMBER]/20 \u2014 \u6253\u5370 \u2014 \u0637\u0628\u0627\u0639\u0629");
+    text.SetFooterRect(RECT{48, 1078, 745, 1110});
+    text.SetFooterAlignment(2);
+    text.SetFooterFontFaceName(L"DejaVu Sans");
+    LayoutPages captioned;
+    captioned.SetSheet(pages.GetSheet());
+    captioned.SetDpi(pages.GetDpiX(), pages.GetDpiY());
+    captioned.SetCompression(pages.GetCompression());
+    captioned.SetDisplayCaptions(true);
+    captioned.SetHeaderFooter(text);
+    for (LayoutCell cell : pages.GetCells())
+    {
+        cell.Caption =
+            "Capture " + std::to_string(cell.PageNumber) +
+            " \u5c4f\u5e55\u622a\u56fe \u0635\u0648\u0631\u0629 \u0627\u0644\u0634\u0627\u0634\u0629";
+        captioned.AddCell(cell);
+    }
+    captioned.SetPageCount(pages.GetPageCount());
+    return captioned;
 }
 
 int Convert(const LayoutPages& pages, const fs::path& out)
 {
     VarnelImageToPDF::CImagesToPDF driver(out.wstring(), &pages, "Snapcrest ");
     return driver.ConvertImages(nullptr);
+}
+// Three runs of each, alternating, so that a change of load falls on both sides.
+int TimeText(const LayoutPages& plain, const fs::path& root)
+{
+    const LayoutPages texted = WithText(plain);
+    if (Convert(texted, root / "texted.pdf") != 0)
+    {
+        std::fprintf(stderr, "images_to_pdf_driver: the pages with text failed\n");
+        return 1;
+    }
+    double plainTime = 0, textTime = 0;
+    for (int run = 0; run < 3; ++run)
+    {
+        auto start = std::chrono::steady_clock::now();
+        const int a = Convert(plain, root / "plain.pdf");
+        plainTime += Seconds(start);
+        start = std::chrono::steady_clock::now();
+        const int b = Convert(texted, root / "texted.pdf");
+        textTime += Seconds(start);
+        if (a != 0 || b != 0)
+            return 1;
+    }
+    std::printf("without text: %.3f s, %ju bytes\n", plainTime / 3,
+                uintmax_t(fs::file_size(root / "plain.pdf")));
+    std::printf("header, footer, captions (Latin, CJK, Arabic): %.3f s, %ju bytes\n", textTime / 3,
+                uintmax_t(fs::file_size(root / "texted.pdf")));
+    std::printf("ratio (text / no text): %.3f (goal: at most 1.05)\n", textTime / plainTime);
+    return 0;
 }
 } // namespace
 
@@ -114,7 +172,7 @@ int main(int argc, char** argv)
                             uintmax_t(fs::file_size(root / "img2pdf.pdf")));
                 std::printf("ratio (driver / img2pdf): %.2f (goal: at most 1.2)\n",
                             driverTime / referenceTime);
-                status = 0;
+                status = TimeText(pages, root);
             }
             else
                 std::fprintf(stderr, "images_to_pdf_driver: a side failed\n");

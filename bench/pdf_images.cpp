@@ -1,37 +1,47 @@
-// pdf_images [OPTION]... [--] OUT.pdf IMAGE...: writes one A4 page per image file, the
-// image fitted and centred, with the writer's automatic filter choice. Exits 0 when OUT.pdf
-// was written, 1 with a message when an image or the file failed (OUT.pdf is then not
-// written), 2 for a wrong command line: an argument starting with "-" before "--" is an
-// option, never a path, and an unknown one is refused.
+// pdf_images [OPTION]... [--] OUT.pdf IMAGE...: the program's own images-to-PDF driver
+// from the command line. The image files become captures of a private collection, laid out
+// one per A4 page (landscape when the first image is wider than high) at 72 dpi, each
+// fitted into its page and centred, and the driver writes them with its own export
+// options. Exits 0 when OUT.pdf was written, 1 with the reason when an image or the file
+// failed (OUT.pdf is then not written), 2 for a wrong command line: an argument starting
+// with "-" before "--" is an option, never a path, and an unknown one is refused.
+// --help prints the usage and exits 0.
 // Options (encryption, so that outside readers can check such files):
 //   --encrypt rc4-40|rc4-128|aes-128   --user-password TEXT   --owner-password TEXT
 //   --allow LIST   permissions granted, comma-separated from print, modify, copy,
 //                  annotate (or none, the default)
-// Header and footer text on every page ("[PAGE_NUMBER]" becomes the page number), in an
-// embedded subset of the system font FACE (default DejaVu Sans) chosen as the
-// images-to-PDF command chooses its fonts:
+// Header and footer text on every page ("[PAGE_NUMBER]" becomes the page number) in the
+// system font FACE (default DejaVu Sans), 10 points, as the program draws them:
 //   --header TEXT   --footer TEXT   --font FACE
-#include "pdf/fonts/PdfFontCreator.h"
-#include "pdf/writer/ImagesToPdf.h"
+#include "bench/BenchStart.h"
+#include "bench/CapturesOnPages.h"
+
+#include "ui/window/ImagesToPDF.h"
+
+#include "capture/ImageCache.h"
+
 #include "pdf/writer/PdfExportOptions.h"
 #include "pdf/writer/PdfText.h"
-#include "platform/win32/GdiFont.h"
+#include "platform/cximage/CxImage.h"
+#include "platform/win32/Path.h"
 #include "platform/win32/TextConv.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <sstream>
 
 namespace
 {
+const char kUsage[] = "usage: pdf_images [--encrypt rc4-40|rc4-128|aes-128] [--user-password TEXT]\n"
+                      "                  [--owner-password TEXT] [--allow print,modify,copy,annotate|none]\n"
+                      "                  [--header TEXT] [--footer TEXT] [--font FACE]\n"
+                      "                  [--] OUT.pdf IMAGE...\n";
+
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: pdf_images [--encrypt rc4-40|rc4-128|aes-128] [--user-password TEXT]\n"
-                 "                  [--owner-password TEXT] [--allow print,modify,copy,annotate|none]\n"
-                 "                  [--header TEXT] [--footer TEXT] [--font FACE]\n"
-                 "                  [--] OUT.pdf IMAGE...\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -63,46 +73,89 @@ std::optional<int> Permissions(const std::string& list)
     return options.SetPermissionFlags(grant[0], grant[1], grant[2], grant[3]);
 }
 
-// The images-to-PDF command's font creator: always the embedded font.
-class HeaderFontCreator : public PDFExport::CPdfFontCreator
+struct Encryption
 {
-public:
-    explicit HeaderFontCreator(PDFExport::IPdfFontExport& fonts) : m_fonts(fonts) {}
-    PDFExport::IPdfFontExport* GetFontExport() override { return &m_fonts; }
-    void OnFontChosen(const LOGFONTW&, int) override {}
-    int PreferEmbeddedFont(const LOGFONTW&) override { return 0; }
-
-private:
-    PDFExport::IPdfFontExport& m_fonts;
+    int method = 4;
+    int keyLength = 128;
 };
 
-// The request the command makes for header and footer text: the face, the Cyrillic
-// character set, regular style.
-LOGFONTW HeaderFontRequest(const std::string& face, double size)
+constexpr int kDpi = 72;
+constexpr int kMargin = 36;
+constexpr int kTextSize = 10;
+
+// The images as captures of collection, or the reason why one cannot be read.
+std::optional<std::string> AddCaptures(CImageCache& collection, const std::vector<std::string>& files,
+                                       std::vector<CImageItem*>& items)
 {
-    LOGFONTW request{};
-    request.lfHeight = static_cast<LONG>(size);
-    request.lfCharSet = 204;
-    const std::wstring wide = snap::WideFromUtf8(face);
-    for (size_t i = 0; i < wide.size() && i + 1 < static_cast<size_t>(LF_FACESIZE); ++i)
-        request.lfFaceName[i] = wide[i];
-    return request;
+    for (const std::string& file : files)
+    {
+        CxImage picture;
+        const std::wstring path = snap::WideFromUtf8(file);
+        if (!picture.Load(path.c_str()))
+            // A folder opens and then reads as nothing, which the kit takes for damaged data.
+            return file + ": " + (PathIsDirectoryW(path.c_str()) ? "is a folder" : picture.GetLastError());
+        CImageItem* item = collection.AddImage(&picture, L".png");
+        if (!item)
+            return file + ": the capture cannot be kept";
+        items.push_back(item);
+    }
+    return std::nullopt;
+}
+
+// One capture per A4 page, fitted between the margins (and the header and footer bands).
+LayoutPages OnePerPage(const std::vector<CImageItem*>& items, const std::string& header,
+                       const std::string& footer, const std::string& face)
+{
+    const bool wide = !items.empty() && items.front()->GetWidth() > items.front()->GetHeight();
+    const int width = wide ? 842 : 595, height = wide ? 595 : 842;
+    LayoutPages pages;
+    pages.SetSheet(SheetSize("A4", width, height));
+    pages.SetDpi(kDpi, kDpi);
+    pages.SetDisplayCaptions(false);
+    pages.SetCompression(0);
+    HeaderFooterSettings text;
+    text.SetPageNumberToken("[PAGE_NUMBER]");
+    const std::wstring wideFace = snap::WideFromUtf8(face);
+    text.SetHeaderInsert(!header.empty());
+    text.SetHeaderText(header);
+    text.SetHeaderRect(RECT{kMargin, kMargin / 2, width - kMargin, kMargin});
+    text.SetHeaderAlignment(0);
+    text.SetHeaderColour(0);
+    text.SetHeaderFontFaceName(wideFace);
+    text.SetHeaderFontSize(kTextSize);
+    text.SetFooterInsert(!footer.empty());
+    text.SetFooterText(footer);
+    text.SetFooterRect(RECT{kMargin, height - kMargin, width - kMargin, height - kMargin / 2});
+    text.SetFooterAlignment(0);
+    text.SetFooterColour(0);
+    text.SetFooterFontFaceName(wideFace);
+    text.SetFooterFontSize(kTextSize);
+    pages.SetHeaderFooter(text);
+    const RECT printable = header.empty() && footer.empty() ? RECT{0, 0, width, height}
+                                                            : RECT{0, kMargin, width, height - kMargin};
+    AddOnePerPage(pages, items, printable);
+    return pages;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::optional<ImagesToPdfEncryption> encryption;
+    std::optional<Encryption> encryption;
     std::string user, owner;
     int permissions = -3904;
     bool passwords = false;
     std::vector<std::string> paths;
-    ImagesToPdfText text;
+    std::string header, footer;
     std::string face = "DejaVu Sans";
     bool options = true;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
+        if (options && option == "--help")
+        {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (options && option == "--")
         {
             options = false;
@@ -125,7 +178,7 @@ int main(int argc, char** argv)
             return Usage();
         const std::string value = argv[++i];
         if (option == "--header" || option == "--footer" || option == "--font")
-            (option == "--header" ? text.header : option == "--footer" ? text.footer : face) = value;
+            (option == "--header" ? header : option == "--footer" ? footer : face) = value;
         else if (option == "--encrypt")
         {
             encryption.emplace();
@@ -154,36 +207,56 @@ int main(int argc, char** argv)
     }
     if (paths.size() < 2 || (passwords && !encryption))
         return Usage();
+    PDFExport::CPdfExportOptions exportOptions = VarnelImageToPDF::CImagesToPDF::MakeExportOptions(0);
     if (encryption)
     {
-        encryption->userPassword = user;
-        encryption->ownerPassword = owner;
-        encryption->permissions = permissions;
+        exportOptions.SetEncryption(1);
+        exportOptions.SetEncryptionMethod(encryption->method);
+        exportOptions.SetKeyLength(encryption->keyLength);
+        exportOptions.SetUserPassword(user);
+        exportOptions.SetOwnerPassword(owner);
+        exportOptions.SetPermissions(permissions);
     }
-    const std::vector<std::string> images(paths.begin() + 1, paths.end());
-    std::string error;
-    text.chooseFont = [&](PDFExport::IPdfFontExport& fonts)
+
+    // The captures live in a collection of private folders, gone when the run ends.
+    char folder[] = "/tmp/pdf_images.XXXXXX";
+    if (!mkdtemp(folder))
     {
-        HeaderFontCreator creator(fonts);
-        return creator.GetFontInfo(HeaderFontRequest(face, text.size), 1).name;
-    };
-    std::set<uint32_t> withoutFont;
-    text.charsWithoutFont = &withoutFont;
-    if (!WriteImagesToPdf(paths[0], images, error, encryption ? &*encryption : nullptr, &text))
-    {
-        std::fprintf(stderr, "pdf_images: %s\n", error.c_str());
+        std::fprintf(stderr, "pdf_images: no temporary folder\n");
         return 1;
     }
-    if (!withoutFont.empty())
+    UsePrivateFolders(folder);
+    int status = 0;
     {
-        std::string list;
-        for (uint32_t ch : withoutFont)
+        CImageCache collection;
+        std::vector<CImageItem*> items;
+        const std::vector<std::string> files(paths.begin() + 1, paths.end());
+        if (const std::optional<std::string> unreadable = AddCaptures(collection, files, items))
         {
-            char code[16];
-            std::snprintf(code, sizeof code, "%sU+%04X", list.empty() ? "" : " ", ch);
-            list += code;
+            std::fprintf(stderr, "pdf_images: %s\n", unreadable->c_str());
+            status = 1;
         }
-        std::fprintf(stderr, "pdf_images: no installed font has %s; drawn as boxes\n", list.c_str());
+        else
+        {
+            const LayoutPages pages = OnePerPage(items, header, footer, face);
+            const std::wstring out = snap::WideFromUtf8(paths[0]);
+            VarnelImageToPDF::CImagesToPDF driver(out, &pages, "Snapcrest pdf_images");
+            if (driver.ConvertImages(&exportOptions) != 0)
+            {
+                // A folder cannot be replaced by the file; that reads as a denied access.
+                const std::string why =
+                    PathIsDirectoryW(out.c_str()) ? paths[0] + ": is a folder" : driver.GetFailureReason();
+                std::fprintf(stderr, "pdf_images: %s\n", why.c_str());
+                status = 1;
+            }
+            else if (!driver.GetCharsWithoutFont().empty())
+                std::fprintf(
+                    stderr, "pdf_images: %s\n",
+                    VarnelImageToPDF::CImagesToPDF::DescribeCharsWithoutFont(driver.GetCharsWithoutFont())
+                        .c_str());
+        }
     }
-    return 0;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return status;
 }

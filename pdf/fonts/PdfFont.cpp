@@ -1,5 +1,7 @@
 #include "pdf/fonts/PdfFont.h"
 
+#include "pdf/writer/PdfLibException.h"
+
 #include "pdf/fonts/FontEmbedding.h"
 #include "pdf/fonts/PdfBuiltInFontInfo.h"
 #include "pdf/fonts/PdfFreeTypedFontInfo.h"
@@ -69,7 +71,7 @@ CPdfObject* AddIndirect(IPdfObjectDataBase* table, CPdfItem* item)
     std::unique_ptr<CPdfItem> owned(item);
     CPdfObject* object = table ? table->AddObject() : nullptr;
     if (!object)
-        throw 0;
+        throw CPdfLibException("no object for a font part");
     object->SetItem(owned.release());
     return object;
 }
@@ -84,7 +86,7 @@ CPdfStreamObj* NewStream(std::string_view data)
     auto stream = std::make_unique<CPdfStreamObj>();
     stream->GetDictionary()->SetItemPtr("Length", new CPdfNumericObject(0));
     if (!data.empty() && !stream->AppendData(data))
-        throw 0;
+        throw CPdfLibException("a font stream cannot take its data");
     return stream.release();
 }
 
@@ -107,7 +109,7 @@ const char* NameText(const CPdfItem* item)
 void PutName(CPdfDictionary* dictionary, std::string_view key, std::string_view name)
 {
     if (!dictionary->SetItemPtr(key, new CPdfNamedObject(name)))
-        throw 0;
+        throw CPdfLibException("the font entry " + std::string(key) + " cannot be set");
 }
 
 // The map as the font's /ToUnicode stream; nothing for a map without mappings.
@@ -1309,14 +1311,14 @@ Font* CreateEmbeddedFont(CPdfFontInfo* info, IPdfObjectDataBase* table, const LO
         own = new Info(info->GetFontData(), info->GetFontDataSize());
         own->LoadFont(request);
         if (!own->HasFace() || own->GetMappedGlyphCount() == 0)
-            throw 0;
+            throw CPdfLibException("the font program cannot be read");
         const std::string name = baseFont ? *baseFont : MakeBaseFontName(info->GetFamilyName(), request);
         std::unique_ptr<CPdfDictionary> dictionary = NewFontDictionary(subtype, name);
         if (addEntries)
             addEntries(*dictionary);
         CPdfObject* descriptor = WriteFontDescriptor(info, name, table);
         if (!descriptor)
-            throw 0;
+            throw CPdfLibException("the font descriptor cannot be made");
         dictionary->SetItemPtr("FontDescriptor", MakeReference(table, descriptor));
         const AddedFont added = AddFontObject(table, std::move(dictionary));
         auto* font = new Font(added.dictionary, added.number);

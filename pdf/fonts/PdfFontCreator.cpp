@@ -1,5 +1,7 @@
 #include "pdf/fonts/PdfFontCreator.h"
 
+#include "pdf/writer/PdfLibException.h"
+
 #include "pdf/fonts/PdfBuiltInFontInfo.h"
 #include "pdf/fonts/PdfFont.h"
 #include "pdf/fonts/PdfFreeTypedFontInfo.h"
@@ -49,10 +51,10 @@ std::string CreateFromSystemFont(CPdfFontCreator& creator, const LOGFONTW& reque
         InfoReference held;
         held.info = create(&request, &result.descent);
         if (!held.info)
-            throw 0;
+            throw CPdfLibException("no font matches the request");
         IPdfFontExport* fonts = creator.GetFontExport();
         if (!fonts)
-            throw 0;
+            throw CPdfLibException("no document takes the font");
         result.name = fonts->AddFont(held.info, &request);
         result.underlinePosition = held.info->GetUnderlinePosition();
         result.underlineThickness = held.info->GetUnderlineThickness();
@@ -175,11 +177,11 @@ std::string CPdfFontCreator::CreateStandardFont(const LOGFONTW& request, int ind
         // The PDF font keeps its own copy of the face, so this one goes with the call.
         std::unique_ptr<CPdfBuiltInFontInfo> face(CreateStandardFontInfo(index));
         if (!face)
-            throw 0;
+            throw CPdfLibException("the standard font cannot be made");
         face->SetEncodingName(encoding);
         IPdfFontExport* fonts = GetFontExport();
         if (!fonts)
-            throw 0;
+            throw CPdfLibException("no document takes the font");
         result.name = fonts->AddFont(face.get(), nullptr);
         result.kind = 2;
         return result.name;

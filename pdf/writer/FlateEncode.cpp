@@ -1,5 +1,7 @@
 #include "pdf/writer/FlateEncode.h"
 
+#include "pdf/writer/PdfLibException.h"
+
 #include "platform/win32/Processor.h"
 
 #include <algorithm>
@@ -176,7 +178,7 @@ bool CFlateEncode::Encode(std::string_view input, const CPdfItem*)
 
     Stream stream;
     if (deflateInit(&stream.zs, Z_DEFAULT_COMPRESSION) != Z_OK)
-        throw 0;
+        throw CPdfLibException("zlib cannot start", ERROR_NOT_ENOUGH_MEMORY);
     stream.open = true;
     std::string encoded;
     if (!Deflate(stream.zs, input, Z_FINISH, encoded))

@@ -1,6 +1,6 @@
 // FlateDecode data: a zlib stream (RFC 1950) at zlib's default level, without predictor.
 // The encoding succeeds only when zlib reports the stream complete. A zlib that cannot
-// start (no memory) throws the integer 0. Inputs of several megabytes (the pixels of a
+// start (no memory) throws CPdfLibException. Inputs of several megabytes (the pixels of a
 // screenshot) are compressed in pieces on the processors the process may use, joined
 // into one stream; the caller sees one encoding on its own thread.
 #pragma once

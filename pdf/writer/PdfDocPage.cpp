@@ -1,5 +1,7 @@
 #include "pdf/writer/PdfDocPage.h"
 
+#include "pdf/writer/PdfLibException.h"
+
 #include "pdf/writer/PdfArray.h"
 #include "pdf/writer/PdfBox.h"
 #include "pdf/writer/PdfExport.h"
@@ -207,7 +209,7 @@ int CPdfDocPageExp::WriteContent(const std::string& text)
 {
     CPdfStreamObj* stream = GetContentStream();
     if (!stream)
-        throw 0;
+        throw CPdfLibException("the page has no content stream");
     return stream->AppendData(text);
 }
 

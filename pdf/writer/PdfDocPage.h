@@ -126,7 +126,7 @@ public:
     // The page's content stream, made on first use; null when "Contents" does not lead to
     // a stream.
     CPdfStreamObj* GetContentStream();
-    // Appends text to the content stream: 1; throws the integer 0 once the stream is
+    // Appends text to the content stream: 1; throws CPdfLibException once the stream is
     // encoded or when there is no stream.
     int WriteContent(const std::string& text) override;
 

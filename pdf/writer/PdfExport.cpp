@@ -3,6 +3,7 @@
 #include "pdf/writer/PdfArray.h"
 #include "pdf/writer/PdfCrypto.h"
 #include "pdf/writer/PdfFilterChain.h"
+#include "pdf/writer/PdfLibException.h"
 #include "pdf/writer/PdfNamedObject.h"
 #include "pdf/writer/PdfNumericObject.h"
 #include "pdf/writer/PdfStringObject.h"
@@ -16,11 +17,6 @@ namespace PDFExport
 {
 namespace
 {
-struct StepFailure
-{
-    DWORD error;
-};
-
 void StartPhase(IProgress* progress, const wchar_t* text, size_t count)
 {
     progress->SetInfoText(text, 0);
@@ -197,6 +193,12 @@ int CPdfExportBase::PreparePatterns()
         }
         return 1;
     }
+    catch (const std::exception& failure)
+    {
+        // Save names the step; this says what inside it failed.
+        m_failure = failure.what();
+        return 0;
+    }
     catch (...)
     {
         return 0;
@@ -216,9 +218,18 @@ int CPdfExportBase::PrepareFonts(IProgress* progress)
                 progress->Step();
             // A font that cannot write its widths or font program would make a broken file.
             if (!font->WriteFontResources(m_table, &m_options))
+            {
                 result = 0;
+                m_failure = "font " + name + " cannot be written";
+            }
         }
         return result;
+    }
+    catch (const std::exception& failure)
+    {
+        // Save names the step; this says what inside it failed.
+        m_failure = failure.what();
+        return 0;
     }
     catch (...)
     {
@@ -248,6 +259,12 @@ int CPdfExportBase::CompressStreams(IProgress* progress)
             if (CPdfStreamObj* stream = PdfItemAsStream(object.GetItem()))
                 stream->UpdateLength();
         return 1;
+    }
+    catch (const std::exception& failure)
+    {
+        // Save names the step; this says what inside it failed.
+        m_failure = failure.what();
+        return 0;
     }
     catch (...)
     {
@@ -313,6 +330,12 @@ int CPdfExportBase::MakeInfoDictionary()
         const CPdfObjectReference reference = m_table->MakeReference(*object);
         return m_trailer.SetItem("Info", &reference);
     }
+    catch (const std::exception& failure)
+    {
+        // Save names the step; this says what inside it failed.
+        m_failure = failure.what();
+        return 0;
+    }
     catch (...)
     {
         return 0;
@@ -321,11 +344,6 @@ int CPdfExportBase::MakeInfoDictionary()
 
 namespace
 {
-struct EncryptionFailure
-{
-    DWORD error;
-};
-
 // "V" to "R"; 0 for a method or key length that the method cannot have (RC4 of method 1
 // has 40 bits only, AESV2 128 bits only).
 int RevisionFor(int method, int keyLength)
@@ -343,7 +361,7 @@ std::string RandomBytes(size_t count)
 {
     std::string bytes(count, '\0');
     if (!PdfRandomBytes(reinterpret_cast<uint8_t*>(bytes.data()), count))
-        throw EncryptionFailure{ERROR_INVALID_DATA};
+        throw CPdfLibException("no random bytes for the encryption keys", ERROR_INVALID_DATA);
     return bytes;
 }
 
@@ -364,7 +382,9 @@ int CPdfExportBase::Encrypt(IProgress* progress)
         const int method = m_options.GetEncryptionMethod(), keyLength = m_options.GetKeyLength();
         const int revision = RevisionFor(method, keyLength);
         if (revision == 0)
-            throw EncryptionFailure{ERROR_INVALID_PARAMETER};
+            throw CPdfLibException("no encryption method " + std::to_string(method) + " with " +
+                                       std::to_string(keyLength) + "-bit keys",
+                                   ERROR_INVALID_PARAMETER);
         if (revision == 4)
             m_version = std::max(m_version, 6);
         // A fixed identifier would give every file with the same passwords the same keys.
@@ -398,23 +418,28 @@ int CPdfExportBase::Encrypt(IProgress* progress)
             const PdfObjectId identity{object.GetNumber(), object.GetGeneration()};
             CPdfItem* item = object.GetItem();
             if (item && !item->Encrypt(&handler, &identity))
-                throw EncryptionFailure{ERROR_INVALID_DATA};
+                throw CPdfLibException("object " + std::to_string(object.GetNumber()) +
+                                           " cannot be encrypted",
+                                       ERROR_INVALID_DATA);
         }
         if (!MakeEncryptDictionary(fileId, method, revision, keyLength, permissions, owner, userEntry))
-            throw EncryptionFailure{ERROR_INVALID_DATA};
+            throw CPdfLibException("the encryption dictionary cannot be made", ERROR_INVALID_DATA);
         return 1;
     }
-    catch (const EncryptionFailure& failure)
+    catch (const CPdfLibException& failure)
     {
-        SetLastError(failure.error);
+        SetLastError(failure.GetSystemError());
+        m_failure = failure.what();
     }
     catch (const std::bad_alloc&)
     {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        m_failure = "not enough memory to encrypt the document";
     }
     catch (...)
     {
         SetLastError(ERROR_INVALID_DATA);
+        m_failure = "the document cannot be encrypted";
     }
     return 0;
 }
@@ -458,27 +483,43 @@ int CPdfExportBase::MakeEncryptDictionary(const std::string& fileId, int method,
 
 int CPdfExportBase::Save(const wchar_t* path, IProgress* progress)
 {
+    m_failure.clear();
+    const std::wstring file = path ? path : L"";
     try
     {
+        // Each step that fails may have told why in m_failure; Encrypt also sets the code.
+        const auto step = [this, &file](int done, const char* what, DWORD error = ERROR_INVALID_DATA)
+        {
+            if (done)
+                return;
+            SetLastError(error ? error : ERROR_INVALID_DATA);
+            throw CPdfLibException(m_failure.empty() ? what : what + (": " + m_failure), 0, file);
+        };
         UpdateVersion();
-        if (!PreparePatterns() || !PrepareFonts(progress) || !CompressStreams(progress) ||
-            !MakeInfoDictionary())
-            throw StepFailure{ERROR_INVALID_DATA};
-        if (!Encrypt(progress))
-            throw StepFailure{::GetLastError() ? ::GetLastError() : ERROR_INVALID_DATA};
+        step(PreparePatterns(), "the pattern resources cannot be prepared");
+        step(PrepareFonts(progress), "the fonts cannot be prepared");
+        step(CompressStreams(progress), "the streams cannot be compressed");
+        step(MakeInfoDictionary(), "the document information cannot be made");
+        const int encrypted = Encrypt(progress);
+        step(encrypted, "the document cannot be encrypted", ::GetLastError());
         return CPdfWriter::Write(path, progress);
     }
-    catch (const StepFailure& failure)
+    catch (const CPdfLibException& failure)
     {
-        SetLastError(failure.error);
+        if (failure.GetSystemError())
+            SetLastError(failure.GetSystemError());
+        m_failure = failure.what();
     }
     catch (const std::bad_alloc&)
     {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        m_failure = CPdfLibException::Describe("the document cannot be saved", ERROR_NOT_ENOUGH_MEMORY, file);
     }
     catch (...)
     {
+        // Save must not throw: the reason is all that is left to give.
         SetLastError(ERROR_INVALID_DATA);
+        m_failure = CPdfLibException::Describe("the document cannot be saved", 0, file);
     }
     return 2;
 }

@@ -8,7 +8,8 @@
 // Save prepares the document (file version, pattern resources, fonts, stream compression,
 // the Info dictionary, encryption) and writes the file atomically: 0 when the file was
 // written; 2 when any step failed, in which case no file is written and an existing file
-// is left as it was (GetLastError() gives the reason).
+// is left as it was (GetLastError() gives the code, GetFailureReason() the reason in words:
+// which file, which step or object, what the system said).
 // Failures never leave the exporter as exceptions: null, 0, an empty name or 2 answer.
 // Threads: one thread from construction to destruction; the progress sink is called on it.
 #pragma once

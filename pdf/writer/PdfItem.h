@@ -4,7 +4,7 @@
 // Ownership: containers own what they hold and delete it with themselves; items are never
 // shared, so whatever a cloning call stores is a fresh copy and the caller keeps its own.
 // Threads: items are used by one thread at a time; nothing here is locked.
-// Failures inside the library are thrown as the integer 0 and turned into a result (0,
+// Failures inside the library are thrown as CPdfLibException and turned into a result (0,
 // false, null) at the boundary of each unit of work; nothing here shows or logs anything.
 #pragma once
 

@@ -1,5 +1,7 @@
 #include "pdf/writer/PdfObjectTable.h"
 
+#include "pdf/writer/PdfLibException.h"
+
 namespace PDFExport
 {
 CPdfObjectTable::CPdfObjectTable(PdfObjectNumberPool* pool)
@@ -20,7 +22,7 @@ CPdfObject* CPdfObjectTable::AddObject()
     auto [it, inserted] = m_objects.try_emplace({number, 0u}, number, 0u);
     // A number handed out twice would mean a broken pool; never reuse the stored object.
     if (!inserted)
-        throw 0;
+        throw CPdfLibException("object number " + std::to_string(number) + " was handed out twice");
     return &it->second;
 }
 

@@ -1,5 +1,7 @@
 #include "pdf/writer/PdfPattern.h"
 
+#include "pdf/writer/PdfLibException.h"
+
 #include "pdf/writer/PdfNamedObject.h"
 #include "pdf/writer/PdfNumericObject.h"
 #include "pdf/writer/PdfWriter.h"
@@ -93,7 +95,7 @@ int CPdfTilingPattern::IsEncoded() const
 int CPdfTilingPattern::AppendContent(std::string_view text)
 {
     if (!m_cell->stream)
-        throw 0;
+        throw CPdfLibException("the pattern has no content stream");
     return m_cell->stream->AppendData(text);
 }
 

@@ -47,7 +47,7 @@ public:
     // The pattern stream, encoded without a quality; 0 without a stream.
     int Encode() override;
     int IsEncoded() const override;
-    // Appends to the cell content; throws the integer 0 once it is encoded or without a
+    // Appends to the cell content; throws CPdfLibException once it is encoded or without a
     // stream.
     int AppendContent(std::string_view text);
     int Reserved() const { return 0; }

@@ -2,7 +2,7 @@
 // applied are named by the stream dictionary, not stored here.
 //
 // Encoding state: 0 raw, 1 encoded by its filters, 2 encrypted. Once it is not 0 the data
-// are final and appending throws the integer 0.
+// are final and appending throws CPdfLibException.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +31,7 @@ public:
     CPdfStreamBaseExp& operator=(const CPdfStreamBaseExp&) = delete;
 
     int IsEncoded() const override { return m_encoded; }
-    // Appends bytes; throws the integer 0 once the stream is encoded. 1 otherwise.
+    // Appends bytes; throws CPdfLibException once the stream is encoded. 1 otherwise.
     virtual int AppendData(std::string_view bytes);
     // Stores the data length as "Length"; the base has no dictionary and does nothing.
     virtual int UpdateLength() { return 0; }

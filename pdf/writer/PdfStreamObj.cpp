@@ -1,5 +1,7 @@
 #include "pdf/writer/PdfStreamObj.h"
 
+#include "pdf/writer/PdfLibException.h"
+
 #include "pdf/writer/PdfFilterChain.h"
 #include "pdf/writer/PdfNumericObject.h"
 #include "pdf/writer/SecurityHandler.h"
@@ -9,7 +11,7 @@ namespace PDFExport
 int CPdfStreamBaseExp::AppendData(std::string_view bytes)
 {
     if (m_encoded != 0)
-        throw 0;
+        throw CPdfLibException("data added to an encoded stream");
     m_data.append(bytes);
     return 1;
 }

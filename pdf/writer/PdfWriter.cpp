@@ -1,5 +1,7 @@
 #include "pdf/writer/PdfWriter.h"
 
+#include "pdf/writer/PdfLibException.h"
+
 #include "pdf/writer/PdfArray.h"
 #include "pdf/writer/PdfBooleanObject.h"
 #include "pdf/writer/PdfNamedObject.h"
@@ -20,11 +22,6 @@ namespace PDFExport
 {
 namespace
 {
-struct WriteFailure
-{
-    DWORD error;
-};
-
 // Two random identifiers as 32 lower-case hexadecimal digits each.
 std::string NewFileIdentifier()
 {
@@ -95,29 +92,32 @@ void CPdfWriter::PutUnsigned(uint64_t value)
 int CPdfWriter::Write(const wchar_t* fileName, IProgress* progress)
 {
     m_fileName = fileName ? fileName : L"";
+    m_failure.clear();
     DWORD error = ERROR_SUCCESS;
     try
     {
         if (!m_table || m_fileName.empty())
-            throw WriteFailure{ERROR_INVALID_PARAMETER};
+            throw CPdfLibException("no file name or no document to write", ERROR_INVALID_PARAMETER);
         const PdfObjectMap& objects = m_table->GetObjects();
         // A file without objects has no catalog for "Root" to name.
         if (objects.empty())
-            throw WriteFailure{ERROR_INVALID_DATA};
+            throw CPdfLibException("the document has no objects", ERROR_INVALID_DATA, m_fileName);
         if (!m_buffer.Open(m_fileName, false))
-            throw WriteFailure{m_buffer.GetError()};
+            throw CPdfLibException("the file cannot be made", m_buffer.GetError(), m_fileName);
         m_file.clear();
         m_out = &m_file;
         m_xref.clear();
 
-        const auto checkStream = [this]
+        const auto checkStream = [this](const std::string& what)
         {
             if (!m_file.good())
-                throw WriteFailure{m_buffer.GetError() ? m_buffer.GetError() : ERROR_WRITE_FAULT};
+                throw CPdfLibException(what + " cannot be written",
+                                       m_buffer.GetError() ? m_buffer.GetError() : ERROR_WRITE_FAULT,
+                                       m_fileName);
         };
 
         WriteHeader();
-        checkStream();
+        checkStream("the header");
         if (progress)
         {
             progress->SetInfoText(L"File writing...", 0);
@@ -129,8 +129,17 @@ int CPdfWriter::Write(const wchar_t* fileName, IProgress* progress)
         {
             if (progress)
                 progress->Step();
-            const uint64_t offset = WriteObject(&object);
-            checkStream();
+            const std::string what = "object " + std::to_string(object.GetNumber());
+            uint64_t offset = 0;
+            try
+            {
+                offset = WriteObject(&object);
+            }
+            catch (const CPdfLibException& failure)
+            {
+                throw CPdfLibException(what + ": " + failure.what(), failure.GetSystemError(), m_fileName);
+            }
+            checkStream(what);
             m_xref[object.GetNumber()] = XrefEntry{offset, object.GetGeneration(), 1};
         }
         const uint64_t xref = WriteXref();
@@ -138,22 +147,35 @@ int CPdfWriter::Write(const wchar_t* fileName, IProgress* progress)
         Put("startxref\n");
         PutUnsigned(xref);
         Put("\n%%EOF");
-        checkStream();
+        checkStream("the cross-reference section");
         if (!m_buffer.Commit())
-            throw WriteFailure{m_buffer.GetError() ? m_buffer.GetError() : ERROR_CANTWRITE};
+            throw CPdfLibException("the file cannot be completed",
+                                   m_buffer.GetError() ? m_buffer.GetError() : ERROR_CANTWRITE, m_fileName);
         return 0;
     }
-    catch (const WriteFailure& failure)
+    catch (const CPdfLibException& failure)
     {
-        error = failure.error;
+        error = failure.GetSystemError() ? failure.GetSystemError() : ERROR_INVALID_DATA;
+        m_failure = failure.GetFile().empty() && !m_fileName.empty()
+                        ? CPdfLibException::Describe(failure.what(), 0, m_fileName)
+                        : failure.what();
     }
     catch (const std::bad_alloc&)
     {
         error = ERROR_NOT_ENOUGH_MEMORY;
+        m_failure = CPdfLibException::Describe("the file cannot be written", error, m_fileName);
+    }
+    catch (const std::exception& failure)
+    {
+        error = m_buffer.GetError() ? m_buffer.GetError() : ERROR_INVALID_DATA;
+        m_failure = CPdfLibException::Describe(std::string("the file cannot be written: ") + failure.what(),
+                                               0, m_fileName);
     }
     catch (...)
     {
+        // Write must not throw; whatever else failed still names the file.
         error = m_buffer.GetError() ? m_buffer.GetError() : ERROR_INVALID_DATA;
+        m_failure = CPdfLibException::Describe("the file cannot be written", error, m_fileName);
     }
     m_buffer.Abort();
     m_file.clear();
@@ -192,7 +214,8 @@ uint64_t CPdfWriter::WriteXref()
         const std::optional<std::string> line = FormatXrefEntry(entryOffset, generation, inUse);
         // Ten digits reach 9999999999 bytes; a longer file cannot be described.
         if (!line)
-            throw WriteFailure{ERROR_NOT_SUPPORTED};
+            throw CPdfLibException("the file is too long for its cross-reference section",
+                                   ERROR_NOT_SUPPORTED);
         Put(*line);
         Put("\n");
     };
@@ -353,7 +376,7 @@ int CPdfWriter::WriteStream(const CPdfStreamObj* item)
         return 0;
     // Without a dictionary there is no "Length", and no reader could find the data's end.
     if (!item->GetDictionary())
-        throw 0;
+        throw CPdfLibException("a stream without dictionary");
     WriteDictionary(item->GetDictionary());
     Put("\nstream\n");
     const bool toFile = m_out == &m_file;

@@ -6,8 +6,9 @@
 // offsets count the bytes as stored and are 64-bit. Object numbers with gaps give one
 // cross-reference section with a subsection per run of consecutive numbers.
 // The file is replaced atomically: a failed Write keeps the previous file as it was and
-// leaves no temporary file behind; the failure is the result 2 and GetLastError() gives
-// the Win32 code. Nothing is shown or logged.
+// leaves no temporary file behind; the failure is the result 2, GetLastError() gives
+// the Win32 code and GetFailureReason() the reason in words (which file, which object,
+// what the system said). Nothing is shown or logged.
 // Threads: one writer, one thread; the progress sink is called on that thread.
 #pragma once
 
@@ -69,10 +70,12 @@ public:
     // save, so a second save keeps the identifier.
     CPdfDictionary& GetTrailer() { return m_trailer; }
     const std::wstring& GetFileName() const { return m_fileName; }
+    // Why the last Write failed (UTF-8); empty after a successful one.
+    const std::string& GetFailureReason() const { return m_failure; }
 
     // Parts of the file, written to the output stream. Each item writer returns 0 for a
     // null item (writing nothing) and 1 otherwise; an item that cannot be written (a
-    // stream without dictionary) throws the integer 0.
+    // stream without dictionary) throws CPdfLibException.
     int WriteHeader();
     // Offset of the object's first byte; 0 for a null object or a failed stream.
     uint64_t WriteObject(const CPdfObject* object);
@@ -97,6 +100,7 @@ public:
 protected:
     IPdfObjectDataBase* m_table;
     std::wstring m_fileName;
+    std::string m_failure;
     CPdfFilebufExp m_buffer;
     std::ostream m_file;
     uint32_t m_rootNumber = 0;

@@ -1,5 +1,7 @@
 #include "pdf/writer/StandardSecurityHandler.h"
 
+#include "pdf/writer/PdfLibException.h"
+
 #include "pdf/writer/AES.h"
 #include "pdf/writer/PdfCrypto.h"
 
@@ -22,13 +24,13 @@ std::string_view Bytes(const uint8_t* data, size_t length)
 void Md5(std::initializer_list<std::string_view> parts, uint8_t digest[16])
 {
     if (!PdfMd5(parts, digest))
-        throw 0;
+        throw CPdfLibException("MD5 is not available");
 }
 
 void Rc4(const uint8_t* key, size_t keyLength, uint8_t* data, size_t length)
 {
     if (!PdfRc4(key, keyLength, data, length))
-        throw 0;
+        throw CPdfLibException("RC4 is not available");
 }
 
 // The password up to its zero byte and at most 32 bytes, filled up with the padding.

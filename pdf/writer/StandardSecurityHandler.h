@@ -5,7 +5,7 @@
 // The free functions compute the "O" and "U" entries and the keys as the standard's
 // algorithms do. Passwords are PDFDocEncoding bytes (PdfText.h converts text); at most 32
 // bytes count and a zero byte ends them. Entries are 32 bytes; key lengths are in bytes
-// (5 to 16). They throw the integer 0 when the crypto library fails.
+// (5 to 16). They throw CPdfLibException when the crypto library fails.
 //
 // The handler holds the file key of one document and encrypts the strings and streams of
 // its objects (SecurityHandler.h). Decryption (direction 0) and the password checks serve
@@ -48,7 +48,7 @@ public:
                              bool aesForStreams, bool aesForStrings, bool encryptMetadata);
     ~CStandardSecurityHandler() override;
 
-    // Fills the file key from the user password; throws the integer 0 when the crypto
+    // Fills the file key from the user password; throws CPdfLibException when the crypto
     // library fails.
     void ComputeFileKey(const std::string& userPassword);
 

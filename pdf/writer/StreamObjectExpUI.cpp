@@ -155,7 +155,7 @@ int CStreamObjectExpUI::ShowText(const double* x, const double* y, const char16_
                                  uint32_t horizontalScaling, int mapGlyphIndices, double skewA, double skewB,
                                  int bold, int italic)
 {
-    // A font's failure inside (an integer thrown, memory) is this call's failure.
+    // A font's failure inside (a CPdfLibException, memory) is this call's failure.
     try
     {
         return ShowTextChecked(x, y, text, angle, horizontalScaling, mapGlyphIndices, skewA, skewB, bold,

@@ -93,6 +93,16 @@ const wchar_t* SystemText(DWORD code)
         return L"Access is denied.\r\n";
     case ERROR_INVALID_HANDLE:
         return L"The handle is invalid.\r\n";
+    case ERROR_INVALID_DATA:
+        return L"The data is invalid.\r\n";
+    case ERROR_OUTOFMEMORY:
+        return L"Not enough memory resources are available to complete this operation.\r\n";
+    case ERROR_WRITE_FAULT:
+        return L"The system cannot write to the specified device.\r\n";
+    case ERROR_NOT_SUPPORTED:
+        return L"The request is not supported.\r\n";
+    case ERROR_DISK_FULL:
+        return L"There is not enough space on the disk.\r\n";
     case ERROR_NOT_ENOUGH_MEMORY:
         return L"Not enough memory resources are available to process this command.\r\n";
     case ERROR_INVALID_PARAMETER:

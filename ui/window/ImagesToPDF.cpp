@@ -5,6 +5,7 @@
 #include "capture/SnapcrestLocaleManager.h"
 
 #include "pdf/fonts/PdfFont.h"
+#include "pdf/writer/PdfLibException.h"
 
 #include "platform/cximage/CxImage.h"
 #include "platform/win32/GdiFont.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <cwchar>
 
@@ -144,12 +146,27 @@ int CImagesToPDF::RunGuarded(const CPdfExportOptions* options)
     }
     catch (...)
     {
+        // Nothing may leave the worker; what is known is kept for the dialog.
+        if (m_failure.empty())
+            m_failure = "internal error";
     }
     // C++ exceptions carry no address or code; the module is not known either.
     MessageBoxW(nullptr, InternalErrorText(L"unknown", 0, 0, 0).c_str(), L"InternalError", MB_OK);
     if (m_progress)
         m_progress->Finish(2, 0);
     return 2;
+}
+
+std::string CImagesToPDF::DescribeCharsWithoutFont(const std::set<uint32_t>& chars)
+{
+    std::string list;
+    for (uint32_t ch : chars)
+    {
+        char code[16];
+        std::snprintf(code, sizeof code, "%sU+%04X", list.empty() ? "" : " ", ch);
+        list += code;
+    }
+    return "no installed font has " + list + "; drawn as boxes";
 }
 
 IPdfFontExport* CImagesToPDF::GetFontExport()
@@ -161,7 +178,7 @@ CPdfDocPageExp* CImagesToPDF::AddSizedPage(double width, double height)
 {
     CPdfDocPageExp* page = m_exporter->AddPage(nullptr);
     if (!page)
-        throw std::runtime_error("no page");
+        throw CPdfLibException("no page");
     page->SetMediaBox(0, 0, width, height);
     page->SetCropBox(0, 0, width, height);
     return page;
@@ -173,7 +190,7 @@ int CImagesToPDF::ConvertImages(const CPdfExportOptions* given)
     try
     {
         if (!m_exporter || !m_layout)
-            throw std::runtime_error("no document");
+            throw CPdfLibException("no document");
         const int dpiX = m_layout->GetDpiX(), dpiY = m_layout->GetDpiY();
         const SheetSize sheet = m_layout->GetSheet();
         const double width = PixelsToPoints(sheet.GetWidth(), dpiX);
@@ -213,10 +230,31 @@ int CImagesToPDF::ConvertImages(const CPdfExportOptions* given)
 
         m_exporter->GetOptions()->SetProducer(snap::WideFromUtf8(m_producer));
         result = m_exporter->Save(m_outputPath.c_str(), m_progress) == 0 ? 0 : 2;
+        if (result == 0)
+            m_charsWithoutFont = m_exporter->GetCharsWithoutFont();
+        else
+            m_failure = m_exporter->GetFailureReason();
+    }
+    catch (const CPdfLibException& failure)
+    {
+        result = 2;
+        m_failure = failure.what();
+    }
+    catch (const std::bad_alloc&)
+    {
+        result = 2;
+        m_failure = "not enough memory";
+    }
+    catch (const std::exception& failure)
+    {
+        result = 2;
+        m_failure = failure.what();
     }
     catch (...)
     {
+        // The sink must hear Finish whatever failed.
         result = 2;
+        m_failure = "internal error";
     }
     if (m_progress)
         m_progress->Finish(result, 0);
@@ -226,14 +264,14 @@ int CImagesToPDF::ConvertImages(const CPdfExportOptions* given)
 void CImagesToPDF::DrawCell(CPdfDocPageExp* page, const LayoutCell& cell, double pageHeight)
 {
     if (!cell.Item)
-        throw std::runtime_error("a cell without a capture");
+        throw CPdfLibException("a cell without a capture");
     const int dpiX = m_layout->GetDpiX(), dpiY = m_layout->GetDpiY();
     // One full image at a time: the shared handle goes as soon as the copy is made.
     CxImage image;
     {
         std::shared_ptr<const CxImage> full = cell.Item->ShareImage();
         if (!full || !full->IsValid() || !image.Copy(*full))
-            throw std::runtime_error("the capture cannot be read");
+            throw CPdfLibException("the capture cannot be read");
     }
     ReduceImageToPreset(image, m_layout->GetReducePreset());
 
@@ -262,12 +300,12 @@ void CImagesToPDF::DrawCell(CPdfDocPageExp* page, const LayoutCell& cell, double
     const uint32_t targetH = static_cast<uint32_t>(h) * resY / 72;
     if (targetW > 0 && targetH > 0 && (targetW < image.GetWidth() || targetH < image.GetHeight()))
         if (!image.Resample(static_cast<long>(targetW), static_cast<long>(targetH), CXIMAGE_RESAMPLE_NEAREST))
-            throw std::runtime_error("the capture cannot be resampled");
+            throw CPdfLibException("the capture cannot be resampled");
 
     const double imageW = image.GetWidth(), imageH = image.GetHeight();
     CPdfImageExp* xobject = m_exporter->AddImage(&image, nullptr);
     if (!xobject || imageW <= 0 || imageH <= 0)
-        throw std::runtime_error("the capture cannot become a PDF image");
+        throw CPdfLibException("the capture cannot become a PDF image");
 
     const double x = PixelsToPoints(r.left, dpiX);
     double y = pageHeight - PixelsToPoints(r.top, dpiY) - PixelsToPoints(h, dpiY);
@@ -277,7 +315,7 @@ void CImagesToPDF::DrawCell(CPdfDocPageExp* page, const LayoutCell& cell, double
     {
         sx = ((w - std::trunc(static_cast<double>(w) / h * kCaptionBand)) / imageW) * 72.0 / dpiX;
         sy = ((h - kCaptionBand) / imageH) * 72.0 / dpiY;
-        SelectFont(page, L"Arial", kCaptionBand);
+        SelectFont(page, L"Arial", kCaptionBand, "captions");
         const double remembered = static_cast<int>(page->GetFontSize());
         const double size = 10.0;
         page->SetFontSize(&size);
@@ -288,10 +326,10 @@ void CImagesToPDF::DrawCell(CPdfDocPageExp* page, const LayoutCell& cell, double
         page->SetFontSize(&remembered);
     }
     if (!page->DrawImage(xobject, &x, &y, sx, sy, 0.0, 0.0, 0.0))
-        throw std::runtime_error("the image cannot be drawn");
+        throw CPdfLibException("the image cannot be drawn");
 }
 
-bool CImagesToPDF::SelectFont(CPdfDocPageExp* page, const std::wstring& face, int height)
+void CImagesToPDF::SelectFont(CPdfDocPageExp* page, const std::wstring& face, int height, const char* use)
 {
     const auto key = std::make_pair(face, height);
     auto found = m_fonts.find(key);
@@ -300,7 +338,11 @@ bool CImagesToPDF::SelectFont(CPdfDocPageExp* page, const std::wstring& face, in
         const LOGFONTW request = MakeRequest(face, height);
         found = m_fonts.emplace(key, GetFontInfo(request, 1).name).first;
     }
-    return !found->second.empty() && page->SetFont(found->second.c_str());
+    // Text left out would still count as written: no font is a failed conversion.
+    if (found->second.empty() || !page->SetFont(found->second.c_str()))
+        throw CPdfLibException(std::string("no font can be made for the ") + use + " (\"" +
+                               snap::Utf8FromWide(face) +
+                               "\", which may not allow embedding or is not installed)");
 }
 
 void CImagesToPDF::DrawHeaderFooter(CPdfExport*, CPdfDocPageExp* page, const LayoutPages* layout,
@@ -327,7 +369,8 @@ void CImagesToPDF::DrawHeaderFooter(CPdfExport*, CPdfDocPageExp* page, const Lay
     {
         if (block.text.empty() || !block.insert)
             continue;
-        SelectFont(page, block.font.faceName, std::abs(settings.GetFontPixelHeight(block.header)));
+        SelectFont(page, block.font.faceName, std::abs(settings.GetFontPixelHeight(block.header)),
+                   block.header ? "header" : "footer");
         const double remembered = page->GetFontSize();
         const double size = block.font.pointSize;
         page->SetFontSize(&size);
@@ -400,21 +443,45 @@ double CImagesToPDF::GetTextWidth(const std::string& text, CPdfDocPageExp* page)
     const double fs = page->GetFontSize();
     CPdfGraphicsState* state = page->GetGraphicsState();
     const double scale = state ? state->m_ctm.a : 1.0;
-    auto* font = dynamic_cast<CPdfFont*>(page->GetFont());
+    ITextFont* font = page->GetFont();
     double sum = 0.0;
     size_t blanks = 0;
+    // Words are measured as the page lays them out (linked fonts, shaped glyphs), so that
+    // centred and right-aligned lines of any script stand where they should.
+    std::wstring word;
+    const auto measure = [&]
+    {
+        if (word.empty())
+            return;
+        std::vector<PdfTextRun> runs;
+        if (font && font->LayoutText(snap::Utf16FromWide(word), runs) == 1)
+        {
+            for (const PdfTextRun& run : runs)
+                for (const PdfLaidOutGlyph& glyph : run.glyphs)
+                    sum += glyph.advance / 1000.0 * scale;
+        }
+        else if (auto* simple = dynamic_cast<CPdfFont*>(font))
+        {
+            for (wchar_t c : word)
+            {
+                double width = 0.0;
+                simple->GetCharWidth(static_cast<uint32_t>(c), width);
+                sum += width * scale;
+            }
+        }
+        word.clear();
+    };
     for (wchar_t c : wide)
     {
-        if (c == L' ')
+        if (c != L' ')
         {
-            ++blanks;
+            word += c;
             continue;
         }
-        double width = 0.0;
-        if (font)
-            font->GetCharWidth(static_cast<uint32_t>(c), width);
-        sum += width * scale;
+        measure();
+        ++blanks;
     }
+    measure();
     if (state)
         state->m_textState.m_charSpacing = 1.0;
     const double n = static_cast<double>(wide.size());

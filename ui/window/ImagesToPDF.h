@@ -9,10 +9,11 @@
 // dpi in integers, truncated (PixelsToPoints). Texts (header, footer, captions, producer)
 // are UTF-8, the ANSI code page here; widths are counted by whole characters.
 //
-// Results: ConvertImages and RunGuarded give 0 when the file was written and 2 when not;
-// a failure leaves no file and an older file at the path as it was (the writer replaces
-// atomically and writes nothing before its Save). The progress sink, when set, hears the
-// phases and Finish (result, 0) as the last call of a conversion.
+// Results: ConvertImages and RunGuarded give 0 when the file was written and 2 when not
+// (GetFailureReason then says why; a header, footer or caption without a font is such a
+// failure, not text left out); a failure leaves no file and an older file at the path as it was (the writer
+// replaces atomically and writes nothing before its Save). The progress sink, when set, hears the phases and
+// Finish (result, 0) as the last call of a conversion.
 //
 // Ownership and threads: the layout and the sink are borrowed and must outlive the driver;
 // the exporter is owned. StartThread runs RunGuarded on a thread of its own, which the
@@ -28,6 +29,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -46,6 +48,13 @@ public:
     void SetProgress(PDFExport::IProgress* progress) { m_progress = progress; }
     PDFExport::IProgress* GetProgress() const { return m_progress; }
     const std::wstring& GetOutputPath() const { return m_outputPath; }
+    // After a failed conversion: why, in words (UTF-8). Empty otherwise.
+    const std::string& GetFailureReason() const { return m_failure; }
+    // After a written file: the characters of its texts that no installed font has (drawn
+    // as their font's missing-glyph box), in code point order.
+    const std::set<uint32_t>& GetCharsWithoutFont() const { return m_charsWithoutFont; }
+    // "no installed font has U+16A40 U+16A41; drawn as boxes" for a non-empty set.
+    static std::string DescribeCharsWithoutFont(const std::set<uint32_t>& chars);
 
     // Starts the worker (RunGuarded without options); false when no thread could be made
     // or one was started before.
@@ -65,7 +74,7 @@ public:
     // aligned by itself: 0 left (or where the line before began), 1 centred, 2 right.
     bool DrawTextBox(PDFExport::CPdfDocPageExp* page, const std::string& text, const RECT& box,
                      int alignment);
-    // Points, in the page's current font and size; 0 for the glyphs without a font.
+    // Points, in the page's current font and size, as the page lays the text out.
     double GetTextWidth(const std::string& text, PDFExport::CPdfDocPageExp* page);
     // The longest prefix of whole characters not wider than maximum points.
     std::string FitTextToWidth(const std::string& text, double maximum, PDFExport::CPdfDocPageExp* page);
@@ -85,8 +94,9 @@ public:
 
 private:
     // The embedded font of face at height pixels (character set 204) selected on the page;
-    // one font resource per face and height in a document.
-    bool SelectFont(PDFExport::CPdfDocPageExp* page, const std::wstring& face, int height);
+    // one font resource per face and height in a document. Throws CPdfLibException naming
+    // use ("header", "footer", "captions") when no font can be made.
+    void SelectFont(PDFExport::CPdfDocPageExp* page, const std::wstring& face, int height, const char* use);
     PDFExport::CPdfDocPageExp* AddSizedPage(double width, double height);
     void DrawCell(PDFExport::CPdfDocPageExp* page, const LayoutCell& cell, double pageHeight);
 
@@ -96,6 +106,8 @@ private:
     PDFExport::IProgress* m_progress = nullptr;
     std::unique_ptr<PDFExport::CPdfExport> m_exporter;
     std::map<std::pair<std::wstring, int>, std::string> m_fonts;
+    std::string m_failure;
+    std::set<uint32_t> m_charsWithoutFont;
     std::thread m_thread;
     int m_threadResult = -1;
     bool m_started = false;

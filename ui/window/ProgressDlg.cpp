@@ -7,11 +7,14 @@
 #include "platform/win32/TextConv.h"
 
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/gauge.h>
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <cctype>
+#include <set>
 
 namespace
 {
@@ -47,7 +50,21 @@ void wxProgressDialogBase::PostInfoText(const std::wstring& text)
         [this, text]
         {
             if (auto* info = dynamic_cast<wxStaticText*>(FindWindow(XRCID("ID_PROGRESS_INFO"))))
+            {
                 info->SetLabel(wxString(text));
+                // A reason or a list of characters below the status: the text (of a fixed
+                // size in the layout) and the dialog grow to show it.
+                if (text.find(L'\n') != std::wstring::npos)
+                {
+                    wxClientDC dc(info);
+                    dc.SetFont(info->GetFont());
+                    const wxSize extent = dc.GetMultiLineTextExtent(wxString(text));
+                    info->SetMinSize(wxSize(std::max(info->GetMinSize().GetWidth(), extent.GetWidth()),
+                                            extent.GetHeight()));
+                    Fit();
+                    CentreOnParent();
+                }
+            }
         });
 }
 
@@ -230,9 +247,25 @@ void wxProgressDlg::Finish(int32_t result, int32_t)
     PostCloseButton(true, L"Close");
     if (result == 0)
     {
-        SetInfoText(VarnelGetTranslation(L"Success"), 0);
-        QueueCloseClick();
+        const std::set<uint32_t>& boxes = m_driver.GetCharsWithoutFont();
+        if (boxes.empty())
+        {
+            SetInfoText(VarnelGetTranslation(L"Success"), 0);
+            QueueCloseClick();
+            return;
+        }
+        // Boxes in place of letters must not pass unseen: the dialog stays until Close.
+        std::string list = VarnelImageToPDF::CImagesToPDF::DescribeCharsWithoutFont(boxes);
+        list[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(list[0])));
+        SetInfoText(std::wstring(VarnelGetTranslation(L"Success")) + L"\n" + snap::WideFromUtf8(list) + L".",
+                    0);
     }
     else
-        SetInfoText(VarnelGetTranslation(L"Failure"), 0);
+    {
+        const std::string& why = m_driver.GetFailureReason();
+        std::wstring text = VarnelGetTranslation(L"Failure");
+        if (!why.empty())
+            text += L"\n" + snap::WideFromUtf8(why);
+        SetInfoText(text, 0);
+    }
 }

@@ -11,7 +11,9 @@
 // wxProgressDlg owns the images-to-PDF driver and is its progress sink. Its init-dialog
 // handler starts the worker; Finish enables the button, labels it "Close" and shows the
 // translated "Success" (then queues a click on the button, which ends the dialog with
-// wxID_OK) or "Failure" (the user's click ends it with wxID_CANCEL). ShowModal returns
+// wxID_OK) or "Failure" with the driver's reason below it (the user's click ends it with
+// wxID_CANCEL). A success whose texts hold characters no installed font has lists them
+// below "Success" and waits for the user's click (wxID_OK). ShowModal returns
 // only after the worker's thread has ended. The sink's operations may be called from any
 // thread; they return the state, which is 0 until Finish stores the result.
 #pragma once

@@ -219,6 +219,8 @@ TEST(PdfExport, BadPathFailsAfterEveryStepAndLeavesNoFile)
     RecordingProgress progress;
     EXPECT_EQ(doc.Save(Wide(path).c_str(), &progress), 2);
     EXPECT_NE(GetLastError(), 0u);
+    EXPECT_EQ(doc.GetFailureReason(),
+              path + ": the file cannot be made: The system cannot find the file specified.");
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
     ASSERT_NE(doc.GetTrailer().GetItem("Info"), nullptr) << "the Info step ran";
@@ -239,6 +241,7 @@ TEST(PdfExport, FailedStepWritesNoFileAndKeepsTheOldOne)
     ASSERT_EQ(doc.AddFont(nullptr, nullptr), "F1");
     EXPECT_EQ(doc.Save(Wide(path).c_str(), nullptr), 2);
     EXPECT_EQ(ReadFile(path), "previous");
+    EXPECT_EQ(doc.GetFailureReason(), path + ": the fonts cannot be prepared: font F1 cannot be written");
 
     // Encryption asked for but impossible (a method without a handler): nothing is written
     // in the clear.
@@ -251,12 +254,19 @@ TEST(PdfExport, FailedStepWritesNoFileAndKeepsTheOldOne)
     secret.SetOptions(options);
     EXPECT_EQ(secret.Save(Wide(folder / "secret.pdf").c_str(), nullptr), 2);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(secret.GetFailureReason(),
+              folder / "secret.pdf" + ": the document cannot be encrypted: no encryption method 3 with "
+                                      "128-bit keys: The parameter is incorrect.");
     EXPECT_FALSE(std::filesystem::exists(folder / "secret.pdf"));
 
     // A stream the writer cannot write ends in 2 as well.
     CPdfExport broken;
     broken.AddObject()->SetItem(new CPdfStreamObj(nullptr));
     EXPECT_EQ(broken.Save(Wide(folder / "broken.pdf").c_str(), nullptr), 2);
+    EXPECT_EQ(broken.GetFailureReason().rfind(folder / "broken.pdf" + ": object ", 0), 0u)
+        << broken.GetFailureReason();
+    EXPECT_NE(broken.GetFailureReason().find(": a stream without dictionary"), std::string::npos)
+        << broken.GetFailureReason();
     EXPECT_FALSE(std::filesystem::exists(folder / "broken.pdf"));
 }
 

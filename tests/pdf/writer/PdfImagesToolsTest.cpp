@@ -305,7 +305,8 @@ TEST(PdfImagesProgram, WritesOnePagePerImageOrSaysWhyNot)
     EXPECT_EQ(made.err, "");
     ExpectReadersAccept(out, folder.Path(), 2);
     const ToolResult info = RunTool({"pdfinfo", out}, folder.Path());
-    EXPECT_NE(info.out.find("841.888 x 595.274 pts"), std::string::npos) << "A4 landscape\n" << info.out;
+    // A4 in whole points, as the program's driver makes its pages.
+    EXPECT_NE(info.out.find("842 x 595 pts"), std::string::npos) << "A4 landscape\n" << info.out;
     const auto listed = ListImages(out, folder.Path());
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed.at(2).front().encoding, "jpeg");
@@ -324,7 +325,8 @@ TEST(PdfImagesProgram, WritesOnePagePerImageOrSaysWhyNot)
     const ToolResult unwritable =
         RunTool({program, folder / "missing/x.pdf", kFixtures + "screenshot-colour.png"}, folder.Path());
     EXPECT_EQ(unwritable.status, 1);
-    EXPECT_NE(unwritable.err.find("the folder does not exist"), std::string::npos) << unwritable.err;
+    EXPECT_EQ(unwritable.err, "pdf_images: " + folder / "missing/x.pdf" +
+                                  ": the file cannot be made: The system cannot find the file specified.\n");
 
     EXPECT_EQ(RunTool({program, out}, folder.Path()).status, 2) << "no image given";
 }
@@ -377,6 +379,11 @@ TEST(PdfImagesProgram, RefusesUnknownOptionsAndTakesDashedNamesAfterTheirMarker)
             << "nothing but the tool's output files: " << c.err;
     }
 
+    const ToolResult help = RunIn(folder.Path(), {program, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, usage);
+    EXPECT_EQ(help.err, "");
+
     std::filesystem::copy_file(image, folder / "-shot.png");
     const ToolResult made = RunIn(folder.Path(), {program, "--", "-out.pdf", "-shot.png", "--"});
     EXPECT_EQ(made.status, 1) << "a second \"--\" is a name: " << made.err;
@@ -423,6 +430,14 @@ TEST(PdfImagesProgram, DrawsHeaderAndFooterWithThePageNumber)
     // A letter no installed font has is drawn as a box and named.
     const ToolResult boxes = RunTool(
         {SNAP_PDF_IMAGES, "--header", "a\U00016A40\U00016A41", folder / "boxes.pdf", image}, folder.Path());
+    // A face whose licence forbids embedding: nothing is written, and the reason is given.
+    std::ofstream(folder / "restricted.conf")
+        << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << SNAP_TEST_FIXTURES << "/pdf-fonts</dir><cachedir>"
+        << folder.Path() << "</cachedir></fontconfig>\n";
+    setenv("FONTCONFIG_FILE", (folder / "restricted.conf").c_str(), 1);
+    const ToolResult restricted = RunTool({SNAP_PDF_IMAGES, "--font", "Snap Fixture Restricted", "--header",
+                                           "x", folder / "restricted.pdf", image},
+                                          folder.Path());
     if (saved)
         setenv("FONTCONFIG_FILE", keep.c_str(), 1);
     else
@@ -431,6 +446,11 @@ TEST(PdfImagesProgram, DrawsHeaderAndFooterWithThePageNumber)
     EXPECT_EQ(made.err, "");
     EXPECT_EQ(boxes.status, 0) << boxes.err;
     EXPECT_EQ(boxes.err, "pdf_images: no installed font has U+16A40 U+16A41; drawn as boxes\n");
+    EXPECT_EQ(restricted.status, 1);
+    EXPECT_EQ(restricted.err,
+              "pdf_images: no font can be made for the header (\"Snap Fixture Restricted\", which "
+              "may not allow embedding or is not installed)\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "restricted.pdf"));
     for (const char* page : {"1", "2"})
     {
         const ToolResult text =

@@ -3,6 +3,7 @@
 #include "pdf/writer/PdfBooleanObject.h"
 #include "pdf/writer/PdfBox.h"
 #include "pdf/writer/PdfDictionary.h"
+#include "pdf/writer/PdfLibException.h"
 #include "pdf/writer/PdfNamedObject.h"
 #include "pdf/writer/PdfNullObject.h"
 #include "pdf/writer/PdfNumericObject.h"
@@ -278,7 +279,7 @@ TEST(PdfStream, AppendFailsOnceEncodedAndResetClears)
     EXPECT_EQ(stream.EncodeData(nullptr), 1);
     EXPECT_EQ(stream.IsEncoded(), 1);
     EXPECT_EQ(stream.GetData(), "6162");
-    EXPECT_THROW(stream.AppendData("c"), int);
+    EXPECT_THROW(stream.AppendData("c"), CPdfLibException);
     EXPECT_EQ(stream.EncodeData(nullptr), 0) << "a second encoding does nothing";
     EXPECT_EQ(stream.GetData(), "6162");
     EXPECT_EQ(stream.UpdateLength(), 1);

@@ -2,6 +2,7 @@
 // orientation, the text state and the content stream of a page.
 #include "pdf/writer/PdfArray.h"
 #include "pdf/writer/PdfExport.h"
+#include "pdf/writer/PdfLibException.h"
 #include "pdf/writer/PdfNumericObject.h"
 #include "pdf/writer/PdfText.h"
 #include "pdf/writer/PdfWriter.h"
@@ -220,5 +221,5 @@ TEST(PdfPages, ContentStreamCollectsWritesInOrder)
     // Once encoded, the stream takes no more content.
     stream->SetEncoded(1);
     EXPECT_EQ(page->IsEncoded(), 1);
-    EXPECT_THROW(page->WriteContent("q\n"), int);
+    EXPECT_THROW(page->WriteContent("q\n"), CPdfLibException);
 }

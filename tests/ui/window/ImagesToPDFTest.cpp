@@ -123,6 +123,7 @@ protected:
         CImagesToPDF driver(out.wstring(), &m_pages, "Snapcrest ");
         driver.SetProgress(&m_sink);
         const int result = driver.ConvertImages(nullptr);
+        m_reason = driver.GetFailureReason();
         if (result == 0)
         {
             const auto check = Shell("qpdf --check " + Quote(out.string()));
@@ -142,6 +143,20 @@ protected:
         return std::regex_replace(ReadFile(qdf.string()), std::regex("[ \\t\\r\\n]+"), " ");
     }
 
+    // A page of the driver's own document with its "Arial" of height pixels selected, for
+    // measuring; null when either cannot be made.
+    static PDFExport::CPdfDocPageExp* PageInArial(CImagesToPDF& driver, int height)
+    {
+        auto* exp = dynamic_cast<PDFExport::CPdfExport*>(driver.GetFontExport());
+        PDFExport::CPdfDocPageExp* page = exp ? exp->AddPage(nullptr) : nullptr;
+        LOGFONTW request{};
+        request.lfHeight = height;
+        request.lfCharSet = 204;
+        std::wcscpy(request.lfFaceName, L"Arial");
+        const std::string name = driver.GetFontInfo(request, 1).name;
+        return page && !name.empty() && page->SetFont(name.c_str()) ? page : nullptr;
+    }
+
     std::string Text(const std::string& name = "out.pdf")
     {
         return Shell("pdftotext -layout " + Quote((m_root / name).string()) + " -").text;
@@ -151,6 +166,7 @@ protected:
     LayoutPages m_pages;
     Captures m_items;
     PdfTestSupport::RecordingProgress m_sink;
+    std::string m_reason;
 };
 
 size_t Count(const std::string& text, const std::string& what)
@@ -368,18 +384,8 @@ TEST_F(ImagesToPDF, LongLinesAreCutOnlyWhereTheyWouldLeaveThePage)
 TEST_F(ImagesToPDF, FitTextCountsWholeCharacters)
 {
     CImagesToPDF driver((m_root / "x.pdf").wstring(), &m_pages, "");
-    // Measured in a page of the driver's own document.
-    auto* exp = dynamic_cast<PDFExport::CPdfExport*>(driver.GetFontExport());
-    ASSERT_NE(exp, nullptr);
-    PDFExport::CPdfDocPageExp* own = exp->AddPage(nullptr);
+    PDFExport::CPdfDocPageExp* own = PageInArial(driver, 12);
     ASSERT_NE(own, nullptr);
-    LOGFONTW request{};
-    request.lfHeight = 12;
-    request.lfCharSet = 204;
-    std::wcscpy(request.lfFaceName, L"Arial");
-    const std::string name = driver.GetFontInfo(request, 1).name;
-    ASSERT_FALSE(name.empty());
-    ASSERT_TRUE(own->SetFont(name.c_str()));
     const std::string text = "éééé";
     const double one = driver.GetTextWidth("é", own);
     const double two = driver.GetTextWidth("éé", own);
@@ -391,6 +397,26 @@ TEST_F(ImagesToPDF, FitTextCountsWholeCharacters)
         EXPECT_EQ(driver.FitTextToWidth(text, maximum, own), expected) << maximum;
     // Blanks count a third of the size each.
     EXPECT_NEAR(driver.GetTextWidth("é é", own) - driver.GetTextWidth("éé", own), 12.0 / 3.0 + 1.0, 1e-9);
+}
+
+TEST_F(ImagesToPDF, LinesOfOtherScriptsAreMeasuredAsTheyAreLaidOut)
+{
+    CImagesToPDF driver((m_root / "x.pdf").wstring(), &m_pages, "");
+    PDFExport::CPdfDocPageExp* own = PageInArial(driver, 10);
+    ASSERT_NE(own, nullptr);
+    const double size = 10.0;
+    own->SetFontSize(&size);
+    // Arial has no Chinese: the ideographs take the width of the linked font's glyphs.
+    const double ideograph = driver.GetTextWidth("\u4e2d", own);
+    EXPECT_GT(ideograph, size / 2);
+    EXPECT_NEAR(driver.GetTextWidth("\u4e2d\u6587", own), 2 * ideograph + 1.0, 1e-9);
+    // Lam and alef join into one ligature, narrower than the two letters apart.
+    const double lam = driver.GetTextWidth("\u0644", own), alef = driver.GetTextWidth("\u0627", own);
+    const double joined = driver.GetTextWidth("\u0644\u0627", own);
+    EXPECT_GT(lam, 0.0);
+    EXPECT_GT(alef, 0.0);
+    EXPECT_LT(joined, lam + alef + 1.0);
+    EXPECT_GT(joined, 0.0);
 }
 
 TEST_F(ImagesToPDF, AFailedWriteLeavesTheOlderFileAndReportsFailure)
@@ -405,6 +431,7 @@ TEST_F(ImagesToPDF, AFailedWriteLeavesTheOlderFileAndReportsFailure)
     {
         EXPECT_EQ(Convert("locked/out.pdf"), 2);
         EXPECT_EQ(m_sink.calls.back(), "Finish 2 0");
+        EXPECT_EQ(m_reason, (locked / "out.pdf").string() + ": the file cannot be made: Access is denied.");
         EXPECT_EQ(ReadFile((locked / "out.pdf").string()), "older");
         EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
     }
@@ -422,6 +449,8 @@ TEST_F(ImagesToPDF, AFailedWriteLeavesTheOlderFileAndReportsFailure)
     const int result = Convert("full.pdf");
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(result, 2);
+    EXPECT_EQ(m_reason, (m_root / "full.pdf").string() +
+                            ": the file cannot be completed: There is not enough space on the disk.");
     EXPECT_EQ(m_sink.calls.back(), "Finish 2 0");
     EXPECT_EQ(ReadFile((m_root / "full.pdf").string()), "older");
 }
@@ -430,6 +459,7 @@ TEST_F(ImagesToPDF, ACellWithoutACaptureFailsTheConversionWithoutAFile)
 {
     AddCell(1, RECT{40, 100, 240, 300}, nullptr);
     EXPECT_EQ(Convert(), 2);
+    EXPECT_EQ(m_reason, "a cell without a capture");
     EXPECT_EQ(m_sink.calls.back(), "Finish 2 0");
     EXPECT_FALSE(fs::exists(m_root / "out.pdf"));
 }
