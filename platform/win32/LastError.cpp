@@ -107,8 +107,6 @@ const wchar_t* SystemText(DWORD code)
         return L"Not enough memory resources are available to process this command.\r\n";
     case ERROR_INVALID_PARAMETER:
         return L"The parameter is incorrect.\r\n";
-    case ERROR_DISK_FULL:
-        return L"There is not enough space on the disk.\r\n";
     case ERROR_MOD_NOT_FOUND:
         return L"The specified module could not be found.\r\n";
     case ERROR_PROC_NOT_FOUND:
