@@ -328,7 +328,7 @@ private:
     public:
         DibBytes() = default;
         DibBytes(size_t n, BYTE value) : m_own(n, value) {}
-        DibBytes(const DibBytes& other) : m_own(other.data(), other.data() + other.size()) {}
+        DibBytes(const DibBytes& other);
         DibBytes& operator=(const DibBytes& other);
         DibBytes(DibBytes&&) = delete;
         DibBytes& operator=(DibBytes&&) = delete;
@@ -348,6 +348,7 @@ private:
 
     private:
         void Release();
+        static void CopyFrom(const DibBytes& other, std::vector<BYTE, UnclearedAllocator<BYTE>>& into);
 
         std::vector<BYTE, UnclearedAllocator<BYTE>> m_own;
         CxImageMemory m_lent;
