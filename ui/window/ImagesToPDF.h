@@ -88,7 +88,10 @@ private:
     // one font resource per face and height in a document.
     bool SelectFont(PDFExport::CPdfDocPageExp* page, const std::wstring& face, int height);
     PDFExport::CPdfDocPageExp* AddSizedPage(double width, double height);
-    void DrawCell(PDFExport::CPdfDocPageExp* page, const LayoutCell& cell, double pageHeight);
+    // The cell's capture reduced to the layout's preset and resampled to the resolution of
+    // its kind; reads only the layout and options, so it runs on any thread.
+    CxImage PrepareCellImage(const LayoutCell& cell, const PDFExport::CPdfExportOptions& options) const;
+    void DrawCell(PDFExport::CPdfDocPageExp* page, const LayoutCell& cell, CxImage& image, double pageHeight);
 
     std::wstring m_outputPath;
     std::string m_producer;
