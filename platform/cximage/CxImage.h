@@ -366,6 +366,6 @@ private:
     long m_ydpi = 96;
     BYTE m_jpegQuality = 90;
     int m_pngLevel = 3;
-    int m_pngFilters = 0x10; // PNG_FILTER_SUB: with level 3 the best time for screenshots
+    int m_pngFilters = 0x20; // PNG_FILTER_UP: with level 3 the best time at the smallest size for screenshots
     std::string m_lastError;
 };

@@ -106,6 +106,11 @@ void RgbRow(const CxImage& img, DWORD y, bool alpha, BYTE* out)
     const DWORD w = img.GetWidth(), row = img.GetHeight() - 1 - y;
     const BYTE* s = img.GetBits(row);
     const size_t step = img.GetBpp() / 8;
+    if (!alpha && step == 3)
+    {
+        SwapRedAndBlue(s, out, w);
+        return;
+    }
     if (!alpha)
     {
         for (DWORD x = 0; x < w; ++x, s += step, out += 3)
@@ -151,8 +156,12 @@ bool WriteChunk(CxFile* file, const char* type, const BYTE* data, size_t size)
            file->Write(tail, 1, 4) == 4;
 }
 
+// The largest rows that are compressed in one call rather than in pieces.
+constexpr uint64_t kAtOnceBytes = uint64_t(64) << 20;
+
 // The image data and the end of a colour image with one filter type on every row,
-// compressed on several threads (RowDeflate.h): one IDAT chunk per piece of the stream.
+// compressed in one call or on several threads (RowDeflate.h): IDAT chunks of at least
+// 64 KiB.
 bool WriteRgbData(const CxImage& img, bool alpha, int filterType, CxFile* file, std::string& error)
 {
     const size_t channels = alpha ? 4 : 3;
@@ -187,11 +196,24 @@ bool WriteRgbData(const CxImage& img, bool alpha, int filterType, CxFile* file, 
         pending.clear();
         return written;
     };
-    // As libpng chooses for filtered rows.
-    const int strategy = filterType == PNG_FILTER_VALUE_NONE ? Z_DEFAULT_STRATEGY : Z_FILTERED;
-    if (!cximage::DeflateRows(img.GetHeight(), n + 1, img.GetPngCompressionLevel(), strategy, rows, sink,
-                              error))
-        return false;
+    // libdeflate in one call is about twice as fast as zlib on one processor; the pieces
+    // win from about three idle ones, and hold less memory for a large image.
+    const unsigned idle = cximage::IdleProcessors();
+    const uint64_t bytes = uint64_t(img.GetHeight()) * (n + 1);
+    if (idle < 3 && bytes <= kAtOnceBytes)
+    {
+        if (!cximage::DeflateRowsAtOnce(img.GetHeight(), n + 1, img.GetPngCompressionLevel(), rows, sink,
+                                        error))
+            return false;
+    }
+    else
+    {
+        // As libpng chooses for filtered rows.
+        const int strategy = filterType == PNG_FILTER_VALUE_NONE ? Z_DEFAULT_STRATEGY : Z_FILTERED;
+        if (!cximage::DeflateRows(img.GetHeight(), n + 1, img.GetPngCompressionLevel(), strategy, rows, sink,
+                                  error, idle))
+            return false;
+    }
     if ((!pending.empty() && !WriteChunk(file, "IDAT", pending.data(), pending.size())) ||
         !WriteChunk(file, "IEND", nullptr, 0))
     {
