@@ -32,10 +32,24 @@ void FilterRow(int type, const BYTE* cur, const BYTE* prev, size_t n, size_t bpp
         for (size_t i = bpp; i < n; ++i)
             out[i] = static_cast<BYTE>(cur[i] - cur[i - bpp]);
         break;
-    case 2: // Up
-        for (size_t i = 0; i < n; ++i)
-            out[i] = static_cast<BYTE>(cur[i] - (prev ? prev[i] : 0));
+    case 2: // Up, the default: 16 bytes at a time
+    {
+        if (!prev)
+        {
+            std::memcpy(out, cur, n);
+            break;
+        }
+        size_t i = 0;
+#ifdef __SSE2__
+        for (; i + 16 <= n; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + i)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + i))));
+#endif
+        for (; i < n; ++i)
+            out[i] = static_cast<BYTE>(cur[i] - prev[i]);
         break;
+    }
     case 3: // Average
         for (size_t i = 0; i < n; ++i)
         {
