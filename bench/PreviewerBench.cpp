@@ -1,7 +1,8 @@
 // The previewer's two figures, each beside its reference in the same run:
 // - start: from the exec of "peekwell IMAGE" (a 3840 x 2160 PNG) until its window shows the
 //   image's pixels at every sample point of the client area, against decoding the same file
-//   alone with the image layer in this process (goal: at most 1.5 times);
+//   alone with bare libpng in this process (goal: at most 1.5 times); the image layer's own
+//   decode of it is printed beside;
 // - memory: the peak resident size of the previewer while a 10000 x 10000 image is shown and
 //   scrolled to its far corner and back, against the size of the decoded image's own pixels
 //   (goal: at most 1.2 times).
@@ -12,8 +13,11 @@
 // windows of the same titles (bench/previewer.sh sets up a private Xvfb).
 #include "platform/cximage/CxImage.h"
 
+#include <png.h>
+
 #include <algorithm>
 #include <chrono>
+#include <csetjmp>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -160,6 +164,34 @@ long long ExecToPicture(Display* d, const std::vector<std::string>& args, const 
     return elapsed;
 }
 
+// The file decoded by libpng into rows of red, green, blue; false when it cannot be.
+bool DecodeWithLibpng(const std::string& path, std::vector<png_byte>& pixels)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<png_bytep> rows;
+    if (!info || setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    const size_t stride = png_get_rowbytes(png, info), height = png_get_image_height(png, info);
+    pixels.resize(stride * height);
+    for (size_t y = 0; y < height; ++y)
+        rows.push_back(pixels.data() + y * stride);
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return true;
+}
+
 long long Median(std::vector<long long> v)
 {
     std::sort(v.begin(), v.end());
@@ -210,9 +242,20 @@ int main(int argc, char** argv)
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 
     const std::string bare = argc > 4 ? argv[4] : "";
-    std::vector<long long> decode, shown, gtk;
+    std::vector<long long> decode, layer, shown, gtk;
     for (int i = 0; i < runs; ++i)
     {
+        const auto libpng = Clock::now();
+        {
+            std::vector<png_byte> pixels;
+            if (!DecodeWithLibpng(screen, pixels))
+            {
+                std::fprintf(stderr, "libpng cannot decode %s\n", screen.c_str());
+                return 1;
+            }
+        }
+        decode.push_back(
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - libpng).count());
         const auto start = Clock::now();
         CxImage image;
         if (!image.Load(std::wstring(screen.begin(), screen.end()).c_str(), CXIMAGE_FORMAT_PNG))
@@ -221,7 +264,7 @@ int main(int argc, char** argv)
                          image.GetLastError());
             return 1;
         }
-        decode.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+        layer.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
 
         const long long elapsed = ExecToPicture(d, {program, screen}, screen);
         if (elapsed < 0)
@@ -242,9 +285,11 @@ int main(int argc, char** argv)
         }
     }
     const double ratio = double(Median(shown)) / double(Median(decode));
-    std::printf(
-        "start: exec to first complete paint %.1f ms, decode alone %.1f ms, ratio %.2f (goal <= 1.5)\n",
-        Median(shown) / 1000.0, Median(decode) / 1000.0, ratio);
+    std::printf("start: exec to first complete paint %.1f ms, libpng's decode alone %.1f ms, ratio %.2f "
+                "(goal <= 1.5); "
+                "the image layer's decode %.1f ms, ratio %.2f to libpng's\n",
+                Median(shown) / 1000.0, Median(decode) / 1000.0, ratio, Median(layer) / 1000.0,
+                double(Median(layer)) / double(Median(decode)));
     if (!gtk.empty())
         std::printf("start: a bare GTK window that paints the picture without decoding %.1f ms, ratio %.2f "
                     "to decoding; the previewer takes %.1f ms more\n",

@@ -3,11 +3,12 @@
 // pixels become captures of a collection in a private folder (their source files are PNG),
 // laid out one per A4 page at 96 dpi with the larger-file choice; the driver writes them,
 // then img2pdf writes the same source files one per A4 page. Each is run once untimed
-// first, so both read the files from the page cache. Prints both times, the ratio (driver /
-// img2pdf; the goal is at most 1.2) and both file sizes. Then the same pages with a
-// header, a footer and a caption per page in Latin, CJK and Arabic beside the same pages
-// without text, runs alternating, and that ratio (goal: at most 1.05). Exits 1 when a side
-// fails.
+// first, so both read the files from the page cache. Prints both wall and CPU times (the
+// driver's threads; img2pdf and its shell), their ratios (driver / img2pdf; the goals, on
+// two cores: wall at most 1.0, CPU at most 1.5) and both file sizes; bench/images-to-pdf.sh
+// runs it on two cores. Then the same pages with a header, a footer and a caption per page in
+// Latin, CJK and Arabic beside the same pages without text, runs alternating, and that ratio
+// (goal: at most 1.05). Exits 1 when a side fails.
 #include "bench/BenchStart.h"
 #include "bench/CapturesOnPages.h"
 #include "bench/ScreenshotLike.h"
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace
@@ -35,6 +37,16 @@ namespace fs = std::filesystem;
 double Seconds(const std::chrono::steady_clock::time_point& start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// User and system seconds of this process (who = RUSAGE_SELF) or of its waited-for
+// children (RUSAGE_CHILDREN).
+double CpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // A4 at 96 dpi with half-inch margins; each capture fitted into the printable area.
@@ -158,20 +170,26 @@ int main(int argc, char** argv)
         else
         {
             auto start = std::chrono::steady_clock::now();
+            double cpu = CpuSeconds(RUSAGE_SELF);
             const int ours = Convert(pages, root / "driver.pdf");
             const double driverTime = Seconds(start);
+            const double driverCpu = CpuSeconds(RUSAGE_SELF) - cpu;
             start = std::chrono::steady_clock::now();
+            cpu = CpuSeconds(RUSAGE_CHILDREN);
             const int theirs = std::system(reference.c_str());
             const double referenceTime = Seconds(start);
+            const double referenceCpu = CpuSeconds(RUSAGE_CHILDREN) - cpu;
             if (ours == 0 && theirs == 0)
             {
                 std::printf("captures: %d of %d x %d\n", count, 3840, 2160);
-                std::printf("driver:  %.3f s, %ju bytes\n", driverTime,
+                std::printf("driver:  %.3f s wall, %.3f s CPU, %ju bytes\n", driverTime, driverCpu,
                             uintmax_t(fs::file_size(root / "driver.pdf")));
-                std::printf("img2pdf: %.3f s, %ju bytes\n", referenceTime,
+                std::printf("img2pdf: %.3f s wall, %.3f s CPU, %ju bytes\n", referenceTime, referenceCpu,
                             uintmax_t(fs::file_size(root / "img2pdf.pdf")));
-                std::printf("ratio (driver / img2pdf): %.2f (goal: at most 1.2)\n",
-                            driverTime / referenceTime);
+                std::printf(
+                    "ratio (driver / img2pdf): wall %.2f (goal: at most 1.0), CPU %.2f (goal: at most "
+                    "1.5)\n",
+                    driverTime / referenceTime, driverCpu / referenceCpu);
                 status = TimeText(pages, root);
             }
             else

@@ -14,15 +14,30 @@ long PelsPerMeterFromDpi(long dpi)
 }
 } // namespace
 
+CxImage::DibBytes::DibBytes(const DibBytes& other)
+{
+    CopyFrom(other, m_own);
+}
+
 CxImage::DibBytes& CxImage::DibBytes::operator=(const DibBytes& other)
 {
     if (this != &other)
     {
-        decltype(m_own) copy(other.data(), other.data() + other.size());
+        decltype(m_own) copy;
+        CopyFrom(other, copy);
         Release();
         m_own.swap(copy);
     }
     return *this;
+}
+
+void CxImage::DibBytes::CopyFrom(const DibBytes& other, std::vector<BYTE, UnclearedAllocator<BYTE>>& into)
+{
+    // Sized uncleared, then one memcpy: copied from the range, the allocator's construct
+    // made it a loop of single bytes.
+    into.resize(other.size());
+    if (!into.empty())
+        std::memcpy(into.data(), other.data(), into.size());
 }
 
 void CxImage::DibBytes::Release()

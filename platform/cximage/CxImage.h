@@ -328,7 +328,7 @@ private:
     public:
         DibBytes() = default;
         DibBytes(size_t n, BYTE value) : m_own(n, value) {}
-        DibBytes(const DibBytes& other) : m_own(other.data(), other.data() + other.size()) {}
+        DibBytes(const DibBytes& other);
         DibBytes& operator=(const DibBytes& other);
         DibBytes(DibBytes&&) = delete;
         DibBytes& operator=(DibBytes&&) = delete;
@@ -348,6 +348,7 @@ private:
 
     private:
         void Release();
+        static void CopyFrom(const DibBytes& other, std::vector<BYTE, UnclearedAllocator<BYTE>>& into);
 
         std::vector<BYTE, UnclearedAllocator<BYTE>> m_own;
         CxImageMemory m_lent;
@@ -365,6 +366,6 @@ private:
     long m_ydpi = 96;
     BYTE m_jpegQuality = 90;
     int m_pngLevel = 3;
-    int m_pngFilters = 0x10; // PNG_FILTER_SUB: with level 3 the best time for screenshots
+    int m_pngFilters = 0x20; // PNG_FILTER_UP: with level 3 the best time at the smallest size for screenshots
     std::string m_lastError;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/cximage/detail/Codec.h"
 #include "platform/cximage/detail/PixelRows.h"
+#include "platform/cximage/detail/PngScanlines.h"
 #include "platform/cximage/detail/RowDeflate.h"
 
 #include <libdeflate.h>
@@ -11,15 +12,12 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
+#include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace
@@ -79,12 +77,40 @@ int SingleFilterType(int filters)
     }
 }
 
+// w pixels of three bytes with the first and third swapped (red, green, blue to blue,
+// green, red and back), a word at a time: each pixel is read
+// with the next one's first byte and written with a byte that the next one overwrites,
+// except the last, which has neither.
+static_assert(std::endian::native == std::endian::little);
+void SwapRedAndBlue(const BYTE* s, BYTE* bgr, uint32_t w)
+{
+    uint32_t x = 0;
+    for (; x + 1 < w; ++x, s += 3, bgr += 3)
+    {
+        uint32_t v;
+        std::memcpy(&v, s, 4);
+        v = __builtin_bswap32(v) >> 8;
+        std::memcpy(bgr, &v, 4);
+    }
+    if (x < w)
+    {
+        bgr[0] = s[2];
+        bgr[1] = s[1];
+        bgr[2] = s[0];
+    }
+}
+
 // Image row y from the top as PNG samples: red, green, blue (and alpha).
 void RgbRow(const CxImage& img, DWORD y, bool alpha, BYTE* out)
 {
     const DWORD w = img.GetWidth(), row = img.GetHeight() - 1 - y;
     const BYTE* s = img.GetBits(row);
     const size_t step = img.GetBpp() / 8;
+    if (!alpha && step == 3)
+    {
+        SwapRedAndBlue(s, out, w);
+        return;
+    }
     if (!alpha)
     {
         for (DWORD x = 0; x < w; ++x, s += step, out += 3)
@@ -102,51 +128,6 @@ void RgbRow(const CxImage& img, DWORD y, bool alpha, BYTE* out)
         out[1] = s[1];
         out[2] = s[0];
         out[3] = a[x];
-    }
-}
-
-BYTE Paeth(int a, int b, int c)
-{
-    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return static_cast<BYTE>(pa <= pb && pa <= pc ? a : (pb <= pc ? b : c));
-}
-
-// The filtered scanline (type byte, then the differences) of raw row cur over row prev
-// (null for the first row, which PNG filters against zeros).
-void FilterRow(int type, const BYTE* cur, const BYTE* prev, size_t n, size_t bpp, BYTE* out)
-{
-    out[0] = static_cast<BYTE>(type);
-    ++out;
-    switch (type)
-    {
-    case PNG_FILTER_VALUE_SUB:
-        for (size_t i = 0; i < bpp && i < n; ++i)
-            out[i] = cur[i];
-        for (size_t i = bpp; i < n; ++i)
-            out[i] = static_cast<BYTE>(cur[i] - cur[i - bpp]);
-        break;
-    case PNG_FILTER_VALUE_UP:
-        for (size_t i = 0; i < n; ++i)
-            out[i] = static_cast<BYTE>(cur[i] - (prev ? prev[i] : 0));
-        break;
-    case PNG_FILTER_VALUE_AVG:
-        for (size_t i = 0; i < n; ++i)
-        {
-            const int left = i >= bpp ? cur[i - bpp] : 0, up = prev ? prev[i] : 0;
-            out[i] = static_cast<BYTE>(cur[i] - (left + up) / 2);
-        }
-        break;
-    case PNG_FILTER_VALUE_PAETH:
-        for (size_t i = 0; i < n; ++i)
-        {
-            const int left = i >= bpp ? cur[i - bpp] : 0, up = prev ? prev[i] : 0;
-            const int corner = i >= bpp && prev ? prev[i - bpp] : 0;
-            out[i] = static_cast<BYTE>(cur[i] - Paeth(left, up, corner));
-        }
-        break;
-    default:
-        std::memcpy(out, cur, n);
-        break;
     }
 }
 
@@ -175,8 +156,12 @@ bool WriteChunk(CxFile* file, const char* type, const BYTE* data, size_t size)
            file->Write(tail, 1, 4) == 4;
 }
 
+// The largest rows that are compressed in one call rather than in pieces.
+constexpr uint64_t kAtOnceBytes = uint64_t(64) << 20;
+
 // The image data and the end of a colour image with one filter type on every row,
-// compressed on several threads (RowDeflate.h): one IDAT chunk per piece of the stream.
+// compressed in one call or on several threads (RowDeflate.h): IDAT chunks of at least
+// 64 KiB.
 bool WriteRgbData(const CxImage& img, bool alpha, int filterType, CxFile* file, std::string& error)
 {
     const size_t channels = alpha ? 4 : 3;
@@ -194,8 +179,8 @@ bool WriteRgbData(const CxImage& img, bool alpha, int filterType, CxFile* file, 
         for (size_t y = first; y < last; ++y)
         {
             RgbRow(img, static_cast<DWORD>(y), alpha, cur);
-            FilterRow(filterType, cur, y > 0 && needsPrev ? prev : nullptr, n, channels,
-                      out.data() + at + (y - first) * (n + 1));
+            cximage::FilterRow(filterType, cur, y > 0 && needsPrev ? prev : nullptr, n, channels,
+                               out.data() + at + (y - first) * (n + 1));
             std::swap(cur, prev);
         }
     };
@@ -211,11 +196,24 @@ bool WriteRgbData(const CxImage& img, bool alpha, int filterType, CxFile* file, 
         pending.clear();
         return written;
     };
-    // As libpng chooses for filtered rows.
-    const int strategy = filterType == PNG_FILTER_VALUE_NONE ? Z_DEFAULT_STRATEGY : Z_FILTERED;
-    if (!cximage::DeflateRows(img.GetHeight(), n + 1, img.GetPngCompressionLevel(), strategy, rows, sink,
-                              error))
-        return false;
+    // libdeflate in one call is about twice as fast as zlib on one processor; the pieces
+    // win from about three idle ones, and hold less memory for a large image.
+    const unsigned idle = cximage::IdleProcessors();
+    const uint64_t bytes = uint64_t(img.GetHeight()) * (n + 1);
+    if (idle < 3 && bytes <= kAtOnceBytes)
+    {
+        if (!cximage::DeflateRowsAtOnce(img.GetHeight(), n + 1, img.GetPngCompressionLevel(), rows, sink,
+                                        error))
+            return false;
+    }
+    else
+    {
+        // As libpng chooses for filtered rows.
+        const int strategy = filterType == PNG_FILTER_VALUE_NONE ? Z_DEFAULT_STRATEGY : Z_FILTERED;
+        if (!cximage::DeflateRows(img.GetHeight(), n + 1, img.GetPngCompressionLevel(), strategy, rows, sink,
+                                  error, idle))
+            return false;
+    }
     if ((!pending.empty() && !WriteChunk(file, "IDAT", pending.data(), pending.size())) ||
         !WriteChunk(file, "IEND", nullptr, 0))
     {
@@ -229,65 +227,6 @@ uint32_t BigEndian32(const BYTE* p)
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-// Undoes the filter of one scanline in place: n bytes of samples over the row above
-// (already undone; null for the first row, which is filtered against zeros), bpp bytes to
-// a pixel. False for a filter type that PNG does not have.
-bool UnfilterRow(BYTE type, BYTE* row, const BYTE* prev, size_t n, size_t bpp)
-{
-    switch (type)
-    {
-    case PNG_FILTER_VALUE_NONE:
-        return true;
-    case PNG_FILTER_VALUE_SUB:
-        for (size_t i = bpp; i < n; ++i)
-            row[i] = static_cast<BYTE>(row[i] + row[i - bpp]);
-        return true;
-    case PNG_FILTER_VALUE_UP:
-        if (prev)
-            for (size_t i = 0; i < n; ++i)
-                row[i] = static_cast<BYTE>(row[i] + prev[i]);
-        return true;
-    case PNG_FILTER_VALUE_AVG:
-        for (size_t i = 0; i < n; ++i)
-        {
-            const int left = i >= bpp ? row[i - bpp] : 0, up = prev ? prev[i] : 0;
-            row[i] = static_cast<BYTE>(row[i] + (left + up) / 2);
-        }
-        return true;
-    case PNG_FILTER_VALUE_PAETH:
-        for (size_t i = 0; i < n; ++i)
-        {
-            const int left = i >= bpp ? row[i - bpp] : 0, up = prev ? prev[i] : 0;
-            const int corner = i >= bpp && prev ? prev[i - bpp] : 0;
-            row[i] = static_cast<BYTE>(row[i] + Paeth(left, up, corner));
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The first rows of the pieces that several threads can undo the filters of on their own:
-// a piece starts at a row whose filter does not read the row above (None or Sub), so the
-// rows of a capture (Sub throughout) split evenly and rows that all read the row above
-// stay one piece. The last entry is the row count.
-std::vector<uint32_t> PieceStarts(const BYTE* raw, size_t stride, uint32_t rows, unsigned pieces)
-{
-    std::vector<uint32_t> starts{0};
-    for (unsigned k = 1; k < pieces; ++k)
-    {
-        const uint32_t from = std::max<uint32_t>(starts.back() + 1, uint32_t(uint64_t(rows) * k / pieces));
-        const uint32_t to = uint32_t(uint64_t(rows) * (k + 1) / pieces);
-        for (uint32_t r = from; r < to; ++r)
-            if (raw[size_t(r) * stride] <= PNG_FILTER_VALUE_SUB)
-            {
-                starts.push_back(r);
-                break;
-            }
-    }
-    starts.push_back(rows);
-    return starts;
-}
 } // namespace
 
 bool CxImagePNG::DecodePlain(const std::vector<BYTE>& file, size_t& end)
@@ -300,7 +239,8 @@ bool CxImagePNG::DecodePlain(const std::vector<BYTE>& file, size_t& end)
     bool haveResolution = false;
     uint32_t resX = 0, resY = 0;
     BYTE unit = 0;
-    std::vector<BYTE> zdata;
+    std::vector<cximage::ScanlineInflater::Span> zdata;
+    uint64_t zsize = 0;
     size_t at = 0;
     while (!done)
     {
@@ -340,7 +280,8 @@ bool CxImagePNG::DecodePlain(const std::vector<BYTE>& file, size_t& end)
             if (afterData)
                 return false;
             inData = true;
-            zdata.insert(zdata.end(), body, body + length);
+            zdata.emplace_back(body, length);
+            zsize += length;
         }
         else if (std::memcmp(type, "IEND", 4) == 0)
             done = true;
@@ -362,89 +303,38 @@ bool CxImagePNG::DecodePlain(const std::vector<BYTE>& file, size_t& end)
         return false;
 
     const size_t channels = alpha ? 4 : 3;
-    const size_t n = size_t(w) * channels, stride = n + 1;
-    const uint64_t packed = uint64_t(h) * stride;
+    const size_t n = size_t(w) * channels;
+    const uint64_t packed = uint64_t(h) * (n + 1);
     // Deflate packs at most 1032 bytes into one: data that cannot hold the rows are damaged.
-    if (packed > GetLimits().maxBytes || packed > (uint64_t(zdata.size()) + 64) * 1032)
+    if (packed > (zsize + 64) * 1032 || !Allocate(w, h, 24, alpha, false))
         return false;
-    std::unique_ptr<BYTE[]> raw;
-    try
+    // Inflated a row at a time straight into the picture: the inflated image is never held.
+    cximage::ScanlineInflater scanlines(std::move(zdata), n, channels);
+    for (uint32_t top = 0; top < h; ++top)
     {
-        raw.reset(new BYTE[static_cast<size_t>(packed)]);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return false;
-    }
-    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
-    if (!inflater)
-        return false;
-    size_t produced = 0;
-    const libdeflate_result result = libdeflate_zlib_decompress(
-        inflater, zdata.data(), zdata.size(), raw.get(), static_cast<size_t>(packed), &produced);
-    libdeflate_free_decompressor(inflater);
-    if (result != LIBDEFLATE_SUCCESS || produced != packed)
-        return false;
-    std::vector<BYTE>().swap(zdata);
-    if (!Allocate(w, h, 24, alpha, false))
-        return false;
-
-    // Each piece undoes its rows' filters in place and writes them as the image's rows.
-    std::atomic<bool> damaged{false};
-    const auto unpack = [&](uint32_t first, uint32_t last)
-    {
-        for (uint32_t top = first; top < last && !damaged; ++top)
+        const BYTE* s = scanlines.NextRow();
+        if (!s)
         {
-            BYTE* line = raw.get() + size_t(top) * stride;
-            BYTE* samples = line + 1;
-            if (!UnfilterRow(line[0], samples, top > 0 ? samples - stride : nullptr, n, channels))
-            {
-                damaged = true;
-                return;
-            }
-            const DWORD row = h - 1 - top;
-            BYTE* bgr = GetBits(row);
-            const BYTE* s = samples;
-            if (!alpha)
-            {
-                for (uint32_t x = 0; x < w; ++x, s += 3, bgr += 3)
-                {
-                    bgr[0] = s[2];
-                    bgr[1] = s[1];
-                    bgr[2] = s[0];
-                }
-                continue;
-            }
-            BYTE* a = AlphaGetPointer(0, static_cast<long>(row));
-            for (uint32_t x = 0; x < w; ++x, s += 4, bgr += 3)
-            {
-                bgr[0] = s[2];
-                bgr[1] = s[1];
-                bgr[2] = s[0];
-                a[x] = s[3];
-            }
+            Destroy();
+            return false;
         }
-    };
-    const unsigned pieces =
-        packed < (1u << 20) ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    const std::vector<uint32_t> starts = PieceStarts(raw.get(), stride, h, pieces);
-    std::vector<std::thread> helpers;
-    size_t k = 1;
-    try
-    {
-        for (; k + 1 < starts.size(); ++k)
-            helpers.emplace_back(unpack, starts[k], starts[k + 1]);
+        const DWORD row = h - 1 - top;
+        BYTE* bgr = GetBits(row);
+        if (!alpha)
+        {
+            SwapRedAndBlue(s, bgr, w);
+            continue;
+        }
+        BYTE* a = AlphaGetPointer(0, static_cast<long>(row));
+        for (uint32_t x = 0; x < w; ++x, s += 4, bgr += 3)
+        {
+            bgr[0] = s[2];
+            bgr[1] = s[1];
+            bgr[2] = s[0];
+            a[x] = s[3];
+        }
     }
-    catch (const std::system_error&)
-    {
-        // The pieces without a thread are undone here.
-    }
-    unpack(starts[0], starts[1]);
-    for (size_t rest = k; rest + 1 < starts.size(); ++rest)
-        unpack(starts[rest], starts[rest + 1]);
-    for (std::thread& helper : helpers)
-        helper.join();
-    if (damaged)
+    if (!scanlines.EndsCleanly())
     {
         Destroy();
         return false;

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <future>
+#include <system_error>
 
 using namespace PDFExport;
 
@@ -212,8 +214,29 @@ int CImagesToPDF::ConvertImages(const CPdfExportOptions* given)
             m_progress->SetStepSize(1);
             m_progress->SetPosition(0);
         }
-        for (const LayoutCell& cell : cells)
+        // The next capture is decoded and resampled on a second thread while this one is
+        // encoded: two full images at a time at most.
+        const auto prepare = [&](size_t i)
         {
+            const auto work = [this, &cells, &options, i] { return PrepareCellImage(cells[i], options); };
+            try
+            {
+                return std::async(std::launch::async, work);
+            }
+            catch (const std::system_error&)
+            {
+                return std::async(std::launch::deferred, work);
+            }
+        };
+        std::future<CxImage> next;
+        if (!cells.empty())
+            next = prepare(0);
+        for (size_t i = 0; i < cells.size(); ++i)
+        {
+            const LayoutCell& cell = cells[i];
+            CxImage image = next.get();
+            if (i + 1 < cells.size())
+                next = prepare(i + 1);
             if (m_progress)
                 m_progress->Step();
             if (cell.PageNumber > pageNumber)
@@ -223,7 +246,7 @@ int CImagesToPDF::ConvertImages(const CPdfExportOptions* given)
                 ++pageNumber;
                 DrawHeaderFooter(m_exporter.get(), page, m_layout, pageNumber);
             }
-            DrawCell(page, cell, height);
+            DrawCell(page, cell, image, height);
         }
         if (m_progress && count > 0)
             m_progress->Step();
@@ -261,11 +284,10 @@ int CImagesToPDF::ConvertImages(const CPdfExportOptions* given)
     return result;
 }
 
-void CImagesToPDF::DrawCell(CPdfDocPageExp* page, const LayoutCell& cell, double pageHeight)
+CxImage CImagesToPDF::PrepareCellImage(const LayoutCell& cell, const CPdfExportOptions& options) const
 {
     if (!cell.Item)
         throw CPdfLibException("a cell without a capture");
-    const int dpiX = m_layout->GetDpiX(), dpiY = m_layout->GetDpiY();
     // One full image at a time: the shared handle goes as soon as the copy is made.
     CxImage image;
     {
@@ -275,22 +297,21 @@ void CImagesToPDF::DrawCell(CPdfDocPageExp* page, const LayoutCell& cell, double
     }
     ReduceImageToPreset(image, m_layout->GetReducePreset());
 
-    const CPdfExportOptions* options = m_exporter->GetOptions();
     uint32_t resX = 0, resY = 0;
-    switch (GetImageKind(options, image))
+    switch (GetImageKind(&options, image))
     {
     case 1:
-        resX = resY = static_cast<uint32_t>(options->GetColorImageResolution());
+        resX = resY = static_cast<uint32_t>(options.GetColorImageResolution());
         break;
     case 2:
-        resX = resY = static_cast<uint32_t>(options->GetGrayImageResolution());
+        resX = resY = static_cast<uint32_t>(options.GetGrayImageResolution());
         break;
     case 3:
-        resX = resY = static_cast<uint32_t>(options->GetMonochromeImageResolution());
+        resX = resY = static_cast<uint32_t>(options.GetMonochromeImageResolution());
         break;
     default:
-        resX = static_cast<uint32_t>(options->GetDefaultResolution()[0]);
-        resY = static_cast<uint32_t>(options->GetDefaultResolution()[1]);
+        resX = static_cast<uint32_t>(options.GetDefaultResolution()[0]);
+        resY = static_cast<uint32_t>(options.GetDefaultResolution()[1]);
         break;
     }
     const RECT& r = cell.Rect;
@@ -301,7 +322,15 @@ void CImagesToPDF::DrawCell(CPdfDocPageExp* page, const LayoutCell& cell, double
     if (targetW > 0 && targetH > 0 && (targetW < image.GetWidth() || targetH < image.GetHeight()))
         if (!image.Resample(static_cast<long>(targetW), static_cast<long>(targetH), CXIMAGE_RESAMPLE_NEAREST))
             throw CPdfLibException("the capture cannot be resampled");
+    return image;
+}
 
+void CImagesToPDF::DrawCell(CPdfDocPageExp* page, const LayoutCell& cell, CxImage& image, double pageHeight)
+{
+    const int dpiX = m_layout->GetDpiX(), dpiY = m_layout->GetDpiY();
+    const RECT& r = cell.Rect;
+    const int w = std::abs(static_cast<int>(r.right - r.left));
+    const int h = std::abs(static_cast<int>(r.bottom - r.top));
     const double imageW = image.GetWidth(), imageH = image.GetHeight();
     CPdfImageExp* xobject = m_exporter->AddImage(&image, nullptr);
     if (!xobject || imageW <= 0 || imageH <= 0)

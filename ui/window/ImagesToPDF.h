@@ -98,7 +98,10 @@ private:
     // use ("header", "footer", "captions") when no font can be made.
     void SelectFont(PDFExport::CPdfDocPageExp* page, const std::wstring& face, int height, const char* use);
     PDFExport::CPdfDocPageExp* AddSizedPage(double width, double height);
-    void DrawCell(PDFExport::CPdfDocPageExp* page, const LayoutCell& cell, double pageHeight);
+    // The cell's capture reduced to the layout's preset and resampled to the resolution of
+    // its kind; reads only the layout and options, so it runs on any thread.
+    CxImage PrepareCellImage(const LayoutCell& cell, const PDFExport::CPdfExportOptions& options) const;
+    void DrawCell(PDFExport::CPdfDocPageExp* page, const LayoutCell& cell, CxImage& image, double pageHeight);
 
     std::wstring m_outputPath;
     std::string m_producer;

@@ -1,9 +1,14 @@
 #include "platform/cximage/detail/RowDeflate.h"
 
+#include <libdeflate.h>
+#include <sched.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -229,5 +234,56 @@ bool DeflateRows(size_t rows, size_t rowBytes, int level, int strategy, const Ro
         return false;
     }
     return true;
+}
+
+bool DeflateRowsAtOnce(size_t rows, size_t rowBytes, int level, const RowSource& source,
+                       const StreamSink& sink, std::string& error)
+{
+    try
+    {
+        std::vector<BYTE> input;
+        input.reserve(rows * rowBytes);
+        source(0, rows, input);
+        libdeflate_compressor* compressor = libdeflate_alloc_compressor(std::clamp(level, 0, 9));
+        if (!compressor)
+        {
+            error = "out of memory";
+            return false;
+        }
+        const size_t bound = libdeflate_zlib_compress_bound(compressor, input.size());
+        // Uncleared: only the pages that the stream reaches are ever touched.
+        std::unique_ptr<BYTE[]> output(new BYTE[bound]);
+        const size_t size =
+            libdeflate_zlib_compress(compressor, input.data(), input.size(), output.get(), bound);
+        libdeflate_free_compressor(compressor);
+        if (size == 0)
+        {
+            error = "the compressor failed";
+            return false;
+        }
+        if (!sink(output.get(), size))
+        {
+            error = "cannot write the file";
+            return false;
+        }
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        error = "out of memory";
+        return false;
+    }
+}
+
+unsigned IdleProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int allowed = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+    if (allowed <= 0)
+        allowed = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    double load = 0;
+    const int busy = getloadavg(&load, 1) == 1 ? std::max(0, static_cast<int>(std::lround(load)) - 1) : 0;
+    return static_cast<unsigned>(std::clamp(allowed - busy, 1, 8));
 }
 } // namespace cximage

@@ -14,6 +14,10 @@
 //
 // Memory: at most about two pieces per thread are held at once, whatever the image's size.
 // Errors: false with a message (zlib's failure, or the sink's false, which stops the rest).
+//
+// DeflateRowsAtOnce makes the same stream in one call of libdeflate, about twice zlib's
+// speed on one processor, holding all the rows and their compressed form at once: the way
+// where too few processors are idle for the pieces to win.
 #pragma once
 
 #include "platform/win32/WinTypes.h"
@@ -38,4 +42,11 @@ using StreamSink = std::function<bool(const BYTE* data, size_t size)>;
 bool DeflateRows(size_t rows, size_t rowBytes, int level, int strategy, const RowSource& source,
                  const StreamSink& sink, std::string& error, unsigned threads = 0,
                  size_t pieceBytes = kRowDeflatePieceBytes);
+// level 0 to 9 as above (libdeflate's levels of the same numbers); the sink has the stream
+// in one call.
+bool DeflateRowsAtOnce(size_t rows, size_t rowBytes, int level, const RowSource& source,
+                       const StreamSink& sink, std::string& error);
+// The processors this process may run on that the load average leaves idle (the caller's
+// own counted as idle): at least 1, at most 8.
+unsigned IdleProcessors();
 } // namespace cximage

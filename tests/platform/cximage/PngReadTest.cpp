@@ -1,8 +1,9 @@
 // Reading PNG files of the common kind (8-bit RGB and RGBA, not interlaced): every filter
-// type in any mix of rows, pieces undone on several threads, and damaged files, which must
+// type in any mix of rows, rows inflated one at a time, and damaged files, which must
 // fare as libpng has them fare.
 #include "platform/cximage/CxFile.h"
 #include "platform/cximage/CxImage.h"
+#include "platform/cximage/detail/PngScanlines.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -296,5 +297,82 @@ TEST(PngRead, DamagedFilesFailAsLibpngHasThem)
         EXPECT_FALSE(Decode(img, c.file)) << c.name;
         EXPECT_FALSE(img.IsValid()) << c.name;
         EXPECT_STRNE(img.GetLastError(), "") << c.name;
+    }
+}
+
+TEST(PngRead, RowsInflatedOneAtATimeAreThePicturesRows)
+{
+    // Odd widths, both pixel sizes, every filter type alone and mixed, the stream cut into
+    // pieces of every size down to one byte.
+    for (const bool alpha : {false, true})
+        for (const uint32_t width : {1u, 2u, 13u, 301u})
+            for (const int filter : {0, 1, 2, 3, 4, -1})
+                for (const size_t cut : {size_t(1), size_t(7), size_t(100000)})
+                {
+                    const std::string name = "width " + std::to_string(width) + (alpha ? " RGBA" : " RGB") +
+                                             ", filter " + std::to_string(filter) + ", pieces of " +
+                                             std::to_string(cut);
+                    const Picture picture = MakePicture(width, 9, alpha, width + 5);
+                    const std::vector<BYTE> stream = Deflate(Scanlines(
+                        picture, [&](uint32_t top) { return BYTE(filter >= 0 ? filter : top % 5); }));
+                    std::vector<cximage::ScanlineInflater::Span> pieces;
+                    for (size_t at = 0; at < stream.size(); at += cut)
+                        pieces.emplace_back(stream.data() + at, std::min(cut, stream.size() - at));
+                    const size_t n = size_t(width) * picture.Channels();
+                    cximage::ScanlineInflater rows(pieces, n, picture.Channels());
+                    for (uint32_t top = 0; top < picture.height; ++top)
+                    {
+                        const BYTE* row = rows.NextRow();
+                        ASSERT_NE(row, nullptr) << name << ", row " << top;
+                        ASSERT_EQ(0, std::memcmp(row, picture.Row(top), n)) << name << ", row " << top;
+                    }
+                    EXPECT_TRUE(rows.EndsCleanly()) << name;
+                }
+}
+
+TEST(PngRead, RowInflationFailsOnDataThatDoNotFitTheRows)
+{
+    const Picture picture = MakePicture(5, 4, false, 1);
+    const auto stream = [&](uint32_t rows)
+    {
+        Picture p = picture;
+        p.height = rows;
+        p.samples.resize(size_t(rows) * 15, 0x42);
+        return Deflate(Scanlines(p, [](uint32_t top) { return BYTE(top % 5); }));
+    };
+    const std::vector<BYTE> fewer = stream(3), more = stream(5), exact = stream(4);
+    std::vector<BYTE> cut = exact;
+    cut.resize(cut.size() - 5);
+    std::vector<BYTE> trailing = exact;
+    trailing.push_back(0);
+    std::vector<BYTE> wrongSum = exact;
+    wrongSum.back() ^= 0x01;
+    std::vector<BYTE> presetDictionary = exact;
+    presetDictionary[1] = 0xBB; // FDICT set, still a multiple of 31
+    const struct
+    {
+        const char* name;
+        const std::vector<BYTE>& data;
+        bool rows, ends;
+    } cases[] = {
+        {"a row too few", fewer, false, false},
+        {"a row too many", more, true, false},
+        {"cut before the checksum", cut, true, false},
+        {"a byte after the stream", trailing, true, false},
+        {"a wrong checksum", wrongSum, true, false},
+        {"a preset dictionary", presetDictionary, false, false},
+        {"exactly the rows", exact, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        cximage::ScanlineInflater rows({{c.data.data(), c.data.size()}}, 15, 3);
+        bool all = true;
+        for (int top = 0; top < 4 && all; ++top)
+            all = rows.NextRow() != nullptr;
+        EXPECT_EQ(all, c.rows) << c.name;
+        if (all)
+        {
+            EXPECT_EQ(rows.EndsCleanly(), c.ends) << c.name;
+        }
     }
 }

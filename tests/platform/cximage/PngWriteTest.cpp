@@ -1,5 +1,5 @@
 // The PNG writer's colour path: the exact bytes of its chunks and scanlines, and one valid
-// zlib stream however many threads compressed its pieces.
+// zlib stream however many threads compressed its pieces, or one call.
 #include "platform/cximage/CxImage.h"
 #include "platform/cximage/detail/RowDeflate.h"
 
@@ -285,6 +285,68 @@ TEST(RowDeflate, AFailingSinkStopsTheWork)
         EXPECT_FALSE(cximage::DeflateRows(400, 100, 3, Z_DEFAULT_STRATEGY, source, sink, error, 4, 1000));
         EXPECT_EQ(failAt + 1, calls) << "nothing is written after the failure";
         EXPECT_EQ("cannot write the file", error);
+    }
+}
+} // namespace
+
+namespace
+{
+// One call: the same data in one stream, handed to the sink at once.
+TEST(RowDeflate, OneCallMakesTheSameStream)
+{
+    constexpr size_t kRowBytes = 53;
+    const cximage::RowSource source = [](size_t first, size_t last, std::vector<BYTE>& out)
+    {
+        const std::vector<BYTE> rows = Rows(first, last, kRowBytes);
+        out.insert(out.end(), rows.begin(), rows.end());
+    };
+    for (const size_t rows : {size_t(700), size_t(1), size_t(0)})
+        for (const int level : {0, 3, 9})
+        {
+            std::vector<BYTE> stream;
+            size_t calls = 0;
+            std::string error;
+            const cximage::StreamSink sink = [&](const BYTE* data, size_t size)
+            {
+                ++calls;
+                stream.insert(stream.end(), data, data + size);
+                return true;
+            };
+            ASSERT_TRUE(cximage::DeflateRowsAtOnce(rows, kRowBytes, level, source, sink, error)) << error;
+            EXPECT_EQ(Rows(0, rows, kRowBytes), Inflate(stream)) << rows << " rows, level " << level;
+            EXPECT_EQ(1u, calls);
+        }
+    std::string error;
+    EXPECT_FALSE(cximage::DeflateRowsAtOnce(
+        10, kRowBytes, 3, source, [](const BYTE*, size_t) { return false; }, error));
+    EXPECT_EQ("cannot write the file", error);
+}
+
+// The kit's own settings, read by libpng rather than by the kit's decoder.
+TEST(PngWrite, TheDefaultEncodingReadsBackThroughLibpng)
+{
+    for (const DWORD width : {1201u, 3u})
+    {
+        CxImage img;
+        ASSERT_TRUE(img.Create(width, 301, 24, CXIMAGE_FORMAT_PNG));
+        for (DWORD y = 0; y < 301; ++y)
+        {
+            BYTE* row = img.GetBits(y);
+            for (DWORD x = 0; x < width * 3; ++x)
+                row[x] = static_cast<BYTE>((x / 3) % 40 < 20 ? 0xF0 : x * 7 + y * 3);
+        }
+        std::vector<BYTE> file;
+        ASSERT_TRUE(img.Encode(file, CXIMAGE_FORMAT_PNG)) << img.GetLastError();
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size()));
+        image.format = PNG_FORMAT_BGR;
+        std::vector<BYTE> pixels(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
+        ASSERT_EQ(width, image.width);
+        for (DWORD top = 0; top < 301; ++top)
+            ASSERT_EQ(0, std::memcmp(&pixels[size_t(top) * width * 3], img.GetBits(300 - top), width * 3))
+                << "row " << top << " from the top, width " << width;
     }
 }
 } // namespace
