@@ -120,6 +120,12 @@ ScrollLayout ImagePreviewDialog::ComputeScrollLayout() const
 LRESULT ImagePreviewDialog::OnSizeMessage(WPARAM, LPARAM)
 {
     Default();
+    // Showing or hiding a bar sends WM_SIZE again, from inside this handler. A client area
+    // smaller than a bar never settles (with the bar the image no longer seems to need it,
+    // without it it does), so the nested message leaves the bars as this one decides them.
+    if (m_bLayingOutBars)
+        return 0;
+    m_bLayingOutBars = true;
     const ScrollLayout layout = ComputeScrollLayout();
     const struct
     {
@@ -152,6 +158,7 @@ LRESULT ImagePreviewDialog::OnSizeMessage(WPARAM, LPARAM)
             ::ShowScrollBar(m_hWnd, axis.bar, FALSE);
         }
     }
+    m_bLayingOutBars = false;
     return 0;
 }
 

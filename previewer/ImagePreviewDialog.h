@@ -65,4 +65,6 @@ private:
     // Which bars the size handler showed; their space is given back before each layout.
     bool m_bHorzShown = false;
     bool m_bVertShown = false;
+    // OnSizeMessage is showing or hiding the bars.
+    bool m_bLayingOutBars = false;
 };

@@ -502,6 +502,23 @@ TEST_P(PreviewerTest, UndecodableFileGetsAWhiteWindowTitledByItsPath)
     ExpectEndsCleanly(*program);
 }
 
+// A picture smaller than a scroll bar: the window is raised to its minimum size, where no bar
+// is needed; while it gets there, the bars' own size changes must not send it round and round.
+TEST_P(PreviewerTest, APictureSmallerThanAScrollBarShowsCentredWithoutBars)
+{
+    WritePattern(m_folder / "ten.png", 10, 10, CXIMAGE_FORMAT_PNG);
+    auto program = Start({"ten.png"});
+    const Window w = m_screen->WaitFor(Path("ten.png"));
+    ASSERT_NE(w, 0u);
+    std::this_thread::sleep_for(1s);
+    Screenshot("ten-by-ten");
+    const Rect client = m_screen->Area(w);
+    ExpectClient(client, Rect{0, 0, client.w, client.h}, (client.w - 10) / 2, (client.h - 10) / 2, 0, 0, 10,
+                 10);
+    m_screen->Close(w);
+    ExpectEndsCleanly(*program);
+}
+
 // A log-out (SIGTERM) ends the previewer with its windows: they have nothing to keep.
 TEST_P(PreviewerTest, LogOutEndsIt)
 {
