@@ -3,7 +3,7 @@
 
 #include "capture/ResizeAppDlg.h"
 #include "framework/LWApp.h"
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/Input.h"
 
 namespace

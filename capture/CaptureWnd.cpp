@@ -6,7 +6,7 @@
 
 #include "platform/win32/Atom.h"
 #include "platform/win32/Cursor.h"
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/HotKey.h"
 #include "platform/win32/Keyboard.h"
 #include "platform/win32/MessageBox.h"

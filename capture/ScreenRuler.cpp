@@ -3,7 +3,7 @@
 #include "capture/NumberText.h"
 #include "capture/SnapcrestLocaleManager.h"
 #include "platform/win32/Cursor.h"
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/GdiFont.h"
 #include "platform/win32/Icon.h"
 #include "platform/win32/Menu.h"

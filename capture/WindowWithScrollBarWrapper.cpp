@@ -2,7 +2,7 @@
 
 #include "capture/ScrollCapture.h"
 #include "capture/ScrollFigures.h"
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/Keyboard.h"
 #include "platform/win32/Mouse.h"

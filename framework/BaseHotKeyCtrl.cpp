@@ -4,7 +4,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/Atom.h"
 #include "platform/win32/Caret.h"
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/GdiFont.h"
 #include "platform/win32/HotKey.h"
 #include "platform/win32/Input.h"

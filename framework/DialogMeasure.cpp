@@ -1,6 +1,6 @@
 #include "framework/DialogMeasure.h"
 
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/SystemMetrics.h"
 #include "platform/win32/TextExtent.h"
 

@@ -2,7 +2,7 @@
 
 #include "framework/DialogMeasure.h"
 #include "framework/IndexedText.h"
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/PathCompact.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 #include "framework/HyperLink.h"
 
 #include "framework/DialogMeasure.h"
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Mouse.h"

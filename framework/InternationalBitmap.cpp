@@ -5,7 +5,7 @@
 #include "framework/InternationalDialog.h"
 #include "framework/LWApp.h"
 #include "platform/cximage/CxImageEx.h"
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/FileHandle.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Handle.h"

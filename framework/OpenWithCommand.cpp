@@ -11,9 +11,9 @@
 #include "platform/win32/FileOps.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/Path.h"
-#include "platform/win32/Registry.h"
 #include "platform/win32/TextConv.h"
 #include "platform/win32/WinFormat.h"
+#include "platform/win32/WinReg.h"
 
 #include <cwchar>
 #include <mutex>

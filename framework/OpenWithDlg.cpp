@@ -5,8 +5,8 @@
 #include "framework/Registry.h"
 #include "platform/win32/CommonControls.h"
 #include "platform/win32/Mouse.h"
-#include "platform/win32/Registry.h"
 #include "platform/win32/SystemMetrics.h"
+#include "platform/win32/WinReg.h"
 
 #include <algorithm>
 

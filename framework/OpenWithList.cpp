@@ -4,7 +4,7 @@
 #include "framework/Registry.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Path.h"
-#include "platform/win32/Registry.h"
+#include "platform/win32/WinReg.h"
 
 #include <cwchar>
 

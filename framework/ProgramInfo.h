@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/win32/CString.h"
-#include "platform/win32/Registry.h"
+#include "platform/win32/WinReg.h"
 
 // Text recognition is available: our OCR module over libtesseract loads (tried once per
 // process) and its English data is there ("eng.traineddata" in $TESSDATA_PREFIX when set,

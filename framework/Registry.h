@@ -8,7 +8,7 @@
 
 #include "platform/mfc/Object.h"
 #include "platform/win32/CString.h"
-#include "platform/win32/Registry.h"
+#include "platform/win32/WinReg.h"
 
 #include <cstdint>
 #include <vector>

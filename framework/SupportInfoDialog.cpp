@@ -13,10 +13,10 @@
 #include "platform/win32/Handle.h"
 #include "platform/win32/Icon.h"
 #include "platform/win32/Path.h"
-#include "platform/win32/Registry.h"
 #include "platform/win32/Resource.h"
 #include "platform/win32/TextConv.h"
 #include "platform/win32/WinFormat.h"
+#include "platform/win32/WinReg.h"
 
 namespace
 {

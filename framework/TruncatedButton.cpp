@@ -1,7 +1,7 @@
 #include "framework/TruncatedButton.h"
 
 #include "framework/DialogMeasure.h"
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/PathCompact.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include "platform/msi/ActionWindows.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/Process.h"
-#include "platform/win32/Registry.h"
+#include "platform/win32/WinReg.h"
 
 #include <cstring>
 #include <vector>

@@ -2,9 +2,9 @@
 
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Profile.h"
-#include "platform/win32/Registry.h"
 #include "platform/win32/Shell.h"
 #include "platform/win32/TextConv.h"
+#include "platform/win32/WinReg.h"
 #include "platform/win32/Window.h"
 #include "setup/ActionData.h"
 #include "setup/DevModeBlobs.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/mfc/Wnd.h"
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 
 class CListBox : public CWnd
 {

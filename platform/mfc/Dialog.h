@@ -1,4 +1,4 @@
-// CDialog and MFC's dialog data exchange, over the dialog stand-in (platform/win32/Dialog.h).
+// CDialog and MFC's dialog data exchange, over the dialog stand-in (platform/win32/DialogBox.h).
 //
 // A CDialog runs a template in memory (InitModalIndirect; the template must stay valid
 // while the dialog runs, the caller owns it) or the program's dialog resource of an id
@@ -19,7 +19,7 @@
 
 #include "platform/mfc/Wnd.h"
 #include "platform/win32/CString.h"
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 
 class CDataExchange
 {

@@ -1,6 +1,6 @@
 #include "platform/mfc/ToolTipCtrl.h"
 
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/Gdi.h"
 
 CToolTipCtrl::~CToolTipCtrl()

@@ -1,7 +1,7 @@
 #include "platform/mfc/Wnd.h"
 
 #include "platform/mfc/WinApp.h"
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/MessageLoop.h"
 #include "platform/win32/Monitor.h"
 #include "platform/win32/WinFormat.h"

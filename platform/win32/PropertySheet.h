@@ -34,7 +34,7 @@
 // here (at least that is required). GUI thread only.
 #pragma once
 
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 
 constexpr int IDHELP = 9;
 constexpr int ID_APPLY_NOW = 0x3021;

@@ -3,8 +3,8 @@
 #include "platform/win32/CommandLineText.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/Process.h"
-#include "platform/win32/Registry.h"
 #include "platform/win32/TextConv.h"
+#include "platform/win32/WinReg.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "platform/win32/Window.h"
 
 #include "platform/win32/CString.h"
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/EditLines.h"
 #include "platform/win32/HotKey.h"
 #include "platform/win32/Keyboard.h"

@@ -11,8 +11,8 @@
 #include "platform/win32/FileOps.h"
 #include "platform/win32/Locale.h"
 #include "platform/win32/Path.h"
-#include "platform/win32/Registry.h"
 #include "platform/win32/TextConv.h"
+#include "platform/win32/WinReg.h"
 #include "shellext/host/EntryNames.h"
 
 #include <algorithm>

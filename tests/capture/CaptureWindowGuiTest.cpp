@@ -9,7 +9,7 @@
 #include "framework/ProgramOptions.h"
 
 #include "platform/win32/DebugOutput.h"
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/Mouse.h"
 #include "platform/win32/Paint.h"
 #include "platform/win32/SystemColors.h"

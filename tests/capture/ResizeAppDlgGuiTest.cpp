@@ -15,7 +15,7 @@
 #include "framework/LWApp.h"
 #include "platform/mfc/Wnd.h"
 
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/TextConv.h"
 #include "platform/win32/WindowList.h"

@@ -7,7 +7,7 @@
 
 #include "tests/support/WxTestSuite.h"
 
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/SystemMetrics.h"
 #include "platform/win32/TextConv.h"
 

@@ -12,13 +12,13 @@
 #include "framework/SupportInfoDialog.h"
 #include "framework/WarningDlg.h"
 
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/MessageLoop.h"
 #include "platform/win32/Paint.h"
 #include "platform/win32/PropertySheet.h"
-#include "platform/win32/Registry.h"
 #include "platform/win32/TextConv.h"
+#include "platform/win32/WinReg.h"
 
 #include "tests/framework/TestApp.h"
 #include "tests/support/RootScreenshot.h"

@@ -12,8 +12,8 @@
 #include "platform/win32/Atom.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Process.h"
-#include "platform/win32/Registry.h"
 #include "platform/win32/Thread.h"
+#include "platform/win32/WinReg.h"
 
 #include "tests/framework/OptionsFolders.h"
 #include "tests/framework/TestApp.h"

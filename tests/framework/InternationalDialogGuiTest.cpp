@@ -5,7 +5,7 @@
 // build/<preset>/screenshots/.
 #include "framework/InternationalDialog.h"
 #include "platform/mfc/Dialog.h"
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/MessageLoop.h"
 #include "platform/win32/Paint.h"

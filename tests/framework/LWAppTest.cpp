@@ -13,9 +13,9 @@
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Path.h"
-#include "platform/win32/Registry.h"
 #include "platform/win32/TextConv.h"
 #include "platform/win32/Time.h"
+#include "platform/win32/WinReg.h"
 #include "platform/win32/detail/Autostart.h"
 
 #include <chrono>

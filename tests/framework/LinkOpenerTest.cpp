@@ -4,7 +4,7 @@
 #include "framework/HyperLink.h"
 
 #include "platform/win32/MessageBox.h"
-#include "platform/win32/Registry.h"
+#include "platform/win32/WinReg.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 #include "tests/support/ShellCommand.h"
 
 #include "platform/win32/Path.h"
-#include "platform/win32/Registry.h"
 #include "platform/win32/TextConv.h"
+#include "platform/win32/WinReg.h"
 #include "platform/win32/Window.h"
 
 #include "tests/support/ChildProcess.h"

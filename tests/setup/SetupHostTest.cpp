@@ -1,7 +1,7 @@
 // Each action of Setwright as an installer runs it: through the host, a process, against hives,
 // INI files and XDG data of the test's own, read back through the registry afterwards.
-#include "platform/win32/Registry.h"
 #include "platform/win32/TextConv.h"
+#include "platform/win32/WinReg.h"
 #include "setup/Setwright.h"
 #include "tests/support/RegistryString.h"
 #include "tests/support/ShellCommand.h"

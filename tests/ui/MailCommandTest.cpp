@@ -21,7 +21,7 @@
 #include "framework/MailSender.h"
 
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Process.h"

@@ -22,8 +22,8 @@
 #include "platform/ocr/OcrEngine.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Path.h"
-#include "platform/win32/Registry.h"
 #include "platform/win32/TextConv.h"
+#include "platform/win32/WinReg.h"
 
 #include <csignal>
 #include <fstream>

@@ -4,7 +4,7 @@
 
 #include "capture/SnapcrestLocaleManager.h"
 
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/GdiFont.h"
 #include "platform/win32/Keyboard.h"

@@ -2,7 +2,7 @@
 
 #include "framework/ProgramOptions.h"
 
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/TextConv.h"
 

@@ -30,7 +30,7 @@
 #include "framework/SystemInfo.h"
 
 #include "platform/win32/Clipboard.h"
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/GlobalMemory.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/MessageBox.h"

@@ -2,7 +2,7 @@
 // smaller client area gets a strip beside its text, paints it through WM_NCPAINT on the
 // window DC (the server's pixels are checked), and hears the mouse there as non-client
 // messages; xdotool clicks for real.
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Mouse.h"
 #include "platform/win32/Paint.h"

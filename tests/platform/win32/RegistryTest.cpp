@@ -1,4 +1,4 @@
-#include "platform/win32/Registry.h"
+#include "platform/win32/WinReg.h"
 #include "tests/support/ShellCommand.h"
 
 #include "platform/win32/Path.h"

@@ -7,7 +7,7 @@
 //      A3 (50,100) 50x50     not mapped
 //   D  (0,0) 10x10 top-level, not mapped
 //   C  a window that openbox manages, far from the others
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/Monitor.h"
 #include "platform/win32/WindowList.h"
 #include "tests/support/RectPrint.h"

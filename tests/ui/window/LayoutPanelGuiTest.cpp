@@ -15,8 +15,8 @@
 #include "framework/ProgramOptions.h"
 
 #include "platform/win32/MessageBox.h"
-#include "platform/win32/Registry.h"
 #include "platform/win32/TextConv.h"
+#include "platform/win32/WinReg.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -1,4 +1,4 @@
-#include "platform/win32/Registry.h"
+#include "platform/win32/WinReg.h"
 
 #include "platform/win32/AtomicFile.h"
 #include "platform/win32/CString.h"
