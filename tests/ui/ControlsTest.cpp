@@ -19,9 +19,11 @@
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/popupwin.h>
 #include <wx/sizer.h>
+#include <wx/timer.h>
 
 namespace
 {
@@ -350,6 +352,46 @@ TEST_F(Controls, ToolTipShowsAfterTheDelayWrappedAndHidesOnLeave)
     EXPECT_GT(tip->GetTipWindow()->GetClientSize().y, 2 * m_frame->GetCharHeight()) << "wrapped";
     input.MouseMove(m_frame->ClientToScreen(wxPoint(350, 180)));
     EXPECT_TRUE(PumpUntil([tip] { return !tip->IsTipShown(); }, 2000));
+}
+
+// A tip does not stay over a menu opened at the pointer (the menu is no window of ours, so
+// the pointer test alone cannot see it), nor while a modal dialog disables its window.
+TEST_F(Controls, ToolTipHidesWhenAMenuOpensAndWhileItsWindowIsDisabled)
+{
+    wxBitmapDropDownControl* control = MakePlain("capture_ruler.bmp");
+    control->SetToolTipText("Measure on the screen");
+    ShowAndWait(m_frame);
+    CToolTipCtrl* tip = control->GetToolTipCtrl();
+    ASSERT_NE(tip, nullptr);
+    wxUIActionSimulator input;
+    const auto showTip = [&]
+    {
+        input.MouseMove(control->ClientToScreen(wxPoint(10, 10)));
+        Pump(50);
+        input.MouseMove(control->ClientToScreen(wxPoint(12, 12)));
+        return PumpUntil([tip] { return tip->IsTipShown(); }, 3000);
+    };
+    ASSERT_TRUE(showTip());
+    bool shownWithMenu = true;
+    wxTimer check;
+    check.Bind(wxEVT_TIMER,
+               [&](wxTimerEvent&)
+               {
+                   shownWithMenu = tip->IsTipShown();
+                   snaptest::SaveRootScreenshot("tooltip-menu-open");
+                   input.Char(WXK_ESCAPE);
+               });
+    check.StartOnce(800);
+    wxMenu menu;
+    menu.Append(wxID_HIGHEST + 1, "Capture");
+    menu.Append(wxID_HIGHEST + 2, "Options");
+    control->PopupMenu(&menu, wxPoint(12, 12));
+    EXPECT_FALSE(shownWithMenu) << "the tip stays over the open menu";
+
+    ASSERT_TRUE(showTip());
+    m_frame->Disable();
+    EXPECT_TRUE(PumpUntil([tip] { return !tip->IsTipShown(); }, 1000)) << "the tip stays while disabled";
+    m_frame->Enable();
 }
 
 TEST_F(Controls, IconicButtonPicturesComeFromTheProgramFolder)
