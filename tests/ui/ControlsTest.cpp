@@ -394,6 +394,53 @@ TEST_F(Controls, ToolTipHidesWhenAMenuOpensAndWhileItsWindowIsDisabled)
     m_frame->Enable();
 }
 
+// A toolbar button lit under the pointer is dark again once the pointer has left while a
+// modal dialog (the one its click opened) disabled the window: the leave comes then or never.
+TEST_F(Controls, IconicButtonIsNotLitAfterThePointerLeftWhileDisabled)
+{
+    const struct
+    {
+        const char* file;
+        COLORREF colour;
+    } frames[] = {{"frame-default.bmp", RGB(0, 0, 255)},
+                  {"frame-pressed.bmp", RGB(0, 255, 0)},
+                  {"frame-selected.bmp", RGB(255, 0, 0)}};
+    for (const auto& f : frames)
+    {
+        CxImage frame;
+        frame.Create(20, 20, 24);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                frame.SetPixelColor(x, y, f.colour);
+        ASSERT_TRUE(frame.Save((m_program / "wxWidgets" / f.file).wstring().c_str(), CXIMAGE_FORMAT_BMP));
+    }
+    auto* button = new wxIconicButton(m_frame, wxID_ANY, wxBitmap(60, 40), "", frames[0].file, frames[1].file,
+                                      frames[2].file, "Go", wxPoint(20, 20), wxSize(60, 40));
+    ShowAndWait(m_frame);
+    // The red of the frame drawn now: lit.
+    const auto lit = [button]
+    {
+        wxBitmap canvas(60, 40);
+        {
+            wxMemoryDC dc(canvas);
+            button->DrawFrame(dc, wxRect(0, 0, 60, 40), false);
+        }
+        return canvas.ConvertToImage().GetRed(30, 20) > 200;
+    };
+    wxUIActionSimulator input;
+    input.MouseMove(button->ClientToScreen(wxPoint(30, 20)));
+    ASSERT_TRUE(PumpUntil([button] { return button->IsHovered(); }, 3000));
+    EXPECT_TRUE(lit());
+    m_frame->Disable();
+    input.MouseMove(m_frame->ClientToScreen(wxPoint(300, 150)));
+    Pump(200);
+    m_frame->Enable();
+    Pump(100);
+    EXPECT_FALSE(button->IsHovered());
+    EXPECT_FALSE(lit());
+    Screenshot(m_frame, "iconic-button-after-disabled-leave");
+}
+
 TEST_F(Controls, IconicButtonPicturesComeFromTheProgramFolder)
 {
     // A picture of the same name in the current folder must not be taken.
