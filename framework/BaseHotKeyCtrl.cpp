@@ -13,6 +13,8 @@
 #include "platform/win32/SystemColors.h"
 #include "platform/win32/WinFormat.h"
 
+#include <algorithm>
+
 namespace
 {
 int g_fields = 0;
@@ -156,8 +158,10 @@ void CBaseHotKeyCtrl::PlaceCaret(HDC dc, const CString& text)
 {
     // The system's field keeps its caret after the text it shows; this one shows its own.
     SIZE extent{};
-    if (::GetFocus() == m_hWnd && GetTextExtentPoint32W(dc, text.GetString(), text.GetLength(), &extent))
-        SetCaretPos(extent.cx, 0);
+    RECT client{};
+    if (::GetFocus() == m_hWnd && GetTextExtentPoint32W(dc, text.GetString(), text.GetLength(), &extent) &&
+        ::GetClientRect(m_hWnd, &client))
+        SetCaretPos(extent.cx, std::max<LONG>(0, (client.bottom - client.top - extent.cy) / 2));
 }
 
 LRESULT CBaseHotKeyCtrl::OnPaintMessage(WPARAM, LPARAM)
@@ -177,7 +181,8 @@ LRESULT CBaseHotKeyCtrl::OnPaintMessage(WPARAM, LPARAM)
     DeleteObject(brush);
     const HGDIOBJ old = SelectObject(dc, GetStockObject(stockFont));
     SetBkMode(dc, TRANSPARENT);
-    DrawTextW(dc, text.GetString(), text.GetLength(), &client, 0);
+    // In the middle of the field's height, as an edit shows its line, not against the border.
+    DrawTextW(dc, text.GetString(), text.GetLength(), &client, DT_SINGLELINE | DT_VCENTER);
     PlaceCaret(dc, text);
     SelectObject(dc, old);
     EndPaint(m_hWnd, &paint);

@@ -3,10 +3,8 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/DialogBox.h"
 #include "platform/win32/MessageLoop.h"
-#include "platform/win32/Monitor.h"
 #include "platform/win32/WinFormat.h"
 
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -244,40 +242,20 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
     self.cbSize = sizeof self;
     if (!::GetWindowInfo(m_hWnd, &self))
         return;
-    const RECT window = self.rcWindow;
     const HWND parent = ::GetParent(m_hWnd);
-    const bool child = (self.dwStyle & WS_CHILD) && parent && parent != ::GetDesktopWindow();
-    RECT around{}, area{};
-    if (child)
+    if (!(self.dwStyle & WS_CHILD) || !parent || parent == ::GetDesktopWindow())
     {
-        // The parent's client area, in the parent's client coordinates.
-        ::GetClientRect(parent, &area);
-        around = area;
+        snap::CentreOnOwner(m_hWnd, alternateOwner ? alternateOwner->m_hWnd : parent);
+        return;
     }
-    else
-    {
-        // A top level: on its owner while that shows, else in the owner's monitor's work area.
-        HWND center = alternateOwner ? alternateOwner->m_hWnd : parent;
-        if (center == ::GetDesktopWindow())
-            center = nullptr;
-        const bool onOwner = center && ::IsWindowVisible(center) && ::GetWindowRect(center, &around);
-        MONITORINFO info{};
-        info.cbSize = sizeof(info);
-        if (!GetMonitorInfoW(MonitorFromWindow(center ? center : m_hWnd, MONITOR_DEFAULTTOPRIMARY), &info))
-            return;
-        area = info.rcWork;
-        if (!onOwner)
-            around = area;
-    }
+    // A child: in the middle of the parent's client area, in the parent's client coordinates.
+    const RECT window = self.rcWindow;
+    RECT area{};
+    ::GetClientRect(parent, &area);
     const int width = window.right - window.left, height = window.bottom - window.top;
-    int x = around.left + (around.right - around.left - width) / 2;
-    int y = around.top + (around.bottom - around.top - height) / 2;
-    if (!child)
-    {
-        x = std::max<int>(area.left, std::min<int>(x, area.right - width));
-        y = std::max<int>(area.top, std::min<int>(y, area.bottom - height));
-    }
-    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(m_hWnd, nullptr, area.left + (area.right - area.left - width) / 2,
+                   area.top + (area.bottom - area.top - height) / 2, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 CWnd* CWnd::GetDesktopWindow()

@@ -197,6 +197,8 @@ BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 
+class wxTopLevelWindow;
+
 namespace snap
 {
 // Base units of a font in pixels (the average width of the 52 letters, rounded; the
@@ -231,6 +233,12 @@ constexpr UINT LB_GETCHECKSTATE = WM_USER + 0x7F11;
 // procedure (BeginPaint / EndPaint of Paint.h over its pixels) instead of the layer's own
 // drawing. FALSE for a window that is not a static of the layer.
 BOOL PaintStaticByProcedure(HWND control);
+// Centres a top-level window as Windows centres a dialog: on its owner while the owner shows,
+// else in the work area of the owner's monitor (the window's own without an owner); kept
+// inside that work area. Size and Z order stay.
+void CentreOnOwner(HWND window, HWND owner);
+// The same for a toolkit dialog, on the top level of its parent.
+void CentreOnOwner(wxTopLevelWindow& window);
 // The desktop toolkit's tool tip of a window of the layer (null or empty: none).
 void SetWindowToolTip(HWND window, LPCWSTR text);
 // The tool tip over an edit's non-client strip (Window.h, edit frames); false while the edit

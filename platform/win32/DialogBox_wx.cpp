@@ -1735,32 +1735,23 @@ RECT WorkAreaOf(HWND window)
 // DS_ABSALIGN or without an owner). Either way moved inside the work area where it sticks out.
 void PlaceDialog(HWND dialog, const snap::DialogTemplateDescription& d, HWND owner)
 {
+    if (d.style & DS_CENTER)
+    {
+        snap::CentreOnOwner(dialog, owner);
+        return;
+    }
     RECT frame{};
     if (!GetWindowRect(dialog, &frame))
         return;
     const int width = frame.right - frame.left, height = frame.bottom - frame.top;
     const RECT area = WorkAreaOf(owner ? owner : dialog);
-    int x = 0, y = 0;
-    RECT ownerRect{};
-    if (d.style & DS_CENTER)
-    {
-        const bool onOwner = owner && IsWindowVisible(owner) && GetWindowRect(owner, &ownerRect);
-        const RECT around = onOwner ? ownerRect : area;
-        x = around.left + (around.right - around.left - width) / 2;
-        y = around.top + (around.bottom - around.top - height) / 2;
-    }
-    else
-    {
-        RECT at{d.x, d.y, d.x, d.y};
-        MapDialogRect(dialog, &at);
-        POINT origin{0, 0};
-        if (owner && !(d.style & DS_ABSALIGN))
-            ClientToScreen(owner, &origin);
-        x = origin.x + at.left;
-        y = origin.y + at.top;
-    }
-    x = std::max<int>(area.left, std::min<int>(x, area.right - width));
-    y = std::max<int>(area.top, std::min<int>(y, area.bottom - height));
+    RECT at{d.x, d.y, d.x, d.y};
+    MapDialogRect(dialog, &at);
+    POINT origin{0, 0};
+    if (owner && !(d.style & DS_ABSALIGN))
+        ClientToScreen(owner, &origin);
+    const int x = std::max<int>(area.left, std::min<int>(origin.x + at.left, area.right - width));
+    const int y = std::max<int>(area.top, std::min<int>(origin.y + at.top, area.bottom - height));
     SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -2137,6 +2128,33 @@ bool GetControlFont(HWND control, LOGFONTW& font)
         return false;
     font = it->second.font;
     return true;
+}
+
+void CentreOnOwner(HWND window, HWND owner)
+{
+    RECT frame{};
+    if (!GetWindowRect(window, &frame))
+        return;
+    if (owner == GetDesktopWindow())
+        owner = nullptr;
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    const RECT area = WorkAreaOf(owner ? owner : window);
+    RECT around = area;
+    RECT ownerRect{};
+    if (owner && IsWindowVisible(owner) && GetWindowRect(owner, &ownerRect))
+        around = ownerRect;
+    int x = around.left + (around.right - around.left - width) / 2;
+    int y = around.top + (around.bottom - around.top - height) / 2;
+    x = std::max<int>(area.left, std::min<int>(x, area.right - width));
+    y = std::max<int>(area.top, std::min<int>(y, area.bottom - height));
+    SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CentreOnOwner(wxTopLevelWindow& window)
+{
+    wxWindow* parent = window.GetParent();
+    wxWindow* owner = parent ? wxGetTopLevelParent(parent) : nullptr;
+    CentreOnOwner(GetWindowHandle(&window), owner ? GetWindowHandle(owner) : nullptr);
 }
 
 void SetWindowToolTip(HWND window, LPCWSTR text)

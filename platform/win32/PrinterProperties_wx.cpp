@@ -1,5 +1,6 @@
 // The printer's settings dialog of the print dialog's Properties button: a small wx dialog
 // with the printer's papers and the orientation.
+#include "platform/win32/Dialog.h"
 #include "platform/win32/Print.h"
 
 #include "platform/win32/WxWindowHandle.h"
@@ -80,7 +81,7 @@ BOOL ShowPrinterProperties(HWND owner, const std::wstring& printer, DEVMODEW& de
     sizer->Add(orientation, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
     sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
     dialog.SetSizerAndFit(sizer);
-    dialog.CentreOnParent();
+    snap::CentreOnOwner(dialog);
     if (dialog.ShowModal() != wxID_OK || paper->GetSelection() < 0)
         return FALSE;
     Choose(media[static_cast<size_t>(paper->GetSelection())], orientation->GetSelection() == 1, devMode);

@@ -1,3 +1,4 @@
+#include "platform/win32/Dialog.h"
 #include "platform/win32/PropertySheet.h"
 
 #include "platform/win32/DebugOutput.h"
@@ -271,8 +272,8 @@ void Build(Sheet& sheet)
     }
     if (sheet.header.nStartPage < sheet.notebook->GetPageCount())
         sheet.notebook->ChangeSelection(sheet.header.nStartPage);
-    // On the owner, as Windows places a sheet; without one in the middle of the screen.
-    frame->CentreOnParent();
+    // On the owner, as Windows places a sheet; else in the middle of the work area.
+    snap::CentreOnOwner(window, GetParent(window));
     if ((flags & PSH_USECALLBACK) && sheet.header.pfnCallback)
         sheet.header.pfnCallback(window, PSCB_INITIALIZED, 0);
 }

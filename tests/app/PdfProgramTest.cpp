@@ -8,6 +8,8 @@
 // and the hot keys given free while the dialogs run and taken back afterwards.
 #include "tests/app/ProgramWorld.h"
 
+#include <array>
+#include <sstream>
 #include <sys/file.h>
 
 namespace
@@ -77,6 +79,67 @@ TEST_F(PdfProgram, CreatesTheFileAndOpensItWhenAsked)
     EXPECT_TRUE(WaitFor([] { return !KeyFree(); }, 10000)) << "the hot keys came back";
     EXPECT_TRUE(Boxes().empty());
     EndProgram();
+}
+
+// The reduce dialog that follows the file dialog has the keyboard focus as it opens: Return,
+// typed with no window activated, answers it rather than the window behind. Once with the
+// answer file, once with the toolkit's own file dialog typed into.
+TEST_F(PdfProgram, TheReduceDialogTakesTheFocusAfterTheFileDialog)
+{
+    for (const bool toolkitDialog : {false, true})
+    {
+        SCOPED_TRACE(toolkitDialog ? "the toolkit's file dialog" : "the answer file");
+        WriteOptions();
+        const fs::path out = m_root / (toolkitDialog ? "out/typed.pdf" : "out/answered.pdf");
+        Answers({out.string()});
+        if (toolkitDialog)
+            unsetenv("SNAPCREST_FILE_DIALOG_ANSWERS");
+        StartProgram();
+        RunCreatePdf();
+        if (toolkitDialog)
+        {
+            // The file chooser has the toolbar's title; its name field takes a typed path.
+            const std::string toolbar = WindowOf(m_program->Pid(), "Snapcrest");
+            const std::string findChooser = "xdotool search --onlyvisible --pid " +
+                                            std::to_string(m_program->Pid()) +
+                                            " --name '^Snapcrest$' | grep -vx " + toolbar + " | tail -n1";
+            PressKeyIn("Create PDF", "Return", [&] { return !FirstLinePrinted(findChooser).empty(); });
+            const std::string chooser = FirstLinePrinted(findChooser);
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            Shell("xdotool windowactivate --sync " + chooser +
+                  " && xdotool key ctrl+a && xdotool type --delay 20 '" + out.string() +
+                  "' && sleep 0.3 && xdotool key Return");
+        }
+        else
+            PressKeyIn("Create PDF");
+        std::string reduce;
+        ASSERT_TRUE(
+            WaitFor([&] { return !(reduce = WindowOf(m_program->Pid(), "Reduce images")).empty(); }, 20000));
+        // Centred on the toolbar, its owner.
+        const auto centre = [](const std::string& window)
+        {
+            std::istringstream words(FirstLinePrinted("eval $(xdotool getwindowgeometry --shell " + window +
+                                                      "); echo $((X + WIDTH / 2)) $((Y + HEIGHT / 2))"));
+            std::array<int, 2> at{};
+            words >> at[0] >> at[1];
+            return at;
+        };
+        const auto placed = centre(reduce), owner = centre(WindowOf(m_program->Pid(), "Snapcrest"));
+        EXPECT_NEAR(placed[0], owner[0], 12);
+        EXPECT_NEAR(placed[1], owner[1], 40);
+        EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == reduce; }, 5000))
+            << "the active window is " << ActiveWindow() << ", not " << reduce;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Screenshot("root", toolkitDialog ? "program-reduce-focus-after-file-chooser"
+                                         : "program-reduce-focus-after-answer");
+        Shell("xdotool key Return");
+        EXPECT_TRUE(WaitFor([&] { return WindowOf(m_program->Pid(), "Reduce images").empty(); }, 5000))
+            << "Return answered the reduce dialog";
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(out) && Valid(out); }, 20000));
+        EXPECT_TRUE(WaitFor([&] { return WindowOf(m_program->Pid(), "Please wait").empty(); }, 10000));
+        EndProgram();
+        setenv("SNAPCREST_FILE_DIALOG_ANSWERS", (m_root / "answers").c_str(), 1);
+    }
 }
 
 // A file that another process holds is refused with its path and the dialog stays; the next

@@ -148,6 +148,27 @@ protected:
         return text;
     }
 
+    // The centre and size (x, y, width, height) of the first window that the shell command
+    // names, as xdotool sees it.
+    static std::array<int, 4> CentreAndSize(const std::string& find)
+    {
+        std::istringstream words(Printed("w=$(" + find +
+                                         " | head -n1); eval $(xdotool getwindowgeometry "
+                                         "--shell $w); echo $X $Y $WIDTH $HEIGHT"));
+        int x = 0, y = 0, w = 0, h = 0;
+        words >> x >> y >> w >> h;
+        return std::array<int, 4>{x + w / 2, y + h / 2, w, h};
+    }
+
+    // The centre of the work area that the window manager gives (x, y).
+    static std::array<int, 2> WorkAreaCentre()
+    {
+        std::istringstream words(Printed("xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g'"));
+        int x = 0, y = 0, w = 0, h = 0;
+        words >> x >> y >> w >> h;
+        return std::array<int, 2>{x + w / 2, y + h / 2};
+    }
+
     // The first line that the shell command prints, without its end; empty when none.
     static std::string FirstLineOf(const std::string& command)
     {
@@ -661,6 +682,11 @@ TEST_F(Tray, TheOptionsDialogRunsWithoutIconAndGivesKeysAndIconBack)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Screenshot("tray-options-dialog");
     EXPECT_TRUE(WaitForLine(m_trayLog, "gone", 5000)) << "the icon goes while the dialog runs";
+    // Its owner, the toolbar, is hidden: in the middle of the work area.
+    const auto placed = CentreAndSize(find);
+    const auto middle = WorkAreaCentre();
+    EXPECT_NEAR(placed[0], middle[0], 12);
+    EXPECT_NEAR(placed[1], middle[1], 40);
 
     // F1 on the general page, then on each next tab: the help topic of the page shown, 200 to
     // 204, each asked once. The tabs are walked with the arrow keys from the general page's tab
@@ -805,6 +831,11 @@ TEST_F(Tray, TheToolbarsOptionsButtonRunsTheDialogAndAppliesTheButtonSize)
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     Screenshot("toolbar-options-dialog");
     const std::string dialog = FirstLineOf(find);
+    // Centred on its owner, the toolbar.
+    const auto placed = CentreAndSize("echo " + dialog);
+    const auto owner = CentreAndSize("echo " + ToolbarWindow(m_program->Pid()));
+    EXPECT_NEAR(placed[0], owner[0], 12);
+    EXPECT_NEAR(placed[1], owner[1], 40);
     // The small-buttons radio at its place once the dialog has the keyboard, then OK, the
     // default button, with Return: a click at OK's place misses while a loaded machine lays
     // the dialog out.
@@ -878,21 +909,12 @@ TEST_F(Tray, TheToolbarsAboutButtonShowsTheAboutBoxWhoseHelpOpensThePage)
     Screenshot("program-about-box");
     // Owned by the toolbar: centred on it (not at the screen's corner), and the toolbar takes
     // no clicks while it runs.
-    const auto geometry = [&](const std::string& find)
-    {
-        std::istringstream words(Printed("w=$(" + find +
-                                         " | head -n1); eval $(xdotool getwindowgeometry "
-                                         "--shell $w); echo $X $Y $WIDTH $HEIGHT"));
-        int x = 0, y = 0, w = 0, h = 0;
-        words >> x >> y >> w >> h;
-        return std::array<int, 4>{x + w / 2, y + h / 2, w, h};
-    };
     // xdotool's name search finds the toolbar too while the box is its child window.
     const std::string toolbarWindow = ToolbarWindow(m_program->Pid());
     const std::string findAbout = "xdotool search --onlyvisible --pid " + pid +
                                   " --name '^About Snapcrest$' | grep -vx '" + toolbarWindow + "'";
-    const auto about = geometry(findAbout);
-    const auto toolbar = geometry("echo " + toolbarWindow);
+    const auto about = CentreAndSize(findAbout);
+    const auto toolbar = CentreAndSize("echo " + toolbarWindow);
     EXPECT_NEAR(about[0], toolbar[0], 12);
     EXPECT_NEAR(about[1], toolbar[1], 40);
     // The first button is the support sheet's, the second Help.

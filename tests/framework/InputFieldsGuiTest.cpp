@@ -38,6 +38,8 @@
 #include <map>
 #include <thread>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/listctrl.h>
@@ -262,8 +264,36 @@ TEST_F(InputFieldsGui, HotKeyFieldsRefuseHeldCombinationsAndTakePrintScreen)
         POINT caret{};
         EXPECT_TRUE(PumpUntil([&] { return CaretIn(first, caret) && caret.x == afterText; }))
             << caret.x << " for " << afterText;
-        EXPECT_EQ(caret.y, 0);
         Screenshot(dialog.m_hWnd, "hotkey-fields");
+        // The text stands in the middle of the field's height, clear of its top border: as
+        // many rows of the field's colour above its ink as below.
+        {
+            RECT r{};
+            GetClientRect(first, &r);
+            POINT origin{0, 0};
+            ClientToScreen(first, &origin);
+            wxBitmap shot(r.right, r.bottom);
+            {
+                wxMemoryDC memory(shot);
+                wxScreenDC screen;
+                memory.Blit(0, 0, r.right, r.bottom, &screen, origin.x, origin.y);
+            }
+            const wxImage pixels = shot.ConvertToImage();
+            int top = -1, bottom = -1;
+            for (int y = 0; y < pixels.GetHeight(); ++y)
+                for (int x = 0; x < afterText; ++x)
+                    if (pixels.GetRed(x, y) < 128)
+                    {
+                        if (top < 0)
+                            top = y;
+                        bottom = y;
+                        break;
+                    }
+            ASSERT_GE(top, 0) << "no text in the field";
+            EXPECT_GE(top, 2) << "the text touches the top";
+            EXPECT_NEAR(top, pixels.GetHeight() - 1 - bottom, 3) << top << " above, below from " << bottom;
+            EXPECT_GE(caret.y, 1);
+        }
 
         // Another program holds Ctrl+Shift+A: typing it beeps and the old combination comes back.
         {

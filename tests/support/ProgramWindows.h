@@ -31,22 +31,33 @@ template <class Condition> bool WaitFor(Condition condition, int milliseconds)
     return true;
 }
 
-// The id of the program's visible window of that exact title, or empty.
-inline std::string WindowOf(pid_t pid, const std::string& title)
+// The first line that the shell command prints (at most 63 bytes), without its end.
+inline std::string FirstLinePrinted(const std::string& command)
 {
-    const std::string command = "xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
-                                " --name '^" + title + "$' 2>/dev/null | tail -n1";
-    std::string id;
+    std::string line;
     if (FILE* pipe = popen(command.c_str(), "r"))
     {
         char buffer[64] = {};
         if (fgets(buffer, sizeof buffer, pipe))
-            id = buffer;
+            line = buffer;
         pclose(pipe);
     }
-    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
-        id.pop_back();
-    return id;
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
+        line.pop_back();
+    return line;
+}
+
+// The id of the program's visible window of that exact title, or empty.
+inline std::string WindowOf(pid_t pid, const std::string& title)
+{
+    return FirstLinePrinted("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" +
+                            title + "$' 2>/dev/null | tail -n1");
+}
+
+// The window that the window manager says is active.
+inline std::string ActiveWindow()
+{
+    return FirstLinePrinted("xdotool getactivewindow 2>/dev/null");
 }
 
 // Shows the program's toolbar (Ctrl+Shift+T, the toolbar hot key, once the program takes

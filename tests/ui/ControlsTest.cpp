@@ -19,9 +19,11 @@
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/popupwin.h>
 #include <wx/sizer.h>
+#include <wx/timer.h>
 
 namespace
 {
@@ -350,6 +352,93 @@ TEST_F(Controls, ToolTipShowsAfterTheDelayWrappedAndHidesOnLeave)
     EXPECT_GT(tip->GetTipWindow()->GetClientSize().y, 2 * m_frame->GetCharHeight()) << "wrapped";
     input.MouseMove(m_frame->ClientToScreen(wxPoint(350, 180)));
     EXPECT_TRUE(PumpUntil([tip] { return !tip->IsTipShown(); }, 2000));
+}
+
+// A tip does not stay over a menu opened at the pointer (the menu is no window of ours, so
+// the pointer test alone cannot see it), nor while a modal dialog disables its window.
+TEST_F(Controls, ToolTipHidesWhenAMenuOpensAndWhileItsWindowIsDisabled)
+{
+    wxBitmapDropDownControl* control = MakePlain("capture_ruler.bmp");
+    control->SetToolTipText("Measure on the screen");
+    ShowAndWait(m_frame);
+    CToolTipCtrl* tip = control->GetToolTipCtrl();
+    ASSERT_NE(tip, nullptr);
+    wxUIActionSimulator input;
+    const auto showTip = [&]
+    {
+        input.MouseMove(control->ClientToScreen(wxPoint(10, 10)));
+        Pump(50);
+        input.MouseMove(control->ClientToScreen(wxPoint(12, 12)));
+        return PumpUntil([tip] { return tip->IsTipShown(); }, 3000);
+    };
+    ASSERT_TRUE(showTip());
+    bool shownWithMenu = true;
+    wxTimer check;
+    check.Bind(wxEVT_TIMER,
+               [&](wxTimerEvent&)
+               {
+                   shownWithMenu = tip->IsTipShown();
+                   snaptest::SaveRootScreenshot("tooltip-menu-open");
+                   input.Char(WXK_ESCAPE);
+               });
+    check.StartOnce(800);
+    wxMenu menu;
+    menu.Append(wxID_HIGHEST + 1, "Capture");
+    menu.Append(wxID_HIGHEST + 2, "Options");
+    control->PopupMenu(&menu, wxPoint(12, 12));
+    EXPECT_FALSE(shownWithMenu) << "the tip stays over the open menu";
+
+    ASSERT_TRUE(showTip());
+    m_frame->Disable();
+    EXPECT_TRUE(PumpUntil([tip] { return !tip->IsTipShown(); }, 1000)) << "the tip stays while disabled";
+    m_frame->Enable();
+}
+
+// A toolbar button lit under the pointer is dark again once the pointer has left while a
+// modal dialog (the one its click opened) disabled the window: the leave comes then or never.
+TEST_F(Controls, IconicButtonIsNotLitAfterThePointerLeftWhileDisabled)
+{
+    const struct
+    {
+        const char* file;
+        COLORREF colour;
+    } frames[] = {{"frame-default.bmp", RGB(0, 0, 255)},
+                  {"frame-pressed.bmp", RGB(0, 255, 0)},
+                  {"frame-selected.bmp", RGB(255, 0, 0)}};
+    for (const auto& f : frames)
+    {
+        CxImage frame;
+        frame.Create(20, 20, 24);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                frame.SetPixelColor(x, y, f.colour);
+        ASSERT_TRUE(frame.Save((m_program / "wxWidgets" / f.file).wstring().c_str(), CXIMAGE_FORMAT_BMP));
+    }
+    auto* button = new wxIconicButton(m_frame, wxID_ANY, wxBitmap(60, 40), "", frames[0].file, frames[1].file,
+                                      frames[2].file, "Go", wxPoint(20, 20), wxSize(60, 40));
+    ShowAndWait(m_frame);
+    // The red of the frame drawn now: lit.
+    const auto lit = [button]
+    {
+        wxBitmap canvas(60, 40);
+        {
+            wxMemoryDC dc(canvas);
+            button->DrawFrame(dc, wxRect(0, 0, 60, 40), false);
+        }
+        return canvas.ConvertToImage().GetRed(30, 20) > 200;
+    };
+    wxUIActionSimulator input;
+    input.MouseMove(button->ClientToScreen(wxPoint(30, 20)));
+    ASSERT_TRUE(PumpUntil([button] { return button->IsHovered(); }, 3000));
+    EXPECT_TRUE(lit());
+    m_frame->Disable();
+    input.MouseMove(m_frame->ClientToScreen(wxPoint(300, 150)));
+    Pump(200);
+    m_frame->Enable();
+    Pump(100);
+    EXPECT_FALSE(button->IsHovered());
+    EXPECT_FALSE(lit());
+    Screenshot(m_frame, "iconic-button-after-disabled-leave");
 }
 
 TEST_F(Controls, IconicButtonPicturesComeFromTheProgramFolder)

@@ -8,6 +8,7 @@
 #include <wx/anybutton.h>
 #include <wx/dc.h>
 #include <wx/settings.h>
+#include <wx/utils.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxIconicButton, wxControl);
 
@@ -79,9 +80,14 @@ void wxIconicButton::SetLabel(const wxString& label)
     Refresh(false);
 }
 
+bool wxIconicButton::IsHovered() const
+{
+    return m_hover && GetScreenRect().Contains(wxGetMousePosition());
+}
+
 void wxIconicButton::DrawFrame(wxDC& dc, const wxRect& rect, bool pressed)
 {
-    const CxImage& frame = pressed ? m_pressedFrame : m_hover ? m_selectedFrame : m_defaultFrame;
+    const CxImage& frame = pressed ? m_pressedFrame : IsHovered() ? m_selectedFrame : m_defaultFrame;
     snap::DrawImage(dc, frame, rect.x, rect.y, rect.width, rect.height);
 }
 
@@ -166,7 +172,8 @@ wxSize wxIconicButton::DoGetBestSize() const
 void wxIconicButton::OnMouse(wxMouseEvent& event)
 {
     event.Skip();
-    if (!IsEnabled())
+    // A leave while a modal dialog disables the button still ends the highlight.
+    if (!IsEnabled() && !event.Leaving())
         return;
     if (m_toolTip)
     {

@@ -51,7 +51,9 @@ public:
     void SetLabel(const wxString& label) override;
     wxString GetLabel() const override { return m_label; }
     wxSize GetMinSize() const override { return DoGetBestSize(); }
-    bool IsHovered() const { return m_hover != 0; }
+    // Lit: entered and the pointer still over it (a modal dialog that the click opened may
+    // have taken the leave).
+    bool IsHovered() const;
 
     // Draws the frame for the state into rect.
     void DrawFrame(wxDC& dc, const wxRect& rect, bool pressed);

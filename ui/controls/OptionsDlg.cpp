@@ -16,6 +16,8 @@
 #include "framework/BaseHotKeyCtrl.h"
 #include "framework/ProgramOptions.h"
 
+#include "platform/win32/Dialog.h"
+
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/imaglist.h>
@@ -340,7 +342,13 @@ void wxOptionsDlg::OnShow(wxShowEvent& event)
     event.Skip();
     if (!event.IsShown())
         return;
-    CallAfter([this] { FitToPages(); });
+    // Centred once grown to its pages; the window manager placed it as it mapped the window.
+    CallAfter(
+        [this]
+        {
+            FitToPages();
+            snap::CentreOnOwner(*this);
+        });
     reloaded = false;
     if (keyboardShortcutsPage)
         snap::Guarded([this] { keyboardShortcutsPage->Load(); });

@@ -1,7 +1,10 @@
 #include "ui/controls/ToolTipCtrl.h"
 
 #include <algorithm>
+#include <set>
 
+#include <wx/app.h>
+#include <wx/eventfilter.h>
 #include <wx/popupwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -14,6 +17,36 @@ namespace
 // When the last tip of ours went away; a tip within a second after it uses the reshow delay.
 wxLongLong g_lastTipHidden = 0;
 bool g_tipVisible = false;
+// The tips that exist; while a menu is open none shows, as the menu would lie under it.
+std::set<CToolTipCtrl*> g_tips;
+int g_menusOpen = 0;
+
+class MenuWatch : public wxEventFilter
+{
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_MENU_OPEN)
+        {
+            ++g_menusOpen;
+            for (CToolTipCtrl* tip : g_tips)
+                tip->Pop();
+        }
+        else if (type == wxEVT_MENU_CLOSE && g_menusOpen > 0)
+            --g_menusOpen;
+        return Event_Skip;
+    }
+};
+
+void WatchMenus()
+{
+    static MenuWatch* watch = nullptr;
+    if (watch || !wxTheApp)
+        return;
+    watch = new MenuWatch;
+    wxEvtHandler::AddFilter(watch);
+}
 } // namespace
 
 CToolTipCtrl::CToolTipCtrl(wxWindow* owner) : m_owner(owner), m_wait(this, 1), m_autoPop(this, 2)
@@ -21,10 +54,13 @@ CToolTipCtrl::CToolTipCtrl(wxWindow* owner) : m_owner(owner), m_wait(this, 1), m
     // The timers tell their owner, this handler, by their ids.
     Bind(wxEVT_TIMER, &CToolTipCtrl::OnWait, this, 1);
     Bind(wxEVT_TIMER, &CToolTipCtrl::OnAutoPop, this, 2);
+    g_tips.insert(this);
+    WatchMenus();
 }
 
 CToolTipCtrl::~CToolTipCtrl()
 {
+    g_tips.erase(this);
     m_wait.Stop();
     m_autoPop.Stop();
     Pop();
@@ -124,6 +160,9 @@ bool CToolTipCtrl::IsTipShown() const
 
 bool CToolTipCtrl::PointerOverOwner() const
 {
+    // Not while a menu is open or a modal dialog has disabled the owner's window.
+    if (g_menusOpen > 0 || !m_owner->IsEnabled())
+        return false;
     const wxPoint at = wxGetMousePosition();
     if (!wxRect(m_owner->GetClientSize()).Contains(m_owner->ScreenToClient(at)))
         return false;

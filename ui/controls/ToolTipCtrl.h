@@ -10,7 +10,7 @@
 // automatic-hide delay (TTDT_AUTOPOP, 5000 ms); when another tip of ours was visible less
 // than a second before, the reshow delay (TTDT_RESHOW, 100 ms) is waited instead. An empty
 // text or an inactive control shows nothing; a tip goes as soon as the pointer leaves its
-// window. Times are in milliseconds.
+// window, a menu opens or a modal dialog disables the window. Times are in milliseconds.
 //
 // Owned by its control and destroyed before the owner window; GUI thread only. The class
 // lives in snap::ui, apart from the layer's MFC-shaped CToolTipCtrl of the framework's
@@ -68,7 +68,8 @@ private:
     void OnWait(wxTimerEvent&);
     void OnAutoPop(wxTimerEvent&);
     void ShowTip();
-    // The pointer over the owner's client area, and no other window of ours over it there.
+    // The pointer over the owner's client area, and no other window of ours over it there,
+    // the owner enabled and no menu open.
     bool PointerOverOwner() const;
 
     wxWindow* m_owner;

@@ -1,5 +1,7 @@
 #include "ui/window/EditWarningDlg.h"
 
+#include "platform/win32/Dialog.h"
+
 #include "ui/window/DialogLayout.h"
 
 #include "ui/controls/OptionValue.h"
@@ -45,7 +47,7 @@ wxEditWarningDlg::wxEditWarningDlg(wxWindow* parent, int count) : m_owner(parent
         wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, XRCID("ID_CANCEL_BTN"));
     SetEscapeId(XRCID("ID_CANCEL_BTN"));
     Fit();
-    CentreOnParent();
+    snap::CentreOnOwner(*this);
 }
 
 int wxEditWarningDlg::ShowModal()

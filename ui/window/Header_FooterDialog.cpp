@@ -6,6 +6,7 @@
 
 #include "capture/SnapcrestLocaleManager.h"
 
+#include "platform/win32/Dialog.h"
 #include "platform/win32/TextConv.h"
 
 #include <wx/checkbox.h>
@@ -45,7 +46,7 @@ wxHeader_FooterDialog::wxHeader_FooterDialog(wxLayoutPreviewPanel* parent, const
     if (m_preview)
         m_preview->SetPages(&m_pages);
     m_settings.SetPageNumberToken(kToken);
-    CentreOnParent(wxBOTH);
+    snap::CentreOnOwner(*this);
     for (const bool header : {true, false})
     {
         if (wxWindow* w = Control(header, "ID_INSERT_%s_CHECKBOX"))

@@ -1,5 +1,7 @@
 #include "ui/window/ImagesSelectionDialog.h"
 
+#include "platform/win32/Dialog.h"
+
 #include "ui/window/DialogLayout.h"
 #include "ui/window/HelpTopic.h"
 #include "ui/window/ScrolledImagesControl.h"
@@ -38,7 +40,7 @@ wxImagesSelectionDialog::wxImagesSelectionDialog(wxWindow* parent, CImageCache& 
     if (position != wxDefaultPosition)
         Move(position);
     else
-        CentreOnParent();
+        snap::CentreOnOwner(*this);
     m_grid->Arrange();
     Bind(wxEVT_BUTTON, &wxImagesSelectionDialog::OnOK, this, XRCID("ID_BUTTON_OK"));
     Bind(

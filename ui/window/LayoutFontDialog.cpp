@@ -1,5 +1,7 @@
 #include "ui/window/LayoutFontDialog.h"
 
+#include "platform/win32/Dialog.h"
+
 #include <wx/button.h>
 #include <wx/clrpicker.h>
 #include <wx/dialog.h>
@@ -58,7 +60,7 @@ bool ChooseLayoutFont(wxWindow* parent, LayoutFont& font, COLORREF& colour)
     sizer->Add(row, 0, wxLEFT | wxRIGHT, 8);
     sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
     dialog.SetSizerAndFit(sizer);
-    dialog.CentreOnParent();
+    snap::CentreOnOwner(dialog);
     if (dialog.ShowModal() != wxID_OK)
         return false;
     if (families->GetSelection() != wxNOT_FOUND)

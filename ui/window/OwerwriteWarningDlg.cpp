@@ -1,5 +1,7 @@
 #include "ui/window/OwerwriteWarningDlg.h"
 
+#include "platform/win32/Dialog.h"
+
 #include "ui/window/DialogLayout.h"
 
 #include "ui/controls/OptionValue.h"
@@ -25,7 +27,7 @@ OwerwriteWarningDlg::OwerwriteWarningDlg(wxWindow* parent) : m_owner(parent)
         wxEVT_BUTTON, [this](wxCommandEvent&) { End(0, wxID_CANCEL); }, XRCID("ID_CANCEL_BTN"));
     SetEscapeId(XRCID("ID_CANCEL_BTN"));
     Fit();
-    CentreOnParent();
+    snap::CentreOnOwner(*this);
 }
 
 int OwerwriteWarningDlg::ShowModal()

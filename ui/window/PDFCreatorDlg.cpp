@@ -12,6 +12,7 @@
 #include "framework/ProgramOptions.h"
 
 #include "platform/win32/CommonDialog.h"
+#include "platform/win32/Dialog.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/WxWindowHandle.h"
 
@@ -106,7 +107,7 @@ wxPDFCreatorDlg::wxPDFCreatorDlg(wxWindow* parent, CProgramOptions* options) : m
         snap::BindHelpTopic(*this, 222);
         SetEscapeId(XRCID("ID_CANCEL_BTN"));
         Fit();
-        CentreOnParent(wxBOTH);
+        snap::CentreOnOwner(*this);
     }
     catch (...)
     {

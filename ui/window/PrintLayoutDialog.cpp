@@ -7,6 +7,7 @@
 
 #include "capture/SnapcrestLocaleManager.h"
 
+#include "platform/win32/Dialog.h"
 #include "platform/win32/MessageBox.h"
 
 #include <wx/display.h>
@@ -33,7 +34,7 @@ wxPrintLayoutDialog::wxPrintLayoutDialog(wxWindow* parent) : m_owner(parent)
     SetEscapeId(XRCID("ID_CANCEL_BTN"));
     Fit();
     if (parent)
-        CentreOnParent(wxBOTH);
+        snap::CentreOnOwner(*this);
     else
         CentreOnScreen(wxBOTH);
 }

@@ -4,6 +4,7 @@
 
 #include "capture/SnapcrestLocaleManager.h"
 
+#include "platform/win32/Dialog.h"
 #include "platform/win32/TextConv.h"
 
 #include <wx/button.h>
@@ -30,7 +31,7 @@ wxProgressDialogBase::wxProgressDialogBase(wxWindow* parent)
     Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) { event.Veto(); });
     SetEscapeId(wxID_NONE);
     Fit();
-    CentreOnParent();
+    snap::CentreOnOwner(*this);
 }
 
 const wchar_t* wxProgressDialogBase::LayoutFileName()

@@ -1,5 +1,7 @@
 #include "ui/window/ReduceImagesDlg.h"
 
+#include "platform/win32/Dialog.h"
+
 #include "ui/window/DialogLayout.h"
 #include "ui/window/LayoutPages.h"
 
@@ -36,7 +38,7 @@ wxReduceImagesDlg::wxReduceImagesDlg(wxWindow* parent, LayoutPages* target)
     Bind(wxEVT_INIT_DIALOG, &wxReduceImagesDlg::OnInitDialog, this);
     SetEscapeId(XRCID("ID_CANCEL_BTN"));
     Fit();
-    CentreOnParent();
+    snap::CentreOnOwner(*this);
 }
 
 int wxReduceImagesDlg::ShowModal()
