@@ -1,6 +1,6 @@
 // The printer's settings dialog of the print dialog's Properties button: a small wx dialog
 // with the printer's papers and the orientation.
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/Print.h"
 
 #include "platform/win32/WxWindowHandle.h"

@@ -1,4 +1,4 @@
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/PropertySheet.h"
 
 #include "platform/win32/DebugOutput.h"

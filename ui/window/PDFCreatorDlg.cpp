@@ -12,7 +12,7 @@
 #include "framework/ProgramOptions.h"
 
 #include "platform/win32/CommonDialog.h"
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/WxWindowHandle.h"
 

@@ -7,7 +7,7 @@
 
 #include "capture/SnapcrestLocaleManager.h"
 
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/MessageBox.h"
 
 #include <wx/display.h>

@@ -4,7 +4,7 @@
 
 #include "capture/SnapcrestLocaleManager.h"
 
-#include "platform/win32/Dialog.h"
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/TextConv.h"
 
 #include <wx/button.h>
