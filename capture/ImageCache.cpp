@@ -444,8 +444,11 @@ std::vector<std::pair<BYTE, CString>> CImageCache::FindSourceFiles() const
 void CImageCache::KeepUnownedSlots(uint64_t indexTime)
 {
     m_keptSlots.clear();
-    for (const auto& [slot, path] : FindSourceFiles())
+    for (const auto& file : FindSourceFiles())
     {
+        // Named, not bound: clang 14 (the fuzz build) cannot capture a structured binding.
+        const auto& slot = file.first;
+        const auto& path = file.second;
         const bool owned = std::any_of(
             m_items.begin(), m_items.end(),
             [&](CImageItem* item) { return item->GetSlot() == slot && item->GetSourceFilePath() == path; });
@@ -459,10 +462,13 @@ void CImageCache::SetDamagedFileAside()
     m_setAside = SetFileAside(m_filePath);
     if (m_setAside.IsEmpty())
         return;
-    for (const auto& [slot, path] : FindSourceFiles())
+    for (const auto& file : FindSourceFiles())
+    {
+        const auto& path = file.second;
         if (std::none_of(m_items.begin(), m_items.end(),
                          [&](CImageItem* item) { return item->GetSourceFilePath() == path; }))
             SetFileAside(path);
+    }
 }
 
 bool CImageCache::IsRestorable(CImageItem& item) const
