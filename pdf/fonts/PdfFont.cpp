@@ -1196,8 +1196,8 @@ int CPdfType0Font::WriteFontResources(IPdfObjectDataBase* table, const IPdfExpor
     {
         if (!m_descendant)
             return 0;
-        for (const std::unique_ptr<CPdfType0Font>& linked : m_linked)
-            if (!linked->WriteFontResources(table, options))
+        for (const std::shared_ptr<CPdfType0Font>& linked : m_linked)
+            if (linked->m_linkedBy == this && !linked->WriteFontResources(table, options))
                 return 0;
         // A font whose characters all went to linked fonts would be embedded for nothing.
         if (m_descendant->GetUsedWidths().empty() && m_resources)

@@ -241,12 +241,17 @@ public:
     // which a font that draws nothing is taken out again when fonts are prepared. With
     // request (copied) the font links to others in that style; without, it does not link.
     void SetDocument(CPdfPageResource* resources, const LOGFONTW* request);
-    const std::vector<std::unique_ptr<CPdfType0Font>>& GetLinkedFonts() const { return m_linked; }
+    const std::vector<std::shared_ptr<CPdfType0Font>>& GetLinkedFonts() const { return m_linked; }
 
 private:
     // The font for ch among this one and those it links to (made when needed); null when
     // none has it.
     CPdfType0Font* FontForChar(uint32_t ch);
+    // The document's font for request (family and style) that fonts link to: the one
+    // already made by any font of the document, or a new one when the family has ch.
+    static std::string LinkKey(const LOGFONTW& request);
+    std::shared_ptr<CPdfType0Font> FindDocumentLink(const LOGFONTW& request) const;
+    std::shared_ptr<CPdfType0Font> MakeDocumentLink(const LOGFONTW& request, uint32_t ch);
     bool HasGlyph(uint32_t ch);
     // Takes the font's objects out of the table and its name out of the resources.
     void RemoveFromDocument(IPdfObjectDataBase* table);
@@ -254,7 +259,10 @@ private:
     std::unique_ptr<CPdfCIDType2Font> m_descendant;
     CPdfPageResource* m_resources = nullptr;
     std::unique_ptr<LOGFONTW> m_request;
-    std::vector<std::unique_ptr<CPdfType0Font>> m_linked;
+    // Shared with every font of the document that links to the same one (the resources
+    // keep them); the font that first linked to one writes it.
+    std::vector<std::shared_ptr<CPdfType0Font>> m_linked;
+    const CPdfType0Font* m_linkedBy = nullptr;
     std::map<uint32_t, CPdfType0Font*> m_fontForChar;
     std::set<uint32_t> m_withoutFont;
 };

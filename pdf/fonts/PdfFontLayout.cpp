@@ -5,6 +5,9 @@
 #include "pdf/fonts/TextShaping.h"
 #include "pdf/writer/PdfPageResource.h"
 #include "platform/win32/GdiFont.h"
+#include "platform/win32/TextConv.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <cwchar>
@@ -55,6 +58,36 @@ bool CPdfType0Font::HasGlyph(uint32_t ch)
     return shaper && shaper->GetGlyph(ch) != 0;
 }
 
+std::string CPdfType0Font::LinkKey(const LOGFONTW& request)
+{
+    return snap::Utf8FromWide(request.lfFaceName) + '/' + std::to_string(request.lfWeight) + '/' +
+           std::to_string(request.lfItalic) + '/' + std::to_string(request.lfCharSet);
+}
+
+std::shared_ptr<CPdfType0Font> CPdfType0Font::FindDocumentLink(const LOGFONTW& request) const
+{
+    return std::dynamic_pointer_cast<CPdfType0Font>(m_resources->FindLinkedFont(LinkKey(request)));
+}
+
+std::shared_ptr<CPdfType0Font> CPdfType0Font::MakeDocumentLink(const LOGFONTW& request, uint32_t ch)
+{
+    // The family as the font stand-in resolves it: its bytes must really have ch before
+    // the font becomes part of the document.
+    CPdfFreeTypedFontInfo* info = CreateFreeTypedFontInfo(&request, nullptr);
+    if (!info)
+        return nullptr;
+    const bool covers = CTextShaper(info->GetFontData(), info->GetFontDataSize()).GetGlyph(ch) != 0;
+    std::shared_ptr<CPdfType0Font> font(covers ? CreatePdfType0Font(info, m_resources->GetTable(), &request)
+                                               : nullptr);
+    info->Release();
+    if (!font || RegisterDocumentFont(*m_resources, *font).empty())
+        return nullptr;
+    font->m_resources = m_resources;
+    font->m_linkedBy = this;
+    m_resources->AddLinkedFont(LinkKey(request), font);
+    return font;
+}
+
 CPdfType0Font* CPdfType0Font::FontForChar(uint32_t ch)
 {
     if (HasGlyph(ch))
@@ -64,7 +97,7 @@ CPdfType0Font* CPdfType0Font::FontForChar(uint32_t ch)
     if (auto known = m_fontForChar.find(ch); known != m_fontForChar.end())
         return known->second;
     CPdfType0Font* found = nullptr;
-    for (const std::unique_ptr<CPdfType0Font>& linked : m_linked)
+    for (const std::shared_ptr<CPdfType0Font>& linked : m_linked)
         if (linked->HasGlyph(ch))
         {
             found = linked.get();
@@ -79,20 +112,14 @@ CPdfType0Font* CPdfType0Font::FontForChar(uint32_t ch)
         LOGFONTW request = *m_request;
         std::wmemset(request.lfFaceName, 0, LF_FACESIZE);
         std::wmemcpy(request.lfFaceName, family.c_str(), family.size());
-        // The family as the font stand-in resolves it: its bytes must really have ch
-        // before the font becomes part of the document.
-        CPdfFreeTypedFontInfo* info = CreateFreeTypedFontInfo(&request, nullptr);
-        if (!info)
+        std::shared_ptr<CPdfType0Font> font = FindDocumentLink(request);
+        if (font && !font->HasGlyph(ch))
             continue;
-        const bool covers = CTextShaper(info->GetFontData(), info->GetFontDataSize()).GetGlyph(ch) != 0;
-        std::unique_ptr<CPdfType0Font> font(
-            covers ? CreatePdfType0Font(info, m_resources->GetTable(), &request) : nullptr);
-        info->Release();
-        if (!font || RegisterDocumentFont(*m_resources, *font).empty())
+        if (!font && !(font = MakeDocumentLink(request, ch)))
             continue;
-        font->m_resources = m_resources;
         found = font.get();
-        m_linked.push_back(std::move(font));
+        if (std::find(m_linked.begin(), m_linked.end(), font) == m_linked.end())
+            m_linked.push_back(std::move(font));
         break;
     }
     m_fontForChar[ch] = found;

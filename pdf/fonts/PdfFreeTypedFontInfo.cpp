@@ -16,6 +16,23 @@ CPdfFreeTypedFontInfo::CPdfFreeTypedFontInfo(const uint8_t* data, size_t length)
     {
         if (data && length)
             m_bytes.assign(reinterpret_cast<const char*>(data), length);
+    }
+    catch (...)
+    {
+        m_bytes.clear();
+    }
+    LoadOrReset();
+}
+
+CPdfFreeTypedFontInfo::CPdfFreeTypedFontInfo(std::string&& bytes) : m_bytes(std::move(bytes))
+{
+    LoadOrReset();
+}
+
+void CPdfFreeTypedFontInfo::LoadOrReset()
+{
+    try
+    {
         Load();
     }
     catch (...)
@@ -220,13 +237,14 @@ Info* CreateFromGdi(const LOGFONTW* request, double* descent, int (*test)(const 
             const DWORD size = GetFontData(dc, 0, 0, nullptr, 0);
             if (size != 0 && size != GDI_ERROR)
             {
-                std::vector<uint8_t> bytes(size);
+                // Read straight into the object's own bytes: a CJK face is megabytes.
+                std::string bytes(size, '\0');
                 if (GetFontData(dc, 0, 0, bytes.data(), size) == size)
                 {
-                    info = new Info(bytes.data(), bytes.size());
+                    info = new Info(std::move(bytes));
                     if (descent)
                         *descent = info->GetDescent();
-                    if (!test(bytes.data(), bytes.size()))
+                    if (!test(info->GetFontData(), info->GetFontDataSize()))
                     {
                         info->Release();
                         info = nullptr;

@@ -2,8 +2,8 @@
 // a FreeType face (FreeTypeFont.h).
 //
 // CPdfFreeTypedFontInfo calls for an embedded composite font; CPdfTrueTypeFontInfo, the
-// same data, for a simple (non-embedded) TrueType font. Both are made from bytes (the
-// constructors copy them) or from a GDI font request (CreateFreeTypedFontInfo,
+// same data, for a simple (non-embedded) TrueType font. Both are made from bytes (copied,
+// or taken over as a string) or from a GDI font request (CreateFreeTypedFontInfo,
 // CreateTrueTypeFontInfo). Bytes that FreeType cannot open still give an object: its
 // metrics keep their defaults and every face-backed operation answers false, 0 or null.
 //
@@ -31,6 +31,7 @@ class CPdfFreeTypedFontInfo : public CPdfFontInfo
 {
 public:
     CPdfFreeTypedFontInfo(const uint8_t* data, size_t length);
+    explicit CPdfFreeTypedFontInfo(std::string&& bytes);
     ~CPdfFreeTypedFontInfo() override;
 
     bool GetGlyphWidth(const char* glyphName, double& width) override;
@@ -66,6 +67,8 @@ public:
 
 protected:
     bool Load();
+    // Load, leaving an object without a face when it throws.
+    void LoadOrReset();
 
     std::string m_bytes;
     CFreeTypeFont* m_face = nullptr;

@@ -161,6 +161,17 @@ std::string CPdfPageResource::CreatePdfFontForFontInfo(ITextFont*& font, CPdfFon
     }
 }
 
+std::shared_ptr<ITextFont> CPdfPageResource::FindLinkedFont(const std::string& key) const
+{
+    const auto found = m_linkedFonts.find(key);
+    return found == m_linkedFonts.end() ? nullptr : found->second;
+}
+
+void CPdfPageResource::AddLinkedFont(const std::string& key, std::shared_ptr<ITextFont> font)
+{
+    m_linkedFonts[key] = std::move(font);
+}
+
 CPdfPageResource* CreatePageResource(CPdfDictionary* resources, IPdfObjectDataBase* table)
 {
     return resources ? new CPdfPageResource(resources, table) : nullptr;

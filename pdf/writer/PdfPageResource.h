@@ -12,6 +12,8 @@
 #include "pdf/writer/PdfObjectDataBase.h"
 #include "pdf/writer/TextFont.h"
 
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -44,6 +46,11 @@ public:
     // The font factory (TextFont.h); an empty name and a null font when there is none or
     // it fails.
     std::string CreatePdfFontForFontInfo(ITextFont*& font, CPdfFontInfo* info, const LOGFONTW* request);
+    // The fonts that document fonts link to, one per key (family and style), so every font
+    // that falls back on the same one shares one font object and one embedded program.
+    // Null for a key not stored yet.
+    std::shared_ptr<ITextFont> FindLinkedFont(const std::string& key) const;
+    void AddLinkedFont(const std::string& key, std::shared_ptr<ITextFont> font);
 
     IPdfObjectDataBase* GetTable() const { return m_table; }
     CPdfDictionary* GetResources() const { return m_resources; }
@@ -58,6 +65,7 @@ private:
 
     IPdfObjectDataBase* m_table;
     CPdfDictionary* m_resources;
+    std::map<std::string, std::shared_ptr<ITextFont>> m_linkedFonts;
     CPdfDictionary* m_extGState = nullptr;
     CPdfDictionary* m_colorSpace = nullptr;
     CPdfDictionary* m_pattern = nullptr;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -337,6 +338,36 @@ TEST(FontLinking, CharacterNoFontHasIsTheMissingGlyphBoxAndReported)
     ASSERT_TRUE(cid->GetUsedWidths().count(code));
     EXPECT_GT(cid->GetUsedWidths().at(code), 0) << "the box takes its own width";
     EXPECT_TRUE(d.Font(arial)->GetLinkedFonts().empty());
+}
+
+TEST(FontLinking, ChosenFontsThatNeedOneFallbackEmbedItOnce)
+{
+    TempFolder folder;
+    const std::string path = folder / "shared.pdf";
+    Document d;
+    const std::string arial = d.AddFont(Request(L"Arial"));
+    const std::string dejavu = d.AddFont(Request(L"DejaVu Sans"));
+    ASSERT_EQ(d.Show(arial, u"A\u4e2d\u6587"), 1);
+    ASSERT_EQ(d.Show(dejavu, u"B\u6587", 680), 1);
+    ASSERT_TRUE(d.Save(path));
+
+    // The second font draws the ideograph with the first one's font object, whose one
+    // program holds the characters of both.
+    ASSERT_EQ(d.Font(dejavu)->GetLinkedFonts().size(), 1u);
+    CPdfType0Font* shared = d.Font(dejavu)->GetLinkedFonts()[0].get();
+    const auto& first = d.Font(arial)->GetLinkedFonts();
+    EXPECT_NE(
+        std::find_if(first.begin(), first.end(), [&](const auto& font) { return font.get() == shared; }),
+        first.end());
+    EXPECT_NE(CharactersWithOutlines(d.doc, shared).find(U'\u6587'), std::u32string::npos);
+
+    const std::string base = FontName(shared).substr(7);
+    const auto fonts = RunTool({"pdffonts", path}, folder.Path());
+    size_t embedded = 0;
+    for (size_t at = fonts.out.find("+" + base + " "); at != std::string::npos;
+         at = fonts.out.find("+" + base + " ", at + 1))
+        ++embedded;
+    EXPECT_EQ(embedded, 1u) << fonts.out;
 }
 
 TEST(FontDetails, TagsToUnicodeChecksumsAndFontsThatDrawNothing)
