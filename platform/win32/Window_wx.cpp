@@ -15,6 +15,7 @@
 #include "platform/win32/detail/ForeignScroll.h"
 #include "platform/win32/detail/KeyState.h"
 #include "platform/win32/detail/ScrolledClient.h"
+#include "platform/win32/detail/WindowEntries.h"
 #include "platform/win32/detail/WindowLoop.h"
 #include "platform/win32/detail/WindowTable.h"
 #include "platform/win32/detail/X11Monitors.h"
@@ -66,6 +67,8 @@ void BindPaint(HWND window, wxWindow* wx);
 wxWindow* SelfDrawnWindow(HWND window);
 } // namespace snap::detail
 
+using namespace snap::windows;
+
 namespace
 {
 // How long a send to another process waits by default, and how long the GUI thread may
@@ -73,89 +76,12 @@ namespace
 constexpr DWORD kCrossProcessSendTimeoutMs = 10000;
 constexpr auto kDeliverWait = std::chrono::seconds(15);
 
-enum class Kind
-{
-    Hidden,
-    Wx,
-    Remote,
-    Desktop,
-    // Another program's X window (xid), met through the window lists.
-    Foreign,
-};
-
-struct Entry
-{
-    Kind kind = Kind::Hidden;
-    std::wstring title;
-    std::wstring className;
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    WNDPROC proc = nullptr;
-    HWND parent = nullptr;
-    RECT rect{};
-    unsigned long xid = 0;
-    wxWindow* wx = nullptr;
-    // The client area of a top-level window with scroll bars: a child of wx that holds the
-    // bars, the backing pixels and the mouse input.
-    wxWindow* client = nullptr;
-    // The outer size SetWindowPos asked of a top-level window, to be given again once the
-    // window manager's frame is known (wx cannot count the frame before that).
-    wxSize requestedOuter;
-    // Where SetWindowPos last put it (root coordinates), which the manager may not have honoured
-    // before the window was mapped.
-    wxPoint requestedAt = wxDefaultPosition;
-    bool fitOuter = false;
-    bool madeHere = false;
-    // Dialog controls, drawn by wx or by the dialog code: they get no backing pixels,
-    // whose paint handler would take their drawing over.
-    bool selfDrawn = false;
-    bool destroying = false;
-    // A selection window over the screen (IsSelectionPopup): override-redirect, so the layer
-    // gives it the keyboard focus when it is shown and delivers its keys itself.
-    bool selection = false;
-    // A drop-down list's window height, which is its list's height, as on Windows: the
-    // field itself stays one line high (0 for every other window).
-    int listHeight = 0;
-    // An owned popup over the screen (IsOwnedPopup): override-redirect, focused by the layer
-    // when shown; sizable by its border when it has WS_THICKFRAME.
-    bool popup = false;
-    bool sizable = false;
-    // A control that delivers its keys itself (DeliverOwnKeys).
-    bool keysHere = false;
-    // TrackMouseEvent asked for WM_MOUSELEAVE.
-    bool trackLeave = false;
-    // An edit: its procedure may answer WM_NCCALCSIZE with a client area that leaves a strip
-    // (AllowFrame). Once one did, frame hosts it: a window of the whole rectangle whose part
-    // beside the text is the strip (wx then is the text, inside frame).
-    bool framed = false;
-    wxWindow* frame = nullptr;
-    // The sizing-border drag under way: the edges it moves (kEdge...), where it began (root
-    // coordinates) and the window rectangle then.
-    int dragEdges = 0;
-    wxPoint dragStart;
-    RECT dragRect{};
-    // A child's id (GWLP_ID), the value of GWLP_USERDATA and a dialog's DWLP_MSGRESULT.
-    int id = 0;
-    LONG_PTR userData = 0;
-    LONG_PTR messageResult = 0;
-    // WM_SETICON's small and big icon (the caller keeps them alive and owns them).
-    HICON icons[2]{};
-    std::unique_ptr<CWindowTransportListener> listener;
-    // The hidden window's own address, which every instance has even when another holds
-    // the title's (WindowTransport.h).
-    std::unique_ptr<CWindowTransportListener> ownListener;
-    // Cleared when the window goes, so that transport threads waiting for it give up.
-    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
-};
-
 struct ClassEntry
 {
     std::wstring name;
     WNDCLASSEXW wc{};
 };
 
-std::recursive_mutex g_lock;
-std::map<uintptr_t, std::shared_ptr<Entry>> g_windows;
 std::map<std::wstring, ClassEntry> g_classes;
 std::map<std::wstring, uintptr_t> g_remoteByTitle;
 std::map<unsigned long, uintptr_t> g_foreignByXid;
@@ -175,15 +101,12 @@ std::wstring ClassKey(const wchar_t* name)
     return key;
 }
 
-HWND ToHandle(uintptr_t id)
-{
-    return reinterpret_cast<HWND>(id);
-}
+} // namespace
 
-uintptr_t ToId(HWND window)
+namespace snap::windows
 {
-    return reinterpret_cast<uintptr_t>(window);
-}
+std::recursive_mutex g_lock;
+std::map<uintptr_t, std::shared_ptr<Entry>> g_windows;
 
 std::shared_ptr<Entry> Lookup(HWND window)
 {
@@ -208,6 +131,16 @@ HWND AddEntry(std::shared_ptr<Entry> entry)
     g_windows[id] = std::move(entry);
     return ToHandle(id);
 }
+
+void Forget(HWND window)
+{
+    std::lock_guard lock(g_lock);
+    g_windows.erase(ToId(window));
+}
+} // namespace snap::windows
+
+namespace
+{
 
 // WM_ACTIVATEAPP to every top-level window made here when the program as a whole gains or
 // loses the focus. wx tells each top-level window of its own activation only (wxEVT_ACTIVATE,
@@ -684,7 +617,7 @@ bool SizeByBorder(HWND window, UINT message, const wxMouseEvent& event)
     if (message == WM_LBUTTONDOWN)
     {
         entry->dragEdges = edges;
-        entry->dragStart = root;
+        entry->dragStart = POINT{root.x, root.y};
         GetWindowRect(window, &entry->dragRect);
         if (!wx->HasCapture())
             wx->CaptureMouse();
@@ -722,11 +655,12 @@ void FitOuterSize(HWND window, wxWindow* wx)
     if (!entry || !entry->fitOuter || entry->wx != wx)
         return;
     const wxSize outer = wx->GetSize();
-    const wxPoint at = entry->requestedAt;
+    const std::optional<POINT> at = entry->requestedAt;
     // A known frame makes the outer size differ from the client size; wx's idea of the place
     // may not be where the manager put the window, so the place is given again then too.
     const bool frameKnown = outer != wx->GetClientSize();
-    if (frameKnown || outer != entry->requestedOuter || (at != wxDefaultPosition && wx->GetPosition() != at))
+    if (frameKnown || outer != wxSize(entry->requestedOuter.cx, entry->requestedOuter.cy) ||
+        (at && wx->GetPosition() != wxPoint(at->x, at->y)))
     {
         entry->fitOuter = false;
         // What is asked for when it runs: the program may move the window meanwhile.
@@ -736,9 +670,9 @@ void FitOuterSize(HWND window, wxWindow* wx)
                 std::shared_ptr<Entry> now = Lookup(window);
                 if (!now || !now->wx || now->destroying)
                     return;
-                const wxPoint place =
-                    now->requestedAt == wxDefaultPosition ? now->wx->GetPosition() : now->requestedAt;
-                now->wx->SetSize(wxRect(place, now->requestedOuter));
+                const wxPoint place = now->requestedAt ? wxPoint(now->requestedAt->x, now->requestedAt->y)
+                                                       : now->wx->GetPosition();
+                now->wx->SetSize(wxRect(place, wxSize(now->requestedOuter.cx, now->requestedOuter.cy)));
             });
     }
 }
@@ -1096,12 +1030,6 @@ void ApplyMinMaxInfo(HWND window, const Entry& entry)
     if (entry.wx && (info.ptMaxTrackSize.x > 0 || info.ptMaxTrackSize.y > 0))
         entry.wx->SetMaxSize(wxSize(info.ptMaxTrackSize.x > 0 ? info.ptMaxTrackSize.x : -1,
                                     info.ptMaxTrackSize.y > 0 ? info.ptMaxTrackSize.y : -1));
-}
-
-void Forget(HWND window)
-{
-    std::lock_guard lock(g_lock);
-    g_windows.erase(ToId(window));
 }
 
 // Screen positions of wx are X root coordinates; Windows' put the primary monitor at 0,0.
@@ -1714,7 +1642,10 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
     {
         wx->Move(wx->IsTopLevel() ? ToRoot(x, y) : wxPoint(x, y));
         if (wx->IsTopLevel())
-            entry->requestedAt = ToRoot(x, y);
+        {
+            const wxPoint root = ToRoot(x, y);
+            entry->requestedAt = POINT{root.x, root.y};
+        }
     }
     if (!(flags & SWP_NOSIZE) && entry->listHeight > 0)
     {
@@ -1726,7 +1657,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
         wx->SetSize(cx, cy);
         if (wx->IsTopLevel())
         {
-            entry->requestedOuter = wxSize(cx, cy);
+            entry->requestedOuter = SIZE{cx, cy};
             entry->fitOuter = true;
         }
     }
