@@ -1,0 +1,189 @@
+// The clipboard's Win32 calls: the set of formats that an open clipboard builds, what it
+// takes from the owned set or another program, and the hand-over at exit.
+#include "platform/win32/Clipboard.h"
+
+#include "platform/win32/TextConv.h"
+#include "platform/win32/detail/ClipboardParts.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace
+{
+using namespace snap::clipboard;
+
+struct Session
+{
+    bool open = false;
+    bool changed = false;
+    bool emptied = false;
+    std::shared_ptr<Content> set;
+    std::vector<HGLOBAL> handedOut;
+};
+
+std::mutex g_sessionLock;
+Session g_session;
+// The PNG of the set that the last CloseClipboard took (OwnedClipboardPng).
+std::shared_future<SharedBytes> g_lastPng;
+
+HGLOBAL BlockOf(const Bytes& bytes)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!block)
+        return nullptr;
+    if (!bytes.empty())
+        std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    else
+        GlobalLock(block);
+    GlobalUnlock(block);
+    return block;
+}
+} // namespace
+
+BOOL OpenClipboard(HWND /*owner*/)
+{
+    std::lock_guard<std::mutex> lock(g_sessionLock);
+    if (g_session.open)
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (!OwnerAvailable())
+    {
+        SetLastError(ERROR_NOT_READY);
+        return FALSE;
+    }
+    g_session = Session{};
+    g_session.open = true;
+    g_session.set = std::make_shared<Content>();
+    if (const std::shared_ptr<Content> owned = OwnedContent())
+        g_session.set->formats = owned->formats;
+    return TRUE;
+}
+
+BOOL EmptyClipboard()
+{
+    std::lock_guard<std::mutex> lock(g_sessionLock);
+    if (!g_session.open)
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    g_session.set = std::make_shared<Content>();
+    g_session.changed = true;
+    g_session.emptied = true;
+    return TRUE;
+}
+
+HANDLE SetClipboardData(UINT format, HANDLE data)
+{
+    std::lock_guard<std::mutex> lock(g_sessionLock);
+    if (!g_session.open)
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    if (!data || !IsKnownFormat(format))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const SIZE_T size = GlobalSize(data);
+    const auto* bytes = static_cast<const uint8_t*>(GlobalLock(data));
+    if (!bytes)
+        return nullptr;
+    g_session.set->formats[format] = Bytes(bytes, bytes + size);
+    GlobalUnlock(data);
+    GlobalFree(data);
+    g_session.changed = true;
+    return data;
+}
+
+HANDLE GetClipboardData(UINT format)
+{
+    std::lock_guard<std::mutex> lock(g_sessionLock);
+    if (!g_session.open)
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    std::optional<Bytes> bytes;
+    const auto it = g_session.set->formats.find(format);
+    if (it != g_session.set->formats.end())
+        bytes = it->second;
+    else if (!g_session.emptied && !OwnedContent())
+        bytes = ReadForeign(format);
+    if (!bytes)
+    {
+        SetLastError(ERROR_NOT_FOUND);
+        return nullptr;
+    }
+    HGLOBAL block = BlockOf(*bytes);
+    if (block)
+        g_session.handedOut.push_back(block);
+    return block;
+}
+
+BOOL IsClipboardFormatAvailable(UINT format)
+{
+    if (!OwnerAvailable())
+        return FALSE;
+    {
+        std::lock_guard<std::mutex> lock(g_sessionLock);
+        if (g_session.open && (g_session.emptied || g_session.changed))
+            return g_session.set->formats.count(format) ? TRUE : FALSE;
+    }
+    if (const std::shared_ptr<Content> owned = OwnedContent())
+        return owned->formats.count(format) ? TRUE : FALSE;
+    return ForeignOffers(format) ? TRUE : FALSE;
+}
+
+BOOL CloseClipboard()
+{
+    std::lock_guard<std::mutex> lock(g_sessionLock);
+    if (!g_session.open)
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    for (HGLOBAL block : g_session.handedOut)
+        GlobalFree(block);
+    BOOL result = TRUE;
+    if (g_session.changed)
+    {
+        StartPngEncoding(g_session.set);
+        const bool taken = OwnSelection(g_session.set);
+        g_lastPng = taken ? g_session.set->pngMade : std::shared_future<SharedBytes>();
+        if (!taken)
+        {
+            SetLastError(ERROR_ACCESS_DENIED);
+            result = FALSE;
+        }
+    }
+    g_session = Session{};
+    return result;
+}
+
+UINT RegisterClipboardFormatW(LPCWSTR name)
+{
+    if (!name || !*name)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return RegisterFormat(snap::Utf8FromWide(name));
+}
+
+namespace snap
+{
+void KeepClipboardAfterExit()
+{
+    clipboard::HandOverOwned();
+}
+
+std::shared_future<std::shared_ptr<const std::vector<BYTE>>> OwnedClipboardPng()
+{
+    std::lock_guard<std::mutex> lock(g_sessionLock);
+    return g_lastPng;
+}
+} // namespace snap

@@ -1,0 +1,264 @@
+// The clipboard's formats and the targets that a set of them offers, with their bytes.
+#include "platform/cximage/CxImage.h"
+#include "platform/win32/Clipboard.h"
+#include "platform/win32/TextConv.h"
+#include "platform/win32/detail/ClipboardParts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace snap::clipboard
+{
+namespace
+{
+std::mutex g_formatLock;
+std::map<UINT, std::string>& FormatNames()
+{
+    static std::map<UINT, std::string> names;
+    return names;
+}
+
+std::string LowerAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+Bytes Latin1FromUtf8(const Bytes& utf8)
+{
+    const std::wstring wide =
+        snap::WideFromUtf8(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
+    Bytes out;
+    out.reserve(wide.size());
+    for (wchar_t c : wide)
+        out.push_back(c < 0x100 ? static_cast<uint8_t>(c) : uint8_t{'?'});
+    return out;
+}
+
+// The eight-digit offset after "name:" in the header of an "HTML Format" block; -1 when
+// there is none.
+long HtmlOffset(const Bytes& block, const char* name)
+{
+    const std::string text(block.begin(),
+                           block.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(block.size(), 400)));
+    const size_t at = text.find(name);
+    if (at == std::string::npos)
+        return -1;
+    size_t i = at + std::strlen(name);
+    long value = 0;
+    int digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 10)
+    {
+        value = value * 10 + (text[i++] - '0');
+        ++digits;
+    }
+    return digits ? value : -1;
+}
+
+std::optional<Bytes> HtmlFragment(const Bytes& block)
+{
+    const long start = HtmlOffset(block, "StartFragment:");
+    const long end = HtmlOffset(block, "EndFragment:");
+    if (start < 0 || end < start || static_cast<size_t>(end) > block.size())
+        return std::nullopt;
+    return Bytes(block.begin() + start, block.begin() + end);
+}
+
+uint32_t Le32(const Bytes& bytes, size_t at)
+{
+    return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
+           uint32_t{bytes[at + 3]} << 24;
+}
+
+// The DIB as it was put, after a BITMAPFILEHEADER; the DIB has been read by the raster kit
+// already, so its header is whole.
+Bytes BmpFileFromDib(const Bytes& dib)
+{
+    const uint32_t headerSize = Le32(dib, 0);
+    const uint32_t bpp = uint32_t{dib[14]} | uint32_t{dib[15]} << 8;
+    const uint32_t compression = Le32(dib, 16);
+    uint32_t colours = Le32(dib, 32);
+    if (colours == 0 && bpp <= 8)
+        colours = 1u << bpp;
+    const uint32_t masks = headerSize == 40 && compression == 3 ? 12 : 0;
+    const uint64_t bitsOffset = 14 + uint64_t{headerSize} + masks + uint64_t{colours} * 4;
+    const uint64_t fileSize = 14 + uint64_t{dib.size()};
+    Bytes out{'B', 'M'};
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(std::min<uint64_t>(fileSize, 0xFFFFFFFFu) >> (8 * i)));
+    out.insert(out.end(), 4, 0);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(std::min<uint64_t>(bitsOffset, 0xFFFFFFFFu) >> (8 * i)));
+    out.insert(out.end(), dib.begin(), dib.end());
+    return out;
+}
+
+SharedBytes EncodedImage(Content& content, DWORD type)
+{
+    if (type == CXIMAGE_FORMAT_PNG && content.pngMade.valid())
+        return content.pngMade.get();
+    SharedBytes& kept = type == CXIMAGE_FORMAT_PNG ? content.png : content.bmp;
+    if (kept)
+        return kept;
+    const Bytes& dib = content.formats[CF_DIB];
+    // Read first either way: a DIB that the raster kit refuses is given to nobody.
+    CxImage image;
+    if (!image.CreateFromDIB(dib.data(), dib.size()))
+        return nullptr;
+    auto encoded = std::make_shared<Bytes>();
+    if (type == CXIMAGE_FORMAT_BMP)
+        *encoded = BmpFileFromDib(dib);
+    else if (!image.Encode(*encoded, type))
+        return nullptr;
+    kept = encoded;
+    return kept;
+}
+} // namespace
+
+UINT RegisterFormat(const std::string& name)
+{
+    if (name.empty())
+        return 0;
+    std::lock_guard<std::mutex> lock(g_formatLock);
+    const std::string key = LowerAscii(name);
+    for (const auto& [id, known] : FormatNames())
+        if (LowerAscii(known) == key)
+            return id;
+    const UINT id = 0xC000 + static_cast<UINT>(FormatNames().size());
+    FormatNames().emplace(id, name);
+    return id;
+}
+
+std::optional<std::string> FormatName(UINT format)
+{
+    std::lock_guard<std::mutex> lock(g_formatLock);
+    const auto it = FormatNames().find(format);
+    if (it == FormatNames().end())
+        return std::nullopt;
+    return it->second;
+}
+
+bool IsKnownFormat(UINT format)
+{
+    return format == CF_TEXT || format == CF_DIB || FormatName(format).has_value();
+}
+
+Bytes UpToZero(const Bytes& bytes)
+{
+    const auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
+    return Bytes(bytes.begin(), end);
+}
+
+Bytes WithZero(Bytes bytes)
+{
+    bytes.push_back(0);
+    return bytes;
+}
+
+Bytes Utf8FromLatin1(const Bytes& latin1)
+{
+    std::wstring wide(latin1.begin(), latin1.end());
+    const std::string utf8 = snap::Utf8FromWide(wide);
+    return Bytes(utf8.begin(), utf8.end());
+}
+
+std::optional<Bytes> DibFromEncoded(const Bytes& encoded, DWORD type)
+{
+    CxImage image;
+    if (encoded.empty() || encoded.size() > 0xFFFFFFFFu ||
+        !image.Decode(encoded.data(), static_cast<DWORD>(encoded.size()), type))
+        return std::nullopt;
+    const auto* dib = static_cast<const uint8_t*>(image.GetDIB());
+    return Bytes(dib, dib + image.GetSize());
+}
+
+void StartPngEncoding(const std::shared_ptr<Content>& content)
+{
+    const auto dib = content->formats.find(CF_DIB);
+    if (dib == content->formats.end())
+        return;
+    auto made = std::make_shared<std::promise<SharedBytes>>();
+    content->pngMade = made->get_future().share();
+    std::thread(
+        [made, content, source = &dib->second]
+        {
+            CxImage image;
+            auto encoded = std::make_shared<Bytes>();
+            const bool ok = image.CreateFromDIB(source->data(), source->size()) &&
+                            image.Encode(*encoded, CXIMAGE_FORMAT_PNG);
+            made->set_value(ok ? SharedBytes(encoded) : nullptr);
+        })
+        .detach();
+}
+
+std::vector<std::string> TargetNames(const Content& content)
+{
+    std::vector<std::string> targets;
+    for (const auto& [format, bytes] : content.formats)
+    {
+        if (format == CF_TEXT)
+            targets.insert(targets.end(),
+                           {"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "TEXT", "STRING"});
+        else if (format == CF_DIB)
+            targets.insert(targets.end(), {"image/png", "image/bmp"});
+        else if (const std::optional<std::string> name = FormatName(format))
+        {
+            targets.push_back(*name);
+            if (*name == kHtmlFormat)
+                targets.push_back("text/html");
+        }
+    }
+    return targets;
+}
+
+SharedBytes Produce(Content& content, const std::string& target, std::string& type)
+{
+    type = target;
+    auto text = [&]() -> const Bytes*
+    {
+        const auto it = content.formats.find(CF_TEXT);
+        return it == content.formats.end() ? nullptr : &it->second;
+    };
+    if (target == "UTF8_STRING" || target == "text/plain;charset=utf-8" || target == "text/plain" ||
+        target == "TEXT")
+    {
+        if (target == "TEXT")
+            type = "UTF8_STRING";
+        const Bytes* t = text();
+        return t ? std::make_shared<Bytes>(UpToZero(*t)) : nullptr;
+    }
+    if (target == "STRING")
+    {
+        const Bytes* t = text();
+        return t ? std::make_shared<Bytes>(Latin1FromUtf8(UpToZero(*t))) : nullptr;
+    }
+    if (target == "image/png" || target == "image/bmp")
+    {
+        if (!content.formats.count(CF_DIB))
+            return nullptr;
+        return EncodedImage(content, target == "image/png" ? CXIMAGE_FORMAT_PNG : CXIMAGE_FORMAT_BMP);
+    }
+    for (const auto& [format, bytes] : content.formats)
+    {
+        const std::optional<std::string> name = FormatName(format);
+        if (!name)
+            continue;
+        if (target == *name)
+        {
+            if (!bytes.empty() && bytes.back() == 0)
+                return std::make_shared<Bytes>(bytes.begin(), bytes.end() - 1);
+            return std::make_shared<Bytes>(bytes);
+        }
+        if (*name == kHtmlFormat && target == "text/html")
+        {
+            std::optional<Bytes> fragment = HtmlFragment(bytes);
+            return fragment ? std::make_shared<Bytes>(std::move(*fragment)) : nullptr;
+        }
+    }
+    return nullptr;
+}
+} // namespace snap::clipboard

@@ -1,0 +1,92 @@
+// What the clipboard's files share (Clipboard.h says what the clipboard does): a set of
+// formats and its targets (ClipboardTargets.cpp), the selection owner (ClipboardOwner_x11.cpp),
+// the reader of what other programs hold (ClipboardReader_x11.cpp) and the keeper process
+// (ClipboardKeeper_posix.cpp). Only those files and the Win32 calls (Clipboard.cpp) include it.
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace snap::clipboard
+{
+using Bytes = std::vector<uint8_t>;
+using SharedBytes = std::shared_ptr<const Bytes>;
+
+// How long a peer (an owner we ask, a manager, the keeper) gets to answer.
+constexpr auto kPeerWait = std::chrono::seconds(5);
+// What another program may hand us, at most.
+constexpr size_t kMaxIncoming = size_t{512} << 20;
+constexpr const char* kHtmlFormat = "HTML Format";
+
+// ---- formats (ClipboardTargets.cpp) ----------------------------------------------------
+
+// 0xC000 and up, the same number for the same name compared without case; 0 for "".
+UINT RegisterFormat(const std::string& name);
+std::optional<std::string> FormatName(UINT format);
+bool IsKnownFormat(UINT format);
+
+// Up to the first zero byte: X transfers carry their length.
+Bytes UpToZero(const Bytes& bytes);
+Bytes WithZero(Bytes bytes);
+Bytes Utf8FromLatin1(const Bytes& latin1);
+// The packed DIB of an encoded picture (BMP file, PNG) as the raster kit reads it.
+std::optional<Bytes> DibFromEncoded(const Bytes& encoded, DWORD type);
+
+// What was put: the formats' bytes as the program set them. The PNG of a DIB is made once
+// by a thread of its own (pngMade, StartPngEncoding); the BMP by the owner's thread alone,
+// when first asked for.
+struct Content
+{
+    std::map<UINT, Bytes> formats;
+    SharedBytes png;
+    SharedBytes bmp;
+    std::shared_future<SharedBytes> pngMade;
+};
+
+// The set's PNG encoded off the caller's thread, which holds the set until it is done: its
+// formats do not change once it is taken, so the DIB is read where it is.
+void StartPngEncoding(const std::shared_ptr<Content>& content);
+
+// The targets that a set offers, by name (TEXT goes out as UTF8_STRING), besides TARGETS,
+// TIMESTAMP and MULTIPLE.
+std::vector<std::string> TargetNames(const Content& content);
+// The bytes of a target and the name of their type, or null when the set cannot give it.
+// The owner's thread only: it keeps what it encodes in the set.
+SharedBytes Produce(Content& content, const std::string& target, std::string& type);
+
+// ---- the selection owner (ClipboardOwner_x11.cpp) --------------------------------------
+
+// False without an X server (the owner's connection could not be made).
+bool OwnerAvailable();
+// Takes the selection for content; false when the server did not give it.
+bool OwnSelection(std::shared_ptr<Content> content);
+// The set this process holds, or null when another program holds the clipboard.
+std::shared_ptr<Content> OwnedContent();
+// Hands what is owned to a clipboard manager, else to the keeper (StartKeeper).
+void HandOverOwned();
+// Keeper mode: until the selection is taken away (0) or the server goes (2).
+int ServeUntilCleared();
+
+// ---- what other programs hold (ClipboardReader_x11.cpp) --------------------------------
+
+// A format from the program that holds the clipboard, in this layer's form.
+std::optional<Bytes> ReadForeign(UINT format);
+// Whether the program that holds the clipboard offers a target for the format.
+bool ForeignOffers(UINT format);
+
+// ---- the keeper process (ClipboardKeeper_posix.cpp) ------------------------------------
+
+// Starts the keeper with set and waits until it holds the selection, calling pump
+// meanwhile so that the owner goes on serving until then.
+bool StartKeeper(const Content& set, const std::function<void()>& pump);
+} // namespace snap::clipboard
