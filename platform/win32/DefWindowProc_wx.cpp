@@ -7,6 +7,7 @@
 #include "platform/win32/Icon.h"
 #include "platform/win32/detail/WindowCalls.h"
 #include "platform/win32/detail/WindowTable.h"
+#include "platform/win32/detail/WindowText.h"
 #include "platform/win32/detail/X11WindowTree.h"
 #include "platform/win32/detail/X11Windows.h"
 
@@ -156,16 +157,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                                   : entry->kind == Kind::Foreign
                                       ? snap::x11::GetForeignWindowTitle(entry->xid)
                                       : entry->title;
-        if (message == WM_GETTEXTLENGTH)
-            return static_cast<LRESULT>(text.size());
-        auto* buffer = reinterpret_cast<LPWSTR>(lParam);
-        const size_t size = static_cast<size_t>(wParam);
-        if (!buffer || size == 0)
-            return 0;
-        const size_t n = std::min(text.size(), size - 1);
-        text.copy(buffer, n);
-        buffer[n] = L'\0';
-        return static_cast<LRESULT>(n);
+        return snap::detail::AnswerTextMessage(text, message, wParam, lParam);
     }
     default:
         return 0;

@@ -35,8 +35,7 @@ void Trace(const std::wstring& text)
 
 namespace
 {
-// The dialog being made: its controls are made before CreateWindowExW of the dialog has
-// returned to CreateDialogIndirectParamW.
+// The class of dialog windows, by the name Windows gives it.
 const wchar_t kDialogClass[] = L"#32770";
 
 LRESULT DialogWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

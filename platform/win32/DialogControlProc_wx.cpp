@@ -9,6 +9,7 @@
 #include "platform/win32/Mouse.h"
 #include "platform/win32/detail/DialogCalls.h"
 #include "platform/win32/detail/DialogControls.h"
+#include "platform/win32/detail/WindowText.h"
 
 #include <algorithm>
 #include <wx/checkbox.h>
@@ -86,16 +87,7 @@ LRESULT GetControlText(const ControlState& state, UINT message, WPARAM wParam, L
         text = combo->GetValue().ToStdWstring();
     else if (auto* choice = dynamic_cast<wxChoice*>(wx))
         text = choice->GetStringSelection().ToStdWstring();
-    if (message == WM_GETTEXTLENGTH)
-        return static_cast<LRESULT>(text.size());
-    auto* buffer = reinterpret_cast<LPWSTR>(lParam);
-    const size_t size = static_cast<size_t>(wParam);
-    if (!buffer || size == 0)
-        return 0;
-    const size_t n = std::min(text.size(), size - 1);
-    text.copy(buffer, n);
-    buffer[n] = L'\0';
-    return static_cast<LRESULT>(n);
+    return snap::detail::AnswerTextMessage(text, message, wParam, lParam);
 }
 
 // BM_GETCHECK, BM_SETCHECK and BM_CLICK.

@@ -1,7 +1,7 @@
 // Between the window table (Window_wx.cpp), the paint messages (Paint_wx.cpp) and the dialog
-// stand-in (DialogBox_wx.cpp): the native controls of dialogs are wx controls entered into the
-// table with a class, a style, an id and the procedure that answers their messages; a
-// dialog paints on the panel that holds its controls. GUI thread.
+// stand-in (the Dialog*_wx.cpp files): the native controls of dialogs are wx controls entered
+// into the table with a class, a style, an id and the procedure that answers their messages;
+// a dialog paints on the panel that holds its controls. GUI thread.
 #pragma once
 
 #include "platform/win32/DialogBox.h"

@@ -1,4 +1,4 @@
-// Between the window table (Window_wx.cpp) and the loops (MessageLoop_wx.cpp).
+// Between the window calls (Window_wx.cpp and its neighbours) and the loops (MessageLoop_wx.cpp).
 #pragma once
 
 #include "platform/win32/Window.h"
