@@ -6,8 +6,8 @@
 #include "platform/win32/Mouse.h"
 #include "platform/win32/detail/DialogCalls.h"
 
+#include <wx/bitmap.h>
 #include <wx/dcclient.h>
-#include <wx/image.h>
 #include <wx/window.h>
 
 using namespace snap::dialogs;
@@ -70,17 +70,10 @@ private:
         SendMessageW(state.dialog, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
         SelectObject(memory, old);
         DeleteDC(memory);
-        wxImage image(size.x, size.y, false);
-        unsigned char* rgb = image.GetData();
-        const auto* pixels = static_cast<const uint8_t*>(bits);
-        for (int i = 0; i < size.x * size.y; ++i)
-        {
-            rgb[3 * i] = pixels[4 * i + 2];
-            rgb[3 * i + 1] = pixels[4 * i + 1];
-            rgb[3 * i + 2] = pixels[4 * i];
-        }
+        const wxBitmap picture =
+            snap::dialogs::BitmapOfDibPixels(static_cast<const uint8_t*>(bits), size.x, size.y);
         DeleteObject(bitmap);
-        dc.DrawBitmap(wxBitmap(image), 0, 0);
+        dc.DrawBitmap(picture, 0, 0);
     }
 
     HWND* m_handle;

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <vector>
+#include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/image.h>
 #include <wx/window.h>
@@ -172,15 +173,7 @@ private:
             DrawIconPicture(state.icon, (state.style & SS_CENTERIMAGE) != 0, pixels.data(), size.x, size.y);
         if (type == SS_ETCHEDHORZ || type == SS_ETCHEDVERT)
             DrawEtchedLine(type == SS_ETCHEDVERT, pixels.data(), size.x, size.y);
-        wxImage image(size.x, size.y, false);
-        unsigned char* rgb = image.GetData();
-        for (int i = 0; i < size.x * size.y; ++i)
-        {
-            rgb[3 * i] = pixels[4 * i + 2];
-            rgb[3 * i + 1] = pixels[4 * i + 1];
-            rgb[3 * i + 2] = pixels[4 * i];
-        }
-        dc.DrawBitmap(wxBitmap(image), 0, 0);
+        dc.DrawBitmap(snap::dialogs::BitmapOfDibPixels(pixels.data(), size.x, size.y), 0, 0);
         if (IsFrame(type))
         {
             dc.SetPen(
@@ -196,6 +189,19 @@ private:
 
 namespace snap::dialogs
 {
+wxBitmap BitmapOfDibPixels(const uint8_t* pixels, int width, int height)
+{
+    wxImage image(width, height, false);
+    unsigned char* rgb = image.GetData();
+    for (int i = 0; i < width * height; ++i)
+    {
+        rgb[3 * i] = pixels[4 * i + 2];
+        rgb[3 * i + 1] = pixels[4 * i + 1];
+        rgb[3 * i + 2] = pixels[4 * i];
+    }
+    return wxBitmap(image);
+}
+
 wxWindow* NewStaticText(wxWindow* parent, HWND* handle, const wxPoint& at, const wxSize& size)
 {
     return new StaticText(parent, handle, at, size);

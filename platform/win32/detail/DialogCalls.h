@@ -5,8 +5,10 @@
 
 #include "platform/win32/detail/DialogEntries.h"
 
+#include <cstdint>
 #include <string>
 
+class wxBitmap;
 class wxColour;
 class wxKeyEvent;
 class wxPoint;
@@ -48,6 +50,9 @@ void AskColours(HWND control);
 // the table has it.
 // A static drawn by the layer (DialogStatic_wx.cpp).
 wxWindow* NewStaticText(wxWindow* parent, HWND* handle, const wxPoint& at, const wxSize& size);
+// The bitmap of a control's picture drawn by the layer: width x height pixels of 4 bytes,
+// blue, green, red, unused (a DIB section's layout).
+wxBitmap BitmapOfDibPixels(const uint8_t* pixels, int width, int height);
 // A hot-key field (DialogHotKeyField_wx.cpp), and its own messages: true with the answer for
 // those it handles.
 wxWindow* NewHotKeyField(wxWindow* parent, const wxPoint& at, const wxSize& size, bool border);
