@@ -1,7 +1,10 @@
 // Copy-to-paste time of a 3840 x 2160 capture: from CCaptureEngine::CopyToClipboard until
 // another program (xclip) has the whole "image/png", beside the reference of xclip handing
 // the same picture, already encoded, to another xclip. Needs $DISPLAY (see
-// clipboard-paste.sh). Prints the medians of a few runs and their ratio.
+// clipboard-paste.sh). Prints the medians of a few runs and their ratio; the time the copy
+// holds its caller (the GUI thread in the program); the PNG encoding of the same DIB alone,
+// which the first paste waits for; and a later paste of the bytes made beside a later paste
+// from xclip.
 // Usage: clipboard_paste [runs]
 #include "bench/ScreenshotLike.h"
 #include "bench/Stats.h"
@@ -53,7 +56,7 @@ int main(int argc, char** argv)
         std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/bench-clip.png";
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
 
-    std::vector<double> copy, ours, reference;
+    std::vector<double> copy, ours, reference, encode, again, referenceAgain;
     // As in the program: the HTML form's picture is written by the collection's worker.
     CImageCache collection;
     CCaptureEngine engine(nullptr, &collection);
@@ -69,6 +72,10 @@ int main(int argc, char** argv)
             return 1;
         copy.push_back(Ms(t1 - t0));
         ours.push_back(Ms(t2 - t0));
+        const Clock::time_point a0 = Clock::now();
+        if (Paste() != pasted)
+            return 1;
+        again.push_back(Ms(Clock::now() - a0));
 
         const Clock::time_point r0 = Clock::now();
         const std::string command =
@@ -80,12 +87,28 @@ int main(int argc, char** argv)
         while ((got = Paste()) != png.size())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         reference.push_back(Ms(Clock::now() - r0));
+        const Clock::time_point ra0 = Clock::now();
+        if (Paste() != png.size())
+            return 1;
+        referenceAgain.push_back(Ms(Clock::now() - ra0));
+
+        const Clock::time_point e0 = Clock::now();
+        CxImage fromDib;
+        std::vector<BYTE> encoded;
+        if (!fromDib.CreateFromDIB(capture.GetDIB(), capture.GetSize()) ||
+            !fromDib.Encode(encoded, CXIMAGE_FORMAT_PNG))
+            return 1;
+        encode.push_back(Ms(Clock::now() - e0));
     }
     std::printf("3840x2160 capture, PNG of %zu bytes, medians of %d runs (fastest-slowest)\n", png.size(),
                 runs);
     std::printf("  CopyToClipboard returns        %s ms\n", SpreadText(copy).c_str());
     std::printf("  copy to complete image/png     %s ms\n", SpreadText(ours).c_str());
     std::printf("  reference: xclip serving PNG   %s ms\n", SpreadText(reference).c_str());
+    std::printf("  of ours, the PNG encoding      %s ms\n", SpreadText(encode).c_str());
+    std::printf("  a later paste                  %s ms\n", SpreadText(again).c_str());
+    std::printf("  reference: a later paste       %s ms\n", SpreadText(referenceAgain).c_str());
+    std::printf("  ratio later paste/reference    %8.2f\n", Median(again) / Median(referenceAgain));
     std::printf("  ratio copy-to-paste/reference  %8.2f\n", Median(ours) / Median(reference));
     std::remove(file.c_str());
     return 0;

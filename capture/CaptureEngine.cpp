@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -227,14 +228,17 @@ BOOL CCaptureEngine::CopyToClipboard(CxImage& image)
     // The picture of the HTML form is written once the clipboard is out, so that a paste of
     // the bitmap is served while it is being encoded. Its name exists from the start (empty)
     // and the save replaces it whole. A file that cannot be written leaves a fragment that
-    // shows no picture; the bitmap is on the clipboard all the same. A PNG is the bytes that
-    // the clipboard encodes for "image/png", written by the collection's worker.
+    // shows no picture; the bitmap is on the clipboard all the same. The collection's worker
+    // writes it: a PNG is the bytes that the clipboard encodes for "image/png", another type
+    // is encoded there from a copy, so that the copy never waits for an encoder.
     if (path.IsEmpty())
         return result;
     const int type = GetImageTypeFromName(path);
     const auto png = snap::OwnedClipboardPng();
     CImageCache* collection = Collection();
-    if (type == CXIMAGE_FORMAT_PNG && png.valid() && collection)
+    if (!collection)
+        image.Save(path, static_cast<DWORD>(type));
+    else if (type == CXIMAGE_FORMAT_PNG && png.valid())
         collection->Worker().Post(
             [png, file = path.str()]
             {
@@ -242,7 +246,8 @@ BOOL CCaptureEngine::CopyToClipboard(CxImage& image)
                     snap::ReplaceFileContent(file, bytes->data(), bytes->size());
             });
     else
-        image.Save(path, static_cast<DWORD>(type));
+        collection->Worker().Post([copy = std::make_shared<CxImage>(image), file = path.str(), type]
+                                  { copy->Save(file.c_str(), static_cast<DWORD>(type)); });
     return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <span>
 
 namespace
 {
@@ -26,7 +27,7 @@ Session g_session;
 // The PNG of the set that the last CloseClipboard took (OwnedClipboardPng).
 std::shared_future<SharedBytes> g_lastPng;
 
-HGLOBAL BlockOf(const Bytes& bytes)
+HGLOBAL BlockOf(std::span<const uint8_t> bytes)
 {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     if (!block)
@@ -92,9 +93,8 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
     const auto* bytes = static_cast<const uint8_t*>(GlobalLock(data));
     if (!bytes)
         return nullptr;
-    g_session.set->formats[format] = Bytes(bytes, bytes + size);
-    GlobalUnlock(data);
-    GlobalFree(data);
+    // The block itself becomes the format's bytes: a screen-sized DIB is not copied again.
+    g_session.set->formats[format] = std::make_shared<const FormatBytes>(data, bytes, size);
     g_session.changed = true;
     return data;
 }
@@ -107,18 +107,19 @@ HANDLE GetClipboardData(UINT format)
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    std::optional<Bytes> bytes;
+    std::optional<Bytes> foreign;
+    std::span<const uint8_t> bytes;
     const auto it = g_session.set->formats.find(format);
     if (it != g_session.set->formats.end())
-        bytes = it->second;
-    else if (!g_session.emptied && !OwnedContent())
-        bytes = ReadForeign(format);
-    if (!bytes)
+        bytes = it->second->View();
+    else if (!g_session.emptied && !OwnedContent() && (foreign = ReadForeign(format)))
+        bytes = *foreign;
+    else
     {
         SetLastError(ERROR_NOT_FOUND);
         return nullptr;
     }
-    HGLOBAL block = BlockOf(*bytes);
+    HGLOBAL block = BlockOf(bytes);
     if (block)
         g_session.handedOut.push_back(block);
     return block;
@@ -151,7 +152,6 @@ BOOL CloseClipboard()
     BOOL result = TRUE;
     if (g_session.changed)
     {
-        StartPngEncoding(g_session.set);
         const bool taken = OwnSelection(g_session.set);
         g_lastPng = taken ? g_session.set->pngMade : std::shared_future<SharedBytes>();
         if (!taken)

@@ -3,15 +3,18 @@
 // Putting. Between OpenClipboard and CloseClipboard the process builds a set of formats:
 // EmptyClipboard starts an empty set, and without it the set starts from what this process
 // last put while it still owns the selection (what another program holds is not merged in).
-// SetClipboardData copies the block's bytes (GlobalSize of them) into the set and frees the
-// block: the clipboard owns it from then on, as on Windows. CloseClipboard after a change
+// SetClipboardData takes the block into the set as it is (GlobalSize of its bytes, not
+// copied): the clipboard owns it from then on and frees it, as on Windows, so the caller
+// neither changes nor frees it after a success. CloseClipboard after a change
 // takes the CLIPBOARD selection for the new set and returns once the server has confirmed
 // it (FALSE when it did not). From then on other programs get, by target:
 //   CF_TEXT (UTF-8, up to its zero byte): UTF8_STRING, "text/plain;charset=utf-8",
 //     "text/plain", TEXT (as UTF8_STRING) and STRING (Latin-1, "?" for other characters);
 //   CF_DIB (a packed DIB): "image/png", encoded once on a thread of its own as soon as the
 //     set is taken, so that putting a large image costs no encoding and a paste gets bytes
-//     made while nobody waited (OwnedClipboardPng hands out the same bytes), and
+//     made while nobody waited (OwnedClipboardPng hands out the same bytes); a paste that
+//     comes before they are made is answered once they are, while every other request is
+//     served meanwhile; and
 //     "image/bmp", the DIB's bytes as put after a file header; a DIB that the raster kit
 //     cannot read gives neither;
 //   a registered format: its bytes under the format's name (a text ending in one zero byte
@@ -22,7 +25,8 @@
 // After exit. What the process owns when it exits stays on the clipboard: the set is handed
 // to a clipboard manager through SAVE_TARGETS when one holds CLIPBOARD_MANAGER; else (or when
 // the manager does not answer within 5 s) a detached keeper process of ours takes the
-// selection and serves the same targets until another program takes the clipboard. The
+// selection and serves the same targets (the PNG as it was made) until another program
+// takes the clipboard. The
 // keeper is the program "snapcrest-clipboard" beside the running program, or the program
 // named by $SNAPCREST_CLIPBOARD_KEEPER (the test seam; an empty value keeps nothing).
 // KeepClipboardAfterExit does this hand-over; it runs by itself at exit once the process
@@ -56,7 +60,7 @@ constexpr UINT CF_DIB = 8;
 BOOL OpenClipboard(HWND owner);
 BOOL CloseClipboard();
 BOOL EmptyClipboard();
-// data on success (the block is freed: the clipboard keeps a copy of its bytes). Null with
+// data on success (the block is the clipboard's from then on). Null with
 // the last error when the clipboard is not open, data is null (delayed rendering is not
 // offered) or the format is neither CF_TEXT, CF_DIB nor registered; a refused block stays
 // the caller's.

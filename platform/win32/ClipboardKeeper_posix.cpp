@@ -38,20 +38,26 @@ void Put32(Bytes& out, uint64_t value, int bytes)
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
+void PutEntry(Bytes& out, const std::string& name, std::span<const uint8_t> bytes)
+{
+    Put32(out, name.size(), 4);
+    out.insert(out.end(), name.begin(), name.end());
+    Put32(out, bytes.size(), 8);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
 // The hand-over stream: "SNAPCLIP1", then per format its name (a registered name, or "#"
 // and the number of a standard format) and its bytes, each after its length (4 and 8
-// bytes, little-endian).
+// bytes, little-endian); the DIB's PNG, when it is made, is the entry "#png", so that the
+// keeper does not encode it again.
 Bytes Serialise(const Content& content)
 {
     Bytes out{'S', 'N', 'A', 'P', 'C', 'L', 'I', 'P', '1'};
     for (const auto& [format, bytes] : content.formats)
-    {
-        const std::string name = FormatName(format).value_or("#" + std::to_string(format));
-        Put32(out, name.size(), 4);
-        out.insert(out.end(), name.begin(), name.end());
-        Put32(out, bytes.size(), 8);
-        out.insert(out.end(), bytes.begin(), bytes.end());
-    }
+        PutEntry(out, FormatName(format).value_or("#" + std::to_string(format)), bytes->View());
+    if (content.pngMade.valid() && !PngPending(content))
+        if (const SharedBytes png = content.pngMade.get())
+            PutEntry(out, "#png", *png);
     return out;
 }
 
@@ -104,6 +110,16 @@ std::shared_ptr<Content> Parse(const Bytes& in)
         at += 8;
         if (length > in.size() - at)
             return nullptr;
+        const auto begin = in.begin() + static_cast<std::ptrdiff_t>(at);
+        Bytes bytes(begin, begin + static_cast<std::ptrdiff_t>(length));
+        at += length;
+        if (name == "#png")
+        {
+            std::promise<SharedBytes> png;
+            png.set_value(std::make_shared<const Bytes>(std::move(bytes)));
+            content->pngMade = png.get_future().share();
+            continue;
+        }
         UINT format = 0;
         if (name[0] == '#')
         {
@@ -113,9 +129,7 @@ std::shared_ptr<Content> Parse(const Bytes& in)
         }
         else
             format = RegisterFormat(name);
-        content->formats[format] = Bytes(in.begin() + static_cast<std::ptrdiff_t>(at),
-                                         in.begin() + static_cast<std::ptrdiff_t>(at + length));
-        at += length;
+        content->formats[format] = std::make_shared<const FormatBytes>(std::move(bytes));
     }
     return content;
 }

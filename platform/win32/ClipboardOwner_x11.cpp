@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace snap::clipboard
 {
@@ -48,6 +49,7 @@ public:
 
     bool Own(std::shared_ptr<Content> content)
     {
+        StartPngEncoding(content, [this]() { Wake(); });
         return Run<bool>([this, content]() { return TakeSelection(content); });
     }
 
@@ -66,6 +68,10 @@ public:
             {
                 if (!m_owned)
                     return true;
+                // Whoever takes the set over gets its PNG made, and nobody is left waiting.
+                if (m_owned->pngMade.valid())
+                    m_owned->pngMade.wait();
+                ServeWaiting();
                 if (!SaveToManager())
                     StartKeeper(*m_owned, [this]() { WaitFor(nullptr, std::chrono::milliseconds(0)); });
                 return true;
@@ -132,6 +138,12 @@ private:
         Clock::time_point last;
     };
 
+    struct Waiting
+    {
+        xcb_selection_request_event_t request;
+        std::shared_ptr<Content> content;
+    };
+
     template <typename T> T Run(std::function<T()> work)
     {
         auto task = std::make_shared<std::packaged_task<T()>>(std::move(work));
@@ -140,8 +152,7 @@ private:
             std::lock_guard<std::mutex> lock(m_commandLock);
             m_commands.emplace_back([task]() { (*task)(); });
         }
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t n = write(m_wake[1], &byte, 1);
+        Wake();
         return result.get();
     }
 
@@ -202,12 +213,12 @@ private:
         m_transfers.push_back(Transfer{requestor, property, type, data, 0, Clock::now()});
     }
 
-    bool Convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property)
+    bool Convert(Content& content, xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property)
     {
         if (target == A("TARGETS"))
         {
             std::vector<xcb_atom_t> targets{A("TARGETS"), A("TIMESTAMP"), A("MULTIPLE")};
-            const std::vector<xcb_atom_t> data = DataTargets(*m_owned);
+            const std::vector<xcb_atom_t> data = DataTargets(content);
             targets.insert(targets.end(), data.begin(), data.end());
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM, 32,
                                 static_cast<uint32_t>(targets.size()), targets.data());
@@ -219,11 +230,11 @@ private:
                                 32, 1, &m_ownTime);
             return true;
         }
-        const std::optional<std::string> name = TargetName(*m_owned, target);
+        const std::optional<std::string> name = TargetName(content, target);
         if (!name)
             return false;
         std::string type;
-        const SharedBytes data = Produce(*m_owned, *name, type);
+        const SharedBytes data = Produce(content, *name, type);
         if (!data)
             return false;
         Send(requestor, property, AtomOf(type), data);
@@ -232,15 +243,47 @@ private:
 
     void OnRequest(const xcb_selection_request_event_t& e)
     {
+        std::shared_ptr<Content> content;
+        if (e.selection == A("CLIPBOARD") && (e.time == XCB_CURRENT_TIME || e.time >= m_ownTime))
+            content = m_owned;
+        // A PNG still being encoded is answered once it is made (ServeWaiting); MULTIPLE may
+        // ask for it among its pairs.
+        if (content && (e.target == A("image/png") || e.target == A("MULTIPLE")) && PngPending(*content))
+        {
+            m_waiting.push_back(Waiting{e, std::move(content)});
+            return;
+        }
+        Answer(e, content.get());
+    }
+
+    // The requests that waited for their set's PNG, once it is there.
+    void ServeWaiting()
+    {
+        std::vector<Waiting> ready;
+        std::erase_if(m_waiting,
+                      [&](Waiting& w)
+                      {
+                          if (PngPending(*w.content))
+                              return false;
+                          ready.push_back(std::move(w));
+                          return true;
+                      });
+        for (const Waiting& w : ready)
+            Answer(w.request, w.content.get());
+    }
+
+    // Serves the request from content (none: refused) and tells the requestor.
+    void Answer(const xcb_selection_request_event_t& e, Content* content)
+    {
         // Clients older than ICCCM 2 give no property: the target names it.
         const xcb_atom_t property = e.property == XCB_ATOM_NONE ? e.target : e.property;
         bool done = false;
-        if (e.selection == A("CLIPBOARD") && m_owned && (e.time == XCB_CURRENT_TIME || e.time >= m_ownTime))
+        if (content)
         {
             if (e.target == A("MULTIPLE"))
-                done = ConvertMultiple(e.requestor, property);
+                done = ConvertMultiple(*content, e.requestor, property);
             else
-                done = Convert(e.requestor, e.target, property);
+                done = Convert(*content, e.requestor, e.target, property);
         }
         xcb_selection_notify_event_t notify{};
         notify.response_type = XCB_SELECTION_NOTIFY;
@@ -256,7 +299,7 @@ private:
 
     // MULTIPLE: the property holds (target, property) pairs; a pair that cannot be served
     // gets None as its property.
-    bool ConvertMultiple(xcb_window_t requestor, xcb_atom_t property)
+    bool ConvertMultiple(Content& content, xcb_window_t requestor, xcb_atom_t property)
     {
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
             m_connection,
@@ -272,7 +315,7 @@ private:
         const xcb_atom_t type = reply->type;
         free(reply);
         for (size_t i = 0; i + 1 < pairs.size(); i += 2)
-            if (pairs[i] == A("MULTIPLE") || !Convert(requestor, pairs[i], pairs[i + 1]))
+            if (pairs[i] == A("MULTIPLE") || !Convert(content, requestor, pairs[i], pairs[i + 1]))
                 pairs[i + 1] = XCB_ATOM_NONE;
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, requestor, property, type, 32,
                             static_cast<uint32_t>(pairs.size()), pairs.data());
@@ -357,14 +400,14 @@ private:
                 if (found)
                     return true;
             }
+            ServeWaiting();
             if (xcb_connection_has_error(m_connection))
                 return false;
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
             if (left <= 0)
                 return false;
-            pollfd fd{xcb_get_file_descriptor(m_connection), POLLIN, 0};
-            poll(&fd, 1, static_cast<int>(left));
+            PollWithWake(static_cast<int>(left));
         }
     }
 
@@ -402,7 +445,7 @@ private:
             return false;
         {
             std::lock_guard<std::mutex> lock(m_ownedLock);
-            m_owned = content;
+            m_replaced = std::exchange(m_owned, content);
             m_ownTime = time;
         }
         static std::once_flag atExit;
@@ -452,11 +495,14 @@ private:
             }
             for (auto& command : commands)
                 command();
+            // The set that a new one replaced goes only after its taker has been answered.
+            m_replaced.reset();
             while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
             {
                 Dispatch(event, nullptr);
                 free(event);
             }
+            ServeWaiting();
             xcb_flush(m_connection);
             if (xcb_connection_has_error(m_connection))
             {
@@ -469,16 +515,28 @@ private:
             // A requestor that stopped reading for this long has given up.
             std::erase_if(m_transfers,
                           [](const Transfer& t) { return Clock::now() - t.last > std::chrono::seconds(30); });
-            pollfd fds[2] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-            poll(fds, 2, m_transfers.empty() ? -1 : 1000);
-            if (fds[1].revents & POLLIN)
+            PollWithWake(m_transfers.empty() ? -1 : 1000);
+        }
+    }
+
+    // Until an event, a wake (a command, a PNG made) or the wait ends.
+    void PollWithWake(int milliseconds)
+    {
+        pollfd fds[2] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        poll(fds, 2, milliseconds);
+        if (fds[1].revents & POLLIN)
+        {
+            char drain[64];
+            while (read(m_wake[0], drain, sizeof drain) > 0)
             {
-                char drain[64];
-                while (read(m_wake[0], drain, sizeof drain) > 0)
-                {
-                }
             }
         }
+    }
+
+    void Wake()
+    {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = write(m_wake[1], &byte, 1);
     }
 
     xcb_connection_t* m_connection = nullptr;
@@ -498,6 +556,8 @@ private:
     bool m_broken = false;
 
     std::vector<Transfer> m_transfers;
+    std::vector<Waiting> m_waiting;
+    std::shared_ptr<Content> m_replaced;
 };
 } // namespace
 

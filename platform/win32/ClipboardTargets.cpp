@@ -1,6 +1,7 @@
 // The clipboard's formats and the targets that a set of them offers, with their bytes.
 #include "platform/cximage/CxImage.h"
 #include "platform/win32/Clipboard.h"
+#include "platform/win32/GlobalMemory.h"
 #include "platform/win32/TextConv.h"
 #include "platform/win32/detail/ClipboardParts.h"
 
@@ -41,7 +42,7 @@ Bytes Latin1FromUtf8(const Bytes& utf8)
 
 // The eight-digit offset after "name:" in the header of an "HTML Format" block; -1 when
 // there is none.
-long HtmlOffset(const Bytes& block, const char* name)
+long HtmlOffset(std::span<const uint8_t> block, const char* name)
 {
     const std::string text(block.begin(),
                            block.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(block.size(), 400)));
@@ -59,7 +60,7 @@ long HtmlOffset(const Bytes& block, const char* name)
     return digits ? value : -1;
 }
 
-std::optional<Bytes> HtmlFragment(const Bytes& block)
+std::optional<Bytes> HtmlFragment(std::span<const uint8_t> block)
 {
     const long start = HtmlOffset(block, "StartFragment:");
     const long end = HtmlOffset(block, "EndFragment:");
@@ -68,7 +69,7 @@ std::optional<Bytes> HtmlFragment(const Bytes& block)
     return Bytes(block.begin() + start, block.begin() + end);
 }
 
-uint32_t Le32(const Bytes& bytes, size_t at)
+uint32_t Le32(std::span<const uint8_t> bytes, size_t at)
 {
     return uint32_t{bytes[at]} | uint32_t{bytes[at + 1]} << 8 | uint32_t{bytes[at + 2]} << 16 |
            uint32_t{bytes[at + 3]} << 24;
@@ -76,7 +77,7 @@ uint32_t Le32(const Bytes& bytes, size_t at)
 
 // The DIB as it was put, after a BITMAPFILEHEADER; the DIB has been read by the raster kit
 // already, so its header is whole.
-Bytes BmpFileFromDib(const Bytes& dib)
+Bytes BmpFileFromDib(std::span<const uint8_t> dib)
 {
     const uint32_t headerSize = Le32(dib, 0);
     const uint32_t bpp = uint32_t{dib[14]} | uint32_t{dib[15]} << 8;
@@ -97,25 +98,17 @@ Bytes BmpFileFromDib(const Bytes& dib)
     return out;
 }
 
-SharedBytes EncodedImage(Content& content, DWORD type)
+SharedBytes EncodedBmp(Content& content)
 {
-    if (type == CXIMAGE_FORMAT_PNG && content.pngMade.valid())
-        return content.pngMade.get();
-    SharedBytes& kept = type == CXIMAGE_FORMAT_PNG ? content.png : content.bmp;
-    if (kept)
-        return kept;
-    const Bytes& dib = content.formats[CF_DIB];
-    // Read first either way: a DIB that the raster kit refuses is given to nobody.
+    if (content.bmp)
+        return content.bmp;
+    const std::span<const uint8_t> dib = content.formats.at(CF_DIB)->View();
+    // Read first: a DIB that the raster kit refuses is given to nobody.
     CxImage image;
     if (!image.CreateFromDIB(dib.data(), dib.size()))
         return nullptr;
-    auto encoded = std::make_shared<Bytes>();
-    if (type == CXIMAGE_FORMAT_BMP)
-        *encoded = BmpFileFromDib(dib);
-    else if (!image.Encode(*encoded, type))
-        return nullptr;
-    kept = encoded;
-    return kept;
+    content.bmp = std::make_shared<Bytes>(BmpFileFromDib(dib));
+    return content.bmp;
 }
 } // namespace
 
@@ -147,7 +140,23 @@ bool IsKnownFormat(UINT format)
     return format == CF_TEXT || format == CF_DIB || FormatName(format).has_value();
 }
 
-Bytes UpToZero(const Bytes& bytes)
+FormatBytes::FormatBytes(Bytes bytes) : m_own(std::move(bytes)), m_data(m_own.data()), m_size(m_own.size()) {}
+
+FormatBytes::FormatBytes(HGLOBAL block, const uint8_t* data, size_t size)
+    : m_block(block), m_data(data), m_size(size)
+{
+}
+
+FormatBytes::~FormatBytes()
+{
+    if (m_block)
+    {
+        GlobalUnlock(m_block);
+        GlobalFree(m_block);
+    }
+}
+
+Bytes UpToZero(std::span<const uint8_t> bytes)
 {
     const auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
     return Bytes(bytes.begin(), end);
@@ -176,23 +185,31 @@ std::optional<Bytes> DibFromEncoded(const Bytes& encoded, DWORD type)
     return Bytes(dib, dib + image.GetSize());
 }
 
-void StartPngEncoding(const std::shared_ptr<Content>& content)
+void StartPngEncoding(const std::shared_ptr<Content>& content, std::function<void()> made)
 {
     const auto dib = content->formats.find(CF_DIB);
-    if (dib == content->formats.end())
+    if (dib == content->formats.end() || content->pngMade.valid())
         return;
-    auto made = std::make_shared<std::promise<SharedBytes>>();
-    content->pngMade = made->get_future().share();
+    auto promise = std::make_shared<std::promise<SharedBytes>>();
+    content->pngMade = promise->get_future().share();
     std::thread(
-        [made, content, source = &dib->second]
+        [promise, content, source = dib->second->View(), made = std::move(made)]
         {
             CxImage image;
             auto encoded = std::make_shared<Bytes>();
-            const bool ok = image.CreateFromDIB(source->data(), source->size()) &&
+            const bool ok = image.CreateFromDIB(source.data(), source.size()) &&
                             image.Encode(*encoded, CXIMAGE_FORMAT_PNG);
-            made->set_value(ok ? SharedBytes(encoded) : nullptr);
+            promise->set_value(ok ? SharedBytes(encoded) : nullptr);
+            if (made)
+                made();
         })
         .detach();
+}
+
+bool PngPending(const Content& content)
+{
+    return content.pngMade.valid() &&
+           content.pngMade.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
 std::vector<std::string> TargetNames(const Content& content)
@@ -218,40 +235,43 @@ std::vector<std::string> TargetNames(const Content& content)
 SharedBytes Produce(Content& content, const std::string& target, std::string& type)
 {
     type = target;
-    auto text = [&]() -> const Bytes*
+    auto text = [&]() -> const FormatBytes*
     {
         const auto it = content.formats.find(CF_TEXT);
-        return it == content.formats.end() ? nullptr : &it->second;
+        return it == content.formats.end() ? nullptr : it->second.get();
     };
     if (target == "UTF8_STRING" || target == "text/plain;charset=utf-8" || target == "text/plain" ||
         target == "TEXT")
     {
         if (target == "TEXT")
             type = "UTF8_STRING";
-        const Bytes* t = text();
-        return t ? std::make_shared<Bytes>(UpToZero(*t)) : nullptr;
+        const FormatBytes* t = text();
+        return t ? std::make_shared<Bytes>(UpToZero(t->View())) : nullptr;
     }
     if (target == "STRING")
     {
-        const Bytes* t = text();
-        return t ? std::make_shared<Bytes>(Latin1FromUtf8(UpToZero(*t))) : nullptr;
+        const FormatBytes* t = text();
+        return t ? std::make_shared<Bytes>(Latin1FromUtf8(UpToZero(t->View()))) : nullptr;
     }
     if (target == "image/png" || target == "image/bmp")
     {
         if (!content.formats.count(CF_DIB))
             return nullptr;
-        return EncodedImage(content, target == "image/png" ? CXIMAGE_FORMAT_PNG : CXIMAGE_FORMAT_BMP);
+        if (target == "image/bmp")
+            return EncodedBmp(content);
+        return content.pngMade.valid() ? content.pngMade.get() : nullptr;
     }
-    for (const auto& [format, bytes] : content.formats)
+    for (const auto& [format, shared] : content.formats)
     {
         const std::optional<std::string> name = FormatName(format);
         if (!name)
             continue;
+        const std::span<const uint8_t> bytes = shared->View();
         if (target == *name)
         {
             if (!bytes.empty() && bytes.back() == 0)
                 return std::make_shared<Bytes>(bytes.begin(), bytes.end() - 1);
-            return std::make_shared<Bytes>(bytes);
+            return std::make_shared<Bytes>(bytes.begin(), bytes.end());
         }
         if (*name == kHtmlFormat && target == "text/html")
         {

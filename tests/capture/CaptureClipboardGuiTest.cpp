@@ -1,11 +1,13 @@
 // A capture copied to the clipboard, and the text and colour writers, as another program
 // pastes them (xclip).
 #include "capture/CaptureEngine.h"
+#include "capture/CaptureToolOptions.h"
 #include "capture/ClipboardText.h"
 #include "capture/ImageCache.h"
 
 #include "platform/cximage/CxImage.h"
 #include "platform/win32/TextConv.h"
+#include "tests/framework/OptionsFolders.h"
 #include "tests/support/Xclip.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +148,48 @@ TEST_F(CaptureClipboardGuiTest, TheHtmlPictureIsThePngThatIsPasted)
     std::stringstream file;
     file << in.rdbuf();
     EXPECT_EQ(file.str(), *png) << path;
+}
+
+// A profile's other picture type is encoded by the collection's worker too, from a copy: what
+// the caller does to the capture afterwards is not in the file.
+class CaptureClipboardTypeGuiTest : public OptionsFolders
+{
+protected:
+    void SetUp() override
+    {
+        setenv("SNAPCREST_CLIPBOARD_KEEPER", "", 1);
+        OptionsFolders::SetUp();
+        fs::copy_file(fs::path(SNAP_RESOURCE_DIR) / "options.xml", ProgramFile());
+        m_options = std::make_unique<CCaptureToolOptions>(true);
+    }
+    void TearDown() override
+    {
+        m_options.reset();
+        OptionsFolders::TearDown();
+    }
+    std::unique_ptr<CCaptureToolOptions> m_options;
+};
+
+TEST_F(CaptureClipboardTypeGuiTest, TheHtmlPictureOfAnotherTypeIsTheCaptureAsCopied)
+{
+    m_options->SetValue(L"//Profiles/Profile[@Name='DefaultProfile']/TargetType", _variant_t(L"bmp"));
+    CxImage capture = Capture(300, 200);
+    const CxImage copied = capture;
+    CImageCache collection;
+    CCaptureEngine engine(m_options.get(), &collection);
+    ASSERT_TRUE(engine.CopyToClipboard(capture));
+    capture.Create(300, 200, 24); // black, in memory of its own
+    collection.Worker().WaitIdle();
+
+    const std::optional<std::string> html = PasteTarget("HTML Format");
+    ASSERT_TRUE(html.has_value());
+    const size_t src = html->find("src=\"file://") + 12;
+    const std::string path = Percent(html->substr(src, html->find('"', src) - src));
+    EXPECT_EQ(fs::path(path).extension(), ".bmp");
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream file;
+    file << in.rdbuf();
+    EXPECT_TRUE(SamePixels(Decoded(file.str(), CXIMAGE_FORMAT_BMP), copied)) << path;
 }
 
 TEST_F(CaptureClipboardGuiTest, TextComesBackUnchanged)

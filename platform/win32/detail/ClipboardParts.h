@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,39 +37,68 @@ std::optional<std::string> FormatName(UINT format);
 bool IsKnownFormat(UINT format);
 
 // Up to the first zero byte: X transfers carry their length.
-Bytes UpToZero(const Bytes& bytes);
+Bytes UpToZero(std::span<const uint8_t> bytes);
 Bytes WithZero(Bytes bytes);
 Bytes Utf8FromLatin1(const Bytes& latin1);
 // The packed DIB of an encoded picture (BMP file, PNG) as the raster kit reads it.
 std::optional<Bytes> DibFromEncoded(const Bytes& encoded, DWORD type);
 
-// What was put: the formats' bytes as the program set them. The PNG of a DIB is made once
-// by a thread of its own (pngMade, StartPngEncoding); the BMP by the owner's thread alone,
-// when first asked for.
+// The bytes of one format as they were put, never changed afterwards: the block that
+// SetClipboardData took (freed with them), or bytes of our own (the keeper's stream).
+class FormatBytes
+{
+public:
+    explicit FormatBytes(Bytes bytes);
+    // Takes a block whose bytes are locked at data (GlobalLock).
+    FormatBytes(HGLOBAL block, const uint8_t* data, size_t size);
+    ~FormatBytes();
+    FormatBytes(const FormatBytes&) = delete;
+    FormatBytes& operator=(const FormatBytes&) = delete;
+
+    std::span<const uint8_t> View() const { return {m_data, m_size}; }
+
+private:
+    Bytes m_own;
+    HGLOBAL m_block = nullptr;
+    const uint8_t* m_data = nullptr;
+    size_t m_size = 0;
+};
+using SharedFormat = std::shared_ptr<const FormatBytes>;
+
+// What was put: the formats' bytes as the program set them, shared by every set that holds
+// them (an open clipboard starts from the owned set without copying it). The PNG of a DIB
+// is made once by a thread of its own (pngMade, StartPngEncoding), or came made (the
+// keeper's stream); the BMP by the owner's thread alone, when first asked for.
 struct Content
 {
-    std::map<UINT, Bytes> formats;
-    SharedBytes png;
+    std::map<UINT, SharedFormat> formats;
     SharedBytes bmp;
     std::shared_future<SharedBytes> pngMade;
 };
 
 // The set's PNG encoded off the caller's thread, which holds the set until it is done: its
-// formats do not change once it is taken, so the DIB is read where it is.
-void StartPngEncoding(const std::shared_ptr<Content>& content);
+// formats do not change once it is taken, so the DIB is read where it is. made is called on
+// that thread once the bytes (or the failure) are there. Nothing when the set holds no DIB
+// or its PNG is on its way already.
+void StartPngEncoding(const std::shared_ptr<Content>& content, std::function<void()> made);
+// Whether a request for the set's PNG now would wait for the encoding.
+bool PngPending(const Content& content);
 
 // The targets that a set offers, by name (TEXT goes out as UTF8_STRING), besides TARGETS,
 // TIMESTAMP and MULTIPLE.
 std::vector<std::string> TargetNames(const Content& content);
 // The bytes of a target and the name of their type, or null when the set cannot give it.
-// The owner's thread only: it keeps what it encodes in the set.
+// The owner's thread only: it keeps what it makes in the set. "image/png" waits for the
+// encoding (PngPending).
 SharedBytes Produce(Content& content, const std::string& target, std::string& type);
 
 // ---- the selection owner (ClipboardOwner_x11.cpp) --------------------------------------
 
 // False without an X server (the owner's connection could not be made).
 bool OwnerAvailable();
-// Takes the selection for content; false when the server did not give it.
+// Takes the selection for content, starting its PNG (StartPngEncoding) first; false when the
+// server did not give it. Requests for a PNG that is not made yet are answered once it is,
+// while the owner goes on serving everything else.
 bool OwnSelection(std::shared_ptr<Content> content);
 // The set this process holds, or null when another program holds the clipboard.
 std::shared_ptr<Content> OwnedContent();

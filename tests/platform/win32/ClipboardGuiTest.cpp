@@ -11,7 +11,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
+
+#include <X11/Xlib.h>
 
 namespace fs = std::filesystem;
 using snaptest::PasteTarget;
@@ -51,6 +55,59 @@ CxImage Pattern(DWORD width, DWORD height)
         }
     }
     return image;
+}
+
+// Pixels that deflate cannot shrink, so that their PNG takes a while to make.
+CxImage Noise(DWORD width, DWORD height)
+{
+    CxImage image;
+    image.Create(width, height, 24);
+    uint32_t seed = 7;
+    for (DWORD y = 0; y < height; ++y)
+    {
+        BYTE* row = image.GetBits(y);
+        for (DWORD i = 0; i < width * 3; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            row[i] = static_cast<BYTE>(seed >> 24);
+        }
+    }
+    return image;
+}
+
+// A request for the clipboard's "image/png" from a connection of its own that never reads
+// the answer; the owner has it once the constructor returns (a round trip later), ahead of
+// whatever is asked after it.
+class PngRequest
+{
+public:
+    PngRequest()
+    {
+        m_display = XOpenDisplay(nullptr);
+        if (!m_display)
+            return;
+        const Window window =
+            XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+        XConvertSelection(m_display, XInternAtom(m_display, "CLIPBOARD", False),
+                          XInternAtom(m_display, "image/png", False),
+                          XInternAtom(m_display, "SNAP_TEST", False), window, CurrentTime);
+        XSync(m_display, False);
+    }
+    ~PngRequest()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    PngRequest(const PngRequest&) = delete;
+    PngRequest& operator=(const PngRequest&) = delete;
+
+private:
+    Display* m_display = nullptr;
+};
+
+bool Pending(const std::shared_future<std::shared_ptr<const std::vector<BYTE>>>& png)
+{
+    return png.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
 bool SamePixels(const CxImage& a, const CxImage& b)
@@ -141,6 +198,41 @@ TEST_F(ClipboardGuiTest, ImageIsOfferedAsPngAndBmp)
     ASSERT_TRUE(fromBmp.Decode(reinterpret_cast<const BYTE*>(bmp->data()), static_cast<DWORD>(bmp->size()),
                                CXIMAGE_FORMAT_BMP));
     EXPECT_TRUE(SamePixels(fromBmp, image));
+}
+
+// A paste of the PNG that comes while it is being encoded waits for those bytes alone:
+// meanwhile the clipboard answers other requests and takes a new copy.
+TEST_F(ClipboardGuiTest, PasteDuringTheEncodingWaitsForItAlone)
+{
+    const CxImage image = Noise(3840, 2160);
+    ASSERT_TRUE(Put(CF_DIB, Dib(image)));
+    const auto png = snap::OwnedClipboardPng();
+    ASSERT_TRUE(png.valid());
+    auto paste = std::async(std::launch::async, [] { return PasteTarget("image/png"); });
+    {
+        const PngRequest waiting;
+        if (!Pending(png))
+            GTEST_SKIP() << "the PNG was made before anything could ask for it";
+        EXPECT_TRUE(Lists(PasteTargets(), "image/png"));
+        EXPECT_TRUE(Pending(png)) << "TARGETS was answered only once the PNG was made";
+        const std::optional<std::string> pasted = paste.get();
+        ASSERT_TRUE(pasted.has_value());
+        ASSERT_NE(png.get(), nullptr);
+        EXPECT_EQ(*pasted, std::string(png.get()->begin(), png.get()->end())) << "the bytes made once";
+        CxImage fromPng;
+        ASSERT_TRUE(fromPng.Decode(reinterpret_cast<const BYTE*>(pasted->data()),
+                                   static_cast<DWORD>(pasted->size()), CXIMAGE_FORMAT_PNG));
+        EXPECT_TRUE(SamePixels(fromPng, image));
+    }
+
+    ASSERT_TRUE(Put(CF_DIB, Dib(image)));
+    const auto next = snap::OwnedClipboardPng();
+    const PngRequest waiting;
+    if (!Pending(next))
+        GTEST_SKIP() << "the PNG was made before anything could ask for it";
+    EXPECT_TRUE(Put(CF_TEXT, std::string("next") + '\0'));
+    EXPECT_TRUE(Pending(next)) << "the copy waited for the PNG of the one before";
+    EXPECT_EQ(PasteTarget("UTF8_STRING"), "next");
 }
 
 TEST_F(ClipboardGuiTest, LargeImageArrivesWholeInPieces)
