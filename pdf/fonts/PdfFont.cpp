@@ -7,6 +7,7 @@
 #include "pdf/fonts/PdfFreeTypedFontInfo.h"
 #include "pdf/fonts/PdfGlyphList.h"
 #include "pdf/fonts/TextShaping.h"
+#include "pdf/writer/FlateEncode.h"
 #include "pdf/writer/IPdfExportOptions.h"
 #include "pdf/writer/PdfArray.h"
 #include "pdf/writer/PdfNamedObject.h"
@@ -1114,7 +1115,16 @@ int CPdfCIDType2Font::WriteCIDToGIDMap(IPdfObjectDataBase* table, const std::map
             data[2 * cid] = static_cast<char>((glyph >> 8) & 0xFF);
             data[2 * cid + 1] = static_cast<char>(glyph & 0xFF);
         }
-        CPdfObject* object = AddIndirect(table, NewStream(data));
+        // Mostly zeros (every CID below the highest used one has its two bytes), so it is
+        // written compressed whatever the document's stream filter.
+        std::string packed;
+        PDFEncoders::CFlateEncode flate;
+        if (!PDFEncoders::CPdfCompressor::Compress(flate, data, packed, nullptr))
+            throw CPdfLibException("the CIDToGIDMap cannot be compressed");
+        std::unique_ptr<CPdfStreamObj> stream(NewStream(packed));
+        PutName(stream->GetDictionary(), "Filter", "FlateDecode");
+        stream->SetEncoded(1);
+        CPdfObject* object = AddIndirect(table, stream.release());
         m_dictionary->SetItemPtr("CIDToGIDMap", MakeReference(table, object));
         return 1;
     }

@@ -7,6 +7,7 @@
 #include "pdf/writer/PdfExportOptions.h"
 #include "pdf/writer/PdfNamedObject.h"
 #include "platform/win32/GdiFont.h"
+#include "tests/pdf/writer/ExportTestSupport.h"
 #include "tests/pdf/writer/ToolRunner.h"
 #include "tests/support/FixtureFonts.h"
 
@@ -284,6 +285,28 @@ TEST(CompositeFont, CodesAndCidsOfCharactersInAndOutsideTheBmp)
     const std::map<uint32_t, std::u16string> texts = cid->GetCIDTexts();
     EXPECT_EQ(texts.at(0xD801), u"\U00010301");
     EXPECT_EQ(d.Show(u"A\xDC00"), 0); // nothing written for a text with a lone surrogate
+}
+
+TEST(CompositeFont, CidToGlyphMapIsWrittenCompressed)
+{
+    Document d(Request(L"DejaVu Sans", 204), 1);
+    auto* font = dynamic_cast<CPdfType0Font*>(d.Font());
+    ASSERT_TRUE(font);
+    ASSERT_EQ(d.Show(u"A\u0416"), 1);
+    ASSERT_EQ(d.doc.PrepareFonts(nullptr), 1);
+    CPdfCIDType2Font* cid = font->GetDescendant();
+    auto* stream = PdfItemAsStream(d.doc.Resolve(cid->GetDictItem("CIDToGIDMap")));
+    ASSERT_NE(stream, nullptr);
+    stream->UpdateLength();
+    const std::string packed = stream->GetData();
+    EXPECT_EQ(PdfItemText(stream->GetDictionary()),
+              "<</Filter /FlateDecode\n/Length " + std::to_string(packed.size()) + "\n>>");
+    // Two bytes a CID up to the highest one used: the subset's glyphs 1 and 2, zero elsewhere.
+    std::string expected(2 * (0x416 + 1), '\0');
+    expected[2 * 0x41 + 1] = 1;
+    expected[2 * 0x416 + 1] = 2;
+    EXPECT_EQ(PdfTestSupport::InflateZlib(packed), expected);
+    EXPECT_LT(packed.size() * 20, expected.size());
 }
 
 namespace

@@ -8,6 +8,7 @@
 #include "pdf/writer/PdfNamedObject.h"
 #include "pdf/writer/PdfStreamObj.h"
 #include "platform/win32/GdiFont.h"
+#include "tests/pdf/writer/ExportTestSupport.h"
 #include "tests/pdf/writer/ToolRunner.h"
 #include "tests/support/LinkingFonts.h"
 
@@ -90,10 +91,14 @@ struct Document
     }
 };
 
+// A stream's bytes, inflated when the stream is compressed.
 std::string StreamData(CPdfExport& doc, CPdfItem* reference)
 {
     const CPdfStreamObj* stream = PdfItemAsStream(doc.Resolve(reference));
-    return stream ? std::string(stream->GetData()) : std::string();
+    if (!stream)
+        return {};
+    const bool flate = PdfItemText(stream->GetDictionary()->GetItem("Filter")) == "/FlateDecode";
+    return flate ? PdfTestSupport::InflateZlib(stream->GetData()) : stream->GetData();
 }
 
 // Every font the document draws with: the chosen ones and the fonts they link to.
