@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <typeinfo>
 
 namespace PDFExport
 {
@@ -1027,9 +1028,9 @@ int CPdfCIDType2Font::WriteFontFile(IPdfObjectDataBase* table, const IPdfExportO
         UsedCodes used;
         for (const auto& [cid, width] : m_usedWidths)
             used.insert(cid);
-        const uint32_t highest = used.empty() ? 0 : *used.rbegin();
+        // Only the codes used: the CIDToGIDMap gives every other CID glyph 0.
         map.clear();
-        for (uint32_t code = 0; code <= highest; ++code)
+        for (uint32_t code : used)
         {
             auto supplementary = m_supplementary.find(code);
             map[code] = m_glyphTexts.count(code) ? m_cidGlyphs[code]
@@ -1304,8 +1305,9 @@ AddedFont AddFontObject(IPdfObjectDataBase* table, std::unique_ptr<CPdfDictionar
     return {raw, AddIndirect(table, dictionary.release())->GetNumber()};
 }
 
-// A font whose program is embedded: info's font data loaded again as Info for the request (a
-// program with no usable face, or no mapped glyph, makes no font), and its dictionary of the
+// A font whose program is embedded: info itself when it is an Info already, else its font
+// data loaded again as Info; its maps for the request (a program with no usable face, or no
+// mapped glyph, makes no font), and its dictionary of the
 // subtype with the base font (by default the family with the request's style), the entries
 // that addEntries puts in, and a font descriptor. nullptr on any failure.
 template <class Font, class Info>
@@ -1318,7 +1320,14 @@ Font* CreateEmbeddedFont(CPdfFontInfo* info, IPdfObjectDataBase* table, const LO
     {
         if (!info || !table)
             return nullptr;
-        own = new Info(info->GetFontData(), info->GetFontDataSize());
+        // One face per font file: a copy of megabytes of font data would buy nothing.
+        if (typeid(*info) == typeid(Info))
+        {
+            own = static_cast<Info*>(info);
+            own->AddRef();
+        }
+        else
+            own = new Info(info->GetFontData(), info->GetFontDataSize());
         own->LoadFont(request);
         if (!own->HasFace() || own->GetMappedGlyphCount() == 0)
             throw CPdfLibException("the font program cannot be read");

@@ -466,6 +466,28 @@ TEST(CompositeFont, NoFontProgramFailsTheSaveInsteadOfAnEmptyFontFile)
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+TEST(CompositeFont, MeasuresAndEmbedsFromTheFaceItWasMadeFrom)
+{
+    // A CJK face is megabytes: the font keeps the information object it was given, its
+    // bytes not copied, while a simple TrueType face still gets one of its kind.
+    const LOGFONTW request = Request(L"DejaVu Sans", 204);
+    CPdfFreeTypedFontInfo* info = CreateFreeTypedFontInfo(&request, nullptr);
+    ASSERT_NE(info, nullptr);
+    CPdfExport doc;
+    std::unique_ptr<CPdfType0Font> font(CreatePdfType0Font(info, doc.GetTable(), &request));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetFontInfo(), info);
+    EXPECT_EQ(font->GetDescendant()->GetFontInfo()->GetFontData(), info->GetFontData());
+    std::unique_ptr<CPdfTrueTypeFont> simple(CreatePdfTrueTypeFont(info, doc.GetTable(), &request));
+    ASSERT_NE(simple, nullptr);
+    EXPECT_NE(dynamic_cast<CPdfTrueTypeFontInfo*>(simple->GetFontInfo()), nullptr);
+    info->Release();
+    EXPECT_EQ(CodeOf(font.get(), 0x416), 0x416);
+    double width = 0;
+    EXPECT_TRUE(font->GetUnicodeCharWidth(0x416, width));
+    EXPECT_GT(width, 0);
+}
+
 TEST(FontObjects, NamesAndTextConversion)
 {
     LOGFONTW arial = Request(L"Arial", 0, 800);
