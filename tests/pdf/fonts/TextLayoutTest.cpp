@@ -24,6 +24,8 @@
 using namespace PDFExport;
 using PdfTestTools::RunTool;
 using PdfTestTools::TempFolder;
+using SnapTestFonts::kScripts;
+using SnapTestFonts::ScriptText;
 
 namespace
 {
@@ -186,21 +188,6 @@ std::string Utf8(const std::u16string& text)
     return out;
 }
 
-struct ScriptText
-{
-    const char* script;
-    std::u16string text;
-};
-
-const ScriptText kScripts[] = {
-    {"Latin", u"Grüße, café – naïve office"},
-    {"Cyrillic", u"Съешь же ещё этих булок"},
-    {"Greek", u"Καλημέρα κόσμε"},
-    {"CJK", u"你好世界 日本語のテキスト 한국어"},
-    {"Arabic", u"مَرحبا بالعالم"},
-    {"Hebrew", u"שלום עולם"},
-    {"Emoji", u"Party \U0001F600\U0001F389\u2603 \u2764\uFE0F"},
-};
 } // namespace
 
 TEST(TextLayout, BidiLevelsAndVisualOrder)
