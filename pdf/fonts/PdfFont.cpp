@@ -1,225 +1,11 @@
+// The font object and its dictionary: what every kind of PDF font answers alike.
 #include "pdf/fonts/PdfFont.h"
-
-#include "pdf/writer/PdfLibException.h"
-
-#include "pdf/fonts/FontEmbedding.h"
-#include "pdf/fonts/PdfBuiltInFontInfo.h"
-#include "pdf/fonts/PdfFreeTypedFontInfo.h"
-#include "pdf/fonts/PdfGlyphList.h"
-#include "pdf/fonts/TextShaping.h"
-#include "pdf/writer/FlateEncode.h"
-#include "pdf/writer/IPdfExportOptions.h"
-#include "pdf/writer/PdfArray.h"
+#include "pdf/fonts/detail/FontDictionaryParts.h"
 #include "pdf/writer/PdfNamedObject.h"
-#include "pdf/writer/PdfNumericObject.h"
-#include "pdf/writer/PdfObject.h"
-#include "pdf/writer/PdfPageResource.h"
-#include "pdf/writer/PdfRectangle.h"
-#include "pdf/writer/PdfStreamObj.h"
-#include "pdf/writer/PdfStringObject.h"
-#include "platform/win32/GdiFont.h"
-#include "platform/win32/TextConv.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <typeinfo>
 
 namespace PDFExport
 {
-namespace
-{
-constexpr uint32_t kFirstSupplementaryCid = 0xD800;
-constexpr uint32_t kLastSupplementaryCid = 0xDFFF;
-
-bool IsSurrogate(uint32_t ch)
-{
-    return ch >= 0xD800 && ch <= 0xDFFF;
-}
-
-std::set<std::string> GlyphNamesOf(uint32_t ch)
-{
-    const char16_t text[2] = {static_cast<char16_t>(ch), 0};
-    return GetGlyphList().GetGlyphNames(text);
-}
-
-std::string UniName(uint32_t ch)
-{
-    char name[8];
-    std::snprintf(name, sizeof name, "uni%04X", static_cast<unsigned>(ch & 0xFFFF));
-    return name;
-}
-
-// The code point of a "uniXXXX" name (four upper-case hex digits), or 0.
-uint32_t UniNameValue(const std::string& name)
-{
-    if (name.size() != 7 || name.compare(0, 3, "uni") != 0)
-        return 0;
-    uint32_t value = 0;
-    for (size_t i = 3; i < 7; ++i)
-    {
-        const char c = name[i];
-        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (digit < 0)
-            return 0;
-        value = value * 16 + static_cast<uint32_t>(digit);
-    }
-    return value;
-}
-
-// A new indirect object of table holding item (owned from the call on).
-CPdfObject* AddIndirect(IPdfObjectDataBase* table, CPdfItem* item)
-{
-    std::unique_ptr<CPdfItem> owned(item);
-    CPdfObject* object = table ? table->AddObject() : nullptr;
-    if (!object)
-        throw CPdfLibException("no object for a font part");
-    object->SetItem(owned.release());
-    return object;
-}
-
-CPdfItem* MakeReference(IPdfObjectDataBase* table, const CPdfObject* object)
-{
-    return table->MakeReference(*object).Clone();
-}
-
-CPdfStreamObj* NewStream(std::string_view data)
-{
-    auto stream = std::make_unique<CPdfStreamObj>();
-    stream->GetDictionary()->SetItemPtr("Length", new CPdfNumericObject(0));
-    if (!data.empty() && !stream->AppendData(data))
-        throw CPdfLibException("a font stream cannot take its data");
-    return stream.release();
-}
-
-CPdfDictionary* ResolveDictionary(IPdfObjectDataBase* table, CPdfItem* item)
-{
-    if (CPdfDictionary* direct = PdfItemAsDictionary(item))
-        return direct;
-    if (CPdfObjectReference* reference = PdfItemAsReference(item))
-        if (CPdfObject* object = table->GetObject(reference->m_number, reference->m_generation))
-            return PdfItemAsDictionary(object->GetItem());
-    return nullptr;
-}
-
-const char* NameText(const CPdfItem* item)
-{
-    const CPdfNamedObject* name = PdfItemAsName(item);
-    return name ? name->Name().c_str() : nullptr;
-}
-
-void PutName(CPdfDictionary* dictionary, std::string_view key, std::string_view name)
-{
-    if (!dictionary->SetItemPtr(key, new CPdfNamedObject(name)))
-        throw CPdfLibException("the font entry " + std::string(key) + " cannot be set");
-}
-
-// The map as the font's /ToUnicode stream; nothing for a map without mappings.
-void PutToUnicode(CPdfDictionary* font, IPdfObjectDataBase* table, const CPdfToUnicodeCMap& map)
-{
-    std::string text;
-    if (!map.WriteCMapText(text))
-        return;
-    CPdfObject* object = AddIndirect(table, NewStream(text));
-    font->SetItemPtr("ToUnicode", MakeReference(table, object));
-}
-
-std::string RemoveBlanks(std::string text)
-{
-    std::erase(text, ' ');
-    return text;
-}
-
-std::wstring RemoveBlanks(std::wstring text)
-{
-    std::erase(text, L' ');
-    return text;
-}
-
-bool EqualsIgnoringAsciiCase(const std::wstring& a, const std::wstring& b)
-{
-    auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](wchar_t x, wchar_t y) { return lower(x) == lower(y); });
-}
-
-// Whether base matches one of names, itself or with a style suffix, blanks removed.
-bool MatchesFontList(const std::wstring& base, const PdfFontNameSet& names)
-{
-    const std::wstring b = RemoveBlanks(base);
-    for (const std::wstring& name : names)
-        for (const wchar_t* suffix : {L"", L",Bold", L",Italic", L",BoldItalic"})
-            if (EqualsIgnoringAsciiCase(b, RemoveBlanks(name + suffix)))
-                return true;
-    return false;
-}
-
-// Six capital letters from the font's name, the characters in it and the font object's
-// number, so that two subsets of one font in one file never share a tag.
-std::string MakeSubsetTag(const std::string& baseFont, const std::set<uint32_t>& used, uint32_t number)
-{
-    uint64_t hash = 1469598103934665603ull;
-    auto mix = [&](uint8_t byte)
-    {
-        hash ^= byte;
-        hash *= 1099511628211ull;
-    };
-    for (char c : baseFont)
-        mix(static_cast<uint8_t>(c));
-    for (int shift = 0; shift < 32; shift += 8)
-        mix(static_cast<uint8_t>(number >> shift));
-    for (uint32_t cid : used)
-        for (int shift = 0; shift < 32; shift += 8)
-            mix(static_cast<uint8_t>(cid >> shift));
-    std::string tag;
-    for (int i = 0; i < 6; ++i)
-    {
-        tag += static_cast<char>('A' + hash % 26);
-        hash /= 26;
-    }
-    return tag + "+";
-}
-
-int PredefinedIndexOfName(const char* name)
-{
-    if (!name)
-        return -1;
-    static const std::pair<const char*, int> kNames[] = {
-        {"WinAnsiEncoding", 2}, {"ZapfDingbatsSet", 6},  {"SymbolSetEncoding", 5}, {"MacExpertEncoding", 4},
-        {"PDFDocEncoding", 3},  {"MacRomanEncoding", 1}, {"StandardEncoding", 0}};
-    for (const auto& [text, index] : kNames)
-        if (std::string_view(name) == text)
-            return index;
-    return -1;
-}
-
-const char* const kBaseEncodingNames[7] = {"StandardEncoding", "MacRomanEncoding",  "WinAnsiEncoding",
-                                           "PDFDocEncoding",   "MacExpertEncoding", "SymbolSetEncoding",
-                                           "ZapfDingbatsSet"};
-
-// Symbol and ZapfDingbats have only their built-in encodings; the Latin faces take the two
-// encodings a PDF names for them and otherwise their built-in StandardEncoding.
-int StandardFontEncoding(int faceIndex, const char* encodingName)
-{
-    if (faceIndex == 12)
-        return SymbolSetEncoding;
-    if (faceIndex == 13)
-        return ZapfDingbatsSet;
-    const int named = PredefinedIndexOfName(encodingName);
-    return named == WinAnsiEncoding || named == MacRomanEncoding ? named : StandardEncoding;
-}
-
-// The highest code with an own glyph entry, plus one.
-int OwnEntryCount(const CPdfFontEncoding& encoding)
-{
-    for (size_t i = encoding.m_entries.size(); i-- > 0;)
-        if (!encoding.m_entries[i].m_glyphName.empty())
-            return static_cast<int>(i) + 1;
-    return 0;
-}
-} // namespace
-
-// ---- CPdfFont ----
+using namespace detail;
 
 CPdfFont::CPdfFont(CPdfDictionary* dictionary, uint32_t number) : m_number(number), m_dictionary(dictionary)
 {
@@ -421,7 +207,45 @@ bool CPdfFont::GetCodeWidth(uint32_t, double& width)
     return false;
 }
 
-// ---- CPdfType1Font ----
+bool IsPredefinedEncoding(CPdfFont* font)
+{
+    try
+    {
+        if (!font)
+            return false;
+        CPdfItem* item = font->GetDictItem("Encoding");
+        const char* name = NameText(item);
+        if (!name)
+            if (CPdfDictionary* dictionary = PdfItemAsDictionary(item))
+                name = NameText(dictionary->GetItem("BaseEncoding"));
+        if (!name)
+            return false;
+        for (const std::string& known : PredefinedEncodingNames)
+        {
+            if (known == PredefinedEncodingsEndTag)
+                break;
+            if (known == name)
+                return true;
+        }
+        return false;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+} // namespace PDFExport
+
+// The standard-14 font: one-byte codes of its encoding, nothing embedded.
+#include "pdf/fonts/PdfBuiltInFontInfo.h"
+#include "pdf/fonts/PdfFont.h"
+#include "pdf/fonts/PdfGlyphList.h"
+#include "pdf/fonts/detail/FontCharacters.h"
+#include "pdf/fonts/detail/FontDictionaryParts.h"
+
+namespace PDFExport
+{
+using namespace detail;
 
 CPdfType1Font::CPdfType1Font(CPdfDictionary* dictionary, uint32_t number, CPdfBuiltInFontInfo* face)
     : CPdfFont(dictionary, number), m_face(face)
@@ -516,8 +340,61 @@ bool CPdfType1Font::GetUnicodeCharWidth(uint32_t ch, double& width)
     width = 0.0;
     return ch <= 0xFFFF && m_face->GetCharWidth(static_cast<uint16_t>(ch), width);
 }
+} // namespace PDFExport
 
-// ---- CPdfTrueTypeFont ----
+// The simple TrueType font: codes in order of first use, their widths, the /Differences
+// encoding and the ToUnicode map; nothing embedded.
+#include "pdf/fonts/PdfFont.h"
+#include "pdf/fonts/PdfGlyphList.h"
+#include "pdf/fonts/detail/FontCharacters.h"
+#include "pdf/fonts/detail/FontDictionaryParts.h"
+#include "pdf/writer/PdfArray.h"
+#include "pdf/writer/PdfNamedObject.h"
+#include "pdf/writer/PdfNumericObject.h"
+#include "pdf/writer/PdfObject.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace PDFExport
+{
+using namespace detail;
+
+namespace
+{
+std::string UniName(uint32_t ch)
+{
+    char name[8];
+    std::snprintf(name, sizeof name, "uni%04X", static_cast<unsigned>(ch & 0xFFFF));
+    return name;
+}
+
+// The code point of a "uniXXXX" name (four upper-case hex digits), or 0.
+uint32_t UniNameValue(const std::string& name)
+{
+    if (name.size() != 7 || name.compare(0, 3, "uni") != 0)
+        return 0;
+    uint32_t value = 0;
+    for (size_t i = 3; i < 7; ++i)
+    {
+        const char c = name[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0)
+            return 0;
+        value = value * 16 + static_cast<uint32_t>(digit);
+    }
+    return value;
+}
+
+// The highest code with an own glyph entry, plus one.
+int OwnEntryCount(const CPdfFontEncoding& encoding)
+{
+    for (size_t i = encoding.m_entries.size(); i-- > 0;)
+        if (!encoding.m_entries[i].m_glyphName.empty())
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+} // namespace
 
 CPdfTrueTypeFont::CPdfTrueTypeFont(CPdfDictionary* dictionary, uint32_t number) : CPdfFont(dictionary, number)
 {
@@ -772,19 +649,26 @@ int CPdfTrueTypeFont::WriteToUnicode(IPdfObjectDataBase* table)
         return 0;
     }
 }
+} // namespace PDFExport
 
-// ---- CPdfCIDType2Font ----
+// The composite font's descendant: CIDs of characters and of shaped glyphs, their widths
+// and texts, and its "W" array.
+#include "pdf/fonts/PdfFont.h"
+#include "pdf/fonts/PdfFreeTypedFontInfo.h"
+#include "pdf/fonts/TextShaping.h"
+#include "pdf/fonts/detail/FontCharacters.h"
+#include "pdf/fonts/detail/FontDictionaryParts.h"
+#include "pdf/writer/PdfArray.h"
+#include "pdf/writer/PdfNumericObject.h"
 
-CPdfCIDType2Font::CPdfCIDType2Font(CPdfDictionary* dictionary, uint32_t number) : CPdfFont(dictionary, number)
+namespace PDFExport
 {
-}
+using namespace detail;
 
 namespace
 {
-CPdfFreeTypedFontInfo* FreeTyped(CPdfFontInfo* info)
-{
-    return dynamic_cast<CPdfFreeTypedFontInfo*>(info);
-}
+constexpr uint32_t kFirstSupplementaryCid = 0xD800;
+constexpr uint32_t kLastSupplementaryCid = 0xDFFF;
 
 std::u16string Utf16Of(uint32_t ch)
 {
@@ -794,6 +678,10 @@ std::u16string Utf16Of(uint32_t ch)
     return {static_cast<char16_t>(0xD800 + (v >> 10)), static_cast<char16_t>(0xDC00 + (v & 0x3FF))};
 }
 } // namespace
+
+CPdfCIDType2Font::CPdfCIDType2Font(CPdfDictionary* dictionary, uint32_t number) : CPdfFont(dictionary, number)
+{
+}
 
 int CPdfCIDType2Font::AddUsedChar(uint32_t ch, int32_t* code, int)
 {
@@ -1015,6 +903,25 @@ int CPdfCIDType2Font::WriteWidths(IPdfObjectDataBase* table)
         return 0;
     }
 }
+} // namespace PDFExport
+
+// The composite font's program: subset or whole as the options and the font's licence
+// allow, its FontFile2 and subset tag, and the CIDToGIDMap.
+#include "pdf/fonts/FontEmbedding.h"
+#include "pdf/fonts/PdfFont.h"
+#include "pdf/fonts/PdfFreeTypedFontInfo.h"
+#include "pdf/fonts/detail/FontCharacters.h"
+#include "pdf/fonts/detail/FontDictionaryParts.h"
+#include "pdf/fonts/detail/FontNames.h"
+#include "pdf/writer/FlateEncode.h"
+#include "pdf/writer/IPdfExportOptions.h"
+#include "pdf/writer/PdfLibException.h"
+#include "pdf/writer/PdfNumericObject.h"
+#include "pdf/writer/PdfStreamObj.h"
+
+namespace PDFExport
+{
+using namespace detail;
 
 int CPdfCIDType2Font::WriteFontFile(IPdfObjectDataBase* table, const IPdfExportOptions* options,
                                     std::map<uint32_t, uint32_t>& map)
@@ -1134,8 +1041,19 @@ int CPdfCIDType2Font::WriteCIDToGIDMap(IPdfObjectDataBase* table, const std::map
         return 0;
     }
 }
+} // namespace PDFExport
 
-// ---- CPdfType0Font ----
+// The composite (Type0) font over its descendant, and what it writes when fonts are
+// prepared. Its text layout is PdfFontLayout.cpp.
+#include "pdf/fonts/PdfCMap.h"
+#include "pdf/fonts/PdfFont.h"
+#include "pdf/fonts/TextShaping.h"
+#include "pdf/fonts/detail/FontDictionaryParts.h"
+#include "platform/win32/GdiFont.h"
+
+namespace PDFExport
+{
+using namespace detail;
 
 CPdfType0Font::CPdfType0Font(CPdfDictionary* dictionary, uint32_t number, CPdfCIDType2Font* descendant)
     : CPdfFont(dictionary, number), m_descendant(descendant)
@@ -1237,22 +1155,32 @@ int CPdfType0Font::WriteFontResources(IPdfObjectDataBase* table, const IPdfExpor
         return 0;
     }
 }
+} // namespace PDFExport
 
-// ---- creation ----
+// Making the font objects: their dictionaries and font descriptors, by the information
+// object's kind, and the writer's font factory.
+#include "pdf/fonts/FontEmbedding.h"
+#include "pdf/fonts/PdfBuiltInFontInfo.h"
+#include "pdf/fonts/PdfFont.h"
+#include "pdf/fonts/PdfFreeTypedFontInfo.h"
+#include "pdf/fonts/TextShaping.h"
+#include "pdf/fonts/detail/FontDictionaryParts.h"
+#include "pdf/writer/PdfArray.h"
+#include "pdf/writer/PdfLibException.h"
+#include "pdf/writer/PdfNamedObject.h"
+#include "pdf/writer/PdfNumericObject.h"
+#include "pdf/writer/PdfObject.h"
+#include "pdf/writer/PdfPageResource.h"
+#include "pdf/writer/PdfRectangle.h"
+#include "pdf/writer/PdfStringObject.h"
+#include "platform/win32/GdiFont.h"
 
-std::string MakeBaseFontName(const char* family, const LOGFONTW* request)
+#include <memory>
+#include <typeinfo>
+
+namespace PDFExport
 {
-    std::string name = family ? family : "";
-    if (request)
-    {
-        const bool bold = request->lfWeight == 700 || request->lfWeight == 800 || request->lfWeight == 900;
-        if (bold)
-            name += request->lfItalic ? ",BoldItalic" : ",Bold";
-        else if (request->lfItalic)
-            name += ",Italic";
-    }
-    return RemoveBlanks(name);
-}
+using namespace detail;
 
 CPdfObject* WriteFontDescriptor(CPdfFontInfo* info, const std::string& fontName, IPdfObjectDataBase* table)
 {
@@ -1481,106 +1409,5 @@ std::string CreatePdfFontForFontInfo(CPdfPageResource& resources, ITextFont*& fo
 void InstallPdfFontFactory()
 {
     SetPdfFontFactory(&CreatePdfFontForFontInfo);
-}
-
-bool IsPredefinedEncoding(CPdfFont* font)
-{
-    try
-    {
-        if (!font)
-            return false;
-        CPdfItem* item = font->GetDictItem("Encoding");
-        const char* name = NameText(item);
-        if (!name)
-            if (CPdfDictionary* dictionary = PdfItemAsDictionary(item))
-                name = NameText(dictionary->GetItem("BaseEncoding"));
-        if (!name)
-            return false;
-        for (const std::string& known : PredefinedEncodingNames)
-        {
-            if (known == PredefinedEncodingsEndTag)
-                break;
-            if (known == name)
-                return true;
-        }
-        return false;
-    }
-    catch (...)
-    {
-        return false;
-    }
-}
-
-namespace
-{
-// Strict UTF-8; false for malformed input.
-bool DecodeUtf8(std::string_view bytes, std::wstring& out)
-{
-    out.clear();
-    for (size_t i = 0; i < bytes.size();)
-    {
-        const uint8_t lead = static_cast<uint8_t>(bytes[i]);
-        size_t count = lead < 0x80         ? 1
-                       : (lead >> 5) == 6  ? 2
-                       : (lead >> 4) == 14 ? 3
-                       : (lead >> 3) == 30 ? 4
-                                           : 0;
-        if (count == 0 || i + count > bytes.size())
-            return false;
-        uint32_t value = count == 1 ? lead : lead & (0x7F >> count);
-        for (size_t k = 1; k < count; ++k)
-        {
-            const uint8_t next = static_cast<uint8_t>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            value = (value << 6) | (next & 0x3F);
-        }
-        static const uint32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (value < kMinimum[count] || value > 0x10FFFF || IsSurrogate(value))
-            return false;
-        out.push_back(static_cast<wchar_t>(value));
-        i += count;
-    }
-    return true;
-}
-
-// Windows-1252's characters of 0x80..0x9F (0 where the code page has none).
-constexpr char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-} // namespace
-
-std::wstring& MultiByteToWString(std::wstring& out, const char* text, uint32_t codePage)
-{
-    out.clear();
-    if (!text)
-        return out;
-    const std::string_view bytes(text);
-    bool converted = false;
-    if (codePage == 0 || codePage == 65001)
-        converted = DecodeUtf8(bytes, out);
-    else if (codePage == 1252)
-    {
-        converted = true;
-        for (char c : bytes)
-        {
-            const uint8_t byte = static_cast<uint8_t>(c);
-            const char16_t unit = byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte;
-            if (byte >= 0x80 && byte < 0xA0 && !unit)
-            {
-                converted = false;
-                break;
-            }
-            out.push_back(static_cast<wchar_t>(unit));
-        }
-    }
-    if (!converted || out.empty())
-    {
-        out.clear();
-        for (char c : bytes)
-            out.push_back(static_cast<wchar_t>(static_cast<uint8_t>(c)));
-    }
-    return out;
 }
 } // namespace PDFExport

@@ -1,0 +1,25 @@
+#include "pdf/fonts/detail/FontCharacters.h"
+#include "pdf/fonts/PdfFreeTypedFontInfo.h"
+#include "pdf/fonts/PdfGlyphList.h"
+
+namespace PDFExport
+{
+namespace detail
+{
+bool IsSurrogate(uint32_t ch)
+{
+    return ch >= 0xD800 && ch <= 0xDFFF;
+}
+
+std::set<std::string> GlyphNamesOf(uint32_t ch)
+{
+    const char16_t text[2] = {static_cast<char16_t>(ch), 0};
+    return GetGlyphList().GetGlyphNames(text);
+}
+
+CPdfFreeTypedFontInfo* FreeTyped(CPdfFontInfo* info)
+{
+    return dynamic_cast<CPdfFreeTypedFontInfo*>(info);
+}
+} // namespace detail
+} // namespace PDFExport
