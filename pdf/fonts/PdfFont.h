@@ -26,6 +26,11 @@
 //   fonts of the document too; a composite font that ends up drawing nothing leaves the
 //   document when fonts are prepared, so no unused program is embedded.
 //
+// Sources: PdfFont.cpp the base, PdfFontStandard.cpp, PdfFontSimpleTrueType.cpp,
+// PdfFontCID.cpp (codes and widths of the descendant), PdfFontProgram.cpp (its font program
+// and CIDToGIDMap), PdfFontComposite.cpp and PdfFontLayout.cpp (the Type0 font),
+// PdfFontFactory.cpp (making them), PdfFontNames.cpp (names and text conversion).
+//
 // Failures: operations answer 0, false, null or an empty name; no exception leaves this
 // interface. A font whose program cannot be produced fails its preparation (the exporter's
 // Save then writes no file) rather than embed an empty font file.
