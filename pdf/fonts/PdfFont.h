@@ -55,6 +55,7 @@
 namespace PDFExport
 {
 class CPdfBuiltInFontInfo;
+class CPdfFreeTypedFontInfo;
 class CPdfObject;
 class CPdfPageResource;
 class CTextShaper;
@@ -206,6 +207,9 @@ public:
 private:
     // The next free code of the range D800..DFFF, 0 when there is none.
     uint32_t NextPrivateCid() const;
+    // The information object as the FreeType-backed one that knows code points outside the
+    // Basic Multilingual Plane, or null.
+    CPdfFreeTypedFontInfo* FreeTypedInfo() const;
 
     std::map<uint32_t, uint32_t> m_cidGlyphs;
     std::map<uint32_t, uint32_t> m_supplementary; // CID to code point, CIDs from 0xD800

@@ -60,7 +60,7 @@ int CPdfCIDType2Font::AddUsedChar(uint32_t ch, int32_t* code, int)
         }
         if (m_fontInfo && !m_cidGlyphs.count(cid))
         {
-            CPdfFreeTypedFontInfo* ft = FreeTyped(m_fontInfo);
+            CPdfFreeTypedFontInfo* ft = FreeTypedInfo();
             m_cidGlyphs[cid] = ch <= 0xFFFF ? m_fontInfo->GetGlyphIndex(static_cast<uint16_t>(ch))
                                : ft         ? ft->GetCodePointGlyph(ch)
                                             : 0;
@@ -73,6 +73,11 @@ int CPdfCIDType2Font::AddUsedChar(uint32_t ch, int32_t* code, int)
     {
         return 0;
     }
+}
+
+CPdfFreeTypedFontInfo* CPdfCIDType2Font::FreeTypedInfo() const
+{
+    return dynamic_cast<CPdfFreeTypedFontInfo*>(m_fontInfo);
 }
 
 uint32_t CPdfCIDType2Font::NextPrivateCid() const
@@ -92,10 +97,10 @@ int CPdfCIDType2Font::AddGlyph(uint32_t glyph, const std::u32string& text, int w
             return 0;
         uint32_t cid = 0;
         const uint32_t ch = text.size() == 1 ? text[0] : 0;
-        const uint32_t mapped = !ch                     ? 0
-                                : ch <= 0xFFFF          ? m_fontInfo->GetGlyphIndex(static_cast<uint16_t>(ch))
-                                : FreeTyped(m_fontInfo) ? FreeTyped(m_fontInfo)->GetCodePointGlyph(ch)
-                                                        : 0;
+        const uint32_t mapped = !ch               ? 0
+                                : ch <= 0xFFFF    ? m_fontInfo->GetGlyphIndex(static_cast<uint16_t>(ch))
+                                : FreeTypedInfo() ? FreeTypedInfo()->GetCodePointGlyph(ch)
+                                                  : 0;
         int32_t own = -1;
         if (ch && mapped == glyph && AddUsedChar(ch, &own, 0) && own >= 0)
             cid = static_cast<uint32_t>(own);
@@ -135,7 +140,7 @@ int CPdfCIDType2Font::CanEncodeText(const char16_t* text, size_t length, int& re
 {
     try
     {
-        CPdfFreeTypedFontInfo* ft = FreeTyped(m_fontInfo);
+        CPdfFreeTypedFontInfo* ft = FreeTypedInfo();
         for (size_t i = 0; i < length; ++i)
         {
             const char16_t unit = text[i];
@@ -168,7 +173,7 @@ bool CPdfCIDType2Font::GetUnicodeCharWidth(uint32_t ch, double& width)
         return false;
     if (ch <= 0xFFFF)
         return m_fontInfo->GetCharWidth(static_cast<uint16_t>(ch), width);
-    CPdfFreeTypedFontInfo* ft = FreeTyped(m_fontInfo);
+    CPdfFreeTypedFontInfo* ft = FreeTypedInfo();
     return ft && ft->GetCodePointWidth(ch, width);
 }
 

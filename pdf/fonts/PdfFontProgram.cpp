@@ -24,7 +24,7 @@ int CPdfCIDType2Font::WriteFontFile(IPdfObjectDataBase* table, const IPdfExportO
         m_subsetTag.clear();
         if (!m_fontInfo || !options)
             return 0;
-        CPdfFreeTypedFontInfo* ft = FreeTyped(m_fontInfo);
+        CPdfFreeTypedFontInfo* ft = FreeTypedInfo();
         UsedCodes used;
         for (const auto& [cid, width] : m_usedWidths)
             used.insert(cid);

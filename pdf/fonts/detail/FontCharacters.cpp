@@ -1,5 +1,4 @@
 #include "pdf/fonts/detail/FontCharacters.h"
-#include "pdf/fonts/PdfFreeTypedFontInfo.h"
 #include "pdf/fonts/PdfGlyphList.h"
 
 namespace PDFExport
@@ -15,11 +14,6 @@ std::set<std::string> GlyphNamesOf(uint32_t ch)
 {
     const char16_t text[2] = {static_cast<char16_t>(ch), 0};
     return GetGlyphList().GetGlyphNames(text);
-}
-
-CPdfFreeTypedFontInfo* FreeTyped(CPdfFontInfo* info)
-{
-    return dynamic_cast<CPdfFreeTypedFontInfo*>(info);
 }
 } // namespace detail
 } // namespace PDFExport
