@@ -2,7 +2,8 @@
 // emoji in "Arial" (linked fonts take what it lacks), then prints one line per embedded font
 // program: its base font, its size in bytes, and the glyphs of the source font it holds, so
 // that bench/compare-font-sizes.sh can cut the same glyphs with fontTools. The source
-// font's bytes (the face's own tables) are written into the folder given.
+// font's bytes (the face's own tables) are written into the folder given. The lines and the
+// font set fontconfig sees are the tests' own (tests/support/LinkingFonts.h).
 //   bench_embedded_fonts FOLDER
 // Output lines: BASEFONT<TAB>BYTES<TAB>SOURCE-FILE<TAB>GLYPH,GLYPH,...
 #include "pdf/fonts/PdfFont.h"
@@ -11,6 +12,7 @@
 #include "pdf/writer/PdfNamedObject.h"
 #include "pdf/writer/PdfStreamObj.h"
 #include "platform/win32/GdiFont.h"
+#include "tests/support/LinkingFonts.h"
 
 #include <cstdio>
 #include <cwchar>
@@ -34,15 +36,6 @@ private:
     IPdfFontExport& m_fonts;
 };
 
-const char16_t* const kLines[] = {
-    u"Grüße, café – naïve",
-    u"Съешь же ещё этих булок",
-    u"Καλημέρα κόσμε",
-    u"你好世界 日本語のテキスト 한국어",
-    u"مرحبا بالعالم",
-    u"שלום עולם",
-    u"Party \U0001F600\U0001F389\u2603",
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,10 +61,10 @@ int main(int argc, char** argv)
         return 1;
     }
     double y = 760;
-    for (const char16_t* line : kLines)
+    for (const SnapTestFonts::ScriptText& line : SnapTestFonts::kScripts)
     {
         double x = 72;
-        if (page->ShowText(&x, &y, line, 0, 100, 0, 0, 0, 0, 0) != 1)
+        if (page->ShowText(&x, &y, line.text.c_str(), 0, 100, 0, 0, 0, 0, 0) != 1)
         {
             std::fprintf(stderr, "bench_embedded_fonts: a line cannot be drawn\n");
             return 1;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The size of each font program the PDF writer embeds beside fontTools' subset (pyftsubset's
 # library) of the same glyphs with the same tables: one page with a line each of Latin,
-# Cyrillic, Greek, CJK, Arabic, Hebrew and emoji in "Arial", over a pinned font set (Liberation
-# Sans for Arial, DejaVu Sans, WenQuanYi Zen Hei, Symbola). fontTools keeps glyph 0's outline
+# Cyrillic, Greek, CJK, Arabic, Hebrew and emoji in "Arial", over the tests' pinned font set
+# (Liberation Sans for Arial, DejaVu Sans, WenQuanYi Zen Hei, Symbola: tests/support/
+# LinkingFonts.h, which the benchmark program pins itself). fontTools keeps glyph 0's outline
 # and the hinting, and its result is cut to the nine tables a PDF font program holds here
 # ("cvt ", fpgm, glyf, head, hhea, hmtx, loca, maxp, prep). Prints bytes and the ratio ours /
 # fontTools for each font (goal: at most 1.1), three runs, each with the load average.
@@ -15,25 +16,9 @@ cmake --build "$build" --target bench_embedded_fonts >/dev/null
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/fonts"
-for f in /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf \
-         /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf \
-         /usr/share/fonts/truetype/wqy/wqy-zenhei.ttc \
-         /usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf; do
-  ln -s "$f" "$tmp/fonts/"
-done
-cat > "$tmp/fonts.conf" <<CONF
-<?xml version="1.0"?>
-<fontconfig>
-  <dir>$tmp/fonts</dir>
-  <cachedir>$tmp/cache</cachedir>
-  <alias binding="same"><family>Arial</family><prefer><family>Liberation Sans</family></prefer></alias>
-</fontconfig>
-CONF
-
 for run in 1 2 3; do
   echo "run $run, load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-  FONTCONFIG_FILE="$tmp/fonts.conf" "$build/bench/bench_embedded_fonts" "$tmp" > "$tmp/fonts.txt"
+  "$build/bench/bench_embedded_fonts" "$tmp" > "$tmp/fonts.txt"
   /usr/bin/python3 - "$tmp/fonts.txt" <<'PY'
 import io, logging, sys
 sys.path.insert(0, '/usr/lib/python3/dist-packages')

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The cost of header and footer text in the 20-page screenshot PDF: pdf_images on the same
-# 20 screenshots (3840 x 2160) with and without --header/--footer, runs alternating, and
-# the ratio of the mean times; the extra bytes of the file; and the embedded font program
-# against fontTools' pyftsubset of the same characters of the same font (ratio ours /
-# pyftsubset). Goals: at most 5% more time, the font at most 1.1 times pyftsubset's bytes.
+# The cost of text in the 20-page screenshot PDF: pdf_images on the same 20 screenshots
+# (3840 x 2160) with and without a header, a footer and a caption per page in Latin, CJK and
+# Arabic (the CJK and Arabic drawn with the fonts the chosen ones link to), runs
+# alternating, and the ratio of the median times; the extra bytes of the file; and the
+# embedded font program of a header and footer in one font against fontTools' pyftsubset
+# of the same characters of the same font (ratio ours / pyftsubset). Goals: at most 5%
+# more time, the font at most 1.1 times pyftsubset's bytes.
 # Release build; medians with the fastest and slowest run.
 #   bench/compare-header-footer.sh [runs, default 5]
 set -euo pipefail
@@ -12,6 +14,9 @@ runs=${1:-5}
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 header='Snapcrest screenshots, page [PAGE_NUMBER] of 20 — Привет, café'
 footer='Printed [PAGE_NUMBER]/20'
+scripts_header="$header — 屏幕截图 — لقطة الشاشة"
+scripts_footer="$footer 打印 طباعة"
+caption='Screenshot 截图 لقطة شاشة'
 
 . bench/release-build.sh
 bench_build pdf_images bench_pdf_images
@@ -29,8 +34,8 @@ for _ in $(seq "$runs"); do
   "${pin[@]}" "$build/bench/pdf_images" "$work/plain.pdf" "${shots[@]}"
   since "$start" >>"$work/plain.times"
   start=$(now)
-  "${pin[@]}" "$build/bench/pdf_images" --header "$header" --footer "$footer" --font "DejaVu Sans" \
-    "$work/text.pdf" "${shots[@]}"
+  "${pin[@]}" "$build/bench/pdf_images" --header "$scripts_header" --footer "$scripts_footer" \
+    --caption "$caption" --font "DejaVu Sans" "$work/text.pdf" "${shots[@]}"
   since "$start" >>"$work/text.times"
 done
 read -r plain plain_min plain_max < <(bench_spread <"$work/plain.times")
@@ -38,7 +43,9 @@ read -r texted texted_min texted_max < <(bench_spread <"$work/text.times")
 plain_bytes=$(stat -c %s "$work/plain.pdf")
 text_bytes=$(stat -c %s "$work/text.pdf")
 
-(cd "$work" && mutool extract text.pdf >/dev/null 2>&1)
+"$build/bench/pdf_images" --header "$header" --footer "$footer" --font "DejaVu Sans" "$work/font.pdf" \
+  "${shots[@]}"
+(cd "$work" && mutool extract font.pdf >/dev/null 2>&1)
 ours=$(stat -c %s "$(ls "$work"/font-*.ttf | head -n1)")
 # The same characters: both texts with every page number put in.
 chars=$(for p in $(seq 20); do printf '%s%s' "${header//\[PAGE_NUMBER\]/$p}" "${footer//\[PAGE_NUMBER\]/$p}"; done)

@@ -11,8 +11,9 @@
 //   --allow LIST   permissions granted, comma-separated from print, modify, copy,
 //                  annotate (or none, the default)
 // Header and footer text on every page ("[PAGE_NUMBER]" becomes the page number) in the
-// system font FACE (default DejaVu Sans), 10 points, as the program draws them:
-//   --header TEXT   --footer TEXT   --font FACE
+// system font FACE (default DejaVu Sans), 10 points, and a caption under every image, as
+// the program draws them:
+//   --header TEXT   --footer TEXT   --font FACE   --caption TEXT
 #include "bench/BenchStart.h"
 #include "bench/CapturesOnPages.h"
 
@@ -36,7 +37,7 @@ namespace
 {
 const char kUsage[] = "usage: pdf_images [--encrypt rc4-40|rc4-128|aes-128] [--user-password TEXT]\n"
                       "                  [--owner-password TEXT] [--allow print,modify,copy,annotate|none]\n"
-                      "                  [--header TEXT] [--footer TEXT] [--font FACE]\n"
+                      "                  [--header TEXT] [--footer TEXT] [--font FACE] [--caption TEXT]\n"
                       "                  [--] OUT.pdf IMAGE...\n";
 
 int Usage()
@@ -104,14 +105,14 @@ std::optional<std::string> AddCaptures(CImageCache& collection, const std::vecto
 
 // One capture per A4 page, fitted between the margins (and the header and footer bands).
 LayoutPages OnePerPage(const std::vector<CImageItem*>& items, const std::string& header,
-                       const std::string& footer, const std::string& face)
+                       const std::string& footer, const std::string& face, const std::string& caption)
 {
     const bool wide = !items.empty() && items.front()->GetWidth() > items.front()->GetHeight();
     const int width = wide ? 842 : 595, height = wide ? 595 : 842;
     LayoutPages pages;
     pages.SetSheet(SheetSize("A4", width, height));
     pages.SetDpi(kDpi, kDpi);
-    pages.SetDisplayCaptions(false);
+    pages.SetDisplayCaptions(!caption.empty());
     pages.SetCompression(0);
     HeaderFooterSettings text;
     text.SetPageNumberToken("[PAGE_NUMBER]");
@@ -133,7 +134,7 @@ LayoutPages OnePerPage(const std::vector<CImageItem*>& items, const std::string&
     pages.SetHeaderFooter(text);
     const RECT printable = header.empty() && footer.empty() ? RECT{0, 0, width, height}
                                                             : RECT{0, kMargin, width, height - kMargin};
-    AddOnePerPage(pages, items, printable);
+    AddOnePerPage(pages, items, printable, caption);
     return pages;
 }
 } // namespace
@@ -145,7 +146,7 @@ int main(int argc, char** argv)
     int permissions = -3904;
     bool passwords = false;
     std::vector<std::string> paths;
-    std::string header, footer;
+    std::string header, footer, caption;
     std::string face = "DejaVu Sans";
     bool options = true;
     for (int i = 1; i < argc; ++i)
@@ -168,7 +169,7 @@ int main(int argc, char** argv)
         }
         const bool takesValue = option == "--encrypt" || option == "--user-password" ||
                                 option == "--owner-password" || option == "--allow" || option == "--header" ||
-                                option == "--footer" || option == "--font";
+                                option == "--footer" || option == "--font" || option == "--caption";
         if (!takesValue)
         {
             std::fprintf(stderr, "pdf_images: unknown option: %s\n", option.c_str());
@@ -177,8 +178,11 @@ int main(int argc, char** argv)
         if (i + 1 >= argc)
             return Usage();
         const std::string value = argv[++i];
-        if (option == "--header" || option == "--footer" || option == "--font")
-            (option == "--header" ? header : option == "--footer" ? footer : face) = value;
+        if (option == "--header" || option == "--footer" || option == "--font" || option == "--caption")
+            (option == "--header"   ? header
+             : option == "--footer" ? footer
+             : option == "--font"   ? face
+                                    : caption) = value;
         else if (option == "--encrypt")
         {
             encryption.emplace();
@@ -238,7 +242,7 @@ int main(int argc, char** argv)
         }
         else
         {
-            const LayoutPages pages = OnePerPage(items, header, footer, face);
+            const LayoutPages pages = OnePerPage(items, header, footer, face, caption);
             const std::wstring out = snap::WideFromUtf8(paths[0]);
             VarnelImageToPDF::CImagesToPDF driver(out, &pages, "Snapcrest pdf_images");
             if (driver.ConvertImages(&exportOptions) != 0)

@@ -193,8 +193,66 @@ uint32_t CFreeTypeFontCtr::GetGlyphIndexByName(const char* name)
     return m_face && name ? FT_Get_Name_Index(m_face, name) : 0;
 }
 
+uint32_t CFreeTypeFontCtr::UnicodeMapGlyph(uint16_t code)
+{
+    if (code == 0)
+        return 0;
+    FT_CharMap current = m_face->charmap;
+    auto* unicode = static_cast<FT_CharMap>(m_unicodeCharmap);
+    if (current == unicode)
+        return FT_Get_Char_Index(m_face, code);
+    FT_Set_Charmap(m_face, unicode);
+    const uint32_t glyph = FT_Get_Char_Index(m_face, code);
+    FT_Set_Charmap(m_face, current);
+    return glyph;
+}
+
+template <typename Visit> void CFreeTypeFontCtr::ForEachUnicodeCode(Visit visit)
+{
+    FT_CharMap current = m_face->charmap;
+    FT_Set_Charmap(m_face, static_cast<FT_CharMap>(m_unicodeCharmap));
+    FT_UInt glyph = 0;
+    for (FT_ULong code = FT_Get_First_Char(m_face, &glyph); glyph != 0 && code <= 0xFFFF;
+         code = FT_Get_Next_Char(m_face, code, &glyph))
+        if (code != 0)
+            visit(static_cast<uint16_t>(code), static_cast<uint32_t>(glyph));
+    FT_Set_Charmap(m_face, current);
+}
+
+size_t CFreeTypeFontCtr::GetMappedCodeCount()
+{
+    if (!m_unicodeCharmap)
+        return m_codeGlyphs.size();
+    GetMappedGlyphCount();
+    return m_unicodeCodes;
+}
+
+size_t CFreeTypeFontCtr::GetMappedGlyphCount()
+{
+    if (!m_unicodeCharmap)
+        return m_glyphCodes.size();
+    if (!m_unicodeCounted)
+    {
+        std::vector<bool> seen(static_cast<size_t>(m_face->num_glyphs) + 1);
+        ForEachUnicodeCode(
+            [&](uint16_t, uint32_t glyph)
+            {
+                ++m_unicodeCodes;
+                if (glyph < seen.size() && !seen[glyph])
+                {
+                    seen[glyph] = true;
+                    ++m_unicodeGlyphs;
+                }
+            });
+        m_unicodeCounted = true;
+    }
+    return m_unicodeGlyphs;
+}
+
 uint32_t CFreeTypeFontCtr::GetGlyphIndex(uint16_t code)
 {
+    if (m_unicodeCharmap && code != 0)
+        return UnicodeMapGlyph(code);
     if (auto it = m_codeGlyphs.find(code); it != m_codeGlyphs.end())
         return it->second;
     return m_face ? FT_Get_Char_Index(m_face, code) : 0;
@@ -346,6 +404,23 @@ bool CFreeTypeFontCtr::GetBBox(int32_t& left, int32_t& top, int32_t& right, int3
 
 bool CFreeTypeFontCtr::GetCodeOfGlyph(const uint32_t& glyph, uint16_t& code)
 {
+    if (m_unicodeCharmap)
+    {
+        if (m_firstCodes.empty())
+        {
+            m_firstCodes.assign(static_cast<size_t>(m_face->num_glyphs) + 1, 0);
+            ForEachUnicodeCode(
+                [&](uint16_t each, uint32_t found)
+                {
+                    if (found < m_firstCodes.size() && m_firstCodes[found] == 0)
+                        m_firstCodes[found] = each;
+                });
+        }
+        if (glyph >= m_firstCodes.size() || m_firstCodes[glyph] == 0)
+            return false;
+        code = m_firstCodes[glyph];
+        return true;
+    }
     auto it = m_glyphCodes.find(glyph);
     if (it == m_glyphCodes.end() || it->second.empty())
         return false;
@@ -355,6 +430,8 @@ bool CFreeTypeFontCtr::GetCodeOfGlyph(const uint32_t& glyph, uint16_t& code)
 
 uint32_t CFreeTypeFontCtr::GetFontMapGlyphIndex(uint16_t code)
 {
+    if (m_unicodeCharmap)
+        return UnicodeMapGlyph(code);
     auto it = m_codeGlyphs.find(code);
     return it == m_codeGlyphs.end() ? 0 : it->second;
 }
@@ -367,19 +444,16 @@ void CFreeTypeFontCtr::LoadFromLogFont(const LOGFONTW* request)
     {
         m_glyphCodes.clear();
         m_codeGlyphs.clear();
+        m_unicodeCharmap = nullptr;
+        m_unicodeCodes = m_unicodeGlyphs = 0;
+        m_unicodeCounted = false;
+        m_firstCodes.clear();
         if (!m_face)
             return;
         bool unicode = false;
         ChooseCharmap(&unicode);
         if (unicode)
-        {
-            for (uint32_t code = 1; code <= 0xFFFF; ++code)
-                if (const FT_UInt glyph = FT_Get_Char_Index(m_face, code))
-                {
-                    m_codeGlyphs[static_cast<uint16_t>(code)] = glyph;
-                    m_glyphCodes[glyph].insert(static_cast<uint16_t>(code));
-                }
-        }
+            m_unicodeCharmap = m_face->charmap;
         else if (request)
         {
             dc = CreateCompatibleDC(nullptr);

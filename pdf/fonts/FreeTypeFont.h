@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
@@ -124,21 +125,26 @@ public:
     long IsItalic() override;
     bool GetCodeOfGlyph(const uint32_t& glyph, uint16_t& code) override;
     uint32_t GetFontMapGlyphIndex(uint16_t code) override;
-    size_t GetMappedGlyphCount() override { return m_glyphCodes.size(); }
-    size_t GetMappedCodeCount() override { return m_codeGlyphs.size(); }
+    size_t GetMappedGlyphCount() override;
+    size_t GetMappedCodeCount() override;
     std::unique_ptr<GlyphUnicodeMap> BuildGlyphUnicodeMap() override;
     uint32_t GetCodePointGlyph(uint32_t codePoint) override;
     bool GetCodePointWidth(uint32_t codePoint, double& width) override;
 
-    // Fills the code maps: from the Unicode charmap when the face has one, else from the
-    // font's own format-4 (3,0)/(3,1) 'cmap' read through GDI for request (the font whose
-    // bytes were opened). Never throws; on failure the maps are empty.
+    // Fills the code maps: from the Unicode charmap when the face has one (read from the
+    // face when asked, so a font pays only for the codes it uses), else from the font's
+    // own format-4 (3,0)/(3,1) 'cmap' read through GDI for request (the font whose bytes
+    // were opened). Never throws; on failure the maps are empty.
     void LoadFromLogFont(const LOGFONTW* request);
 
 private:
     bool MeasureByEm(uint32_t glyph, double& width);
     bool ChooseCharmap(bool* unicode);
     bool ReadCmapThroughGdi(void* hdc);
+    // The glyph of code 1..FFFF in the Unicode charmap that LoadFromLogFont chose.
+    uint32_t UnicodeMapGlyph(uint16_t code);
+    // Every code 1..FFFF of that charmap with a glyph, in ascending order.
+    template <typename Visit> void ForEachUnicodeCode(Visit visit);
 
     FT_LibraryRec_* m_library = nullptr;
     FT_FaceRec_* m_face = nullptr;
@@ -146,6 +152,13 @@ private:
     std::map<std::string, double> m_nameWidths;
     std::map<uint32_t, std::set<uint16_t>> m_glyphCodes;
     std::map<uint16_t, uint32_t> m_codeGlyphs;
+    // The Unicode charmap answers for the maps above; the counts and each glyph's smallest
+    // code are found once, when first asked.
+    void* m_unicodeCharmap = nullptr;
+    size_t m_unicodeCodes = 0;
+    size_t m_unicodeGlyphs = 0;
+    bool m_unicodeCounted = false;
+    std::vector<uint16_t> m_firstCodes; // by glyph; 0 for none
 };
 
 // True only when |a - b| is strictly below tolerance (false for NaN).

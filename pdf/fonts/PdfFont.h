@@ -26,6 +26,11 @@
 //   fonts of the document too; a composite font that ends up drawing nothing leaves the
 //   document when fonts are prepared, so no unused program is embedded.
 //
+// Sources: PdfFont.cpp the base, PdfFontStandard.cpp, PdfFontSimpleTrueType.cpp,
+// PdfFontCID.cpp (codes and widths of the descendant), PdfFontProgram.cpp (its font program
+// and CIDToGIDMap), PdfFontComposite.cpp and PdfFontLayout.cpp (the Type0 font),
+// PdfFontFactory.cpp (making them), PdfFontNames.cpp (names and text conversion).
+//
 // Failures: operations answer 0, false, null or an empty name; no exception leaves this
 // interface. A font whose program cannot be produced fails its preparation (the exporter's
 // Save then writes no file) rather than embed an empty font file.
@@ -50,6 +55,7 @@
 namespace PDFExport
 {
 class CPdfBuiltInFontInfo;
+class CPdfFreeTypedFontInfo;
 class CPdfObject;
 class CPdfPageResource;
 class CTextShaper;
@@ -201,6 +207,9 @@ public:
 private:
     // The next free code of the range D800..DFFF, 0 when there is none.
     uint32_t NextPrivateCid() const;
+    // The information object as the FreeType-backed one that knows code points outside the
+    // Basic Multilingual Plane, or null.
+    CPdfFreeTypedFontInfo* FreeTypedInfo() const;
 
     std::map<uint32_t, uint32_t> m_cidGlyphs;
     std::map<uint32_t, uint32_t> m_supplementary; // CID to code point, CIDs from 0xD800

@@ -71,7 +71,7 @@ class CSubsetBuilder
 {
 public:
     explicit CSubsetBuilder(const TrueTypeFont& font)
-        : m_font(font), m_data(font.data.data(), font.data.size()), m_glyf(Table("glyf"))
+        : m_font(font), m_data(font.data, font.length), m_glyf(Table("glyf"))
     {
     }
 
@@ -480,8 +480,11 @@ int ParseTrueTypeFont(const uint8_t* data, size_t length, uint32_t fontIndex, Tr
     {
         auto font = std::make_unique<TrueTypeFont>();
         if (data && length)
-            font->data.assign(data, data + length);
-        const FontBytes bytes(font->data.data(), font->data.size());
+        {
+            font->data = data;
+            font->length = length;
+        }
+        const FontBytes bytes(font->data, font->length);
         const uint32_t version = bytes.U32(0);
         if (version == 0x00010000 || version == Tag("true"))
             font->directoryOffset = 0;

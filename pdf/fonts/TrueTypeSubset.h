@@ -43,10 +43,12 @@ struct TrueTypeTableSlot
     size_t length = 0;
 };
 
-// A parsed font; made by ParseTrueTypeFont, freed by FreeTrueTypeFont.
+// A parsed font; made by ParseTrueTypeFont, freed by FreeTrueTypeFont. It reads the
+// caller's bytes, which must outlive it (a CJK face is megabytes: no copy is made).
 struct TrueTypeFont
 {
-    std::vector<uint8_t> data;  // private copy of the whole input
+    const uint8_t* data = nullptr;
+    size_t length = 0;
     size_t directoryOffset = 0; // the chosen font's table directory
     uint16_t tableCount = 0;
     std::map<std::string, TrueTypeTableSlot> tables; // the tags the subsetter knows

@@ -68,7 +68,8 @@ public:
     // Resources dictionary ("Img" and a number) and owned by the exporter. With existing
     // (its stream reset first): built into that object, not named, owned by the caller.
     // The picture may be changed (gray and one-bit images are converted in place). Null
-    // when the picture cannot become an image.
+    // when the picture cannot become an image; GetFailureReason then says why when the
+    // picture's pixels could not be read.
     CPdfImageExp* AddImage(CxImage* picture, CPdfObject* existing = nullptr);
 
     std::string AddFont(CPdfFontInfo* info, const LOGFONTW* request) override;

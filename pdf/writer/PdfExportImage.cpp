@@ -6,6 +6,7 @@ namespace PDFExport
 {
 CPdfImageExp* CPdfExportBase::AddImage(CxImage* picture, CPdfObject* existing)
 {
+    m_failure.clear();
     try
     {
         if (existing)
@@ -22,6 +23,11 @@ CPdfImageExp* CPdfExportBase::AddImage(CxImage* picture, CPdfObject* existing)
             return nullptr;
         m_images.push_back(std::move(image));
         return m_images.back().get();
+    }
+    catch (const std::exception& failure)
+    {
+        m_failure = failure.what();
+        return nullptr;
     }
     catch (...)
     {

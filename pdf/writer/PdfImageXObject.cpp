@@ -6,6 +6,7 @@
 #include "pdf/writer/PdfCxImagePicture.h"
 #include "pdf/writer/PdfFilterChain.h"
 #include "pdf/writer/PdfFilterNames.h"
+#include "pdf/writer/PdfLibException.h"
 #include "pdf/writer/PdfNamedObject.h"
 #include "pdf/writer/PdfNumericObject.h"
 #include "pdf/writer/PdfStreamObj.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace PDFExport
@@ -105,6 +107,13 @@ enum class Samples
     Red
 };
 
+std::string RowFailure(const CxImage& picture, uint32_t y, const char* what)
+{
+    return "row " + std::to_string(y) + " of the " + std::to_string(picture.GetWidth()) + " x " +
+           std::to_string(picture.GetHeight()) + " picture (" + std::to_string(picture.GetBpp()) +
+           " bits a pixel) has no " + what;
+}
+
 std::string PixelData(const CxImage& picture, Samples samples)
 {
     const uint32_t width = picture.GetWidth(), height = picture.GetHeight();
@@ -123,13 +132,13 @@ std::string PixelData(const CxImage& picture, Samples samples)
         {
             const uint8_t* index = ReadRowIndices(picture, y, scratch);
             if (!index)
-                throw 0;
+                throw CPdfLibException(RowFailure(picture, y, "palette indices"));
             data.append(reinterpret_cast<const char*>(index), width);
             continue;
         }
         const uint8_t* bgr = ReadRowColors(picture, y, scratch);
         if (!bgr)
-            throw 0;
+            throw CPdfLibException(RowFailure(picture, y, "colours"));
         if (samples == Samples::Red)
             for (uint32_t x = 0; x < width; ++x, bgr += 3)
                 *out++ = bgr[2];
@@ -149,7 +158,7 @@ std::string BitmapData(const CxImage& picture)
 {
     const void* dib = picture.GetDIB();
     if (!dib)
-        throw 0;
+        throw CPdfLibException("the picture has no bitmap for the image filter to encode");
     return std::string(static_cast<const char*>(dib), picture.GetSize());
 }
 
@@ -210,7 +219,9 @@ CPdfObject* FinishWithCodec(CPdfObject* object, const CxImage& picture, const ch
                           ? PDFEncoders::EncodeJpegImage(picture, quality, encoded)
                           : PDFEncoders::EncodeJpeg2000Image(picture, quality, encoded);
     if (!done)
-        return nullptr;
+        throw CPdfLibException("the " + std::to_string(picture.GetWidth()) + " x " +
+                               std::to_string(picture.GetHeight()) + " picture cannot be encoded with " +
+                               codec);
     stream->Buffer() = std::move(encoded);
     stream->SetEncoded(1);
     return object;
@@ -555,6 +566,11 @@ CPdfImageExp* MakeImageXObject(CPdfPageResource* resources, CxImage* picture, CP
             break;
         }
         return object ? new CPdfImageExp(object, resources) : nullptr;
+    }
+    catch (const CPdfLibException&)
+    {
+        // The reason is the caller's to report.
+        throw;
     }
     catch (...)
     {

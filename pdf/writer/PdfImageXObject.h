@@ -53,7 +53,9 @@ CPdfObject* MakeBilevelImage(CPdfPageResource* resources, CxImage& picture, cons
 
 // The image XObject of picture with the document's resources and options; a new handle
 // owned by the caller, or null when the picture cannot become an image (no resources or
-// options, a zero size, an invalid picture, a failed conversion or encoding).
+// options, a zero size, an invalid picture, a failed conversion or encoding). A picture
+// whose pixels cannot be read, or that an image codec alone in the chain cannot encode,
+// throws CPdfLibException, which says why.
 CPdfImageExp* MakeImageXObject(CPdfPageResource* resources, CxImage* picture, CPdfExportOptions* options,
                                CPdfObject* existing);
 } // namespace PDFExport

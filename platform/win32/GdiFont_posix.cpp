@@ -124,6 +124,8 @@ bool LoadFontFile(FontObject& font)
             PutBe32(out, Be32(b, entry + 12));
             at += (size_t(Be32(b, entry + 12)) + 3) & ~size_t(3);
         }
+        // A CJK face is megabytes: grown piece by piece it would be copied over and over.
+        out.reserve(at);
         for (uint16_t i = 0; i < numTables; ++i)
         {
             const size_t entry = directory + 12 + 16 * size_t(i);

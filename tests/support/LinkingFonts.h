@@ -1,8 +1,9 @@
 // Pins fontconfig to a font set for text in many scripts: Liberation Sans (with "Arial" and
 // "sans-serif" as aliases of it), DejaVu Sans (Arabic, Hebrew), WenQuanYi Zen Hei (Chinese,
 // Japanese, Korean) and Symbola (emoji), all outline TrueType fonts, and a FONTCONFIG_FILE
-// that lists only them. Include from one source of a test binary; the environment is set
-// before fontconfig first loads its configuration.
+// that lists only them, and a line of text in each script the set is for. Include from one
+// source of a test binary; the environment is set before fontconfig first loads its
+// configuration.
 #pragma once
 
 #include <cstdlib>
@@ -18,6 +19,23 @@ inline const char* const kLinkingFontFiles[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
     "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
     "/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf",
+};
+
+struct ScriptText
+{
+    const char* script;
+    std::u16string text;
+};
+
+// With a ligature (ffi), Arabic vowel marks and an emoji presentation sequence.
+inline const ScriptText kScripts[] = {
+    {"Latin", u"Grüße, café – naïve office"},
+    {"Cyrillic", u"Съешь же ещё этих булок"},
+    {"Greek", u"Καλημέρα κόσμε"},
+    {"CJK", u"你好世界 日本語のテキスト 한국어"},
+    {"Arabic", u"مَرحبا بالعالم"},
+    {"Hebrew", u"שלום עולם"},
+    {"Emoji", u"Party \U0001F600\U0001F389\u2603 \u2764\uFE0F"},
 };
 
 class LinkingFonts

@@ -334,7 +334,10 @@ void CImagesToPDF::DrawCell(CPdfDocPageExp* page, const LayoutCell& cell, CxImag
     const double imageW = image.GetWidth(), imageH = image.GetHeight();
     CPdfImageExp* xobject = m_exporter->AddImage(&image, nullptr);
     if (!xobject || imageW <= 0 || imageH <= 0)
-        throw CPdfLibException("the capture cannot become a PDF image");
+    {
+        const std::string& why = m_exporter->GetFailureReason();
+        throw CPdfLibException("the capture cannot become a PDF image" + (why.empty() ? "" : ": " + why));
+    }
 
     const double x = PixelsToPoints(r.left, dpiX);
     double y = pageHeight - PixelsToPoints(r.top, dpiY) - PixelsToPoints(h, dpiY);

@@ -7,6 +7,7 @@
 #include "pdf/writer/PdfExportOptions.h"
 #include "pdf/writer/PdfNamedObject.h"
 #include "platform/win32/GdiFont.h"
+#include "tests/pdf/writer/ExportTestSupport.h"
 #include "tests/pdf/writer/ToolRunner.h"
 #include "tests/support/FixtureFonts.h"
 
@@ -286,6 +287,28 @@ TEST(CompositeFont, CodesAndCidsOfCharactersInAndOutsideTheBmp)
     EXPECT_EQ(d.Show(u"A\xDC00"), 0); // nothing written for a text with a lone surrogate
 }
 
+TEST(CompositeFont, CidToGlyphMapIsWrittenCompressed)
+{
+    Document d(Request(L"DejaVu Sans", 204), 1);
+    auto* font = dynamic_cast<CPdfType0Font*>(d.Font());
+    ASSERT_TRUE(font);
+    ASSERT_EQ(d.Show(u"A\u0416"), 1);
+    ASSERT_EQ(d.doc.PrepareFonts(nullptr), 1);
+    CPdfCIDType2Font* cid = font->GetDescendant();
+    auto* stream = PdfItemAsStream(d.doc.Resolve(cid->GetDictItem("CIDToGIDMap")));
+    ASSERT_NE(stream, nullptr);
+    stream->UpdateLength();
+    const std::string packed = stream->GetData();
+    EXPECT_EQ(PdfItemText(stream->GetDictionary()),
+              "<</Filter /FlateDecode\n/Length " + std::to_string(packed.size()) + "\n>>");
+    // Two bytes a CID up to the highest one used: the subset's glyphs 1 and 2, zero elsewhere.
+    std::string expected(2 * (0x416 + 1), '\0');
+    expected[2 * 0x41 + 1] = 1;
+    expected[2 * 0x416 + 1] = 2;
+    EXPECT_EQ(PdfTestSupport::InflateZlib(packed), expected);
+    EXPECT_LT(packed.size() * 20, expected.size());
+}
+
 namespace
 {
 // The dark pixels' bounding box of a binary PGM (P5) image: left, top, right, bottom.
@@ -441,6 +464,28 @@ TEST(CompositeFont, NoFontProgramFailsTheSaveInsteadOfAnEmptyFontFile)
     const std::string path = folder / "broken.pdf";
     EXPECT_EQ(doc.Save(std::wstring(path.begin(), path.end()).c_str(), nullptr), 2);
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(CompositeFont, MeasuresAndEmbedsFromTheFaceItWasMadeFrom)
+{
+    // A CJK face is megabytes: the font keeps the information object it was given, its
+    // bytes not copied, while a simple TrueType face still gets one of its kind.
+    const LOGFONTW request = Request(L"DejaVu Sans", 204);
+    CPdfFreeTypedFontInfo* info = CreateFreeTypedFontInfo(&request, nullptr);
+    ASSERT_NE(info, nullptr);
+    CPdfExport doc;
+    std::unique_ptr<CPdfType0Font> font(CreatePdfType0Font(info, doc.GetTable(), &request));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetFontInfo(), info);
+    EXPECT_EQ(font->GetDescendant()->GetFontInfo()->GetFontData(), info->GetFontData());
+    std::unique_ptr<CPdfTrueTypeFont> simple(CreatePdfTrueTypeFont(info, doc.GetTable(), &request));
+    ASSERT_NE(simple, nullptr);
+    EXPECT_NE(dynamic_cast<CPdfTrueTypeFontInfo*>(simple->GetFontInfo()), nullptr);
+    info->Release();
+    EXPECT_EQ(CodeOf(font.get(), 0x416), 0x416);
+    double width = 0;
+    EXPECT_TRUE(font->GetUnicodeCharWidth(0x416, width));
+    EXPECT_GT(width, 0);
 }
 
 TEST(FontObjects, NamesAndTextConversion)

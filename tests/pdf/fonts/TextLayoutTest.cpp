@@ -8,6 +8,7 @@
 #include "pdf/writer/PdfNamedObject.h"
 #include "pdf/writer/PdfStreamObj.h"
 #include "platform/win32/GdiFont.h"
+#include "tests/pdf/writer/ExportTestSupport.h"
 #include "tests/pdf/writer/ToolRunner.h"
 #include "tests/support/LinkingFonts.h"
 
@@ -23,6 +24,8 @@
 using namespace PDFExport;
 using PdfTestTools::RunTool;
 using PdfTestTools::TempFolder;
+using SnapTestFonts::kScripts;
+using SnapTestFonts::ScriptText;
 
 namespace
 {
@@ -90,10 +93,14 @@ struct Document
     }
 };
 
+// A stream's bytes, inflated when the stream is compressed.
 std::string StreamData(CPdfExport& doc, CPdfItem* reference)
 {
     const CPdfStreamObj* stream = PdfItemAsStream(doc.Resolve(reference));
-    return stream ? std::string(stream->GetData()) : std::string();
+    if (!stream)
+        return {};
+    const bool flate = PdfItemText(stream->GetDictionary()->GetItem("Filter")) == "/FlateDecode";
+    return flate ? PdfTestSupport::InflateZlib(stream->GetData()) : stream->GetData();
 }
 
 // Every font the document draws with: the chosen ones and the fonts they link to.
@@ -181,21 +188,6 @@ std::string Utf8(const std::u16string& text)
     return out;
 }
 
-struct ScriptText
-{
-    const char* script;
-    std::u16string text;
-};
-
-const ScriptText kScripts[] = {
-    {"Latin", u"Grüße, café – naïve office"},
-    {"Cyrillic", u"Съешь же ещё этих булок"},
-    {"Greek", u"Καλημέρα κόσμε"},
-    {"CJK", u"你好世界 日本語のテキスト 한국어"},
-    {"Arabic", u"مَرحبا بالعالم"},
-    {"Hebrew", u"שלום עולם"},
-    {"Emoji", u"Party \U0001F600\U0001F389\u2603 \u2764\uFE0F"},
-};
 } // namespace
 
 TEST(TextLayout, BidiLevelsAndVisualOrder)

@@ -4,6 +4,7 @@
 #include "pdf/writer/PdfExport.h"
 #include "pdf/writer/PdfFilterChain.h"
 #include "pdf/writer/PdfImageXObject.h"
+#include "pdf/writer/PdfLibException.h"
 #include "pdf/writer/PdfNamedObject.h"
 #include "pdf/writer/PdfNumericObject.h"
 #include "pdf/writer/PdfStreamObj.h"
@@ -536,6 +537,38 @@ TEST(PdfImage, PicturesThatCannotBecomeImages)
     CxImage picture = FlatScreen(4, 4);
     EXPECT_EQ(MakeImageXObject(nullptr, &picture, doc.GetOptions(), &object), nullptr);
     EXPECT_EQ(MakeImageXObject(doc.GetPageResource(), &picture, nullptr, &object), nullptr);
+}
+
+TEST(PdfImage, FailuresThatHaveAReasonSayIt)
+{
+    // Wider than a JPEG can be: the exporter keeps the reason for its caller.
+    CPdfExport doc;
+    CPdfExportOptions options;
+    options.SetColorImageFilter(MakeDCTDecodeFilter().get());
+    doc.SetOptions(options);
+    CxImage wide = Noise(65535, 2);
+    EXPECT_EQ(doc.AddImage(&wide), nullptr);
+    EXPECT_EQ(doc.GetFailureReason(), "the 65535 x 2 picture cannot be encoded with DCTDecode");
+    CxImage fine = Noise(20, 20);
+    EXPECT_NE(doc.AddImage(&fine), nullptr);
+    EXPECT_EQ(doc.GetFailureReason(), "");
+
+    // A chain that takes the bitmap to an image codec, over a picture without one.
+    CPdfDictionary chain;
+    auto names = std::make_unique<CPdfArray>();
+    names->AddPtr(new CPdfNamedObject(kFilterFlateDecode));
+    names->AddPtr(new CPdfNamedObject(kFilterDCTDecode));
+    chain.SetItemPtr("Filter", names.release());
+    CxImage empty;
+    try
+    {
+        MakeColorImage(doc.GetPageResource(), empty, doc.GetOptions(), &chain, nullptr);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const CPdfLibException& failure)
+    {
+        EXPECT_STREQ(failure.what(), "the picture has no bitmap for the image filter to encode");
+    }
 }
 
 TEST(PdfImage, ExistingObjectIsRefilledNotNamedAndGetsTheStreamFilter)

@@ -353,7 +353,7 @@ TEST(PdfImagesProgram, RefusesUnknownOptionsAndTakesDashedNamesAfterTheirMarker)
     const std::string usage =
         "usage: pdf_images [--encrypt rc4-40|rc4-128|aes-128] [--user-password TEXT]\n"
         "                  [--owner-password TEXT] [--allow print,modify,copy,annotate|none]\n"
-        "                  [--header TEXT] [--footer TEXT] [--font FACE]\n"
+        "                  [--header TEXT] [--footer TEXT] [--font FACE] [--caption TEXT]\n"
         "                  [--] OUT.pdf IMAGE...\n";
     const struct
     {
@@ -423,10 +423,10 @@ TEST(PdfImagesProgram, DrawsHeaderAndFooterWithThePageNumber)
     const char* saved = std::getenv("FONTCONFIG_FILE");
     const std::string keep = saved ? saved : "";
     setenv("FONTCONFIG_FILE", (folder / "fonts.conf").c_str(), 1);
-    const ToolResult made =
-        RunTool({SNAP_PDF_IMAGES, "--header", "Seite [PAGE_NUMBER] \u00E9\u0416", "--footer",
-                 "[PAGE_NUMBER]/[PAGE_NUMBER]", folder / "out.pdf", image, image},
-                folder.Path());
+    const ToolResult made = RunTool({SNAP_PDF_IMAGES, "--header", "Seite [PAGE_NUMBER] \u00E9\u0416",
+                                     "--footer", "[PAGE_NUMBER]/[PAGE_NUMBER]", "--caption", "Bild caf\u00E9",
+                                     folder / "out.pdf", image, image},
+                                    folder.Path());
     // A letter no installed font has is drawn as a box and named.
     const ToolResult boxes = RunTool(
         {SNAP_PDF_IMAGES, "--header", "a\U00016A40\U00016A41", folder / "boxes.pdf", image}, folder.Path());
@@ -458,6 +458,7 @@ TEST(PdfImagesProgram, DrawsHeaderAndFooterWithThePageNumber)
         EXPECT_NE(text.out.find(std::string("Seite ") + page + " \u00E9\u0416"), std::string::npos)
             << text.out;
         EXPECT_NE(text.out.find(std::string(page) + "/" + page), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find("Bild caf\u00E9"), std::string::npos) << text.out;
     }
     const ToolResult fonts = RunTool({"pdffonts", folder / "out.pdf"}, folder.Path());
     EXPECT_NE(fonts.out.find("CID TrueType      Identity-H       yes yes yes"), std::string::npos)
