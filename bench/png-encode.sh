@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # PNG encoding of two 4K screenshots (a real desktop and a synthetic one) beside bare
 # libpng (bench/PngEncodeBench.cpp) on one processor and on all, RUNS times with the load
-# average before each run; then, where
-# valgrind is installed, one encode of each under callgrind on one processor, whose
-# instruction counts the load does not change. Builds the release program first.
+# average before each run; then, where valgrind is installed, one encode of each under
+# callgrind on one processor, whose instruction counts the load does not change. Builds
+# the release program first.
 #   bench/png-encode.sh [RUNS] [MEASUREMENTS PER RUN]
 set -euo pipefail
 cd "$(dirname "$0")/.."
