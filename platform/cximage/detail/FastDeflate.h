@@ -1,8 +1,9 @@
 // Raw deflate (RFC 1951) made for screen pictures at many times zlib's speed: PNG rows of
-// flat areas, repeated rows and small glyphs. One hash probe of four bytes a position, then
-// the same place one row up; matches are taken greedily and stretched 8 bytes at a time;
-// long stretches without a match are probed ever more sparsely. Each block of symbols gets
-// one dynamic Huffman table built from its counts, and is written in one pass.
+// flat areas, repeated rows and small glyphs. At each position one hash probe of four bytes
+// and a probe of the same place one row up; the longer match is taken greedily, compared
+// 16 bytes at a time; long stretches without a match are probed ever more sparsely. Each
+// block of symbols gets one dynamic Huffman table built from its counts, and is written in
+// one pass.
 //
 // Pieces compressed apart join into one stream: a piece may take its matches from up to
 // 32 KiB of data before it (which an inflater has written by then), and ends byte-aligned
