@@ -137,6 +137,8 @@ TEST(PngWrite, ChunksAndFilteredScanlinesAreExact)
             EXPECT_EQ((std::vector<BYTE>{0, 0, 0x0E, 0xC4, 0, 0, 0x12, 0x74, 1}), chunks[1].data);
             EXPECT_EQ("IEND", chunks.back().type);
             EXPECT_TRUE(chunks.back().data.empty());
+            const std::vector<BYTE> iend = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+            EXPECT_EQ(iend, std::vector<BYTE>(file.end() - 12, file.end()));
             for (size_t i = 2; i + 1 < chunks.size(); ++i)
                 EXPECT_EQ("IDAT", chunks[i].type) << i;
             const std::vector<BYTE> stream = ImageData(chunks);
