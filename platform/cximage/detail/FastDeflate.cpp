@@ -158,16 +158,29 @@ public:
         HuffmanCodes(litLenBits, kLitLenSymbols, litLenCode);
         HuffmanCodes(distBits, kDistSymbols, distCode);
         WriteHeader(litLenBits, distBits, final, bits);
+        // Each literal's code with its length in the top byte; each length's code with its
+        // extra bits after it, and their length.
+        uint32_t literal[256];
+        for (unsigned b = 0; b < 256; ++b)
+            literal[b] = litLenCode[b] | uint32_t(litLenBits[b]) << 24;
+        uint32_t length[256];
+        for (unsigned len = 3; len <= kMaxMatch; ++len)
+        {
+            const unsigned lc = kTables.lengthCode[len - 3], bitsOfCode = litLenBits[257 + lc];
+            length[len - 3] = (litLenCode[257 + lc] | (len - kLengthBase[lc]) << bitsOfCode) |
+                              uint32_t(bitsOfCode + kLengthExtra[lc]) << 24;
+        }
+        auto put = [&bits](uint32_t entry) { bits.Put(entry & 0xFFFFFF, entry >> 24); };
         for (size_t i = 0; i < count; ++i)
         {
             const uint32_t s = symbols[i];
             if (!(s & kMatchFlag))
             {
-                bits.Put(litLenCode[s], litLenBits[s]);
+                put(literal[s]);
                 if (++i < count && !(symbols[i] & kMatchFlag))
                 {
                     // Two literals fit between flushes.
-                    bits.Put(litLenCode[symbols[i]], litLenBits[symbols[i]]);
+                    put(literal[symbols[i]]);
                     bits.Flush();
                     continue;
                 }
@@ -176,12 +189,9 @@ public:
                     break;
             }
             const uint32_t m = symbols[i];
-            const unsigned len = (m >> 15 & 0xFF) + 3, dist = (m & 0x7FFF) + 1;
-            const unsigned lc = kTables.lengthCode[len - 3], dc = kTables.DistCode(dist);
-            bits.Put(litLenCode[257 + lc], litLenBits[257 + lc]);
-            bits.Put(len - kLengthBase[lc], kLengthExtra[lc]);
-            bits.Put(distCode[dc], distBits[dc]);
-            bits.Put(dist - kDistBase[dc], kDistExtra[dc]);
+            const unsigned dist = (m & 0x7FFF) + 1, dc = kTables.DistCode(dist);
+            put(length[m >> 15 & 0xFF]);
+            bits.Put(distCode[dc] | (dist - kDistBase[dc]) << distBits[dc], distBits[dc] + kDistExtra[dc]);
             bits.Flush();
         }
         bits.Put(litLenCode[256], litLenBits[256]);
@@ -189,8 +199,8 @@ public:
         out = bits;
     }
 
-    // The most bytes that Write makes of count symbols.
-    static size_t Bound(size_t count) { return 1024 + count * 7; }
+    // The most bytes that Write makes of count symbols, with the 8 that a flush stores.
+    static constexpr size_t Bound(size_t count) { return 1024 + count * 7 + 8; }
 
 private:
     static void WriteHeader(const uint8_t* litLenBits, const uint8_t* distBits, bool final, BitWriter& bits)
@@ -274,8 +284,8 @@ private:
 class Compressor
 {
 public:
-    Compressor(std::vector<BYTE>& out, uint32_t* table, uint32_t* symbols)
-        : m_out(out), m_table(table), m_symbols(symbols), m_used(out.size())
+    Compressor(std::vector<BYTE>& out, uint32_t* table, uint32_t* symbols, BYTE* scratch)
+        : m_out(out), m_table(table), m_symbols(symbols), m_scratch(scratch)
     {
     }
 
@@ -329,7 +339,7 @@ public:
             Literal(data[p]);
         if (m_count > 0 || last)
             WriteBlock(last);
-        BitWriter bits = Open(16);
+        BitWriter bits = Open();
         if (!last)
         {
             // An empty stored block ends the piece on a byte.
@@ -342,7 +352,6 @@ public:
         else if (bits.Count())
             bits.Put(0, 8 - bits.Count());
         Close(bits);
-        m_out.resize(m_used);
     }
 
 private:
@@ -364,23 +373,21 @@ private:
             WriteBlock(false);
     }
 
-    BitWriter Open(size_t room)
-    {
-        m_out.resize(m_used + room + 16);
-        return BitWriter(m_out.data() + m_used, m_bits, m_bitCount);
-    }
+    // Blocks are written into the scratch space (uncleared, unlike a vector's growth), and
+    // their whole bytes appended; the bits of a byte left unfinished carry over.
+    BitWriter Open() { return BitWriter(m_scratch, m_bits, m_bitCount); }
 
     void Close(BitWriter& bits)
     {
         bits.Flush();
-        m_used = size_t(bits.At() - m_out.data());
+        m_out.insert(m_out.end(), m_scratch, bits.At());
         m_bits = bits.Bits();
         m_bitCount = bits.Count();
     }
 
     void WriteBlock(bool final)
     {
-        BitWriter bits = Open(BlockWriter::Bound(m_count));
+        BitWriter bits = Open();
         BlockWriter::Write(m_symbols, m_count, m_litLen.data(), m_dist.data(), final, bits);
         Close(bits);
         m_count = 0;
@@ -391,17 +398,18 @@ private:
     std::vector<BYTE>& m_out;
     uint32_t* m_table;
     uint32_t* m_symbols;
+    BYTE* m_scratch;
     size_t m_count = 0;
     std::array<uint32_t, kLitLenSymbols> m_litLen{};
     std::array<uint32_t, kDistSymbols> m_dist{};
-    size_t m_used;
     uint64_t m_bits = 0;
     unsigned m_bitCount = 0;
 };
 } // namespace
 
 FastDeflater::FastDeflater()
-    : m_table(new uint32_t[size_t(1) << kHashBits]()), m_symbols(new uint32_t[kBlockSymbols])
+    : m_table(new uint32_t[size_t(1) << kHashBits]()), m_symbols(new uint32_t[kBlockSymbols]),
+      m_scratch(new BYTE[BlockWriter::Bound(kBlockSymbols)])
 {
 }
 
@@ -410,6 +418,6 @@ FastDeflater::~FastDeflater() = default;
 void FastDeflater::Compress(const BYTE* data, size_t begin, size_t end, size_t stride, bool last,
                             std::vector<BYTE>& out)
 {
-    Compressor(out, m_table.get(), m_symbols.get()).Run(data, begin, end, stride, last);
+    Compressor(out, m_table.get(), m_symbols.get(), m_scratch.get()).Run(data, begin, end, stride, last);
 }
 } // namespace cximage

@@ -37,5 +37,6 @@ public:
 private:
     std::unique_ptr<uint32_t[]> m_table;
     std::unique_ptr<uint32_t[]> m_symbols;
+    std::unique_ptr<BYTE[]> m_scratch;
 };
 } // namespace cximage
