@@ -1,12 +1,14 @@
-// PNG encoding of a 3840 x 2160 screenshot-like capture (ScreenshotLike.h) with the kit's
-// defaults, beside bare libpng at zlib level 6 with its default filter choice writing the
-// same pixels to memory (the RGB rows made before the clock starts), in one run: on one
-// processor (this process pinned to the one it runs on) and on all it may use. Prints the
-// medians of RUNS (wall and CPU time) and the ratios ours / libpng (goal: at most 0.1 on
-// one processor) and the ratio of the file sizes (goal: at most 1.15).
-// Usage: bench_png_encode [RUNS], or bench_png_encode --once ours|libpng to encode once on
-// one processor (for callgrind's instruction counts, which the load of a shared machine
-// does not change); bench/png-encode.sh runs both.
+// PNG encoding of two 3840 x 2160 screenshots with the kit's defaults, beside bare libpng at
+// zlib level 6 with its default filter choice writing the same pixels to memory (the RGB
+// rows made before the clock starts), in one run: on one processor (this process pinned to
+// the one it runs on) and on all it may use. The pictures: a real desktop captured under
+// Xvfb (bench/fixtures, made by bench/make-desktop-fixture.sh) and the synthetic one of
+// ScreenshotLike.h. Prints the medians of RUNS (wall and CPU time) with min-max, the ratios
+// ours / libpng (goal: at most 0.1 on one processor) and the ratio of the file sizes (goal:
+// at most 1.15).
+// Usage: bench_png_encode [RUNS], or bench_png_encode --once ours|libpng [desktop] to
+// encode once on one processor (for callgrind's instruction counts, which the load of a
+// shared machine does not change); bench/png-encode.sh runs both.
 #include "bench/ScreenshotLike.h"
 
 #include <png.h>
@@ -18,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -101,13 +105,10 @@ double Max(const std::vector<double>& v)
 {
     return *std::max_element(v.begin(), v.end());
 }
-} // namespace
 
-int main(int argc, char** argv)
+// The pixels as PNG rows from the top: red, green, blue.
+std::vector<BYTE> RgbRows(const CxImage& capture)
 {
-    const std::string once = argc > 2 && std::string(argv[1]) == "--once" ? argv[2] : "";
-    const int runs = argc > 1 && once.empty() ? std::max(1, std::atoi(argv[1])) : 5;
-    const CxImage capture = MakeScreenshotLike(kWidth, kHeight);
     std::vector<BYTE> rgb(size_t(kWidth) * kHeight * 3);
     for (DWORD y = 0; y < kHeight; ++y)
     {
@@ -120,6 +121,44 @@ int main(int argc, char** argv)
             out[3 * x + 2] = bgr[3 * x];
         }
     }
+    return rgb;
+}
+
+struct Picture
+{
+    const char* name;
+    CxImage capture;
+    std::vector<BYTE> rgb;
+};
+
+bool LoadDesktop(CxImage& image)
+{
+    std::ifstream in(SNAP_DESKTOP_FIXTURE, std::ios::binary);
+    const std::vector<BYTE> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!image.Decode(file.data(), static_cast<DWORD>(file.size()), CXIMAGE_FORMAT_PNG) ||
+        image.GetWidth() != kWidth || image.GetHeight() != kHeight || image.GetBpp() != 24 ||
+        image.AlphaIsValid())
+    {
+        std::fprintf(stderr, "cannot read the 3840 x 2160 RGB picture %s: %s\n", SNAP_DESKTOP_FIXTURE,
+                     image.GetLastError());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string once = argc > 2 && std::string(argv[1]) == "--once" ? argv[2] : "";
+    const int runs = argc > 1 && once.empty() ? std::max(1, std::atoi(argv[1])) : 5;
+    std::vector<Picture> pictures(2);
+    pictures[0].name = "desktop";
+    pictures[1].name = "synthetic";
+    if (!LoadDesktop(pictures[0].capture))
+        return 1;
+    pictures[1].capture = MakeScreenshotLike(kWidth, kHeight);
+    for (Picture& picture : pictures)
+        picture.rgb = RgbRows(picture.capture);
     cpu_set_t all;
     if (sched_getaffinity(0, sizeof all, &all) != 0)
     {
@@ -136,44 +175,50 @@ int main(int argc, char** argv)
     } settings[] = {{"one processor", &one}, {"all processors", &all}};
     if (!once.empty())
     {
+        const Picture& picture = pictures[argc > 3 && std::string(argv[3]) == "desktop" ? 0 : 1];
         std::vector<BYTE> bytes;
-        CxImage image = capture;
+        CxImage image = picture.capture;
         sched_setaffinity(0, sizeof one, &one);
-        const bool done = once == "libpng" ? EncodeWithLibpng(rgb, bytes) : EncodeWithTheKit(image, bytes);
+        const bool done =
+            once == "libpng" ? EncodeWithLibpng(picture.rgb, bytes) : EncodeWithTheKit(image, bytes);
         return done ? 0 : 1;
     }
-    for (const auto& setting : settings)
-    {
-        if (sched_setaffinity(0, sizeof *setting.set, setting.set) != 0)
+    for (const Picture& picture : pictures)
+        for (const auto& setting : settings)
         {
-            std::perror("sched_setaffinity");
-            return 1;
-        }
-        Figures ours, libpng;
-        std::vector<BYTE> bytes;
-        CxImage image = capture;
-        for (int i = 0; i < runs; ++i)
-        {
-            // Interleaved, so that a change of load falls on both.
-            const bool done =
-                Measure(libpng, [&] { return EncodeWithLibpng(rgb, bytes) ? bytes.size() : 0; }) &&
-                Measure(ours, [&] { return EncodeWithTheKit(image, bytes) ? bytes.size() : 0; });
-            if (!done)
+            if (sched_setaffinity(0, sizeof *setting.set, setting.set) != 0)
             {
-                std::fprintf(stderr, "an encoder failed\n");
+                std::perror("sched_setaffinity");
                 return 1;
             }
+            Figures ours, libpng;
+            std::vector<BYTE> bytes;
+            CxImage image = picture.capture;
+            for (int i = 0; i < runs; ++i)
+            {
+                // Interleaved, so that a change of load falls on both.
+                const bool done =
+                    Measure(libpng,
+                            [&] { return EncodeWithLibpng(picture.rgb, bytes) ? bytes.size() : 0; }) &&
+                    Measure(ours, [&] { return EncodeWithTheKit(image, bytes) ? bytes.size() : 0; });
+                if (!done)
+                {
+                    std::fprintf(stderr, "an encoder failed\n");
+                    return 1;
+                }
+            }
+            const std::string where = std::string(picture.name) + ", " + setting.name;
+            std::printf("%s (%d processors): libpng z6 %.1f ms (%.1f-%.1f), CPU %.1f ms, %zu bytes\n",
+                        where.c_str(), CPU_COUNT(setting.set), Median(libpng.wall) * 1e3,
+                        Min(libpng.wall) * 1e3, Max(libpng.wall) * 1e3, Median(libpng.cpu) * 1e3,
+                        libpng.bytes);
+            std::printf("%s: ours %.1f ms (%.1f-%.1f), CPU %.1f ms, %zu bytes\n", where.c_str(),
+                        Median(ours.wall) * 1e3, Min(ours.wall) * 1e3, Max(ours.wall) * 1e3,
+                        Median(ours.cpu) * 1e3, ours.bytes);
+            std::printf("%s: ratio ours / libpng: wall %.3f, CPU %.3f (goal on one processor: at most 0.1); "
+                        "size %.3f (goal: at most 1.15)\n",
+                        where.c_str(), Median(ours.wall) / Median(libpng.wall),
+                        Median(ours.cpu) / Median(libpng.cpu), double(ours.bytes) / double(libpng.bytes));
         }
-        std::printf("%s (%d processors): libpng z6 %.1f ms (%.1f-%.1f), CPU %.1f ms, %zu bytes\n",
-                    setting.name, CPU_COUNT(setting.set), Median(libpng.wall) * 1e3, Min(libpng.wall) * 1e3,
-                    Max(libpng.wall) * 1e3, Median(libpng.cpu) * 1e3, libpng.bytes);
-        std::printf("%s: ours %.1f ms (%.1f-%.1f), CPU %.1f ms, %zu bytes\n", setting.name,
-                    Median(ours.wall) * 1e3, Min(ours.wall) * 1e3, Max(ours.wall) * 1e3,
-                    Median(ours.cpu) * 1e3, ours.bytes);
-        std::printf("%s: ratio ours / libpng: wall %.3f, CPU %.3f (goal on one processor: at most 0.1); "
-                    "size %.3f (goal: at most 1.15)\n",
-                    setting.name, Median(ours.wall) / Median(libpng.wall),
-                    Median(ours.cpu) / Median(libpng.cpu), double(ours.bytes) / double(libpng.bytes));
-    }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "platform/cximage/detail/Codec.h"
 #include "platform/cximage/detail/PixelRows.h"
 #include "platform/cximage/detail/PngScanlines.h"
+#include "platform/cximage/detail/RgbSwap.h"
 #include "platform/cximage/detail/RowDeflate.h"
 
 #include <libdeflate.h>
@@ -12,7 +13,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <csetjmp>
 #include <cstdint>
@@ -77,48 +77,15 @@ int SingleFilterType(int filters)
     }
 }
 
-// w pixels of three bytes with the first and third swapped (red, green, blue to blue,
-// green, red and back), a word at a time: each pixel is read
-// with the next one's first byte and written with a byte that the next one overwrites,
-// except the last, which has neither.
-static_assert(std::endian::native == std::endian::little);
-void SwapRedAndBlue(const BYTE* s, BYTE* bgr, uint32_t w)
-{
-    uint32_t x = 0;
-    for (; x + 1 < w; ++x, s += 3, bgr += 3)
-    {
-        uint32_t v;
-        std::memcpy(&v, s, 4);
-        v = __builtin_bswap32(v) >> 8;
-        std::memcpy(bgr, &v, 4);
-    }
-    if (x < w)
-    {
-        bgr[0] = s[2];
-        bgr[1] = s[1];
-        bgr[2] = s[0];
-    }
-}
-
 // Image row y from the top as PNG samples: red, green, blue (and alpha).
 void RgbRow(const CxImage& img, DWORD y, bool alpha, BYTE* out)
 {
     const DWORD w = img.GetWidth(), row = img.GetHeight() - 1 - y;
     const BYTE* s = img.GetBits(row);
     const size_t step = img.GetBpp() / 8;
-    if (!alpha && step == 3)
-    {
-        SwapRedAndBlue(s, out, w);
-        return;
-    }
     if (!alpha)
     {
-        for (DWORD x = 0; x < w; ++x, s += step, out += 3)
-        {
-            out[0] = s[2];
-            out[1] = s[1];
-            out[2] = s[0];
-        }
+        (step == 3 ? cximage::SwapRedAndBlue : cximage::BgrxToRgb)(s, out, w);
         return;
     }
     const BYTE* a = img.AlphaGetPointer(0, static_cast<long>(row));
@@ -146,10 +113,9 @@ bool WriteChunk(CxFile* file, const char* type, const BYTE* data, size_t size)
     BYTE head[8];
     PutBigEndian(head, static_cast<uint32_t>(size));
     std::memcpy(head + 4, type, 4);
-    uLong crc = crc32(0, head + 4, 4);
-    // Never with null data: zlib then answers the initial value instead.
+    uint32_t crc = libdeflate_crc32(0, head + 4, 4);
     if (size > 0)
-        crc = crc32_z(crc, data, size);
+        crc = libdeflate_crc32(crc, data, size);
     BYTE tail[4];
     PutBigEndian(tail, static_cast<uint32_t>(crc));
     return file->Write(head, 1, 8) == 8 && (size == 0 || file->Write(data, 1, size) == size) &&
@@ -166,7 +132,7 @@ bool WriteRgbData(const CxImage& img, bool alpha, int filterType, CxFile* file, 
 {
     const size_t channels = alpha ? 4 : 3;
     const size_t n = size_t(img.GetWidth()) * channels;
-    const cximage::RowSource rows = [&](size_t first, size_t last, std::vector<BYTE>& out)
+    const cximage::RowSource rows = [&](size_t first, size_t last, BYTE* out)
     {
         std::vector<BYTE> raw(2 * n);
         BYTE* cur = raw.data();
@@ -174,13 +140,11 @@ bool WriteRgbData(const CxImage& img, bool alpha, int filterType, CxFile* file, 
         const bool needsPrev = filterType >= PNG_FILTER_VALUE_UP;
         if (first > 0 && needsPrev)
             RgbRow(img, static_cast<DWORD>(first - 1), alpha, prev);
-        const size_t at = out.size();
-        out.resize(at + (last - first) * (n + 1));
         for (size_t y = first; y < last; ++y)
         {
             RgbRow(img, static_cast<DWORD>(y), alpha, cur);
             cximage::FilterRow(filterType, cur, y > 0 && needsPrev ? prev : nullptr, n, channels,
-                               out.data() + at + (y - first) * (n + 1));
+                               out + (y - first) * (n + 1));
             std::swap(cur, prev);
         }
     };
@@ -196,22 +160,23 @@ bool WriteRgbData(const CxImage& img, bool alpha, int filterType, CxFile* file, 
         pending.clear();
         return written;
     };
-    // libdeflate in one call is about twice as fast as zlib on one processor; the pieces
-    // win from about three idle ones, and hold less memory for a large image.
+    // The fast levels go in pieces on the idle processors (or this one alone). Otherwise
+    // libdeflate in one call is about twice as fast as zlib on one processor; zlib's
+    // pieces win from about three idle ones, and hold less memory for a large image.
+    const int level = img.GetPngCompressionLevel();
+    const bool fast = level >= 1 && level <= cximage::kFastestLevels;
     const unsigned idle = cximage::IdleProcessors();
     const uint64_t bytes = uint64_t(img.GetHeight()) * (n + 1);
-    if (idle < 3 && bytes <= kAtOnceBytes)
+    if (!fast && idle < 3 && bytes <= kAtOnceBytes)
     {
-        if (!cximage::DeflateRowsAtOnce(img.GetHeight(), n + 1, img.GetPngCompressionLevel(), rows, sink,
-                                        error))
+        if (!cximage::DeflateRowsAtOnce(img.GetHeight(), n + 1, level, rows, sink, error))
             return false;
     }
     else
     {
         // As libpng chooses for filtered rows.
         const int strategy = filterType == PNG_FILTER_VALUE_NONE ? Z_DEFAULT_STRATEGY : Z_FILTERED;
-        if (!cximage::DeflateRows(img.GetHeight(), n + 1, img.GetPngCompressionLevel(), strategy, rows, sink,
-                                  error, idle))
+        if (!cximage::DeflateRows(img.GetHeight(), n + 1, level, strategy, rows, sink, error, idle))
             return false;
     }
     if ((!pending.empty() && !WriteChunk(file, "IDAT", pending.data(), pending.size())) ||
@@ -322,7 +287,7 @@ bool CxImagePNG::DecodePlain(const std::vector<BYTE>& file, size_t& end)
         BYTE* bgr = GetBits(row);
         if (!alpha)
         {
-            SwapRedAndBlue(s, bgr, w);
+            cximage::SwapRedAndBlue(s, bgr, w);
             continue;
         }
         BYTE* a = AlphaGetPointer(0, static_cast<long>(row));

@@ -1,5 +1,7 @@
 #include "platform/cximage/detail/RowDeflate.h"
 
+#include "platform/cximage/detail/FastDeflate.h"
+
 #include <libdeflate.h>
 #include <sched.h>
 #include <zlib.h>
@@ -26,22 +28,34 @@ struct Piece
     size_t last = 0;
     std::vector<BYTE> out;
     size_t inputSize = 0;
-    uLong adler = 0;
+    uint32_t adler = 0;
     bool done = false;
     std::string error;
 };
 
-// One raw deflate stream, reset for every piece a thread takes.
+// One raw deflate stream, reset for every piece a thread takes: zlib's, or at the fast
+// levels our own (FastDeflate.h), which reaches back over the cut by itself.
 class PieceCompressor
 {
 public:
-    PieceCompressor(int level, int strategy)
+    PieceCompressor(int level, int strategy) : m_fast(level >= 1 && level <= kFastestLevels)
     {
-        m_ready = deflateInit2(&m_z, level, Z_DEFLATED, -15, 8, strategy) == Z_OK;
+        if (!m_fast)
+            m_ready = deflateInit2(&m_z, level, Z_DEFLATED, -15, 8, strategy) == Z_OK;
+        else
+            try
+            {
+                m_fastDeflater = std::make_unique<FastDeflater>();
+                m_ready = true;
+            }
+            catch (const std::bad_alloc&)
+            {
+                // Not ready: each piece then reports that it cannot start.
+            }
     }
     ~PieceCompressor()
     {
-        if (m_ready)
+        if (m_ready && !m_fast)
             deflateEnd(&m_z);
     }
     PieceCompressor(const PieceCompressor&) = delete;
@@ -62,31 +76,42 @@ public:
 private:
     void Compress(Piece& piece, size_t rowBytes, bool last, const RowSource& source)
     {
-        if (!m_ready || deflateReset(&m_z) != Z_OK)
+        if (!m_ready || (!m_fast && deflateReset(&m_z) != Z_OK))
         {
             piece.error = "the compressor cannot start";
             return;
         }
-        if (piece.first > 0)
+        // The rows of the 32 KiB before the piece, then the piece's own.
+        const size_t back = std::min(piece.first, (kWindow + rowBytes - 1) / rowBytes);
+        const size_t begin = back * rowBytes;
+        piece.inputSize = (piece.last - piece.first) * rowBytes;
+        if (m_capacity < begin + piece.inputSize)
         {
-            const size_t back = std::min(piece.first, (kWindow + rowBytes - 1) / rowBytes);
-            m_input.clear();
-            source(piece.first - back, piece.first, m_input);
-            const size_t n = std::min(m_input.size(), kWindow);
-            if (deflateSetDictionary(&m_z, m_input.data() + m_input.size() - n, static_cast<uInt>(n)) != Z_OK)
+            // Uncleared: the source writes every byte.
+            m_input.reset(new BYTE[begin + piece.inputSize]);
+            m_capacity = begin + piece.inputSize;
+        }
+        source(piece.first - back, piece.last, m_input.get());
+        piece.adler = libdeflate_adler32(1, m_input.get() + begin, piece.inputSize);
+        if (m_fast)
+        {
+            m_fastDeflater->Compress(m_input.get(), begin, begin + piece.inputSize, rowBytes, last,
+                                     piece.out);
+            return;
+        }
+        if (begin > 0)
+        {
+            const size_t n = std::min(begin, kWindow);
+            if (deflateSetDictionary(&m_z, m_input.get() + begin - n, static_cast<uInt>(n)) != Z_OK)
             {
                 piece.error = "the compressor refused its dictionary";
                 return;
             }
         }
-        m_input.clear();
-        source(piece.first, piece.last, m_input);
-        piece.inputSize = m_input.size();
-        piece.adler = adler32_z(adler32(0, Z_NULL, 0), m_input.data(), m_input.size());
         const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-        piece.out.resize(deflateBound(&m_z, static_cast<uLong>(m_input.size())) + 64);
-        m_z.next_in = m_input.data();
-        m_z.avail_in = static_cast<uInt>(m_input.size());
+        piece.out.resize(deflateBound(&m_z, static_cast<uLong>(piece.inputSize)) + 64);
+        m_z.next_in = m_input.get() + begin;
+        m_z.avail_in = static_cast<uInt>(piece.inputSize);
         size_t used = 0;
         for (;;)
         {
@@ -110,9 +135,12 @@ private:
         piece.out.resize(used);
     }
 
+    bool m_fast;
+    std::unique_ptr<FastDeflater> m_fastDeflater;
     z_stream m_z{};
     bool m_ready = false;
-    std::vector<BYTE> m_input;
+    std::unique_ptr<BYTE[]> m_input;
+    size_t m_capacity = 0;
 };
 
 BYTE HeaderLevelBits(int level)
@@ -241,20 +269,19 @@ bool DeflateRowsAtOnce(size_t rows, size_t rowBytes, int level, const RowSource&
 {
     try
     {
-        std::vector<BYTE> input;
-        input.reserve(rows * rowBytes);
-        source(0, rows, input);
+        const size_t inputSize = rows * rowBytes;
+        std::unique_ptr<BYTE[]> input(new BYTE[std::max<size_t>(inputSize, 1)]);
+        source(0, rows, input.get());
         libdeflate_compressor* compressor = libdeflate_alloc_compressor(std::clamp(level, 0, 9));
         if (!compressor)
         {
             error = "out of memory";
             return false;
         }
-        const size_t bound = libdeflate_zlib_compress_bound(compressor, input.size());
+        const size_t bound = libdeflate_zlib_compress_bound(compressor, inputSize);
         // Uncleared: only the pages that the stream reaches are ever touched.
         std::unique_ptr<BYTE[]> output(new BYTE[bound]);
-        const size_t size =
-            libdeflate_zlib_compress(compressor, input.data(), input.size(), output.get(), bound);
+        const size_t size = libdeflate_zlib_compress(compressor, input.get(), inputSize, output.get(), bound);
         libdeflate_free_compressor(compressor);
         if (size == 0)
         {

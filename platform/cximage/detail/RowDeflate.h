@@ -12,12 +12,16 @@
 // same row more than once (the data before a piece is made again by its own thread): it
 // must be a pure function of the row numbers and must not throw.
 //
+// Levels 1 to kFastestLevels are compressed by our own deflate for screen pictures
+// (FastDeflate.h), many times zlib's speed at about the size of its level 6 for screenshots;
+// the others by zlib.
+//
 // Memory: at most about two pieces per thread are held at once, whatever the image's size.
 // Errors: false with a message (zlib's failure, or the sink's false, which stops the rest).
 //
 // DeflateRowsAtOnce makes the same stream in one call of libdeflate, about twice zlib's
 // speed on one processor, holding all the rows and their compressed form at once: the way
-// where too few processors are idle for the pieces to win.
+// at zlib's levels where too few processors are idle for the pieces to win.
 #pragma once
 
 #include "platform/win32/WinTypes.h"
@@ -30,15 +34,16 @@
 namespace cximage
 {
 constexpr size_t kRowDeflatePieceBytes = size_t(1) << 20;
+constexpr int kFastestLevels = 3;
 
-// Appends the bytes of rows [first, last), each rowBytes long, to out.
-using RowSource = std::function<void(size_t first, size_t last, std::vector<BYTE>& out)>;
+// Writes the bytes of rows [first, last), each rowBytes long, to out.
+using RowSource = std::function<void(size_t first, size_t last, BYTE* out)>;
 // Takes the next part of the stream; false stops the compression.
 using StreamSink = std::function<bool(const BYTE* data, size_t size)>;
 
-// level 0 to 9 and strategy as zlib's deflateInit2 takes them; threads 0: one per processor
-// (at most 8). One piece (a small image) is compressed on the calling thread. A piece holds
-// whole rows, at least one.
+// level 0 to 9 and strategy (zlib's levels only) as zlib's deflateInit2 takes them; threads 0: one per
+// processor (at most 8). One piece (a small image) is compressed on the calling thread. A piece holds whole
+// rows, at least one.
 bool DeflateRows(size_t rows, size_t rowBytes, int level, int strategy, const RowSource& source,
                  const StreamSink& sink, std::string& error, unsigned threads = 0,
                  size_t pieceBytes = kRowDeflatePieceBytes);

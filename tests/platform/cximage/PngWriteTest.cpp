@@ -7,6 +7,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -136,6 +137,8 @@ TEST(PngWrite, ChunksAndFilteredScanlinesAreExact)
             EXPECT_EQ((std::vector<BYTE>{0, 0, 0x0E, 0xC4, 0, 0, 0x12, 0x74, 1}), chunks[1].data);
             EXPECT_EQ("IEND", chunks.back().type);
             EXPECT_TRUE(chunks.back().data.empty());
+            const std::vector<BYTE> iend = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+            EXPECT_EQ(iend, std::vector<BYTE>(file.end() - 12, file.end()));
             for (size_t i = 2; i + 1 < chunks.size(); ++i)
                 EXPECT_EQ("IDAT", chunks[i].type) << i;
             const std::vector<BYTE> stream = ImageData(chunks);
@@ -235,10 +238,10 @@ std::vector<BYTE> Rows(size_t first, size_t last, size_t rowBytes)
 TEST(RowDeflate, PiecesOnAnyNumberOfThreadsMakeOneStream)
 {
     constexpr size_t kRows = 700, kRowBytes = 53;
-    const cximage::RowSource source = [](size_t first, size_t last, std::vector<BYTE>& out)
+    const cximage::RowSource source = [](size_t first, size_t last, BYTE* out)
     {
         const std::vector<BYTE> rows = Rows(first, last, kRowBytes);
-        out.insert(out.end(), rows.begin(), rows.end());
+        std::copy(rows.begin(), rows.end(), out);
     };
     const std::vector<BYTE> expected = Rows(0, kRows, kRowBytes);
     const struct
@@ -275,8 +278,8 @@ TEST(RowDeflate, PiecesOnAnyNumberOfThreadsMakeOneStream)
 
 TEST(RowDeflate, AFailingSinkStopsTheWork)
 {
-    const cximage::RowSource source = [](size_t first, size_t last, std::vector<BYTE>& out)
-    { out.insert(out.end(), (last - first) * 100, BYTE(first)); };
+    const cximage::RowSource source = [](size_t first, size_t last, BYTE* out)
+    { std::fill_n(out, (last - first) * 100, BYTE(first)); };
     for (const size_t failAt : {0u, 1u, 5u})
     {
         size_t calls = 0;
@@ -295,10 +298,10 @@ namespace
 TEST(RowDeflate, OneCallMakesTheSameStream)
 {
     constexpr size_t kRowBytes = 53;
-    const cximage::RowSource source = [](size_t first, size_t last, std::vector<BYTE>& out)
+    const cximage::RowSource source = [](size_t first, size_t last, BYTE* out)
     {
         const std::vector<BYTE> rows = Rows(first, last, kRowBytes);
-        out.insert(out.end(), rows.begin(), rows.end());
+        std::copy(rows.begin(), rows.end(), out);
     };
     for (const size_t rows : {size_t(700), size_t(1), size_t(0)})
         for (const int level : {0, 3, 9})
