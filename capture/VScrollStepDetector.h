@@ -60,6 +60,7 @@ private:
     StepSegments DoTestLineCompare();
     void PaintMarkers();
     void EraseMarkers();
+    void WaitForRepaint();
     bool Grab(CxImage& image, RECT& rect);
     void AppendFrame(RECT strip);
     scrollstep::View RowsOfView() const { return scrollstep::View{m_view.top, m_view.bottom}; }
@@ -69,6 +70,7 @@ private:
     std::vector<FrameRecord> m_frames;
     CxImage m_before;
     CxImage m_after;
+    CxImage m_shown; // the last after as grabbed
     IWindowWithScrollBarWrapper& m_wrapper;
     ScrollCapture& m_capture;
     std::vector<COLORREF> m_markers;
