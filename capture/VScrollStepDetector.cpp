@@ -127,6 +127,7 @@ void CVScrollStepDetector::EraseMarkers()
         m_markersShown = false;
         RedrawWindow(GetDesktopWindow(), &m_view, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         WaitForRepaint();
+        m_unmarked.Destroy();
         m_capture.WaitAfterScroll();
     }
     catch (...)
@@ -134,23 +135,39 @@ void CVScrollStepDetector::EraseMarkers()
     }
 }
 
-// The windows below repaint on their own time: wait until no marker is seen, for a second at
-// most (a window may well show one of their colours itself).
+// The windows below repaint on their own time, and the server may have filled them with their
+// background first (xterm's), which hides the markers long before the content is back. Where
+// the view's picture from before the markers is known and the window is where it was then,
+// that picture is waited for; else no marker may show. A second at most: a window that
+// changed meanwhile, or shows one of the markers' colours itself.
 void CVScrollStepDetector::WaitForRepaint()
 {
     const int rows = Height(m_view);
     const int x = m_view.left + (m_view.right - m_view.left) / 2;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (rows > 0 && !m_markers.empty() && std::chrono::steady_clock::now() < deadline)
+    CxImage now;
+    while (rows > 0 && std::chrono::steady_clock::now() < deadline)
     {
-        std::vector<uint32_t> column(size_t(rows), 0);
-        if (!ScreenColumn(x, m_view.top, column, false))
-            return;
-        int still = 0;
-        for (size_t i = 0; i < column.size() && i < m_markers.size(); ++i)
-            still += ColourOf(column[i]) == m_markers[i] ? 1 : 0;
-        if (still == 0)
-            return;
+        if (m_unmarked.IsValid())
+        {
+            if (!ReadView(now, m_view))
+                return;
+            if (scrollstep::RowsEqual(m_unmarked, now, RowsOfView(), m_view.top, m_view.bottom))
+                return;
+        }
+        else
+        {
+            if (m_markers.empty())
+                return;
+            std::vector<uint32_t> column(size_t(rows), 0);
+            if (!ScreenColumn(x, m_view.top, column, false))
+                return;
+            int still = 0;
+            for (size_t i = 0; i < column.size() && i < m_markers.size(); ++i)
+                still += ColourOf(column[i]) == m_markers[i] ? 1 : 0;
+            if (still == 0)
+                return;
+        }
         Sleep(2);
     }
 }
@@ -199,6 +216,9 @@ int CVScrollStepDetector::Calibrate()
 {
     m_wrapper.ScrollDown();
     m_wrapper.ScrollUp();
+    // Scrolled down and up again, the window shows this once the markers are erased.
+    if (!ReadView(m_unmarked, m_view))
+        m_unmarked.Destroy();
     PaintMarkers();
     RECT view = m_view;
     Grab(m_before, view);
@@ -223,6 +243,7 @@ int CVScrollStepDetector::Begin()
     // Before is the view as the markers find it: the middle column, where they go, takes no
     // part in the comparisons.
     m_before = first.image;
+    m_unmarked = first.image;
     m_frames.push_back(std::move(first));
     PaintMarkers();
     return 1;
@@ -255,6 +276,7 @@ bool CVScrollStepDetector::Step()
                 if (!m_frames.empty())
                     m_frames.back().source.bottom = strip.bottom - m_view.top;
                 AppendFrame(strip);
+                m_unmarked = m_shown;
                 PaintMarkers();
                 added = true;
             }
@@ -266,6 +288,7 @@ bool CVScrollStepDetector::Step()
         if (!IsRectEmpty(&strip))
         {
             AppendFrame(strip);
+            m_unmarked = m_shown;
             PaintMarkers();
             added = true;
         }

@@ -274,12 +274,9 @@ bool ScrollLine(unsigned long window, const RECT& area, bool down, bool& moved)
         habits.wheelMoves = true;
         return true;
     }
-    // A window that the wheel moved before and that did not draw within the wait may be
-    // slow (a loaded machine), not at its end: one more notch tells them apart, so that a
-    // capture does not end a page early.
+    // A window that the wheel has never moved may take the keys.
     if (habits.wheelMoves)
-        return PlayAndSettle(
-            window, area, [&] { return PlayWheel(area, down ? 1 : -1); }, moved);
+        return true;
     if (!PlayAndSettle(
             window, area, [&] { return PlayKeys(window, {page}); }, moved))
         return false;
