@@ -25,6 +25,7 @@ struct Geometry
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// What the command writes on its standard output.
 std::string Output(const std::string& command)
 {
     std::string text;
@@ -134,7 +135,7 @@ protected:
         WriteOptions(
             [](std::string& text)
             {
-                Replace(text, "<Action Name=\"Action\" Value=\"3\">", "<Action Name=\"Action\" Value=\"0\">");
+                SetCaptureAction(text, 0);
                 Replace(text, "Name=\"FileNameTemplatePrefix\" Value=\"Capture\"",
                         "Name=\"FileNameTemplatePrefix\" Value=\"Scroll\"");
                 Replace(text, "<CaptureScrollWindow Value=\"0\" />", "<CaptureScrollWindow Value=\"1\" />");
@@ -142,12 +143,6 @@ protected:
         // GTK's scrolling animations off, as on a desktop without them: a notch moves at once.
         fs::create_directories(m_root / "config/gtk-3.0");
         std::ofstream(m_root / "config/gtk-3.0/settings.ini") << "[Settings]\ngtk-enable-animations=0\n";
-    }
-
-    void TearDown() override
-    {
-        KillIfRunning(m_other.get());
-        ProgramWorld::TearDown();
     }
 
     // Numbered lines, the first and the last marked in words.
@@ -160,11 +155,6 @@ protected:
         return file;
     }
 
-    void StartOther(const std::vector<std::string>& command)
-    {
-        m_other = std::make_unique<ChildProcess>(command);
-    }
-
     // The hot key, a click at the window's centre, and the capture in the collection and in
     // its file: the stitched picture holds count text lines (in columns left .. right - 1),
     // the first and the last among them, in a height that fits them.
@@ -174,9 +164,8 @@ protected:
         ASSERT_FALSE(window.empty()) << title << " shows";
         const Geometry g = GeometryOf(window);
         setenv("SNAPCREST_DEBUG_OUTPUT", (m_root / "debug.log").c_str(), 1);
-        ProgramWorld::StartProgram();
+        StartProgramWithKeys();
         unsetenv("SNAPCREST_DEBUG_OUTPUT");
-        ASSERT_TRUE(WaitFor([] { return !KeyFree(); }, 20000)) << "the program took its hot keys";
         const POINT click{g.x + g.width / 2, g.y + g.height / 2};
         ASSERT_TRUE(Succeeds("xdotool mousemove " + std::to_string(click.x) + " " + std::to_string(click.y)));
         ASSERT_TRUE(Succeeds("xdotool key alt+Print"));
@@ -251,8 +240,6 @@ protected:
         const std::string last = ReadText(saved, lines[size_t(count) - 1] - 4, int(2 * period), m_root);
         EXPECT_NE(last.find("last"), std::string::npos) << last;
     }
-
-    std::unique_ptr<ChildProcess> m_other;
 };
 } // namespace
 
