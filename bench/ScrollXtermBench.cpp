@@ -1,9 +1,13 @@
 // The scrolling capture of another program's window: xterm with its scroll bar showing 2000
 // numbered lines, scrolled by wheel notches played through XTest (the stand-in's way with a
-// window that publishes no scroll figures), beside the bare cost of the same steps: the same
+// window that publishes no scroll figures), beside the bare cost of the same road: the same
 // notches, each followed by XShm grabs of the view (one segment, attached once) until the
 // picture has changed, which is the earliest that any capture can have the scrolled picture.
-// Both on one xterm in one run; prints both times, the time per step and the ratio.
+// The road has two parts, timed apart: to the start (from the terminal's end, bursts of
+// notches up until one moves nothing) and down to the end notch by notch. Every end is known
+// only once a notch has moved nothing for the stand-in's no-move time, which the bare road
+// waits as well. The capture's parts are the two that its Run calls in turn. Both on one xterm
+// in one run; prints the times, the time per step and the ratios.
 // bench/scroll-capture.sh runs it on a private Xvfb.
 // Usage: scroll_xterm_bench [lines]
 #include "capture/ScrollCapture.h"
@@ -31,6 +35,11 @@
 
 namespace
 {
+// The stand-in's time after which a notch that changed nothing has met an end
+// (kForeignNoMoveMs).
+constexpr double kNoMoveSeconds = 0.5;
+constexpr int kBurst = 25; // the stand-in's notches per look on the way to the start
+
 class Shipped : public CProgramOptions
 {
 public:
@@ -75,15 +84,18 @@ public:
         m_image->data = nullptr;
         XDestroyImage(m_image);
     }
-    // One notch (button 4 up, 5 down) and grabs until the picture changed; false when it did
-    // not within half a second.
-    bool Step(unsigned button)
+    // Notches (button 4 up, 5 down) and grabs until the picture changed; false when it did not
+    // within the no-move time.
+    bool Step(unsigned button, int notches = 1)
     {
-        XTestFakeButtonEvent(m_d, button, True, CurrentTime);
-        XTestFakeButtonEvent(m_d, button, False, CurrentTime);
+        for (int i = 0; i < notches; ++i)
+        {
+            XTestFakeButtonEvent(m_d, button, True, CurrentTime);
+            XTestFakeButtonEvent(m_d, button, False, CurrentTime);
+        }
         XSync(m_d, False);
         const auto start = std::chrono::steady_clock::now();
-        while (Seconds(start) < 0.5)
+        while (Seconds(start) < kNoMoveSeconds)
         {
             Grab();
             if (std::memcmp(m_last.data(), m_image->data, m_bytes) != 0)
@@ -148,39 +160,52 @@ int main(int argc, char** argv)
         return 1;
     const RECT view = capture.GetScrollAreaRect();
 
+    // Run's parts, each timed.
     auto start = std::chrono::steady_clock::now();
+    capture.ScrollToStartIfAsked();
+    const double toStart = Seconds(start);
+    start = std::chrono::steady_clock::now();
     CxImage out;
-    const int result = capture.Run(out);
-    const double whole = Seconds(start);
+    const int result = capture.CaptureByStepDetection(out);
+    const double stepping = Seconds(start);
+    capture.GetChosenWrapper()->Detach();
 
     Display* d = XOpenDisplay(nullptr);
     if (!d)
         return 1;
     XTestFakeMotionEvent(d, -1, (view.left + view.right) / 2, (view.top + view.bottom) / 2, CurrentTime);
     int steps = 0;
-    double reference = 0;
+    double bareToStart = 0, bareStepping = 0, bareSteps = 0;
     {
         BareScroller bare(d, view);
-        while (bare.Step(4))
+        // Back to the terminal's end, untimed, then the same road as the capture's.
+        while (bare.Step(5, kBurst))
         {
         }
         start = std::chrono::steady_clock::now();
-        std::chrono::steady_clock::time_point lastMoved = start;
-        while (bare.Step(5))
+        while (bare.Step(4, kBurst))
         {
-            ++steps;
-            lastMoved = std::chrono::steady_clock::now();
         }
-        reference = std::chrono::duration<double>(lastMoved - start).count();
+        bareToStart = Seconds(start);
+        start = std::chrono::steady_clock::now();
+        while (bare.Step(5))
+            ++steps;
+        bareStepping = Seconds(start);
+        bareSteps = bareStepping - kNoMoveSeconds;
     }
     XCloseDisplay(d);
+    const double whole = toStart + stepping, bare = bareToStart + bareStepping;
     std::printf("xterm with %d lines, view %ldx%ld, %d notches from the top to the end\n", lines,
                 long(view.right - view.left), long(view.bottom - view.top), steps);
-    std::printf("scrolling capture: %.2f s (%.1f ms a step), result %d, %ux%u\n", whole, whole * 1000 / steps,
-                result, out.GetWidth(), out.GetHeight());
-    std::printf("notches with XShm grabs until changed (reference): %.2f s (%.1f ms a step)\n", reference,
-                reference * 1000 / steps);
-    std::printf("ratio %.2f\n", whole / reference);
+    std::printf("scrolling capture: %.2f s, result %d, %ux%u\n", whole, result, out.GetWidth(),
+                out.GetHeight());
+    std::printf("  to the start %.2f s; down to the end %.2f s (%.1f ms a step)\n", toStart, stepping,
+                stepping * 1000 / steps);
+    std::printf("notches with XShm grabs until changed (reference): %.2f s\n", bare);
+    std::printf("  to the start %.2f s; down to the end %.2f s (%.1f ms a step without the end's wait)\n",
+                bareToStart, bareStepping, bareSteps * 1000 / steps);
+    std::printf("ratio %.2f (to the start %.2f, down to the end %.2f)\n", whole / bare, toStart / bareToStart,
+                stepping / bareStepping);
     wxTheApp->OnExit();
     wxEntryCleanup();
     return result == 1 ? 0 : 1;

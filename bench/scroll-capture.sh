@@ -9,14 +9,15 @@ cd "$(dirname "$0")/.."
 . bench/release-build.sh
 bench_build scroll_capture_bench scroll_xterm_bench scroll_stitch_bench snap-scroll-window
 root=$(mktemp -d)
-state=$root/x11
+# The fixture names its state after the run that owns the server: this script.
+export SNAP_X11_RUN=$$
 cleanup() {
-  [ -f "$state" ] && cmake/x11-fixture stop "$state"
+  cmake/x11-fixture stop "$root/x11"
   rm -rf "$root"
 }
 trap cleanup EXIT
-SNAP_TEST_SCREEN_SIZE=1920x1080 cmake/x11-fixture start "$state" >/dev/null
-. "$state"
+SNAP_TEST_SCREEN_SIZE=1920x1080 cmake/x11-fixture start "$root/x11" >/dev/null
+. "$root/x11.run$$"
 export DISPLAY
 "$build/bench/scroll_capture_bench" "$build/tests/fixtures/scroll-window/snap-scroll-window"
 "$build/bench/scroll_xterm_bench" "${1:-2000}"

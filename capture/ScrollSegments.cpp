@@ -444,9 +444,14 @@ StepSegments RowSearch(const CxImage& before, const CxImage& after, const View& 
 StepSegments Measure(const std::vector<COLORREF>& markers, const std::vector<COLORREF>& column,
                      const CxImage& before, const CxImage& after, const View& view, bool* rowSearched)
 {
+    return MeasureFrom(LineCompare(markers, column, before, after, view), before, after, view, rowSearched);
+}
+
+StepSegments MeasureFrom(StepSegments a, const CxImage& before, const CxImage& after, const View& view,
+                         bool* rowSearched)
+{
     if (rowSearched)
         *rowSearched = false;
-    StepSegments a = LineCompare(markers, column, before, after, view);
     const int r = DominantShift(a, view.bottom);
     StepSegments result;
     int s = -1;
@@ -612,12 +617,17 @@ void BlackenColumns(CxImage& image, const std::vector<bool>& columns)
         return;
     const size_t bytesPerPixel = image.GetBpp() / 8;
     const size_t width = std::min<size_t>(image.GetWidth(), columns.size());
+    std::vector<size_t> marked;
+    for (size_t x = 0; x < width; ++x)
+        if (columns[x])
+            marked.push_back(x * bytesPerPixel);
+    if (marked.empty())
+        return;
     for (DWORD row = 0; row < image.GetHeight(); ++row)
     {
         BYTE* p = image.GetBits(row);
-        for (size_t x = 0; x < width; ++x)
-            if (columns[x])
-                std::memset(p + x * bytesPerPixel, 0, 3);
+        for (size_t at : marked)
+            std::memset(p + at, 0, 3);
     }
 }
 } // namespace scrollstep

@@ -105,6 +105,9 @@ StepSegments RowSearch(const CxImage& before, const CxImage& after, const View& 
 StepSegments Measure(const std::vector<COLORREF>& markers, const std::vector<COLORREF>& column,
                      const CxImage& before, const CxImage& after, const View& view,
                      bool* rowSearched = nullptr);
+// As Measure, from the marker comparison's answer line (LineCompare of the same pictures).
+StepSegments MeasureFrom(StepSegments line, const CxImage& before, const CxImage& after, const View& view,
+                         bool* rowSearched = nullptr);
 // Blackens the middle column (width / 2) of every row, so that markers take no part in row
 // comparisons.
 void BlackenMiddleColumn(CxImage& image);

@@ -5,6 +5,7 @@
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Mouse.h"
 #include "platform/win32/Paint.h"
+#include "platform/win32/ScreenPixels.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/Window.h"
 
@@ -48,33 +49,39 @@ COLORREF ColourOf(uint32_t pixel)
 // back into pixels.
 bool ScreenColumn(int x, int top, std::vector<uint32_t>& pixels, bool write)
 {
-    const int count = int(pixels.size());
-    if (count == 0)
+    const RECT column{x, top, x + 1, top + int(pixels.size())};
+    return write ? snap::PaintScreenPixels(column, pixels.data())
+                 : snap::ReadScreenPixels(column, pixels.data());
+}
+// image becomes a copy of the screen rectangle, read straight into its rows (top row first, in
+// memory that the X server writes where it can), which stay for the next read of that size.
+bool ReadView(CxImage& image, const RECT& view)
+{
+    const int w = view.right - view.left, h = Height(view);
+    if (w <= 0 || h <= 0)
         return false;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 1;
-    info.bmiHeader.biHeight = -count;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HBITMAP bitmap = snap::CreateDIBSectionOnBits(&info, pixels.data());
-    HDC screen = GetDC(nullptr);
-    HDC memory = screen && bitmap ? CreateCompatibleDC(screen) : nullptr;
-    bool ok = false;
-    if (memory)
+    if (!image.IsValid() || !image.IsTopDown() || image.GetBpp() != 32 || image.GetWidth() != DWORD(w) ||
+        image.GetHeight() != DWORD(h))
     {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        ok = (!write || BitBlt(screen, x, top, 1, count, memory, 0, 0, SRCCOPY)) &&
-             BitBlt(memory, 0, 0, 1, count, screen, x, top, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteDC(memory);
+        const size_t bytes = CxImage::DibSizeOver(DWORD(w), DWORD(h));
+        if (bytes == 0)
+            return false;
+        BYTE* shared = snap::AllocateScreenMemory(bytes);
+        CxImageMemory memory = shared
+                                   ? CxImageMemory{shared, bytes, snap::FreeScreenMemory}
+                                   : CxImageMemory{new BYTE[bytes], bytes, [](BYTE* own) { delete[] own; }};
+        if (!image.CreateOver(DWORD(w), DWORD(h), std::move(memory)))
+            return false;
     }
-    if (screen)
-        ReleaseDC(nullptr, screen);
-    if (bitmap)
-        DeleteObject(bitmap);
-    return ok;
+    auto* pixels = reinterpret_cast<uint32_t*>(image.GetDIBBits());
+    if (!snap::ReadScreenPixels(view, pixels))
+        return false;
+    // A screen pixel has no alpha: its fourth byte is whatever the X server kept there, and
+    // must not tell equal rows apart.
+    const size_t count = size_t(w) * size_t(h);
+    for (size_t i = 0; i < count; ++i)
+        pixels[i] &= 0x00FFFFFFu;
+    return true;
 }
 } // namespace
 
@@ -119,23 +126,8 @@ void CVScrollStepDetector::EraseMarkers()
     {
         m_markersShown = false;
         RedrawWindow(GetDesktopWindow(), &m_view, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        // The windows below repaint on their own time: wait until no marker is seen, for a
-        // second at most (a window may well show one of their colours itself).
-        const int rows = Height(m_view);
-        const int x = m_view.left + (m_view.right - m_view.left) / 2;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (rows > 0 && !m_markers.empty() && std::chrono::steady_clock::now() < deadline)
-        {
-            std::vector<uint32_t> column(size_t(rows), 0);
-            if (!ScreenColumn(x, m_view.top, column, false))
-                break;
-            int still = 0;
-            for (size_t i = 0; i < column.size() && i < m_markers.size(); ++i)
-                still += ColourOf(column[i]) == m_markers[i] ? 1 : 0;
-            if (still == 0)
-                break;
-            Sleep(10);
-        }
+        WaitForRepaint();
+        m_unmarked.Destroy();
         m_capture.WaitAfterScroll();
     }
     catch (...)
@@ -143,10 +135,50 @@ void CVScrollStepDetector::EraseMarkers()
     }
 }
 
+// The windows below repaint on their own time, and the server may have filled them with their
+// background first (xterm's), which hides the markers long before the content is back. Where
+// the view's picture from before the markers is known and the window is where it was then,
+// that picture is waited for; else no marker may show. A second at most: a window that
+// changed meanwhile, or shows one of the markers' colours itself.
+void CVScrollStepDetector::WaitForRepaint()
+{
+    const int rows = Height(m_view);
+    const int x = m_view.left + (m_view.right - m_view.left) / 2;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    CxImage now;
+    while (rows > 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        if (m_unmarked.IsValid())
+        {
+            if (!ReadView(now, m_view))
+                return;
+            if (scrollstep::RowsEqual(m_unmarked, now, RowsOfView(), m_view.top, m_view.bottom))
+                return;
+        }
+        else
+        {
+            if (m_markers.empty())
+                return;
+            std::vector<uint32_t> column(size_t(rows), 0);
+            if (!ScreenColumn(x, m_view.top, column, false))
+                return;
+            int still = 0;
+            for (size_t i = 0; i < column.size() && i < m_markers.size(); ++i)
+                still += ColourOf(column[i]) == m_markers[i] ? 1 : 0;
+            if (still == 0)
+                return;
+        }
+        Sleep(2);
+    }
+}
+
 StepSegments CVScrollStepDetector::MeasureStep()
 {
-    RECT view = m_view;
-    Grab(m_after, view);
+    if (!ReadView(m_after, m_view))
+        m_after.Destroy();
+    // The picture as the screen shows it, for the new rows and the next step's before: the
+    // screen stays so until the next scroll but for the markers, which take no part.
+    m_shown = m_after;
     m_column = scrollstep::MiddleColumn(m_after);
     scrollstep::BlackenMiddleColumn(m_before);
     scrollstep::BlackenMiddleColumn(m_after);
@@ -168,8 +200,7 @@ StepSegments CVScrollStepDetector::MeasureStep()
         wait = LoadCursorW(nullptr, IDC_WAIT);
         previous = SetCursor(wait);
     }
-    StepSegments result =
-        scrollstep::Measure(m_markers, m_column, m_before, m_after, RowsOfView(), &m_rowSearched);
+    StepSegments result = scrollstep::MeasureFrom(line, m_before, m_after, RowsOfView(), &m_rowSearched);
     if (wait)
         SetCursor(previous);
     return result;
@@ -185,6 +216,9 @@ int CVScrollStepDetector::Calibrate()
 {
     m_wrapper.ScrollDown();
     m_wrapper.ScrollUp();
+    // Scrolled down and up again, the window shows this once the markers are erased.
+    if (!ReadView(m_unmarked, m_view))
+        m_unmarked.Destroy();
     PaintMarkers();
     RECT view = m_view;
     Grab(m_before, view);
@@ -206,17 +240,22 @@ int CVScrollStepDetector::Begin()
     FrameRecord first;
     Grab(first.image, m_view);
     first.source = RECT{0, 0, m_view.right - m_view.left, Height(m_view)};
+    // Before is the view as the markers find it: the middle column, where they go, takes no
+    // part in the comparisons.
+    m_before = first.image;
+    m_unmarked = first.image;
     m_frames.push_back(std::move(first));
     PaintMarkers();
-    RECT view = m_view;
-    Grab(m_before, view);
     return 1;
 }
 
 void CVScrollStepDetector::AppendFrame(RECT strip)
 {
     FrameRecord frame;
-    Grab(frame.image, strip);
+    RECT inShown = strip;
+    OffsetRect(&inShown, -m_view.left, -m_view.top);
+    if (!m_shown.Crop(inShown, &frame.image))
+        frame.image.Destroy();
     frame.source = RECT{0, 0, strip.right - strip.left, Height(strip)};
     m_frames.push_back(std::move(frame));
 }
@@ -237,6 +276,7 @@ bool CVScrollStepDetector::Step()
                 if (!m_frames.empty())
                     m_frames.back().source.bottom = strip.bottom - m_view.top;
                 AppendFrame(strip);
+                m_unmarked = m_shown;
                 PaintMarkers();
                 added = true;
             }
@@ -248,12 +288,13 @@ bool CVScrollStepDetector::Step()
         if (!IsRectEmpty(&strip))
         {
             AppendFrame(strip);
+            m_unmarked = m_shown;
             PaintMarkers();
             added = true;
         }
     }
-    RECT view = m_view;
-    Grab(m_before, view);
+    // The old before's rows take the next picture as it was grabbed.
+    std::swap(m_before, m_shown);
     return added;
 }
 

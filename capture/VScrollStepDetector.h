@@ -16,7 +16,8 @@
 // Calibrate, Finish, destruction), which makes the windows under the view repaint it. The
 // view and everything else are screen coordinates. The wrapper is not owned. GUI thread;
 // painting and grabbing race with the window's own painting, which the settle delay after
-// each scroll guards.
+// each scroll guards, and the erasure waits until the window shows again what the markers
+// covered.
 #pragma once
 
 #include "capture/ScrollSegments.h"
@@ -60,6 +61,7 @@ private:
     StepSegments DoTestLineCompare();
     void PaintMarkers();
     void EraseMarkers();
+    void WaitForRepaint();
     bool Grab(CxImage& image, RECT& rect);
     void AppendFrame(RECT strip);
     scrollstep::View RowsOfView() const { return scrollstep::View{m_view.top, m_view.bottom}; }
@@ -69,6 +71,8 @@ private:
     std::vector<FrameRecord> m_frames;
     CxImage m_before;
     CxImage m_after;
+    CxImage m_shown;    // the last after as grabbed
+    CxImage m_unmarked; // the view as the window shows it again once the markers are erased
     IWindowWithScrollBarWrapper& m_wrapper;
     ScrollCapture& m_capture;
     std::vector<COLORREF> m_markers;

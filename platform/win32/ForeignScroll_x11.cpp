@@ -5,6 +5,7 @@
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Keyboard.h"
 #include "platform/win32/Paint.h"
+#include "platform/win32/ScreenPixels.h"
 #include "platform/win32/ScrollBar.h"
 #include "platform/win32/SimulatedInput.h"
 #include "platform/win32/detail/X11Display.h"
@@ -31,24 +32,36 @@ using Clock = std::chrono::steady_clock;
 constexpr int kTopBurst = 25;       // notches per look on the way to the top or bottom
 constexpr int kMaxBursts = 4000;    // bounds the way to an end of a document that grows
 constexpr long kFirstQuietMs = 40;  // before a window's movements are known
-constexpr long kMinQuietMs = 12;    // a window that draws its scroll at once
+constexpr long kMinQuietMs = 2;     // a window that draws a notch's scroll at once
 constexpr long kMaxQuietMs = 150;   // a window that animates
 constexpr long kMaxSettleMs = 3000; // a window that never stops changing
-constexpr long kPollMs = 1;
+constexpr long kRecentMs = 200;     // a window settled this recently is not repainting
+constexpr auto kPoll = std::chrono::microseconds(250);
 
-// What the layer learned of a window: the longest gap between two changes of one movement,
-// and whether the wheel is known to move it.
+// What the layer learned of a window: the longest gap between two changes of the movement of
+// one notch or key (a burst of notches is drawn in as many movements as the window takes
+// time for, which tells nothing of one), whether the wheel is known to move it, when it last
+// settled after our input, and which end our last input took it to (-1 the top, 1 the bottom).
 struct Habits
 {
     long gapMs = -1;
     bool wheelMoves = false;
     bool keysInstead = false;
+    Clock::time_point settledAt{};
+    int atEnd = 0;
+    Clock::time_point endAt{};
 };
 std::map<unsigned long, Habits> g_habits;
 
-long QuietMs(const Habits& h)
+// The quiet time after a change that ends a movement. A window that drew its first change
+// late (a loaded machine) may draw the rest as late: it is waited for as long again.
+// A burst that seems to have settled too early only costs one more burst, which finds whether
+// the end was reached.
+long QuietMs(const Habits& h, bool burst, long firstChangeMs)
 {
-    return h.gapMs < 0 ? kFirstQuietMs : std::clamp(3 * h.gapMs + 4, kMinQuietMs, kMaxQuietMs);
+    if (h.gapMs < 0)
+        return kFirstQuietMs;
+    return std::clamp(std::max(3 * h.gapMs + 2, burst ? 0 : firstChangeMs), kMinQuietMs, kMaxQuietMs);
 }
 
 long Since(Clock::time_point start)
@@ -67,66 +80,46 @@ bool ClientArea(unsigned long window, RECT& area)
     return true;
 }
 
-// The pixels of a screen rectangle, 32 bits each.
 bool ReadScreen(const RECT& r, std::vector<uint32_t>& pixels)
 {
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    pixels.assign(size_t(w) * size_t(h), 0);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HBITMAP bitmap = snap::CreateDIBSectionOnBits(&info, pixels.data());
-    HDC screen = GetDC(nullptr);
-    HDC memory = screen && bitmap ? CreateCompatibleDC(screen) : nullptr;
-    bool ok = false;
-    if (memory)
-    {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        ok = BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != FALSE;
-        SelectObject(memory, old);
-        DeleteDC(memory);
-    }
-    if (screen)
-        ReleaseDC(nullptr, screen);
-    if (bitmap)
-        DeleteObject(bitmap);
-    return ok;
+    pixels.resize(size_t(r.right - r.left) * size_t(r.bottom - r.top));
+    return snap::ReadScreenPixels(r, pixels.data());
 }
 
 // Waits until the area has settled after input; true when it moved.
-bool Settle(unsigned long window, const RECT& area, std::vector<uint32_t> last)
+bool Settle(unsigned long window, const RECT& area, std::vector<uint32_t>& last, bool burst)
 {
     Habits& habits = g_habits[window];
     const Clock::time_point start = Clock::now();
     Clock::time_point changedAt{};
     bool changed = false;
-    long gap = 0;
-    std::vector<uint32_t> now;
+    long gap = 0, firstChange = 0;
+    static std::vector<uint32_t> now;
     for (;;)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+        std::this_thread::sleep_for(kPoll);
         if (!ReadScreen(area, now))
             return changed;
         if (now != last)
         {
             if (changed)
                 gap = std::max(gap, Since(changedAt));
+            else
+                firstChange = Since(start);
             changed = true;
             changedAt = Clock::now();
             last.swap(now);
         }
-        else if (changed && Since(changedAt) >= QuietMs(habits))
+        else if (changed && Since(changedAt) >= QuietMs(habits, burst, firstChange))
             break;
         if (!changed && Since(start) >= long(snap::x11::kForeignNoMoveMs))
             return false;
         if (Since(start) >= kMaxSettleMs)
             break;
     }
-    habits.gapMs = std::max(habits.gapMs, gap);
+    if (!burst)
+        habits.gapMs = std::max(habits.gapMs, gap);
+    habits.settledAt = Clock::now();
     return true;
 }
 
@@ -193,34 +186,61 @@ bool PlayKeys(unsigned long window, std::initializer_list<WORD> keys)
     return played;
 }
 
-// One piece of input and the wait for the window to settle; moved tells whether it moved.
-template <typename Play> bool PlayAndSettle(unsigned long window, const RECT& area, Play play, bool& moved)
+// One piece of input (a burst of notches, or one notch or key) and the wait for the window to
+// settle; moved tells whether it moved.
+template <typename Play>
+bool PlayAndSettle(unsigned long window, const RECT& area, Play play, bool& moved, bool burst = false)
 {
-    // A window still repainting (what covered it has just gone) is waited for first.
-    std::vector<uint32_t> before, again;
+    // Kept from call to call, so that the pixels' memory is not made and faulted in again.
+    static std::vector<uint32_t> before, again;
     if (!ReadScreen(area, before))
         return false;
+    // A window still repainting (what covered it has just gone) is waited for first; one that
+    // settled after our input a moment ago has had nothing drawn over it since but our own
+    // pixels, which it does not repaint.
     const Clock::time_point start = Clock::now();
-    while (ReadScreen(area, again) && again != before && Since(start) < kMaxSettleMs)
-    {
-        before.swap(again);
-        std::this_thread::sleep_for(std::chrono::milliseconds(kMinQuietMs));
-    }
+    const Clock::time_point settled = g_habits[window].settledAt;
+    if (settled == Clock::time_point{} || Since(settled) >= kRecentMs)
+        while (ReadScreen(area, again) && again != before && Since(start) < kMaxSettleMs)
+        {
+            before.swap(again);
+            std::this_thread::sleep_for(std::chrono::milliseconds(kMinQuietMs));
+        }
     if (!play())
         return false;
-    moved = Settle(window, area, std::move(before));
+    moved = Settle(window, area, before, burst);
     return true;
 }
+
+bool ReachEnd(unsigned long window, const RECT& area, bool down, bool& movedAtAll);
 
 bool ScrollToEnd(unsigned long window, const RECT& area, bool down, bool& movedAtAll)
 {
     Habits& habits = g_habits[window];
     movedAtAll = false;
+    // Asked again right after our input took the window there (SB_THUMBPOSITION at 0, then
+    // SB_TOP): it is there, and the no-move wait that tells it is not paid twice.
+    const int end = down ? 1 : -1;
+    if (habits.atEnd == end && Since(habits.endAt) < kRecentMs)
+        return true;
+    habits.atEnd = 0;
+    const bool reached = ReachEnd(window, area, down, movedAtAll);
+    if (reached)
+    {
+        habits.atEnd = end;
+        habits.endAt = Clock::now();
+    }
+    return reached;
+}
+
+bool ReachEnd(unsigned long window, const RECT& area, bool down, bool& movedAtAll)
+{
+    Habits& habits = g_habits[window];
     for (int burst = 0; burst < kMaxBursts; ++burst)
     {
         bool moved = false;
         if (!PlayAndSettle(
-                window, area, [&] { return PlayWheel(area, down ? kTopBurst : -kTopBurst); }, moved))
+                window, area, [&] { return PlayWheel(area, down ? kTopBurst : -kTopBurst); }, moved, true))
             return false;
         if (!moved)
             break;
@@ -230,11 +250,11 @@ bool ScrollToEnd(unsigned long window, const RECT& area, bool down, bool& movedA
     // key as a reason to show its end.
     if (movedAtAll || habits.wheelMoves)
         return true;
-    const WORD end = down ? WORD(VK_END) : WORD(VK_HOME);
+    const WORD key = down ? WORD(VK_END) : WORD(VK_HOME);
     return PlayAndSettle(
         window, area,
         [&] {
-            return PlayKeys(window, {WORD(VK_CONTROL), end});
+            return PlayKeys(window, {WORD(VK_CONTROL), key});
         },
         movedAtAll);
 }
@@ -254,12 +274,9 @@ bool ScrollLine(unsigned long window, const RECT& area, bool down, bool& moved)
         habits.wheelMoves = true;
         return true;
     }
-    // A window that the wheel moved before and that did not draw within the wait may be
-    // slow (a loaded machine), not at its end: one more notch tells them apart, so that a
-    // capture does not end a page early.
+    // A window that the wheel has never moved may take the keys.
     if (habits.wheelMoves)
-        return PlayAndSettle(
-            window, area, [&] { return PlayWheel(area, down ? 1 : -1); }, moved);
+        return true;
     if (!PlayAndSettle(
             window, area, [&] { return PlayKeys(window, {page}); }, moved))
         return false;
@@ -272,13 +289,16 @@ namespace snap::x11
 {
 bool CanScrollForeignWindow(unsigned long window)
 {
-    bool xtest = false;
-    TrapErrors(
-        [&](Display* d)
-        {
-            int event = 0, error = 0, major = 0, minor = 0;
-            xtest = XTestQueryExtension(d, &event, &error, &major, &minor);
-        });
+    // The server's extensions stay what they are for the connection's life: once seen, XTest
+    // is not asked for again.
+    static bool xtest = false;
+    if (!xtest)
+        TrapErrors(
+            [&](Display* d)
+            {
+                int event = 0, error = 0, major = 0, minor = 0;
+                xtest = XTestQueryExtension(d, &event, &error, &major, &minor);
+            });
     return xtest && IsWindowViewable(window);
 }
 
@@ -290,6 +310,10 @@ bool ScrollForeignWindow(unsigned long window, WORD code, int position, bool* mo
     // Our own windows that were just taken away must be gone from the screen before input
     // goes where they were.
     snap::detail::SyncWxDisplay();
+    const bool toTop = code == SB_TOP || (code == SB_THUMBPOSITION && position == 0);
+    // Any other input may take the window from the end that our last one left it at.
+    if (!toTop && code != SB_BOTTOM && code != SB_ENDSCROLL)
+        g_habits[window].atEnd = 0;
     if (code == SB_ENDSCROLL)
         ok = true;
     else if (!CanScrollForeignWindow(window) || !ClientArea(window, area))
@@ -301,7 +325,7 @@ bool ScrollForeignWindow(unsigned long window, WORD code, int position, bool* mo
             window, area,
             [&] { return PlayKeys(window, {code == SB_PAGEDOWN ? WORD(VK_NEXT) : WORD(VK_PRIOR)}); },
             movedHere);
-    else if (code == SB_TOP || (code == SB_THUMBPOSITION && position == 0))
+    else if (toTop)
         ok = ScrollToEnd(window, area, false, movedHere);
     else if (code == SB_BOTTOM)
         ok = ScrollToEnd(window, area, true, movedHere);

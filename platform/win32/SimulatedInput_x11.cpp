@@ -34,10 +34,13 @@ void ReleaseConfiner(Display* d)
     g_confiner = 0;
 }
 
+// Asked of the server until it says yes: its extensions stay for the connection's life, and
+// the question is a round trip that every played notch of a scrolling capture would pay.
 bool HasXTest(Display* d)
 {
+    static bool present = false;
     int event = 0, error = 0, major = 0, minor = 0;
-    return XTestQueryExtension(d, &event, &error, &major, &minor);
+    return present || (present = XTestQueryExtension(d, &event, &error, &major, &minor));
 }
 
 bool PlayKey(Display* d, const KEYBDINPUT& key)

@@ -15,7 +15,6 @@ namespace
 {
 using namespace snaptest;
 
-constexpr int kLeft = 40, kTop = 60, kWidth = 520, kHeight = 80;
 const char kImageCaption[] = "Red square by the sea";
 const char kTextCaption[] = "Greeting typed by hand";
 
@@ -43,19 +42,15 @@ protected:
         WriteOptions(
             [](std::string& text)
             {
-                Replace(text, "<Action Name=\"Action\" Value=\"3\">", "<Action Name=\"Action\" Value=\"2\">");
+                SetCaptureAction(text, 2);
                 Replace(text, "SheetType=\"2\" IsDisplayCaptions=\"0\"",
                         "SheetType=\"2\" IsDisplayCaptions=\"1\"");
             });
-        m_window = std::make_unique<ChildProcess>(std::vector<std::string>{
-            SNAP_TEXT_WINDOW, std::to_string(kLeft), std::to_string(kTop), std::to_string(kWidth),
-            std::to_string(kHeight), "32", "HELLO WORLD 123"});
-        ASSERT_EQ(m_window->ReadLine(), "ready");
+        StartTextWindow(SNAP_TEXT_WINDOW);
     }
 
     void TearDown() override
     {
-        KillIfRunning(m_window.get());
         unsetenv("SNAPCREST_PRINT_DIALOG_ANSWERS");
         ProgramWorld::TearDown();
     }
@@ -89,7 +84,8 @@ protected:
     // the clipboard.
     void CaptureTextWindow()
     {
-        CaptureTextRectangle(kLeft, kTop, kWidth, kHeight);
+        CaptureTextRectangle(kTextWindow.left, kTextWindow.top, kTextWindow.right - kTextWindow.left,
+                             kTextWindow.bottom - kTextWindow.top);
         EXPECT_TRUE(
             WaitFor([] { return Shell("xclip -selection clipboard -o 2>/dev/null | grep -q WORLD"); }, 30000))
             << "the text was recognised";
@@ -116,8 +112,6 @@ protected:
         const std::string folder = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
         Shell("mkdir -p '" + folder + "' && pdftoppm -r 40 -png '" + pdf + "' '" + folder + "/" + name + "'");
     }
-
-    std::unique_ptr<ChildProcess> m_window;
 };
 } // namespace
 
@@ -125,8 +119,7 @@ TEST_F(CaptionProgram, TypedCaptionsReachThePdfAndThePrintout)
 {
     const fs::path out = m_root / "out/captions.pdf";
     Answers({out.string()});
-    StartProgram();
-    ASSERT_TRUE(WaitFor([] { return !KeyFree(); }, 20000)) << "the program took its hot keys";
+    StartProgramWithKeys();
     TypeCaption(kImageCaption);
     CaptureTextWindow();
     TypeCaption(kTextCaption);

@@ -128,6 +128,7 @@ protected:
 
     void TearDown() override
     {
+        KillIfRunning(m_other.get());
         KillIfRunning(m_program.get());
         for (const char* name : {"SNAPCREST_MESSAGE_BOX_LOG", "SNAPCREST_SOUND_LOG",
                                  "SNAPCREST_FILE_DIALOG_LOG", "SNAPCREST_FILE_DIALOG_ANSWERS"})
@@ -158,6 +159,13 @@ protected:
         const fs::path file = m_root / "pictures" / name;
         ASSERT_TRUE(image.Save(file.wstring().c_str(), type));
         m_pictures.push_back(file.string());
+    }
+
+    // In the shipped options: the capture action (3, to the toolbar) changed to action.
+    static void SetCaptureAction(std::string& options, int action)
+    {
+        Replace(options, "<Action Name=\"Action\" Value=\"3\">",
+                "<Action Name=\"Action\" Value=\"" + std::to_string(action) + "\">");
     }
 
     // The user's options: the shipped ones, changed by edit (kept at start: only the
@@ -208,6 +216,30 @@ protected:
         ASSERT_TRUE(WaitFor([] { return FindWindowW(nullptr, L"SnapcrestShellIconWND") != nullptr; }, 20000))
             << "the program made no window";
     }
+
+    // The program, once it holds its hot keys.
+    void StartProgramWithKeys()
+    {
+        StartProgram();
+        ASSERT_TRUE(WaitFor([] { return !KeyFree(); }, 20000)) << "the program took its hot keys";
+    }
+
+    // Another program's window, ended at tear-down.
+    void StartOther(const std::vector<std::string>& command)
+    {
+        m_other = std::make_unique<ChildProcess>(command);
+    }
+
+    // The text window fixture (program: the test's SNAP_TEXT_WINDOW) showing "HELLO WORLD 123"
+    // in 32-pixel text over kTextWindow, once it has painted.
+    void StartTextWindow(const std::string& program)
+    {
+        StartOther({program, std::to_string(kTextWindow.left), std::to_string(kTextWindow.top),
+                    std::to_string(kTextWindow.right - kTextWindow.left),
+                    std::to_string(kTextWindow.bottom - kTextWindow.top), "32", "HELLO WORLD 123"});
+        ASSERT_EQ(m_other->ReadLine(), "ready");
+    }
+    static constexpr RECT kTextWindow{40, 60, 560, 140};
 
     // Shows the toolbar (Ctrl+Shift+T, the toolbar hot key, once the program takes it).
     std::string ShowToolbar() { return snaptest::ShowToolbar(m_program->Pid()); }
@@ -273,5 +305,6 @@ protected:
     std::string m_programPath;
     std::vector<std::string> m_pictures;
     std::unique_ptr<ChildProcess> m_program;
+    std::unique_ptr<ChildProcess> m_other;
 };
 } // namespace snaptest

@@ -3,8 +3,9 @@
 // a click on the window, and the whole content stitched into one capture, in the collection
 // and in the saved file. Under Xvfb with openbox; keys and mouse from xdotool; the first and
 // the last line read back with tesseract. The programs: xterm with its scroll bar (which
-// scrolls by copying its pixels) and GTK 3's text view in zenity (which repaints, with an
-// overlay scroll indicator inside the view).
+// scrolls by copying its pixels), GTK 3's text view in zenity (which repaints, with an
+// overlay scroll indicator inside the view) and less on xterm's alternate screen, which the
+// wheel does not scroll and Page Down does.
 #include "capture/ImageCache.h"
 #include "tests/app/ProgramWorld.h"
 #include "tests/support/ShellCommand.h"
@@ -24,6 +25,7 @@ struct Geometry
     int x = 0, y = 0, width = 0, height = 0;
 };
 
+// What the command writes on its standard output.
 std::string Output(const std::string& command)
 {
     std::string text;
@@ -133,7 +135,7 @@ protected:
         WriteOptions(
             [](std::string& text)
             {
-                Replace(text, "<Action Name=\"Action\" Value=\"3\">", "<Action Name=\"Action\" Value=\"0\">");
+                SetCaptureAction(text, 0);
                 Replace(text, "Name=\"FileNameTemplatePrefix\" Value=\"Capture\"",
                         "Name=\"FileNameTemplatePrefix\" Value=\"Scroll\"");
                 Replace(text, "<CaptureScrollWindow Value=\"0\" />", "<CaptureScrollWindow Value=\"1\" />");
@@ -141,12 +143,6 @@ protected:
         // GTK's scrolling animations off, as on a desktop without them: a notch moves at once.
         fs::create_directories(m_root / "config/gtk-3.0");
         std::ofstream(m_root / "config/gtk-3.0/settings.ini") << "[Settings]\ngtk-enable-animations=0\n";
-    }
-
-    void TearDown() override
-    {
-        KillIfRunning(m_other.get());
-        ProgramWorld::TearDown();
     }
 
     // Numbered lines, the first and the last marked in words.
@@ -159,11 +155,6 @@ protected:
         return file;
     }
 
-    void StartOther(const std::vector<std::string>& command)
-    {
-        m_other = std::make_unique<ChildProcess>(command);
-    }
-
     // The hot key, a click at the window's centre, and the capture in the collection and in
     // its file: the stitched picture holds count text lines (in columns left .. right - 1),
     // the first and the last among them, in a height that fits them.
@@ -173,9 +164,8 @@ protected:
         ASSERT_FALSE(window.empty()) << title << " shows";
         const Geometry g = GeometryOf(window);
         setenv("SNAPCREST_DEBUG_OUTPUT", (m_root / "debug.log").c_str(), 1);
-        ProgramWorld::StartProgram();
+        StartProgramWithKeys();
         unsetenv("SNAPCREST_DEBUG_OUTPUT");
-        ASSERT_TRUE(WaitFor([] { return !KeyFree(); }, 20000)) << "the program took its hot keys";
         const POINT click{g.x + g.width / 2, g.y + g.height / 2};
         ASSERT_TRUE(Succeeds("xdotool mousemove " + std::to_string(click.x) + " " + std::to_string(click.y)));
         ASSERT_TRUE(Succeeds("xdotool key alt+Print"));
@@ -250,8 +240,6 @@ protected:
         const std::string last = ReadText(saved, lines[size_t(count) - 1] - 4, int(2 * period), m_root);
         EXPECT_NE(last.find("last"), std::string::npos) << last;
     }
-
-    std::unique_ptr<ChildProcess> m_other;
 };
 } // namespace
 
@@ -274,4 +262,49 @@ TEST_F(ScrollCaptureProgram, GtkTextViewGivesEveryLine)
                 "600", "--filename", lines.string()});
     // The lines' text, inside the view's frame and left of the dialog's buttons.
     CaptureAndCheck("scroll text", kLines, 20, 200, "scroll-program-gtk");
+}
+
+// The wheel moves nothing on the alternate screen of a terminal without saved lines: the
+// capture scrolls the pager with Page Down, pages that overlap by a few lines. xterm leaves
+// the modifiers off its cursor keys: less reads the end of the sequence of Ctrl+Home, which
+// the capture plays first, as its help key.
+TEST_F(ScrollCaptureProgram, PagerThatTheWheelDoesNotScrollGivesEveryLineThroughTheKeys)
+{
+    constexpr int kLines = 300;
+    const fs::path lines = WriteLines(kLines);
+    StartOther({"/usr/bin/xterm",
+                "-sl",
+                "0",
+                "-xrm",
+                "XTerm*alternateScroll: false",
+                "-xrm",
+                "XTerm*modifyCursorKeys: -1",
+                "-T",
+                "scroll pager",
+                "-geometry",
+                "80x40+20+20",
+                "-fa",
+                "DejaVu Sans Mono",
+                "-fs",
+                "11",
+                "-e",
+                "env",
+                "LESS=",
+                "LESSHISTFILE=-",
+                "less",
+                "-z-4",
+                lines.string()});
+    const std::string window = WindowNamed("scroll pager");
+    ASSERT_FALSE(window.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Geometry g = GeometryOf(window);
+    const fs::path before = m_root / "wheel-before.png", after = m_root / "wheel-after.png";
+    ASSERT_TRUE(Shell("import -window " + window + " '" + before.string() + "'"));
+    ASSERT_TRUE(Succeeds("xdotool mousemove " + std::to_string(g.x + g.width / 2) + " " +
+                         std::to_string(g.y + g.height / 2) + " click 5 click 5"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(Shell("import -window " + window + " '" + after.string() + "'"));
+    EXPECT_EQ(Output("compare -metric AE '" + before.string() + "' '" + after.string() + "' null: 2>&1"), "0")
+        << "the wheel moves nothing in the pager";
+    CaptureAndCheck("scroll pager", kLines, 20, 200, "scroll-program-pager");
 }

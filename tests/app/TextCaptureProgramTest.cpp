@@ -18,8 +18,6 @@ using namespace snaptest;
 using snap::test::ReadLines;
 using snap::test::Succeeds;
 
-constexpr int kLeft = 40, kTop = 60, kWidth = 520, kHeight = 80;
-
 // The words of a text, one blank between them.
 std::string Words(const std::string& text)
 {
@@ -41,32 +39,21 @@ protected:
             GTEST_SKIP() << "no text recognition here";
         ProgramWorld::SetUp();
         // The action "copy": the recognised text goes to the clipboard.
-        WriteOptions(
-            [](std::string& text) {
-                Replace(text, "<Action Name=\"Action\" Value=\"3\">", "<Action Name=\"Action\" Value=\"2\">");
-            });
-
-        m_window = std::make_unique<ChildProcess>(std::vector<std::string>{
-            SNAP_TEXT_WINDOW, std::to_string(kLeft), std::to_string(kTop), std::to_string(kWidth),
-            std::to_string(kHeight), "32", "HELLO WORLD 123"});
-        ASSERT_EQ(m_window->ReadLine(), "ready");
+        WriteOptions([](std::string& text) { SetCaptureAction(text, 2); });
+        StartTextWindow(SNAP_TEXT_WINDOW);
     }
 
     void TearDown() override
     {
-        KillIfRunning(m_window.get());
         unsetenv("TESSDATA_PREFIX");
         ProgramWorld::TearDown();
     }
 
-    // The program, once it holds its hot keys.
-    void StartProgram()
+    void CaptureTextWindow()
     {
-        ProgramWorld::StartProgram();
-        ASSERT_TRUE(WaitFor([] { return !KeyFree(); }, 20000)) << "the program took its hot keys";
+        CaptureTextRectangle(kTextWindow.left, kTextWindow.top, kTextWindow.right - kTextWindow.left,
+                             kTextWindow.bottom - kTextWindow.top);
     }
-
-    void CaptureTextWindow() { CaptureTextRectangle(kLeft, kTop, kWidth, kHeight); }
 
     // Temporary pictures of the recognition left in the capture data folder.
     std::vector<fs::path> TemporaryPictures() const
@@ -92,14 +79,12 @@ protected:
     }
 
     static void Screenshot(const std::string& name) { SaveRootScreenshot(name); }
-
-    std::unique_ptr<ChildProcess> m_window;
 };
 } // namespace
 
 TEST_F(TextCaptureProgram, TextKeyPutsTheRecognisedTextOnTheClipboard)
 {
-    StartProgram();
+    StartProgramWithKeys();
     Screenshot("text-capture-window");
     CaptureTextWindow();
     std::string pasted;
@@ -133,7 +118,7 @@ TEST_F(TextCaptureProgram, AnEngineThatCannotStartSaysSoAndTheKeysComeBack)
     fs::create_directories(m_root / "tessdata");
     std::ofstream(m_root / "tessdata/eng.traineddata") << "not trained data";
     setenv("TESSDATA_PREFIX", (m_root / "tessdata").c_str(), 1);
-    StartProgram();
+    StartProgramWithKeys();
     for (size_t round = 1; round <= 2; ++round)
     {
         CaptureTextWindow();

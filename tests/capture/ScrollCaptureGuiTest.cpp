@@ -54,7 +54,7 @@ private:
 struct Layout
 {
     const char* mode;  // style | bar
-    const char* paint; // copy | repaint
+    const char* paint; // copy | repaint | late
     int height, lineRows, header, footer;
 };
 
@@ -176,6 +176,8 @@ TEST_F(ScrollCaptureGui, WholeDocumentStitchedFromEveryKindOfScrollingWindow)
     const Case cases[] = {
         {"own scroll bar, pixels copied", {"style", "copy", 420, 40, 30, 30}, L"0"},
         {"own scroll bar, repainted", {"style", "repaint", 420, 40, 30, 30}, L"0"},
+        // The server fills what the markers' erasure exposes at once, the program paints later.
+        {"own scroll bar, exposures painted late", {"style", "late", 420, 40, 30, 30}, L"0"},
         {"scroll-bar control, pixels copied", {"bar", "copy", 400, 100, 0, 0}, L"200"},
     };
     for (const Case& c : cases)

@@ -7,16 +7,19 @@
 // - SB_PAGEDOWN / SB_PAGEUP: Page Down / Page Up.
 // - SB_TOP, and SB_THUMBPOSITION at 0: the wheel up, a burst of notches at a time, until the
 //   content stops moving; Ctrl+Home when the wheel has never moved the window. SB_BOTTOM the
-//   same downwards with Ctrl+End.
+//   same downwards with Ctrl+End. Asked again right after our input took the window to that
+//   end, nothing is played.
 // - SB_ENDSCROLL: nothing.
 // The wheel goes where the pointer is when that is over the client area, else to the area's
 // centre, and the pointer is put back where it was. Keys go to the window with the keyboard
 // focus given to it for their time, and the focus is given back to the window that had it.
 //
 // Settled: the client area changed and then stayed the same for a quiet time (learned per
-// window from the gaps between the changes of its movements: a window that animates its
-// scrolling is waited for longer), or did not change at all for kForeignNoMoveMs. Each
-// call returns once the window has settled. Windows coordinates; GUI thread.
+// window from the gaps between the changes of the movement of one notch or key: a window that
+// animates its scrolling is waited for longer, one that drew its first change late as long
+// again), or did not change at all for kForeignNoMoveMs. The area is read as fast as the
+// server answers, a quarter of a millisecond apart. Each call returns once the window has
+// settled. Windows coordinates; GUI thread.
 #pragma once
 
 #include "platform/win32/WinTypes.h"

@@ -1,0 +1,51 @@
+#include "platform/win32/ScreenPixels.h"
+
+#include "platform/win32/Gdi.h"
+#include "platform/win32/Paint.h"
+
+namespace
+{
+bool CopyScreenPixels(const RECT& r, uint32_t* pixels, bool paintFirst)
+{
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0 || !pixels)
+        return false;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HBITMAP bitmap = snap::CreateDIBSectionOnBits(&info, pixels);
+    HDC screen = bitmap ? GetDC(nullptr) : nullptr;
+    HDC memory = screen ? CreateCompatibleDC(screen) : nullptr;
+    bool ok = false;
+    if (memory)
+    {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        ok = (!paintFirst || BitBlt(screen, r.left, r.top, w, h, memory, 0, 0, SRCCOPY)) &&
+             BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteDC(memory);
+    }
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    if (bitmap)
+        DeleteObject(bitmap);
+    return ok;
+}
+} // namespace
+
+namespace snap
+{
+bool ReadScreenPixels(const RECT& r, uint32_t* pixels)
+{
+    return CopyScreenPixels(r, pixels, false);
+}
+
+bool PaintScreenPixels(const RECT& r, uint32_t* pixels)
+{
+    return CopyScreenPixels(r, pixels, true);
+}
+} // namespace snap

@@ -1,0 +1,19 @@
+// A screen rectangle as 32-bit pixels in the caller's memory: 0x00RRGGBB each, top row first,
+// width x height of them. The reads go through a top-down DIB section over that memory and a
+// copy from the screen DC, so memory of AllocateScreenMemory (Paint.h) is written by the X
+// server itself. Windows coordinates; GUI thread.
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+
+#include <cstdint>
+
+namespace snap
+{
+// Reads the rectangle into pixels, which hold at least its width x height. False for an empty
+// rectangle or when the screen cannot be read.
+bool ReadScreenPixels(const RECT& r, uint32_t* pixels);
+// Draws pixels onto the screen there, over every window, then reads the rectangle back into
+// them: what the screen took, which differs from what was drawn on displays of fewer colours.
+bool PaintScreenPixels(const RECT& r, uint32_t* pixels);
+} // namespace snap
