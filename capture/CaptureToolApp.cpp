@@ -341,6 +341,7 @@ int CCaptureToolApp::ExitInstance()
     Guarded(
         [&]
         {
+            m_imageCache.SetOptions(nullptr);
             delete m_pOptions;
             m_pOptions = nullptr;
         });
@@ -385,6 +386,7 @@ int CCaptureToolApp::ExitInstance()
 
 void CCaptureToolApp::LoadCollection()
 {
+    m_imageCache.SetOptions(dynamic_cast<CCaptureToolOptions*>(m_pOptions));
     m_imageCache.SetWriteFailureHandler([this](const CString& folder, DWORD error)
                                         { SayWriteFailure(folder, error); });
     if (!MoveCollectionFromDataFolder(GetCaptureDataFolder(), m_imageCache.GetFolder()))

@@ -1,7 +1,6 @@
 #include "capture/DataFolder.h"
 
 #include "framework/FolderInfo.h"
-#include "framework/LWApp.h"
 
 #include "platform/win32/FileFind.h"
 #include "platform/win32/FileHandle.h"
@@ -54,12 +53,7 @@ CString GetCaptureDataFolder()
     const CString temp = GetTempFolder(false);
     if (temp.IsEmpty())
         return CString();
-    CString company(kCompanyWord), product(kProductName);
-    if (CLWApp* app = GetLWApp())
-    {
-        company = app->GetCompanyFolderName();
-        product = app->GetProductName(true);
-    }
+    const CString company(kCompanyWord), product(kProductName);
     const CString folder = temp + company + L"/" + product + L"/";
     // Private like the temporary folder itself: the collection's images are the user's. A
     // level that is a link or another user's folder would send every write elsewhere, so

@@ -1,5 +1,6 @@
 #include "capture/ImageCache.h"
 
+#include "capture/CaptureToolOptions.h"
 #include "capture/CxImageEx.h"
 #include "capture/DataFolder.h"
 #include "capture/FileBytes.h"
@@ -8,8 +9,6 @@
 
 #include "framework/ColorOrder.h"
 #include "framework/KeptCopyName.h"
-#include "framework/LWApp.h"
-#include "framework/ProgramOptions.h"
 
 #include "platform/win32/AtomicFile.h"
 #include "platform/win32/DebugOutput.h"
@@ -57,7 +56,7 @@ uint64_t LastWriteTime(const CString& path)
 }
 } // namespace
 
-CImageCache::CImageCache() : m_folder(GetCollectionFolder())
+CImageCache::CImageCache(CCaptureToolOptions* options) : m_options(options), m_folder(GetCollectionFolder())
 {
     // Without a private data folder there is nowhere to keep the file.
     if (!m_folder.IsEmpty())
@@ -290,11 +289,10 @@ int CImageCache::ReloadItemImage(LPCWSTR path, CImageItem* item)
 int CImageCache::GetMaxItems() const
 {
     int limit = kDefaultMaxItems;
-    CLWApp* app = GetLWApp();
-    if (CProgramOptions* options = app ? app->GetOptions() : nullptr)
+    if (m_options)
     {
         const CString text =
-            OptionText(options->GetValue(L"//ToolOptions/HidedSection/ImagesInFilmStrip", false));
+            OptionText(m_options->GetValue(L"//ToolOptions/HidedSection/ImagesInFilmStrip", false));
         wchar_t* end = nullptr;
         errno = 0;
         const long value = std::wcstol(text.GetString(), &end, 10);

@@ -3,8 +3,12 @@
 // file "ImageCache.bin" (readable by this user alone) in the collection folder
 // (GetCollectionFolder) beside the items' source files.
 //
+// Options: the collection reads the limit, and its items their defaults (ImageItem.h), from the
+// options it is given (SetOptions; not owned, kept alive by the giver while set). Without
+// them the defaults serve.
+//
 // Limit: the option "//ToolOptions/HidedSection/ImagesInFilmStrip" (the shipped default 30
-// when there is no application object or the option is missing or not a number). A new item
+// when there are no options or the option is missing or not a number). A new item
 // at the limit pushes out the oldest item and its file, one per add, so after the limit is
 // lowered the collection shrinks by one item per add at most. At 0 or below every add first
 // removes the oldest, so one item stays. The limit is capped at 254: slots are the numbers 1
@@ -60,6 +64,7 @@
 #include <set>
 #include <vector>
 
+class CCaptureToolOptions;
 class CImageArchive;
 class CxImage;
 
@@ -89,8 +94,8 @@ public:
     // Bytes of "ImageCache.bin" that Load reads at most.
     static constexpr size_t kMaxFileBytes = size_t(256) << 20;
 
-    // Empty; the folder is the capture data folder. Reads nothing.
-    CImageCache();
+    // Empty; the folder is the collection folder. Reads nothing.
+    explicit CImageCache(CCaptureToolOptions* options = nullptr);
     // Destroys the items (their source files stay) once the worker has written every source
     // file asked for. Does not save.
     virtual ~CImageCache();
@@ -154,6 +159,9 @@ public:
     int ReloadItemImage(LPCWSTR path, CImageItem* item);
 
     int GetMaxItems() const;
+    // The options of the limit and the items' defaults; null: none.
+    void SetOptions(CCaptureToolOptions* options) { m_options = options; }
+    CCaptureToolOptions* GetOptions() const { return m_options; }
     // The smallest slot from 1 that no item uses; 0 when all 255 are taken.
     BYTE FindFreeSlot() const;
     // The capture data folder, ending with "/"; empty when it could not be made private,
@@ -208,6 +216,7 @@ private:
     // The "sourceimage_" files of the folder with their slot.
     std::vector<std::pair<BYTE, CString>> FindSourceFiles() const;
 
+    CCaptureToolOptions* m_options = nullptr;
     std::vector<IImageCacheEventListener*> m_listeners;
     ImageItemList m_items;
     CImageItem* m_current = nullptr;

@@ -17,7 +17,7 @@ void PrintTo(const CString& text, std::ostream* os)
 
 TEST_F(CollectionTest, AtTheLimitTheOldestItemAndItsFileGoQuietly)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     RecordingListener listener(1, m_log);
     cache.AddListener(&listener);
     CImageItem* first = AddSolid(cache);
@@ -48,7 +48,7 @@ TEST_F(CollectionTest, LimitAtZeroOrBelowKeepsOneItem)
     for (const wchar_t* limit : {L"0", L"-5"})
     {
         SetLimit(limit);
-        CImageCache cache;
+        CImageCache cache(m_options);
         for (int i = 0; i < 3; ++i)
             ASSERT_NE(AddSolid(cache), nullptr);
         EXPECT_EQ(cache.GetItems().size(), 1u) << limit;
@@ -61,7 +61,7 @@ TEST_F(CollectionTest, LimitAtZeroOrBelowKeepsOneItem)
 TEST_F(CollectionTest, LoweredLimitRemovesOneItemPerAdd)
 {
     SetLimit(L"10");
-    CImageCache cache;
+    CImageCache cache(m_options);
     for (int i = 0; i < 10; ++i)
         AddSolid(cache);
     SetLimit(L"3");
@@ -86,7 +86,7 @@ TEST_F(CollectionTest, LimitIsReadAsANumberAndCapped)
                  {L"", 30},
                  {L"many", 30},
                  {L"12x", 30}};
-    CImageCache cache;
+    CImageCache cache(m_options);
     for (const auto& c : cases)
     {
         SetLimit(c.option);
@@ -97,7 +97,7 @@ TEST_F(CollectionTest, LimitIsReadAsANumberAndCapped)
 TEST_F(CollectionTest, AtTheHighestLimitEveryItemKeepsAFileOfItsOwn)
 {
     SetLimit(L"1000");
-    CImageCache cache;
+    CImageCache cache(m_options);
     for (int i = 0; i < 256; ++i)
         ASSERT_NE(AddSolid(cache, 2, 2), nullptr) << i;
     EXPECT_EQ(cache.GetItems().size(), 254u);
@@ -113,7 +113,7 @@ TEST_F(CollectionTest, AtTheHighestLimitEveryItemKeepsAFileOfItsOwn)
 TEST_F(CollectionTest, NewImageTakesTheSmallestFreeSlot)
 {
     SetLimit(L"10");
-    CImageCache cache;
+    CImageCache cache(m_options);
     for (int i = 0; i < 4; ++i)
         AddSolid(cache);
     cache.SetCurrentItem(cache.GetItems()[2]);
@@ -150,7 +150,7 @@ TEST_F(CollectionTest, ExtensionComesFromTheProfileOnlyWhenItIsAFileExtension)
         {133, L".xyz", L".png", CXIMAGE_FORMAT_PNG},
         {133, L".", L".png", CXIMAGE_FORMAT_PNG},
     };
-    CImageCache cache;
+    CImageCache cache(m_options);
     for (const auto& c : cases)
     {
         SetCaptureMode(c.mode);
@@ -186,7 +186,7 @@ TEST_F(CollectionTest, PreviewAndThumbnailFitTheirBoxesAndNeverGrow)
         {2000, 10, 370, 1, 150, 1},
         {1, 3000, 1, 154, 1, 150},
     };
-    CImageCache cache;
+    CImageCache cache(m_options);
     for (const auto& c : cases)
     {
         CImageItem* item = AddSolid(cache, c.width, c.height);
@@ -207,7 +207,7 @@ TEST_F(CollectionTest, PreviewAndThumbnailFitTheirBoxesAndNeverGrow)
 
 TEST_F(CollectionTest, FullImageIsInMemoryOnlyWhileHeld)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     CImageItem* item = AddSolid(cache, 64, 32);
     ASSERT_NE(item, nullptr);
     const size_t idle = item->GetMemorySize();
@@ -237,7 +237,7 @@ TEST_F(CollectionTest, FullImageIsInMemoryOnlyWhileHeld)
 
 TEST_F(CollectionTest, WorkerThreadsShareTheFullImageThroughTheLockCount)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     CImageItem* item = AddSolid(cache, 40, 30);
     const size_t idle = item->GetMemorySize();
     std::atomic<int> bad{0};
@@ -262,7 +262,7 @@ TEST_F(CollectionTest, WorkerThreadsShareTheFullImageThroughTheLockCount)
 
 TEST_F(CollectionTest, RemovedItemsImageStaysWithTheWorkerThatHoldsIt)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     AddSolid(cache, 40, 30);
     std::atomic<int> stage{0};
     std::atomic<int> bad{0};
@@ -296,7 +296,7 @@ TEST_F(CollectionTest, RemovedItemsImageStaysWithTheWorkerThatHoldsIt)
 
 TEST_F(CollectionTest, SharedImageIsTheHeldOneUntilTheItemGetsANewImage)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     CImageItem* item = AddSolid(cache, 40, 30);
     const size_t idle = item->GetMemorySize();
     const std::shared_ptr<const CxImage> first = item->ShareImage();
@@ -329,7 +329,7 @@ TEST_F(CollectionTest, SharedImageIsTheHeldOneUntilTheItemGetsANewImage)
 
 TEST_F(CollectionTest, AddRefusesAnItemWithoutAPreviewAndTellsNobody)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     RecordingListener listener(1, m_log);
     cache.AddListener(&listener);
     CxImage invalid;
@@ -342,7 +342,7 @@ TEST_F(CollectionTest, AddRefusesAnItemWithoutAPreviewAndTellsNobody)
 
 TEST_F(CollectionTest, ListenersAreToldInTheOrderTheyCame)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     RecordingListener one(1, m_log), two(2, m_log);
     cache.AddListener(&one);
     cache.AddListener(&two);
@@ -368,7 +368,7 @@ TEST_F(CollectionTest, ListenersAreToldInTheOrderTheyCame)
 
 TEST_F(CollectionTest, CurrentItemIsChosenAndAnnounced)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     RecordingListener listener(1, m_log);
     cache.AddListener(&listener);
     EXPECT_EQ(cache.GetCurrentItem(), nullptr);
@@ -407,7 +407,7 @@ TEST_F(CollectionTest, CurrentItemIsChosenAndAnnounced)
 TEST_F(CollectionTest, RemovedCurrentItemIsNeverHandedOut)
 {
     SetLimit(L"10");
-    CImageCache cache;
+    CImageCache cache(m_options);
     RecordingListener listener(1, m_log);
     cache.AddListener(&listener);
     CImageItem* a = AddSolid(cache);
@@ -440,7 +440,7 @@ TEST_F(CollectionTest, RemovedCurrentItemIsNeverHandedOut)
 TEST_F(CollectionTest, RemoveCheckedTakesTheCheckedItemsOrElseTheCurrentOne)
 {
     SetLimit(L"10");
-    CImageCache cache;
+    CImageCache cache(m_options);
     RecordingListener listener(1, m_log);
     cache.AddListener(&listener);
     CImageItem* items[5];
@@ -468,7 +468,7 @@ TEST_F(CollectionTest, RemoveCheckedTakesTheCheckedItemsOrElseTheCurrentOne)
 TEST_F(CollectionTest, SelectionIsTheCheckedItemsInOrderOrTheCurrentItem)
 {
     SetLimit(L"10");
-    CImageCache cache;
+    CImageCache cache(m_options);
     CImageItem* a = AddSolid(cache);
     CImageItem* b = AddSolid(cache);
     CImageItem* c = AddSolid(cache);
@@ -487,7 +487,7 @@ TEST_F(CollectionTest, SelectionIsTheCheckedItemsInOrderOrTheCurrentItem)
 
 TEST_F(CollectionTest, StateOfAnItemOutsideTheCollectionStaysAndNobodyHears)
 {
-    CImageCache cache, other;
+    CImageCache cache(m_options), other(m_options);
     RecordingListener listener(1, m_log);
     cache.AddListener(&listener);
     CImageItem* mine = AddSolid(cache);
@@ -505,7 +505,7 @@ TEST_F(CollectionTest, StateOfAnItemOutsideTheCollectionStaysAndNobodyHears)
 
 TEST_F(CollectionTest, LongTextsAreShortenedForShowing)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     CImageItem* item = AddSolid(cache);
     const std::wstring seventy(70, L'x');
     item->SetText(seventy.c_str());
@@ -519,7 +519,7 @@ TEST_F(CollectionTest, LongTextsAreShortenedForShowing)
 
 TEST_F(CollectionTest, ColourItemShowsItsColourInTheFormatOfTheMoment)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     CImageItem* orange = cache.AddColor(0xFF8000);
     ASSERT_NE(orange, nullptr);
     EXPECT_EQ(orange->GetKind(), ItemKindColor);
@@ -554,7 +554,7 @@ TEST_F(CollectionTest, ColourItemShowsItsColourInTheFormatOfTheMoment)
 
 TEST_F(CollectionTest, ReloadStoresAnEditedFileIntoTheItem)
 {
-    CImageCache cache, other;
+    CImageCache cache(m_options), other(m_options);
     CImageItem* item = AddSolid(cache, 30, 20);
     CxImage edited = Solid(20, 10, RGB(255, 0, 0));
     const fs::path editedPath = m_root / "edited.png";
@@ -578,9 +578,8 @@ TEST_F(CollectionTest, ReloadStoresAnEditedFileIntoTheItem)
     EXPECT_EQ(item->GetWidth(), 20);
 }
 
-TEST(CollectionWithoutApplication, UsesTheShippedDefaults)
+TEST(CollectionWithoutOptions, UsesTheShippedDefaults)
 {
-    ASSERT_EQ(GetLWApp(), nullptr);
     CImageCache cache;
     EXPECT_EQ(cache.GetMaxItems(), 30);
     CxImage image;
@@ -626,7 +625,7 @@ TEST_F(CollectionTest, ACaptureStoredOnTheWorkerEndsAsSetImageWouldHaveLeftIt)
     CImageItem plain(&picture, nullptr, L".png");
     const std::vector<BYTE> png = Png(picture);
 
-    CImageCache cache;
+    CImageCache cache(m_options);
     RecordingListener listener(1, m_log);
     cache.AddListener(&listener);
     auto stored = std::make_shared<CxImage>();
@@ -663,7 +662,7 @@ TEST_F(CollectionTest, ACaptureRemovedOrLeftAtExitBeforeItsFileIsWritten)
 {
     CxImage picture = Gradient(1600, 1000);
     {
-        CImageCache cache;
+        CImageCache cache(m_options);
         auto stored = std::make_shared<CxImage>();
         stored->Copy(picture);
         ASSERT_NE(cache.AddCapture(stored, L".png"), nullptr);

@@ -95,7 +95,11 @@ class RecordingApp : public CCaptureToolApp
 {
 public:
     RecordingApp() : CCaptureToolApp(CaptureWindowFactory{}) {}
-    void TakeOptions(CProgramOptions* options) { m_pOptions = options; }
+    void TakeOptions(CCaptureToolOptions* options)
+    {
+        m_pOptions = options;
+        GetImageCache().SetOptions(options);
+    }
     CLanguageManager* GetLanguageManager() override { return &translations; }
     void RunCaptureCommand(CaptureCommand command) override
     {
