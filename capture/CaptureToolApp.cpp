@@ -348,6 +348,8 @@ int CCaptureToolApp::ExitInstance()
     Guarded(
         [&]
         {
+            // The event loop runs no more: what the worker fails from now on, the save tells.
+            m_imageCache.SetMainThreadPost(nullptr);
             SaveCollection();
             m_pCollectionSaver.reset();
         });
@@ -389,6 +391,7 @@ void CCaptureToolApp::LoadCollection()
     m_imageCache.SetOptions(dynamic_cast<CCaptureToolOptions*>(m_pOptions));
     m_imageCache.SetWriteFailureHandler([this](const CString& folder, DWORD error)
                                         { SayWriteFailure(folder, error); });
+    m_imageCache.SetMainThreadPost([](std::function<void()> job) { wxTheApp->CallAfter(std::move(job)); });
     if (!MoveCollectionFromDataFolder(GetCaptureDataFolder(), m_imageCache.GetFolder()))
     {
         // What did not move is still in the old folder, its pictures partly in the new one: this

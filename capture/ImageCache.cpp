@@ -341,10 +341,26 @@ void CImageCache::ReportWriteFailure(DWORD error)
 void CImageCache::NoteWorkerFailure(DWORD error)
 {
     std::lock_guard<std::mutex> hold(m_workerFailureLock);
-    m_workerFailures.push_back(error);
+    if (!m_mainThreadPost)
+    {
+        m_workerFailures.push_back(error);
+        return;
+    }
+    m_mainThreadPost(
+        [this, alive = std::weak_ptr<const bool>(m_alive), error]
+        {
+            if (alive.lock())
+                ReportWriteFailure(error);
+        });
 }
 
-bool CImageCache::DeliverWorkerFailures()
+void CImageCache::SetMainThreadPost(MainThreadPost post)
+{
+    std::lock_guard<std::mutex> hold(m_workerFailureLock);
+    m_mainThreadPost = std::move(post);
+}
+
+void CImageCache::TellKeptWorkerFailures()
 {
     std::vector<DWORD> failures;
     {
@@ -353,7 +369,6 @@ bool CImageCache::DeliverWorkerFailures()
     }
     for (DWORD error : failures)
         ReportWriteFailure(error);
-    return m_worker.Busy();
 }
 
 bool CImageCache::BuildFileBytes(std::vector<BYTE>& bytes)
@@ -386,6 +401,7 @@ bool CImageCache::WriteFileBytes(const CString& path, const std::vector<BYTE>& b
 
 int CImageCache::Save()
 {
+    TellKeptWorkerFailures();
     // Without a private folder, the reason is the folder's own.
     DWORD error = m_filePath.IsEmpty() ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY;
     std::vector<BYTE> bytes;

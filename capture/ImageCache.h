@@ -47,7 +47,9 @@
 //
 // Write failures (a picture's file or the collection file that cannot be written) go to the
 // failure handler with the folder and the error (SetWriteFailureHandler); without one they are
-// said in the debug output.
+// said in the debug output. A picture that the capture worker fails to write is handed to the
+// main thread as the job ends (SetMainThreadPost) and told there once; without a way to the
+// main thread it waits for the next Save, which tells it first.
 //
 // Main thread only (see ImageItem.h for the item operations that worker threads may use).
 #pragma once
@@ -192,12 +194,13 @@ public:
     // A file of the collection could not be written: tells the failure handler the folder and
     // the error (main thread).
     void ReportWriteFailure(DWORD error);
-    // From the capture worker: a picture's file could not be written; kept until the GUI
-    // thread takes it. Thread-safe.
+    // From the capture worker: a picture's file could not be written. Posted to be told
+    // ReportWriteFailure on the main thread, else kept for the next Save. Thread-safe.
     void NoteWorkerFailure(DWORD error);
-    // Main thread: tells ReportWriteFailure of each failure the worker noted; true while the
-    // worker still has jobs, so that more may come.
-    bool DeliverWorkerFailures();
+    // Hands a job to the main thread from any thread (a queued call of the event loop).
+    using MainThreadPost = std::function<void(std::function<void()>)>;
+    // Main thread; null: none. A job posted runs only while this collection exists.
+    void SetMainThreadPost(MainThreadPost post);
     void SetWriteFailureHandler(std::function<void(const CString& folder, DWORD error)> handler)
     {
         m_failureHandler = std::move(handler);
@@ -227,8 +230,14 @@ private:
     bool m_loading = false;
     std::function<void()> m_changeHandler;
     std::function<void(const CString& folder, DWORD error)> m_failureHandler;
+    // Tells the failures the worker kept while there was no way to the main thread.
+    void TellKeptWorkerFailures();
+
     std::mutex m_workerFailureLock;
     std::vector<DWORD> m_workerFailures;
+    MainThreadPost m_mainThreadPost;
+    // Jobs posted to the main thread hold it weakly: they do nothing once the collection is gone.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
     // Last, so that it is destroyed first: its jobs finish before anything else goes.
     CCaptureWorker m_worker;
 };

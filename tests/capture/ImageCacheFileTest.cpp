@@ -923,6 +923,33 @@ TEST_F(CollectionFileTest, EveryChangeOfTheFileContentTellsTheChangeHandler)
     EXPECT_EQ(told, 0);
 }
 
+// Without a way to the main thread, a picture that the capture worker could not write waits for
+// the next save, which tells it once before its own.
+TEST_F(CollectionFileTest, AWorkerWriteFailureWithoutTheLoopIsToldByTheNextSave)
+{
+    CImageCache cache(m_options);
+    int told = 0;
+    cache.SetWriteFailureHandler([&](const CString&, DWORD) { ++told; });
+    auto image = std::make_shared<CxImage>(Solid(300, 200));
+
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ASSERT_NE(cache.AddCapture(image, L".png"), nullptr);
+    cache.Worker().WaitIdle();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(told, 0) << "not from the worker's thread";
+    EXPECT_EQ(cache.Save(), 0);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(cache.Save(), 0);
+    EXPECT_EQ(told, 1) << "once";
+}
+
 // A picture of a capture or the collection file that cannot be written (a full disk) is told
 // to the failure handler with the folder.
 TEST_F(CollectionFileTest, WriteFailuresAreToldWithTheFolder)
