@@ -192,7 +192,7 @@ wxSnapcrestToolBar::wxSnapcrestToolBar(CImageCache& collection, wxWindow* parent
     Bind(wxEVT_IMAGE_DCLICK, &wxSnapcrestToolBar::OnPreviewDoubleClick, this);
     Bind(wxEVT_EDITED_FILE_CHANGED, &wxSnapcrestToolBar::OnEditedFileChanged, this);
     Bind(wxEVT_ACTIVATE, &wxSnapcrestToolBar::OnActivate, this);
-    snap::BindHelpTopic(*this, 380);
+    snap::BindHelpTopic(*this, 380, std::function<CHelpController*()>(&wxSnapcrestToolBar::HelpController));
     SetDropTarget(new wxVarnelDropTarget(this));
 
     m_expanded = !(snap::ReadOptionInt(kExpandState, 1) != 0);
@@ -837,4 +837,10 @@ void wxSnapcrestToolBar::OnClose(wxCloseEvent& event)
     // A modeless dialog's close only hides it.
     (void)event;
     Hide();
+}
+
+CHelpController* wxSnapcrestToolBar::HelpController()
+{
+    CCaptureToolApp* app = GetCaptureToolApp();
+    return app ? app->GetHelpController() : nullptr;
 }

@@ -65,6 +65,7 @@
 #include <vector>
 #include <wx/dialog.h>
 
+class CHelpController;
 class CScreenRuler;
 struct FileWatchRecord;
 class wxMenu;
@@ -225,6 +226,8 @@ protected:
     wxSize DoGetBestSize() const override;
 
 private:
+    // The application's help controller of the moment; null before it is made or without one.
+    static CHelpController* HelpController();
     wxWindow* Find(const char* name) const;
     wxBitmapDropDownControl* FindDropDown(const char* name) const;
     void EnableButton(const char* name, bool enable);

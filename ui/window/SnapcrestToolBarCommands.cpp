@@ -342,7 +342,7 @@ void wxSnapcrestToolBar::OpenRecognisedText()
 void wxSnapcrestToolBar::ShowAllCaptures()
 {
     HotKeyBracket bracket;
-    auto dialog = std::make_unique<wxImagesSelectionDialog>(this, m_collection, -1);
+    auto dialog = std::make_unique<wxImagesSelectionDialog>(this, m_collection, HelpController(), -1);
     if (dialog->ShowModal() == wxID_OK)
         UpdateButtons();
 }
@@ -512,7 +512,7 @@ void wxSnapcrestToolBar::PrintChosen()
     if (chosen.empty())
         return;
     HotKeyBracket bracket;
-    wxPrintLayoutDialog layout(this);
+    wxPrintLayoutDialog layout(this, HelpController());
     if (layout.ShowModal() != wxID_OK || !layout.GetPageLayout())
         return;
     constexpr DWORD flags =
@@ -535,7 +535,7 @@ void wxSnapcrestToolBar::CreatePdf()
         return;
     HotKeyBracket bracket;
     CCaptureToolApp* app = GetCaptureToolApp();
-    wxPDFCreatorDlg dialog(this, app ? app->GetOptions() : nullptr);
+    wxPDFCreatorDlg dialog(this, app ? app->GetOptions() : nullptr, HelpController());
     if (dialog.ShowModal() != wxID_OK)
         return;
     const std::wstring fileName = dialog.GetFileName();
