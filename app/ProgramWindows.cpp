@@ -5,6 +5,8 @@
 #include "ui/window/SnapcrestToolBar.h"
 #include "ui/window/WindowXmlHandlers.h"
 
+#include "capture/CaptureToolApp.h"
+
 #include "framework/OpenWithCommand.h"
 #include "framework/OpenWithDlg.h"
 
@@ -48,6 +50,7 @@ private:
 CaptureWindowFactory SnapcrestWindows()
 {
     wxScreenCaptureApp::SetWindowHandlers(AddWindowXmlHandlers);
+    wxScreenCaptureApp::SetHotKeyStore([]() -> IHotKeyStore* { return GetCaptureToolApp(); });
     wxSnapcrestToolBar::SetOpenWithChooser(ChooseProgramFor);
     CaptureWindowFactory windows;
     windows.createToolBar = [](CImageCache& collection) -> IToolBarWindow*

@@ -72,6 +72,7 @@ int main(int argc, char** argv)
         BenchApp app;
         auto* options = new CCaptureToolOptions(true);
         app.TakeOptions(options);
+        app.GetImageCache().SetOptions(options);
         options->SetAttribute(L"//ToolOptions/HidedSection/ImagesInFilmStrip", L"Value", _variant_t(L"100"));
         wxScreenCaptureApp::SetWindowHandlers(AddWindowXmlHandlers);
         wxScreenCaptureApp::AddXmlHandlers(*wxXmlResource::Get());

@@ -126,6 +126,7 @@ protected:
     {
         WxTestSuite::SetUpTestSuite();
         wxScreenCaptureApp::SetWindowHandlers(AddWindowXmlHandlers);
+        wxScreenCaptureApp::SetHotKeyStore([]() -> IHotKeyStore* { return GetCaptureToolApp(); });
         wxScreenCaptureApp::AddXmlHandlers(*wxXmlResource::Get());
     }
 
