@@ -49,7 +49,9 @@ private:
 
 CaptureWindowFactory SnapcrestWindows()
 {
-    wxScreenCaptureApp::SetWindowHandlers(AddWindowXmlHandlers);
+    wxScreenCaptureApp::SetWindowHandlers(
+        [](wxXmlResource& resources, wxScreenCaptureApp::WindowHandlerGroup group)
+        { AddWindowXmlHandlers(resources, group, wxSnapcrestToolBar::LayoutSource); });
     wxScreenCaptureApp::SetHotKeyStore([]() -> IHotKeyStore* { return GetCaptureToolApp(); });
     wxSnapcrestToolBar::SetOpenWithChooser(ChooseProgramFor);
     CaptureWindowFactory windows;

@@ -74,7 +74,9 @@ int main(int argc, char** argv)
         app.TakeOptions(options);
         app.GetImageCache().SetOptions(options);
         options->SetAttribute(L"//ToolOptions/HidedSection/ImagesInFilmStrip", L"Value", _variant_t(L"100"));
-        wxScreenCaptureApp::SetWindowHandlers(AddWindowXmlHandlers);
+        wxScreenCaptureApp::SetWindowHandlers(
+            [](wxXmlResource& resources, wxScreenCaptureApp::WindowHandlerGroup group)
+            { AddWindowXmlHandlers(resources, group, wxSnapcrestToolBar::LayoutSource); });
         wxScreenCaptureApp::AddXmlHandlers(*wxXmlResource::Get());
         for (int i = 0; i < 100; ++i)
         {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/controls/ScreenCaptureApp.h"
+#include "ui/window/SnapcrestToolBar.h"
 #include "ui/window/WindowXmlHandlers.h"
 
 #include "capture/CaptureToolApp.h"
@@ -125,7 +126,9 @@ protected:
     static void SetUpTestSuite()
     {
         WxTestSuite::SetUpTestSuite();
-        wxScreenCaptureApp::SetWindowHandlers(AddWindowXmlHandlers);
+        wxScreenCaptureApp::SetWindowHandlers(
+            [](wxXmlResource& resources, wxScreenCaptureApp::WindowHandlerGroup group)
+            { AddWindowXmlHandlers(resources, group, wxSnapcrestToolBar::LayoutSource); });
         wxScreenCaptureApp::SetHotKeyStore([]() -> IHotKeyStore* { return GetCaptureToolApp(); });
         wxScreenCaptureApp::AddXmlHandlers(*wxXmlResource::Get());
     }

@@ -14,6 +14,7 @@
 #include "ui/controls/UiPictures.h"
 
 #include "capture/CaptureToolApp.h"
+#include "capture/CaptureToolOptions.h"
 #include "capture/CxImageEx.h"
 #include "capture/ScreenRuler.h"
 #include "capture/SnapcrestLocaleManager.h"
@@ -843,4 +844,20 @@ CHelpController* wxSnapcrestToolBar::HelpController()
 {
     CCaptureToolApp* app = GetCaptureToolApp();
     return app ? app->GetHelpController() : nullptr;
+}
+
+LayoutPanelSource wxSnapcrestToolBar::LayoutSource()
+{
+    LayoutPanelSource source;
+    // Without the application the layout still comes from the program folder.
+    source.programFolder = snap::UiProgramFolder();
+    source.productName = wxT("Snapcrest");
+    if (CCaptureToolApp* app = GetCaptureToolApp())
+    {
+        app->GetImageCache().GetSelectedItems(source.images);
+        source.options = app->GetOptions();
+        source.programFolder = wxString(app->GetProgramFolder().GetString());
+        source.productName = wxString(app->GetProductName(false).GetString());
+    }
+    return source;
 }

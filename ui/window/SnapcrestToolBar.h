@@ -51,6 +51,7 @@
 #pragma once
 
 #include "ui/window/CustomCaption.h"
+#include "ui/window/LayoutPreviewPanel.h"
 
 #include "capture/CaptureWindows.h"
 #include "capture/ImageCache.h"
@@ -138,6 +139,10 @@ public:
     static ImageItemList::const_iterator FindFirstItemWithState(ImageItemList::const_iterator first,
                                                                 ImageItemList::const_iterator last,
                                                                 LONG state);
+
+    // What the layout panels of the PDF, print and e-mail dialogs show: the chosen captures of
+    // the application's collection, its options, program folder and product name.
+    static LayoutPanelSource LayoutSource();
 
     // The commands on captures (SnapcrestToolBarCommands.cpp), as the buttons, accelerators
     // and menu ids run them.
