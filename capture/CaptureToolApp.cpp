@@ -6,6 +6,7 @@
 #include "capture/CxImageEx.h"
 #include "capture/DataFolder.h"
 #include "capture/HandOverBlock.h"
+#include "capture/ProductName.h"
 #include "capture/SnapcrestLocaleManager.h"
 
 #include "framework/LWUException.h"
@@ -98,7 +99,7 @@ BOOL CHelpController::OpenHelpPage(const std::wstring& page)
 }
 
 CCaptureToolApp::CCaptureToolApp(CaptureWindowFactory windows)
-    : CLWApp(L"Snapcrest"), m_windows(std::move(windows)), m_shellIconWnd(*this)
+    : CLWApp(kSnapcrestProductName), m_windows(std::move(windows)), m_shellIconWnd(*this)
 {
     for (int i = 0; i < 7; ++i)
         m_hotKeys[i].id = GlobalAddAtomW(kHotKeyNames[i]);
@@ -125,12 +126,12 @@ CCaptureToolOptions* CCaptureToolApp::GetOptions() const
 
 CString CCaptureToolApp::GetProductName(bool)
 {
-    return L"Snapcrest";
+    return kSnapcrestProductName;
 }
 
 CString CCaptureToolApp::GetCompanyFolderName()
 {
-    return L"VarnelDocuments";
+    return kSnapcrestCompanyWord;
 }
 
 CString CCaptureToolApp::GetMutexName()

@@ -1,4 +1,5 @@
 #include "capture/DataFolder.h"
+#include "capture/ProductName.h"
 
 #include "framework/FolderInfo.h"
 
@@ -13,8 +14,6 @@
 
 namespace
 {
-constexpr wchar_t kCompanyWord[] = L"VarnelDocuments";
-constexpr wchar_t kProductName[] = L"Snapcrest";
 constexpr uint64_t kFileTimeUnitsPerDay = 86400ull * 10000000ull;
 // Enough for every name of one tick count to be taken many times over; a folder where
 // that many fail is not one we can write into.
@@ -53,7 +52,7 @@ CString GetCaptureDataFolder()
     const CString temp = GetTempFolder(false);
     if (temp.IsEmpty())
         return CString();
-    const CString company(kCompanyWord), product(kProductName);
+    const CString company(kSnapcrestCompanyWord), product(kSnapcrestProductName);
     const CString folder = temp + company + L"/" + product + L"/";
     // Private like the temporary folder itself: the collection's images are the user's. A
     // level that is a link or another user's folder would send every write elsewhere, so
@@ -181,7 +180,7 @@ CString CAppEnvironment::GetReserved()
 
 CString CAppEnvironment::GetCompanyFolderWord()
 {
-    return CString(kCompanyWord);
+    return CString(kSnapcrestCompanyWord);
 }
 
 CString CAppEnvironmentEx::GetBaseFolder()
