@@ -67,6 +67,7 @@
 #include <wx/dialog.h>
 
 class CHelpController;
+class CProgramOptions;
 class CScreenRuler;
 struct FileWatchRecord;
 class wxMenu;
@@ -231,6 +232,8 @@ protected:
     wxSize DoGetBestSize() const override;
 
 private:
+    // The application's options; null without them.
+    static CProgramOptions* AppOptions();
     // The application's help controller of the moment; null before it is made or without one.
     static CHelpController* HelpController();
     wxWindow* Find(const char* name) const;
