@@ -1,5 +1,6 @@
 #include "app/ProgramWindows.h"
 
+#include "ui/controls/OptionBinding.h"
 #include "ui/controls/OptionsDlg.h"
 #include "ui/controls/ScreenCaptureApp.h"
 #include "ui/window/SnapcrestToolBar.h"
@@ -52,6 +53,7 @@ CaptureWindowFactory SnapcrestWindows()
     wxScreenCaptureApp::SetWindowHandlers(
         [](wxXmlResource& resources, wxScreenCaptureApp::WindowHandlerGroup group)
         { AddWindowXmlHandlers(resources, group, wxSnapcrestToolBar::LayoutSource); });
+    snap::SetBindingSources(wxSnapcrestToolBar::AppOptions, GetAppLanguageManager);
     wxScreenCaptureApp::SetHotKeyStore([]() -> IHotKeyStore* { return GetCaptureToolApp(); });
     wxSnapcrestToolBar::SetOpenWithChooser(ChooseProgramFor);
     CaptureWindowFactory windows;

@@ -5,6 +5,7 @@
 // The figure to hold: at most 300 ms.
 #include "bench/BenchStart.h"
 
+#include "ui/controls/OptionBinding.h"
 #include "ui/controls/ScreenCaptureApp.h"
 #include "ui/window/SnapcrestToolBar.h"
 #include "ui/window/WindowXmlHandlers.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
         wxScreenCaptureApp::SetWindowHandlers(
             [](wxXmlResource& resources, wxScreenCaptureApp::WindowHandlerGroup group)
             { AddWindowXmlHandlers(resources, group, wxSnapcrestToolBar::LayoutSource); });
+        snap::SetBindingSources(wxSnapcrestToolBar::AppOptions, GetAppLanguageManager);
         wxScreenCaptureApp::AddXmlHandlers(*wxXmlResource::Get());
         for (int i = 0; i < 100; ++i)
         {

@@ -5,6 +5,7 @@
 // capture as the engine would. Real input goes through XTest (wxUIActionSimulator).
 #pragma once
 
+#include "ui/controls/OptionBinding.h"
 #include "ui/controls/ScreenCaptureApp.h"
 #include "ui/window/SnapcrestToolBar.h"
 #include "ui/window/WindowXmlHandlers.h"
@@ -129,6 +130,7 @@ protected:
         wxScreenCaptureApp::SetWindowHandlers(
             [](wxXmlResource& resources, wxScreenCaptureApp::WindowHandlerGroup group)
             { AddWindowXmlHandlers(resources, group, wxSnapcrestToolBar::LayoutSource); });
+        snap::SetBindingSources(wxSnapcrestToolBar::AppOptions, GetAppLanguageManager);
         wxScreenCaptureApp::SetHotKeyStore([]() -> IHotKeyStore* { return GetCaptureToolApp(); });
         wxScreenCaptureApp::AddXmlHandlers(*wxXmlResource::Get());
     }

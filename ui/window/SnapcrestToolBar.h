@@ -144,6 +144,8 @@ public:
     // What the layout panels of the PDF, print and e-mail dialogs show: the chosen captures of
     // the application's collection, its options, program folder and product name.
     static LayoutPanelSource LayoutSource();
+    // The application's options; null without them.
+    static CProgramOptions* AppOptions();
 
     // The commands on captures (SnapcrestToolBarCommands.cpp), as the buttons, accelerators
     // and menu ids run them.
@@ -232,8 +234,6 @@ protected:
     wxSize DoGetBestSize() const override;
 
 private:
-    // The application's options; null without them.
-    static CProgramOptions* AppOptions();
     // The application's help controller of the moment; null before it is made or without one.
     static CHelpController* HelpController();
     wxWindow* Find(const char* name) const;
