@@ -94,6 +94,21 @@ TEST_F(CollectionTest, LimitIsReadAsANumberAndCapped)
     }
 }
 
+// The collection and its items read the options they are given, not those of the application
+// object.
+TEST_F(CollectionTest, TheGivenOptionsServeNotTheApplications)
+{
+    SetLimit(L"5");
+    SetColorFormat(L"7");
+    CCaptureToolOptions given(true);
+    given.SetValue(L"//ToolOptions/HidedSection/ImagesInFilmStrip", _variant_t(L"2"));
+    CImageCache cache(&given);
+    EXPECT_EQ(cache.GetMaxItems(), 2);
+    EXPECT_EQ(cache.AddColor(0x0000FF)->GetCaption(), L"#0000FF")
+        << "the shipped format, not the application's";
+    EXPECT_EQ(CImageCache(m_options).GetMaxItems(), 5);
+}
+
 TEST_F(CollectionTest, AtTheHighestLimitEveryItemKeepsAFileOfItsOwn)
 {
     SetLimit(L"1000");
