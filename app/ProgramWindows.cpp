@@ -1,9 +1,12 @@
 #include "app/ProgramWindows.h"
 
+#include "ui/controls/OptionBinding.h"
 #include "ui/controls/OptionsDlg.h"
 #include "ui/controls/ScreenCaptureApp.h"
 #include "ui/window/SnapcrestToolBar.h"
 #include "ui/window/WindowXmlHandlers.h"
+
+#include "capture/CaptureToolApp.h"
 
 #include "framework/OpenWithCommand.h"
 #include "framework/OpenWithDlg.h"
@@ -47,7 +50,11 @@ private:
 
 CaptureWindowFactory SnapcrestWindows()
 {
-    wxScreenCaptureApp::SetWindowHandlers(AddWindowXmlHandlers);
+    wxScreenCaptureApp::SetWindowHandlers(
+        [](wxXmlResource& resources, wxScreenCaptureApp::WindowHandlerGroup group)
+        { AddWindowXmlHandlers(resources, group, wxSnapcrestToolBar::LayoutSource); });
+    snap::SetBindingSources(wxSnapcrestToolBar::AppOptions, GetAppLanguageManager);
+    wxScreenCaptureApp::SetHotKeyStore([]() -> IHotKeyStore* { return GetCaptureToolApp(); });
     wxSnapcrestToolBar::SetOpenWithChooser(ChooseProgramFor);
     CaptureWindowFactory windows;
     windows.createToolBar = [](CImageCache& collection) -> IToolBarWindow*

@@ -5,6 +5,7 @@
 // The figure to hold: at most 300 ms.
 #include "bench/BenchStart.h"
 
+#include "ui/controls/OptionBinding.h"
 #include "ui/controls/ScreenCaptureApp.h"
 #include "ui/window/SnapcrestToolBar.h"
 #include "ui/window/WindowXmlHandlers.h"
@@ -72,8 +73,12 @@ int main(int argc, char** argv)
         BenchApp app;
         auto* options = new CCaptureToolOptions(true);
         app.TakeOptions(options);
+        app.GetImageCache().SetOptions(options);
         options->SetAttribute(L"//ToolOptions/HidedSection/ImagesInFilmStrip", L"Value", _variant_t(L"100"));
-        wxScreenCaptureApp::SetWindowHandlers(AddWindowXmlHandlers);
+        wxScreenCaptureApp::SetWindowHandlers(
+            [](wxXmlResource& resources, wxScreenCaptureApp::WindowHandlerGroup group)
+            { AddWindowXmlHandlers(resources, group, wxSnapcrestToolBar::LayoutSource); });
+        snap::SetBindingSources(wxSnapcrestToolBar::AppOptions, GetAppLanguageManager);
         wxScreenCaptureApp::AddXmlHandlers(*wxXmlResource::Get());
         for (int i = 0; i < 100; ++i)
         {

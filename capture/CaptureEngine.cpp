@@ -129,7 +129,10 @@ CString EditorKeyForPath(const CString& path)
 
 CCaptureToolOptions* CCaptureEngine::Options() const
 {
-    return m_options ? m_options : GetCaptureToolOptions();
+    if (m_options)
+        return m_options;
+    CCaptureToolApp* app = GetCaptureToolApp();
+    return app ? dynamic_cast<CCaptureToolOptions*>(app->GetOptions()) : nullptr;
 }
 
 CImageCache* CCaptureEngine::Collection() const

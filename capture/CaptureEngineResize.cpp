@@ -29,7 +29,7 @@ BOOL CCaptureEngine::ResizePickedWindow(HWND window, int pickResult)
         return TRUE;
     CWnd target;
     target.Attach(window);
-    CResizeAppDlg dialog(&target, CWnd::FromHandle(BoxOwner()));
+    CResizeAppDlg dialog(&target, ProductName(), CWnd::FromHandle(BoxOwner()));
     if (dialog.DoModal() == IDOK)
     {
         if (!(GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME))

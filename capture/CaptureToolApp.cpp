@@ -6,6 +6,7 @@
 #include "capture/CxImageEx.h"
 #include "capture/DataFolder.h"
 #include "capture/HandOverBlock.h"
+#include "capture/ProductName.h"
 #include "capture/SnapcrestLocaleManager.h"
 
 #include "framework/LWUException.h"
@@ -98,7 +99,7 @@ BOOL CHelpController::OpenHelpPage(const std::wstring& page)
 }
 
 CCaptureToolApp::CCaptureToolApp(CaptureWindowFactory windows)
-    : CLWApp(L"Snapcrest"), m_windows(std::move(windows)), m_shellIconWnd(*this)
+    : CLWApp(kSnapcrestProductName), m_windows(std::move(windows)), m_shellIconWnd(*this)
 {
     for (int i = 0; i < 7; ++i)
         m_hotKeys[i].id = GlobalAddAtomW(kHotKeyNames[i]);
@@ -125,12 +126,12 @@ CCaptureToolOptions* CCaptureToolApp::GetOptions() const
 
 CString CCaptureToolApp::GetProductName(bool)
 {
-    return L"Snapcrest";
+    return kSnapcrestProductName;
 }
 
 CString CCaptureToolApp::GetCompanyFolderName()
 {
-    return L"VarnelDocuments";
+    return kSnapcrestCompanyWord;
 }
 
 CString CCaptureToolApp::GetMutexName()
@@ -341,12 +342,15 @@ int CCaptureToolApp::ExitInstance()
     Guarded(
         [&]
         {
+            m_imageCache.SetOptions(nullptr);
             delete m_pOptions;
             m_pOptions = nullptr;
         });
     Guarded(
         [&]
         {
+            // The event loop runs no more: what the worker fails from now on, the save tells.
+            m_imageCache.SetMainThreadPost(nullptr);
             SaveCollection();
             m_pCollectionSaver.reset();
         });
@@ -385,8 +389,10 @@ int CCaptureToolApp::ExitInstance()
 
 void CCaptureToolApp::LoadCollection()
 {
+    m_imageCache.SetOptions(dynamic_cast<CCaptureToolOptions*>(m_pOptions));
     m_imageCache.SetWriteFailureHandler([this](const CString& folder, DWORD error)
                                         { SayWriteFailure(folder, error); });
+    m_imageCache.SetMainThreadPost([](std::function<void()> job) { wxTheApp->CallAfter(std::move(job)); });
     if (!MoveCollectionFromDataFolder(GetCaptureDataFolder(), m_imageCache.GetFolder()))
     {
         // What did not move is still in the old folder, its pictures partly in the new one: this

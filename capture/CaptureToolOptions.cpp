@@ -1,6 +1,5 @@
 #include "capture/CaptureToolOptions.h"
 
-#include "framework/LWApp.h"
 #include "framework/OpenWithCommand.h"
 #include "framework/OpenWithList.h"
 
@@ -233,10 +232,4 @@ void CCaptureToolOptions::ReadImageEditors()
         }
         value->Puttext(_bstr_t(choice.GetString()));
     }
-}
-
-CCaptureToolOptions* GetCaptureToolOptions()
-{
-    CLWApp* app = GetLWApp();
-    return app ? dynamic_cast<CCaptureToolOptions*>(app->GetOptions()) : nullptr;
 }

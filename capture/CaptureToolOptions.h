@@ -60,7 +60,3 @@ public:
 private:
     std::map<CString, _variant_t> m_runtimeValues;
 };
-
-// The application's options as capture options, or nullptr without an application object
-// or when its options are not capture options.
-CCaptureToolOptions* GetCaptureToolOptions();

@@ -82,11 +82,10 @@ CCaptureWindow::CCaptureWindow(CProgramOptions* options) : BKImageCaptureWnd(opt
 {
     GetCursorPos(&m_startPosition);
     m_savedCursor = GetCursor();
-    CProgramOptions* source = options ? options : GetCaptureToolOptions();
     m_scrollCapture.SetOptions(options);
-    m_mode = source ? CCaptureEngine::IntegerOption(
-                          source->GetValue(L"//ToolOptions/HidedSection/CaptureScrollWindow", false), 0)
-                    : 0;
+    m_mode = options ? CCaptureEngine::IntegerOption(
+                           options->GetValue(L"//ToolOptions/HidedSection/CaptureScrollWindow", false), 0)
+                     : 0;
     m_pickCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_CAPTURE_WINDOW));
     m_scrollCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_CAPTURE_SCROLL));
     m_textCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(IDC_CAPTURE_TEXT));

@@ -36,7 +36,7 @@
 //
 // Rectangles are client coordinates of the picker, which are snapshot coordinates. Cursors:
 // 161 from creation on; the cursor found at construction is set again when the object goes.
-// The options are those given to the constructor, else the application's; without any the
+// The options are those given to the constructor (the engine gives its own); without any the
 // mode is 0. GUI thread; objects live on the engine's stack for one selection.
 #pragma once
 

@@ -191,7 +191,7 @@ RECT BKImageCaptureWnd::GetVirtualScreenRect()
 
 CProgramOptions* BKImageCaptureWnd::Options() const
 {
-    return m_options ? m_options : GetCaptureToolOptions();
+    return m_options;
 }
 
 BOOL BKImageCaptureWnd::EnumTopLevelWindows(BOOL topLevelOnly)

@@ -31,7 +31,7 @@
 // The engine constructs a window, takes the snapshot, optionally collects the windows,
 // calls CreateEx (WS_EX_TOPMOST | WS_EX_TOOLWINDOW, WS_POPUP | WS_VISIBLE, the virtual
 // screen), runs RunModalLoop and reads GetResult and GetSelectionRect. The options object
-// is the one given to the constructor, else the application's; without one "HideCursor"
+// is the one given to the constructor (the engine gives its own); without one "HideCursor"
 // counts as absent. GUI thread only; objects live on the caller's stack for one selection.
 #pragma once
 

@@ -57,10 +57,6 @@ void CCollectionSaver::CollectWrite()
 void CCollectionSaver::OnTimer()
 {
     WriteWhatChanged();
-    // A capture's picture is written by the collection's worker after the capture joined it:
-    // its failure is told from here, as long as the worker has work.
-    if (m_cache.DeliverWorkerFailures() && !m_timer->IsRunning())
-        Arm(kWorkerWatchMs);
 }
 
 void CCollectionSaver::WriteWhatChanged()

@@ -6,8 +6,7 @@
 // several items writes once). The bytes are made on the GUI thread, where the items live (a
 // save encodes only pictures that changed, ImageCache.h); the atomic write, whose flushes are
 // the slow part, runs on a worker thread. A failed write goes to the collection's failure
-// handler on the GUI thread, and the changes stay pending for the next write; so do the
-// failures of the pictures that the collection's capture worker writes.
+// handler on the GUI thread, and the changes stay pending for the next write.
 //
 // Finish (the exit, the session's end) waits for a write in flight, then writes the file
 // once more on the calling thread; no write is started after it until the next change.
@@ -28,8 +27,6 @@ public:
     static constexpr int kIntervalMs = 1000;
     // How long after the first change of a quiet second the file is written.
     static constexpr int kGatherMs = 50;
-    // How often a busy capture worker is asked for failures to tell.
-    static constexpr int kWorkerWatchMs = 250;
 
     // Becomes the collection's change handler.
     explicit CCollectionSaver(CImageCache& cache);

@@ -1,7 +1,7 @@
 #include "capture/DataFolder.h"
+#include "capture/ProductName.h"
 
 #include "framework/FolderInfo.h"
-#include "framework/LWApp.h"
 
 #include "platform/win32/FileFind.h"
 #include "platform/win32/FileHandle.h"
@@ -14,8 +14,6 @@
 
 namespace
 {
-constexpr wchar_t kCompanyWord[] = L"VarnelDocuments";
-constexpr wchar_t kProductName[] = L"Snapcrest";
 constexpr uint64_t kFileTimeUnitsPerDay = 86400ull * 10000000ull;
 // Enough for every name of one tick count to be taken many times over; a folder where
 // that many fail is not one we can write into.
@@ -54,12 +52,7 @@ CString GetCaptureDataFolder()
     const CString temp = GetTempFolder(false);
     if (temp.IsEmpty())
         return CString();
-    CString company(kCompanyWord), product(kProductName);
-    if (CLWApp* app = GetLWApp())
-    {
-        company = app->GetCompanyFolderName();
-        product = app->GetProductName(true);
-    }
+    const CString company(kSnapcrestCompanyWord), product(kSnapcrestProductName);
     const CString folder = temp + company + L"/" + product + L"/";
     // Private like the temporary folder itself: the collection's images are the user's. A
     // level that is a link or another user's folder would send every write elsewhere, so
@@ -187,7 +180,7 @@ CString CAppEnvironment::GetReserved()
 
 CString CAppEnvironment::GetCompanyFolderWord()
 {
-    return CString(kCompanyWord);
+    return CString(kSnapcrestCompanyWord);
 }
 
 CString CAppEnvironmentEx::GetBaseFolder()

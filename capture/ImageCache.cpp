@@ -1,5 +1,6 @@
 #include "capture/ImageCache.h"
 
+#include "capture/CaptureToolOptions.h"
 #include "capture/CxImageEx.h"
 #include "capture/DataFolder.h"
 #include "capture/FileBytes.h"
@@ -8,8 +9,6 @@
 
 #include "framework/ColorOrder.h"
 #include "framework/KeptCopyName.h"
-#include "framework/LWApp.h"
-#include "framework/ProgramOptions.h"
 
 #include "platform/win32/AtomicFile.h"
 #include "platform/win32/DebugOutput.h"
@@ -57,7 +56,7 @@ uint64_t LastWriteTime(const CString& path)
 }
 } // namespace
 
-CImageCache::CImageCache() : m_folder(GetCollectionFolder())
+CImageCache::CImageCache(CCaptureToolOptions* options) : m_options(options), m_folder(GetCollectionFolder())
 {
     // Without a private data folder there is nowhere to keep the file.
     if (!m_folder.IsEmpty())
@@ -290,11 +289,10 @@ int CImageCache::ReloadItemImage(LPCWSTR path, CImageItem* item)
 int CImageCache::GetMaxItems() const
 {
     int limit = kDefaultMaxItems;
-    CLWApp* app = GetLWApp();
-    if (CProgramOptions* options = app ? app->GetOptions() : nullptr)
+    if (m_options)
     {
         const CString text =
-            OptionText(options->GetValue(L"//ToolOptions/HidedSection/ImagesInFilmStrip", false));
+            OptionText(m_options->GetValue(L"//ToolOptions/HidedSection/ImagesInFilmStrip", false));
         wchar_t* end = nullptr;
         errno = 0;
         const long value = std::wcstol(text.GetString(), &end, 10);
@@ -343,10 +341,26 @@ void CImageCache::ReportWriteFailure(DWORD error)
 void CImageCache::NoteWorkerFailure(DWORD error)
 {
     std::lock_guard<std::mutex> hold(m_workerFailureLock);
-    m_workerFailures.push_back(error);
+    if (!m_mainThreadPost)
+    {
+        m_workerFailures.push_back(error);
+        return;
+    }
+    m_mainThreadPost(
+        [this, alive = std::weak_ptr<const bool>(m_alive), error]
+        {
+            if (alive.lock())
+                ReportWriteFailure(error);
+        });
 }
 
-bool CImageCache::DeliverWorkerFailures()
+void CImageCache::SetMainThreadPost(MainThreadPost post)
+{
+    std::lock_guard<std::mutex> hold(m_workerFailureLock);
+    m_mainThreadPost = std::move(post);
+}
+
+void CImageCache::TellKeptWorkerFailures()
 {
     std::vector<DWORD> failures;
     {
@@ -355,7 +369,6 @@ bool CImageCache::DeliverWorkerFailures()
     }
     for (DWORD error : failures)
         ReportWriteFailure(error);
-    return m_worker.Busy();
 }
 
 bool CImageCache::BuildFileBytes(std::vector<BYTE>& bytes)
@@ -388,6 +401,7 @@ bool CImageCache::WriteFileBytes(const CString& path, const std::vector<BYTE>& b
 
 int CImageCache::Save()
 {
+    TellKeptWorkerFailures();
     // Without a private folder, the reason is the folder's own.
     DWORD error = m_filePath.IsEmpty() ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY;
     std::vector<BYTE> bytes;

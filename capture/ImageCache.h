@@ -3,8 +3,12 @@
 // file "ImageCache.bin" (readable by this user alone) in the collection folder
 // (GetCollectionFolder) beside the items' source files.
 //
+// Options: the collection reads the limit, and its items their defaults (ImageItem.h), from the
+// options it is given (SetOptions; not owned, kept alive by the giver while set). Without
+// them the defaults serve.
+//
 // Limit: the option "//ToolOptions/HidedSection/ImagesInFilmStrip" (the shipped default 30
-// when there is no application object or the option is missing or not a number). A new item
+// when there are no options or the option is missing or not a number). A new item
 // at the limit pushes out the oldest item and its file, one per add, so after the limit is
 // lowered the collection shrinks by one item per add at most. At 0 or below every add first
 // removes the oldest, so one item stays. The limit is capped at 254: slots are the numbers 1
@@ -43,7 +47,9 @@
 //
 // Write failures (a picture's file or the collection file that cannot be written) go to the
 // failure handler with the folder and the error (SetWriteFailureHandler); without one they are
-// said in the debug output.
+// said in the debug output. A picture that the capture worker fails to write is handed to the
+// main thread as the job ends (SetMainThreadPost) and told there once; without a way to the
+// main thread it waits for the next Save, which tells it first.
 //
 // Main thread only (see ImageItem.h for the item operations that worker threads may use).
 #pragma once
@@ -60,6 +66,7 @@
 #include <set>
 #include <vector>
 
+class CCaptureToolOptions;
 class CImageArchive;
 class CxImage;
 
@@ -89,8 +96,8 @@ public:
     // Bytes of "ImageCache.bin" that Load reads at most.
     static constexpr size_t kMaxFileBytes = size_t(256) << 20;
 
-    // Empty; the folder is the capture data folder. Reads nothing.
-    CImageCache();
+    // Empty; the folder is the collection folder. Reads nothing.
+    explicit CImageCache(CCaptureToolOptions* options = nullptr);
     // Destroys the items (their source files stay) once the worker has written every source
     // file asked for. Does not save.
     virtual ~CImageCache();
@@ -154,6 +161,9 @@ public:
     int ReloadItemImage(LPCWSTR path, CImageItem* item);
 
     int GetMaxItems() const;
+    // The options of the limit and the items' defaults; null: none.
+    void SetOptions(CCaptureToolOptions* options) { m_options = options; }
+    CCaptureToolOptions* GetOptions() const { return m_options; }
     // The smallest slot from 1 that no item uses; 0 when all 255 are taken.
     BYTE FindFreeSlot() const;
     // The capture data folder, ending with "/"; empty when it could not be made private,
@@ -184,12 +194,13 @@ public:
     // A file of the collection could not be written: tells the failure handler the folder and
     // the error (main thread).
     void ReportWriteFailure(DWORD error);
-    // From the capture worker: a picture's file could not be written; kept until the GUI
-    // thread takes it. Thread-safe.
+    // From the capture worker: a picture's file could not be written. Posted to be told
+    // ReportWriteFailure on the main thread, else kept for the next Save. Thread-safe.
     void NoteWorkerFailure(DWORD error);
-    // Main thread: tells ReportWriteFailure of each failure the worker noted; true while the
-    // worker still has jobs, so that more may come.
-    bool DeliverWorkerFailures();
+    // Hands a job to the main thread from any thread (a queued call of the event loop).
+    using MainThreadPost = std::function<void(std::function<void()>)>;
+    // Main thread; null: none. A job posted runs only while this collection exists.
+    void SetMainThreadPost(MainThreadPost post);
     void SetWriteFailureHandler(std::function<void(const CString& folder, DWORD error)> handler)
     {
         m_failureHandler = std::move(handler);
@@ -208,6 +219,7 @@ private:
     // The "sourceimage_" files of the folder with their slot.
     std::vector<std::pair<BYTE, CString>> FindSourceFiles() const;
 
+    CCaptureToolOptions* m_options = nullptr;
     std::vector<IImageCacheEventListener*> m_listeners;
     ImageItemList m_items;
     CImageItem* m_current = nullptr;
@@ -218,8 +230,14 @@ private:
     bool m_loading = false;
     std::function<void()> m_changeHandler;
     std::function<void(const CString& folder, DWORD error)> m_failureHandler;
+    // Tells the failures the worker kept while there was no way to the main thread.
+    void TellKeptWorkerFailures();
+
     std::mutex m_workerFailureLock;
     std::vector<DWORD> m_workerFailures;
+    MainThreadPost m_mainThreadPost;
+    // Jobs posted to the main thread hold it weakly: they do nothing once the collection is gone.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
     // Last, so that it is destroyed first: its jobs finish before anything else goes.
     CCaptureWorker m_worker;
 };

@@ -9,7 +9,6 @@
 #include "capture/RectFit.h"
 
 #include "framework/ColorOrder.h"
-#include "framework/LWApp.h"
 #include "framework/ProgramOptions.h"
 #include "platform/win32/AtomicFile.h"
 
@@ -34,12 +33,11 @@ size_t ValidImageBytes(const CxImage& image)
     return image.IsValid() ? image.GetSize() + sizeof(CxImage) : 0;
 }
 
-// The program option "ColorFormat" as a number; 0 without an application or for a text
-// that is not one.
-int ReadColorFormat()
+// The program option "ColorFormat" as a number; 0 without options or for a text that is
+// not one.
+int ReadColorFormat(const CImageCache* owner)
 {
-    CLWApp* app = GetLWApp();
-    CProgramOptions* options = app ? app->GetOptions() : nullptr;
+    CProgramOptions* options = owner ? owner->GetOptions() : nullptr;
     if (!options)
         return 0;
     const CString text = OptionText(options->GetProgramOption(L"ColorFormat", false));
@@ -219,7 +217,7 @@ CString CImageItem::GetFileExtension()
     if (m_extension.IsEmpty())
     {
         CString extension(L".bmp");
-        if (CCaptureToolOptions* options = GetCaptureToolOptions())
+        if (CCaptureToolOptions* options = m_owner ? m_owner->GetOptions() : nullptr)
         {
             const _variant_t type = options->GetProfileValue(L"TargetType", true);
             if (type.vt == VT_BSTR)
@@ -599,12 +597,12 @@ CxImage* CColorItem::LoadImage()
 
 CString CColorItem::GetCaption()
 {
-    return FormatColorText(ReadColorFormat(), ColorRefToRgb(m_color));
+    return FormatColorText(ReadColorFormat(m_owner), ColorRefToRgb(m_color));
 }
 
 CString CColorItem::GetText()
 {
-    return FormatColorText(ReadColorFormat(), ColorRefToRgb(m_color));
+    return FormatColorText(ReadColorFormat(m_owner), ColorRefToRgb(m_color));
 }
 
 CString CColorItem::GetDescription()

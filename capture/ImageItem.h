@@ -14,7 +14,8 @@
 // letters or digits of a format that the image-format layer knows by name (".png",
 // ".JPEG"); other texts are refused. An item whose extension is still empty when it is
 // first needed takes "." + the capture profile's "TargetType" (the name of the entry that
-// its value selects) when that is such an extension, else ".bmp", and keeps it. The extension is fixed when
+// its value selects) of the owner's options when that is such an extension, else ".bmp", and
+// keeps it. The extension is fixed when
 // the item joins the collection (CImageCache::Add); set it before.
 //
 // A colour item has no source file and never a slot: its image is a 150 x 150 swatch of its
@@ -22,7 +23,7 @@
 // form, a COLORREF (bytes red, green, blue, 0 in memory order: 0x00BBGGRR); the 0x00RRGGBB
 // form of the colour capture and the colour texts is converted at the boundary
 // (RgbToColorRef). Its caption and text are the colour written in the format of the
-// program option "ColorFormat", read when asked.
+// program option "ColorFormat" of the owner's options, read when asked.
 //
 // Threads: the collection and its items are changed on the main thread. ShareImage,
 // LoadImage, ReleaseImage, GetWidth and GetHeight may also be called from the print and PDF

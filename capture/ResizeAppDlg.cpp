@@ -51,7 +51,10 @@ LRESULT CResizeAppComboBox::OnChar(WPARAM character, LPARAM)
     return 0;
 }
 
-CResizeAppDlg::CResizeAppDlg(CWnd* target, CWnd* parent) : CDialog(kTemplateId, parent), m_target(target) {}
+CResizeAppDlg::CResizeAppDlg(CWnd* target, const CString& productName, CWnd* parent)
+    : CDialog(kTemplateId, parent), m_target(target), m_productName(productName)
+{
+}
 
 BOOL CResizeAppDlg::OnInitDialog()
 {
@@ -68,8 +71,7 @@ BOOL CResizeAppDlg::OnInitDialog()
             control->GetWindowText(text);
             control->SetWindowText(TranslateTextItem(text));
         }
-    CLWApp* app = GetLWApp();
-    SetWindowText(app ? app->GetProductName(false) : CString(L"Snapcrest"));
+    SetWindowText(m_productName);
     return TRUE;
 }
 
@@ -106,7 +108,6 @@ int CResizeAppDlg::ValidateSize()
         message = snap::FormatNumbers(TranslateTextItem(L"InvalidWindowSizeSmall").str(),
                                       {static_cast<int>(minimum.x), static_cast<int>(minimum.y)})
                       .c_str();
-    CLWApp* app = GetLWApp();
-    MessageBox(message, app ? app->GetProductName(false) : CString(L"Snapcrest"), MB_OK | MB_ICONERROR);
+    MessageBox(message, m_productName, MB_OK | MB_ICONERROR);
     return 0;
 }

@@ -4,8 +4,8 @@
 // The size box offers "1024x768", "800x600" and "1280x1024" in this order, the first chosen;
 // the user may type another size as width, "x" and height. Typed characters other than
 // digits, "x", "X" and backspace are refused with a beep (pasted text is not filtered). The
-// static text, OK and Cancel show the translations of their template texts, the caption is
-// the product name.
+// static text, OK and Cancel show the translations of their template texts; the caption (also
+// of the error box) is the product name given.
 //
 // OK ends the dialog only for a valid size (ValidateSize): exactly one "x" (either case)
 // between two decimal numbers above 0, at most the primary screen's size and at least the
@@ -38,7 +38,7 @@ public:
     static constexpr int kSizeBoxId = 1009;
     static constexpr int kTextId = 1010;
 
-    CResizeAppDlg(CWnd* target, CWnd* parent = nullptr);
+    CResizeAppDlg(CWnd* target, const CString& productName, CWnd* parent = nullptr);
 
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
@@ -52,6 +52,7 @@ public:
 private:
     std::vector<std::wstring> m_presets;
     CWnd* m_target;
+    CString m_productName;
     int m_width = 0;
     int m_height = 0;
     CResizeAppComboBox m_sizeBox;

@@ -211,7 +211,7 @@ ScrollCapture::~ScrollCapture() = default;
 
 CProgramOptions* ScrollCapture::Options() const
 {
-    return m_options ? m_options : GetCaptureToolOptions();
+    return m_options;
 }
 
 int ScrollCapture::SetWindow(HWND window)

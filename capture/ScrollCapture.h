@@ -19,7 +19,7 @@
 // height is lowered by a hundredth, at least one row, until one can be allocated). A wrapper
 // whose figures fail (CScrollFigureError) or any other exception makes the method report 0.
 //
-// The options are not owned (null: the program's, GetCaptureToolOptions). GUI thread; Run
+// The options are not owned (null: none, the defaults serve). GUI thread; Run
 // blocks it for the whole capture, and only the Esc watcher runs beside it.
 #pragma once
 

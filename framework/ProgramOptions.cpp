@@ -2,7 +2,6 @@
 
 #include "framework/AppFolders.h"
 #include "framework/KeptCopyName.h"
-#include "framework/LWApp.h"
 #include "framework/SystemInfo.h"
 
 #include "platform/win32/DebugOutput.h"
@@ -216,14 +215,12 @@ CProgramOptions::CProgramOptions(bool load)
                 if (kept.IsEmpty())
                     throw;
                 Load();
-                CLWApp* app = GetLWApp();
                 const CString text(
                     snap::FormatWin(L"The options file could not be read, so the default options "
                                     L"are used. The unreadable file was kept as %s.",
                                     kept.GetString())
                         .c_str());
-                MessageBoxW(nullptr, text, app ? app->GetProductName(false) : CString(kProductFolderName),
-                            MB_OK | MB_ICONWARNING);
+                MessageBoxW(nullptr, text, kProductFolderName, MB_OK | MB_ICONWARNING);
             }
         }
     }

@@ -110,7 +110,7 @@ protected:
         m_app = std::make_unique<CTestApp>(L"Snapcrest");
         m_options = new CCaptureToolOptions(true);
         m_app->TakeOptions(m_options);
-        m_collection = std::make_unique<CImageCache>();
+        m_collection = std::make_unique<CImageCache>(m_options);
         snap::SetSoundHook(
             [this](const snap::SoundRequest&)
             {
@@ -300,7 +300,7 @@ TEST_F(ColourPickerGui, ClickPutsTextAndSwatchOnTheClipboardAndAddsTheSameColour
         item->ReleaseImage();
     }
     m_collection->Save();
-    CImageCache loaded;
+    CImageCache loaded(m_options);
     loaded.Load();
     ASSERT_EQ(loaded.GetItems().size(), 2u);
     auto* back = dynamic_cast<CColorItem*>(loaded.GetItems()[0]);

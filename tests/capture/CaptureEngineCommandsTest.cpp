@@ -53,7 +53,7 @@ protected:
         m_app->TakeOptions(m_options);
         m_folder = fs::path(GetCaptureDataFolder().str());
         ASSERT_FALSE(m_folder.empty());
-        m_collection = std::make_unique<CImageCache>();
+        m_collection = std::make_unique<CImageCache>(m_options);
         snap::SetSoundHook(
             [this](const snap::SoundRequest& sound)
             {

@@ -89,7 +89,7 @@ protected:
         m_app = std::make_unique<CTestApp>(L"Snapcrest");
         m_options = new CCaptureToolOptions(true);
         m_app->TakeOptions(m_options);
-        m_collection = std::make_unique<CImageCache>();
+        m_collection = std::make_unique<CImageCache>(m_options);
         m_pictures = m_root / "pictures";
         fs::create_directories(m_pictures);
         snap::SetSoundHook(

@@ -86,7 +86,7 @@ protected:
         m_app->TakeOptions(m_options);
         m_folder = fs::path(GetCaptureDataFolder().str());
         ASSERT_FALSE(m_folder.empty());
-        m_collection = std::make_unique<CImageCache>();
+        m_collection = std::make_unique<CImageCache>(m_options);
         m_engine = std::make_shared<FixtureEngine>();
         snap::ocr::SetOcrEngine(m_engine);
         snap::SetMessageBoxHandler(

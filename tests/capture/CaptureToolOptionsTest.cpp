@@ -218,22 +218,6 @@ TEST_F(CaptureToolOptionsTest, ReadImageEditorsFollowsTheInstalledPrograms)
     setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
 }
 
-TEST_F(CaptureToolOptionsTest, TheApplicationsOptionsAreReachedAsCaptureOptions)
-{
-    EXPECT_EQ(GetCaptureToolOptions(), nullptr);
-    {
-        CTestApp app(L"Snapcrest");
-        TestOptions* options = m_options.release();
-        app.TakeOptions(options);
-        EXPECT_EQ(GetCaptureToolOptions(), options);
-    }
-    {
-        CTestApp app(L"Snapcrest");
-        app.TakeOptions(new CProgramOptions(true));
-        EXPECT_EQ(GetCaptureToolOptions(), nullptr);
-    }
-}
-
 TEST(ShippedCaptureOptions, EveryModeReadsTheDefaultProfileThroughByDefault)
 {
     // The shipped profiles all follow DefaultProfile, by entry name and by number.

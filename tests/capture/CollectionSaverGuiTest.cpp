@@ -1,6 +1,6 @@
 // The collection saver on a running wx loop: a change reaches the file within moments, the
 // next write waits for the second since the one before, and Finish writes what is pending at
-// once.
+// once. The collection's capture worker tells its failures through the loop.
 #include "capture/CollectionSaver.h"
 #include "capture/DataFolder.h"
 
@@ -8,6 +8,10 @@
 #include "tests/support/WxTestSuite.h"
 
 #include <chrono>
+#include <csignal>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -63,4 +67,42 @@ TEST_F(CollectionSaverTest, FinishWritesWhatIsPendingAtOnce)
     EXPECT_EQ(saver.Finish(), 0);
     EXPECT_EQ(ItemsInTheFile(), 2u);
     EXPECT_FALSE(saver.IsBusy());
+}
+
+// A capture's picture that the worker cannot write (a full disk) is told once, on the main
+// thread, as the job ends: no saver and no save is needed for the user to hear of it.
+TEST_F(CollectionSaverTest, AWorkerWriteFailureIsToldOnceOnTheMainThread)
+{
+    CImageCache cache;
+    cache.SetMainThreadPost([](std::function<void()> job) { wxTheApp->CallAfter(std::move(job)); });
+    const std::thread::id main = std::this_thread::get_id();
+    std::vector<std::thread::id> told;
+    cache.SetWriteFailureHandler(
+        [&](const CString& folder, DWORD error)
+        {
+            EXPECT_EQ(folder, cache.GetFolder());
+            EXPECT_NE(error, 0u);
+            told.push_back(std::this_thread::get_id());
+        });
+    auto image = std::make_shared<CxImage>();
+    ASSERT_TRUE(image->Create(300, 200, 24));
+
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    CImageItem* item = cache.AddCapture(image, L".png");
+    cache.Worker().WaitIdle();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(snaptest::PumpUntil([&] { return !told.empty(); }));
+    snaptest::Pump(300);
+    ASSERT_EQ(told.size(), 1u) << "once";
+    EXPECT_EQ(told[0], main);
+    EXPECT_EQ(cache.Save(), 0);
+    EXPECT_EQ(told.size(), 1u) << "a save tells it no second time";
 }

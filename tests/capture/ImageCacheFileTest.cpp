@@ -248,7 +248,7 @@ TEST_F(CollectionFileTest, FixtureOfOneImageItemHasTheDocumentedLayout)
 
 TEST_F(CollectionFileTest, SavesTheOneImageItemExactlyAsTheFixture)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     AddExampleItem(cache);
     EXPECT_EQ(cache.Save(), 0);
     EXPECT_EQ(Decoded(ReadAll(IndexFile())), Decoded(ReadAll(CollectionFixture("one-image-item.bin"))));
@@ -258,7 +258,7 @@ TEST_F(CollectionFileTest, LoadsTheFixtureBackAndSavesItUnchanged)
 {
     fs::copy_file(CollectionFixture("one-image-item.bin"), IndexFile());
     PlaceSource(1);
-    CImageCache cache;
+    CImageCache cache(m_options);
     RecordingListener listener(1, m_log);
     cache.AddListener(&listener);
     cache.Load();
@@ -292,13 +292,13 @@ TEST_F(CollectionFileTest, LoadsTheFixtureBackAndSavesItUnchanged)
 
 TEST_F(CollectionFileTest, EmptyCollectionIsEightBytes)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     cache.Save();
     const Bytes file = ReadAll(IndexFile());
     EXPECT_EQ(file, (Bytes{7, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(file, ReadAll(CollectionFixture("empty-collection.bin")));
 
-    CImageCache loaded;
+    CImageCache loaded(m_options);
     RecordingListener listener(1, m_log);
     loaded.AddListener(&listener);
     loaded.Load();
@@ -308,7 +308,7 @@ TEST_F(CollectionFileTest, EmptyCollectionIsEightBytes)
 
 TEST_F(CollectionFileTest, ColourRecordRepeatsItsFieldsAfterTheColourAndComesBack)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     CImageItem* colour = cache.AddColor(0x112233);
     colour->SetCaption(L"c");
     colour->SetText(L"t");
@@ -346,7 +346,7 @@ TEST_F(CollectionFileTest, ColourRecordRepeatsItsFieldsAfterTheColourAndComesBac
     EXPECT_EQ(Bytes(file.begin() + long(at), file.end()), fields);
 
     // Colour items have no source file and still come back.
-    CImageCache loaded;
+    CImageCache loaded(m_options);
     loaded.Load();
     ASSERT_EQ(loaded.GetItems().size(), 1u);
     auto* back = dynamic_cast<CColorItem*>(loaded.GetItems()[0]);
@@ -371,7 +371,7 @@ TEST_F(CollectionFileTest, SecondCopiesOfAColourRecordWin)
     file.Byte(ItemKindColor).Blob({}).Blob({}).Int32(0).Int32(0).Byte(0).Str(L"first").Str(L"").Str(L".bmp");
     file.Int32(150).Int32(150).Str(L"").Int32(0);
     file.Raw({1, 2, 3, 0}).Int32(0).Int32(1).Byte(0).Str(L"second").Str(L"").Str(L".png");
-    CImageCache cache;
+    CImageCache cache(m_options);
     LoadBytes(cache, file.bytes);
     ASSERT_EQ(cache.GetItems().size(), 1u);
     CImageItem* item = cache.GetItems()[0];
@@ -390,7 +390,7 @@ TEST_F(CollectionFileTest, OtherVersionsAndBadKindBytes)
         FileBuilder file;
         file.Int32(6).Int32(1);
         AppendColourRecord(file, 0, L".png", {1, 2, 3, 0});
-        CImageCache cache;
+        CImageCache cache(m_options);
         LoadBytes(cache, file.bytes);
         EXPECT_TRUE(cache.GetItems().empty()) << "version 6 loads nothing";
     }
@@ -401,7 +401,7 @@ TEST_F(CollectionFileTest, OtherVersionsAndBadKindBytes)
         file.Int32(7).Int32(2).Byte(3);
         AppendColourRecord(file, 0, L".png", {10, 20, 30, 0});
         AppendColourRecord(file, 0, L".png", {40, 50, 60, 0});
-        CImageCache cache;
+        CImageCache cache(m_options);
         LoadBytes(cache, file.bytes);
         ASSERT_EQ(cache.GetItems().size(), 1u);
         EXPECT_EQ(dynamic_cast<CColorItem*>(cache.GetItems()[0])->GetColor(), RGB(10, 20, 30));
@@ -412,13 +412,13 @@ TEST_F(CollectionFileTest, ItemsWhoseSourceFileWentStayAwayAndTheOthersKeepTheir
 {
     SetLimit(L"10");
     {
-        CImageCache cache;
+        CImageCache cache(m_options);
         for (int i = 0; i < 3; ++i)
             AddSolid(cache);
         cache.Save();
     }
     fs::remove(Source(2));
-    CImageCache cache;
+    CImageCache cache(m_options);
     cache.Load();
     EXPECT_EQ(Slots(cache), (std::vector<int>{1, 3}));
     EXPECT_EQ(AddSolid(cache)->GetSlot(), 2);
@@ -430,7 +430,7 @@ TEST_F(CollectionFileTest, ItemWhosePreviewCannotBeMadeIsDroppedWithItsFile)
     FileBuilder file;
     file.Int32(7).Int32(1);
     AppendImageRecord(file, ImageRecord{});
-    CImageCache cache;
+    CImageCache cache(m_options);
     LoadBytes(cache, file.bytes);
     EXPECT_TRUE(cache.GetItems().empty());
     EXPECT_FALSE(fs::exists(Source(1)));
@@ -463,7 +463,7 @@ TEST_F(CollectionFileTest, PlantedExtensionsNeverReachAPath)
         record.extension = extension;
         AppendImageRecord(file, record);
         AppendColourRecord(file, 0, extension, {1, 2, 3, 0});
-        CImageCache cache;
+        CImageCache cache(m_options);
         LoadBytes(cache, file.bytes);
         EXPECT_TRUE(cache.GetItems().empty()) << snap::Utf8FromWide(extension);
         cache.RemoveChecked();
@@ -483,7 +483,7 @@ TEST_F(CollectionFileTest, SlotsFromTheFileNeverShareAFile)
     AppendImageRecord(file, Record(1, L"twin"));
     AppendColourRecord(file, 5, L".png", {1, 2, 3, 0}); // a colour never owns a slot
     AppendImageRecord(file, Record(0));
-    CImageCache cache;
+    CImageCache cache(m_options);
     LoadBytes(cache, file.bytes);
     ASSERT_EQ(cache.GetItems().size(), 2u);
     EXPECT_EQ(cache.GetItems()[0]->GetCaption(), L"first");
@@ -545,7 +545,7 @@ TEST_F(CollectionFileTest, DamagedFilesLoadWhatIsSound)
     };
     for (const auto& c : cases)
     {
-        CImageCache cache;
+        CImageCache cache(m_options);
         LoadBytes(cache, c.bytes);
         EXPECT_EQ(cache.GetItems().size(), c.items) << c.what;
     }
@@ -558,13 +558,13 @@ TEST_F(CollectionFileTest, FileCutAtAnyByteLoadsTheCompleteRecords)
     // encoder writes it.
     size_t firstEnd = 0;
     {
-        CImageCache cache;
+        CImageCache cache(m_options);
         AddExampleItem(cache);
         ASSERT_EQ(cache.Save(), 0);
         firstEnd = ReadAll(IndexFile()).size();
     }
     {
-        CImageCache cache;
+        CImageCache cache(m_options);
         AddExampleItem(cache);
         cache.AddColor(0x445566);
         ASSERT_EQ(cache.Save(), 0);
@@ -578,11 +578,11 @@ TEST_F(CollectionFileTest, FileCutAtAnyByteLoadsTheCompleteRecords)
             if (entry.path().filename().string().find(".damaged-") != std::string::npos)
                 fs::remove(entry.path());
         WriteAll(Source(1), picture);
-        CImageCache cache;
+        CImageCache cache(m_options);
         LoadBytes(cache, Bytes(whole.begin(), whole.begin() + long(cut)));
         EXPECT_EQ(cache.GetItems().size(), cut >= firstEnd ? 1u : 0u) << cut;
     }
-    CImageCache cache;
+    CImageCache cache(m_options);
     LoadBytes(cache, whole);
     EXPECT_EQ(cache.GetItems().size(), 2u);
 }
@@ -603,7 +603,7 @@ TEST_F(CollectionFileTest, OversizedPreviewInTheFileIsMadeAgainFromTheSource)
         FileBuilder file;
         file.Int32(7).Int32(1);
         AppendImageRecord(file, Record(1, L"", preview));
-        CImageCache cache;
+        CImageCache cache(m_options);
         LoadBytes(cache, file.bytes);
         ASSERT_EQ(cache.GetItems().size(), 1u);
         EXPECT_EQ(cache.GetItems()[0]->GetPreview(370, 154)->GetWidth(), 370u);
@@ -619,7 +619,7 @@ TEST_F(CollectionFileTest, SmallCopiesWaitUntilShownAndGoBackAsTheyCame)
     fs::copy_file(CollectionFixture("one-image-item.bin"), IndexFile());
     PlaceSource(1);
     {
-        CImageCache cache;
+        CImageCache cache(m_options);
         cache.Load();
         ASSERT_EQ(cache.GetItems().size(), 1u);
         fs::remove(IndexFile());
@@ -636,7 +636,7 @@ TEST_F(CollectionFileTest, SmallCopiesWaitUntilShownAndGoBackAsTheyCame)
     FileBuilder file;
     file.Int32(7).Int32(1);
     AppendImageRecord(file, Record(1, L"", damaged));
-    CImageCache cache;
+    CImageCache cache(m_options);
     LoadBytes(cache, file.bytes);
     ASSERT_EQ(cache.GetItems().size(), 1u);
     const CxImage* preview = cache.GetItems()[0]->GetPreview(370, 154);
@@ -657,7 +657,7 @@ TEST_F(CollectionFileTest, IndexAndSourceFilesAreReadableByTheUserAlone)
         EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
         return st.st_mode & 0777;
     };
-    CImageCache cache;
+    CImageCache cache(m_options);
     AddSolid(cache);
     EXPECT_EQ(cache.Save(), 0);
     EXPECT_EQ(mode(IndexFile()), 0600u);
@@ -675,7 +675,7 @@ TEST_F(CollectionFileTest, IndexAndSourceFilesAreReadableByTheUserAlone)
 
 TEST_F(CollectionFileTest, FailedSaveKeepsThePreviousFile)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     AddSolid(cache);
     cache.Save();
     const Bytes before = ReadAll(IndexFile());
@@ -710,7 +710,7 @@ TEST_F(CollectionFileTest, FailedSaveKeepsThePreviousFile)
         << "no half-written file is left behind";
 
     EXPECT_EQ(cache.Save(), 0);
-    CImageCache loaded;
+    CImageCache loaded(m_options);
     loaded.Load();
     EXPECT_EQ(loaded.GetItems().size(), 2u);
 }
@@ -724,7 +724,7 @@ TEST_F(CollectionFileTest, WithoutAPrivateDataFolderSavingFailsAndSaysSo)
     fs::create_directories(elsewhere);
     fs::create_directory_symlink(elsewhere, company);
     {
-        CImageCache cache;
+        CImageCache cache(m_options);
         ASSERT_TRUE(cache.GetFolder().IsEmpty());
         ASSERT_NE(AddSolid(cache), nullptr);
         std::vector<std::wstring> said;
@@ -775,7 +775,7 @@ TEST_F(CollectionFileTest, PicturesThatDidNotChangeAreWrittenAsTheyWereRead)
     WriteAll(IndexFile(), file.bytes);
     PlaceSource(1);
     const Bytes fixture = file.bytes;
-    CImageCache cache;
+    CImageCache cache(m_options);
     cache.Load();
     ASSERT_EQ(cache.GetItems().size(), 1u);
     ASSERT_EQ(cache.Save(), 0);
@@ -806,7 +806,7 @@ TEST_F(CollectionFileTest, DamagedFileIsSetAsideWithThePicturesNoItemOwns)
     file.bytes.resize(file.bytes.size() - 3);
     const Bytes damaged = file.bytes, picture = ReadAll(Source(2));
 
-    CImageCache cache;
+    CImageCache cache(m_options);
     LoadBytes(cache, damaged);
     ASSERT_EQ(cache.GetItems().size(), 1u);
     EXPECT_EQ(cache.GetItems()[0]->GetCaption(), L"first");
@@ -832,7 +832,7 @@ TEST_F(CollectionFileTest, DamagedFileIsSetAsideWithThePicturesNoItemOwns)
     EXPECT_EQ(ReadAll(asidePictures[0]), picture);
 
     // A sound file stays where it is.
-    CImageCache again;
+    CImageCache again(m_options);
     again.Load();
     EXPECT_TRUE(again.GetSetAsideFile().IsEmpty());
     EXPECT_EQ(again.GetItems().size(), 2u);
@@ -860,7 +860,7 @@ TEST_F(CollectionFileTest, UnownedPicturesNotOlderThanTheFileKeepTheirSlot)
         m_folder = fs::path(GetCollectionFolder().str());
         if (c.index)
         {
-            CImageCache empty;
+            CImageCache empty(m_options);
             ASSERT_EQ(empty.Save(), 0);
         }
         PlaceSource(1);
@@ -868,7 +868,7 @@ TEST_F(CollectionFileTest, UnownedPicturesNotOlderThanTheFileKeepTheirSlot)
         if (c.index)
             fs::last_write_time(Source(1), fs::last_write_time(IndexFile()) +
                                                std::chrono::seconds(c.orphanAgeAgainstIndex));
-        CImageCache cache;
+        CImageCache cache(m_options);
         cache.Load();
         CImageItem* item = AddSolid(cache, 20, 10);
         ASSERT_NE(item, nullptr) << c.what;
@@ -884,7 +884,7 @@ TEST_F(CollectionFileTest, UnownedPicturesNotOlderThanTheFileKeepTheirSlot)
 TEST_F(CollectionFileTest, EveryChangeOfTheFileContentTellsTheChangeHandler)
 {
     SetLimit(L"20");
-    CImageCache cache;
+    CImageCache cache(m_options);
     int told = 0;
     cache.SetChangeHandler([&] { ++told; });
     const fs::path picture = m_folder.parent_path().parent_path() / "edited.png";
@@ -915,7 +915,7 @@ TEST_F(CollectionFileTest, EveryChangeOfTheFileContentTellsTheChangeHandler)
         EXPECT_GE(told, 1) << c.what;
     }
     ASSERT_EQ(cache.Save(), 0);
-    CImageCache loaded;
+    CImageCache loaded(m_options);
     told = 0;
     loaded.SetChangeHandler([&] { ++told; });
     loaded.Load();
@@ -923,11 +923,38 @@ TEST_F(CollectionFileTest, EveryChangeOfTheFileContentTellsTheChangeHandler)
     EXPECT_EQ(told, 0);
 }
 
+// Without a way to the main thread, a picture that the capture worker could not write waits for
+// the next save, which tells it once before its own.
+TEST_F(CollectionFileTest, AWorkerWriteFailureWithoutTheLoopIsToldByTheNextSave)
+{
+    CImageCache cache(m_options);
+    int told = 0;
+    cache.SetWriteFailureHandler([&](const CString&, DWORD) { ++told; });
+    auto image = std::make_shared<CxImage>(Solid(300, 200));
+
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ASSERT_NE(cache.AddCapture(image, L".png"), nullptr);
+    cache.Worker().WaitIdle();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(told, 0) << "not from the worker's thread";
+    EXPECT_EQ(cache.Save(), 0);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(cache.Save(), 0);
+    EXPECT_EQ(told, 1) << "once";
+}
+
 // A picture of a capture or the collection file that cannot be written (a full disk) is told
 // to the failure handler with the folder.
 TEST_F(CollectionFileTest, WriteFailuresAreToldWithTheFolder)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     std::vector<std::pair<CString, DWORD>> told;
     cache.SetWriteFailureHandler([&](const CString& folder, DWORD error)
                                  { told.emplace_back(folder, error); });

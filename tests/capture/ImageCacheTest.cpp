@@ -17,7 +17,7 @@ void PrintTo(const CString& text, std::ostream* os)
 
 TEST_F(CollectionTest, AtTheLimitTheOldestItemAndItsFileGoQuietly)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     RecordingListener listener(1, m_log);
     cache.AddListener(&listener);
     CImageItem* first = AddSolid(cache);
@@ -48,7 +48,7 @@ TEST_F(CollectionTest, LimitAtZeroOrBelowKeepsOneItem)
     for (const wchar_t* limit : {L"0", L"-5"})
     {
         SetLimit(limit);
-        CImageCache cache;
+        CImageCache cache(m_options);
         for (int i = 0; i < 3; ++i)
             ASSERT_NE(AddSolid(cache), nullptr);
         EXPECT_EQ(cache.GetItems().size(), 1u) << limit;
@@ -61,7 +61,7 @@ TEST_F(CollectionTest, LimitAtZeroOrBelowKeepsOneItem)
 TEST_F(CollectionTest, LoweredLimitRemovesOneItemPerAdd)
 {
     SetLimit(L"10");
-    CImageCache cache;
+    CImageCache cache(m_options);
     for (int i = 0; i < 10; ++i)
         AddSolid(cache);
     SetLimit(L"3");
@@ -86,7 +86,7 @@ TEST_F(CollectionTest, LimitIsReadAsANumberAndCapped)
                  {L"", 30},
                  {L"many", 30},
                  {L"12x", 30}};
-    CImageCache cache;
+    CImageCache cache(m_options);
     for (const auto& c : cases)
     {
         SetLimit(c.option);
@@ -94,10 +94,25 @@ TEST_F(CollectionTest, LimitIsReadAsANumberAndCapped)
     }
 }
 
+// The collection and its items read the options they are given, not those of the application
+// object.
+TEST_F(CollectionTest, TheGivenOptionsServeNotTheApplications)
+{
+    SetLimit(L"5");
+    SetColorFormat(L"7");
+    CCaptureToolOptions given(true);
+    given.SetValue(L"//ToolOptions/HidedSection/ImagesInFilmStrip", _variant_t(L"2"));
+    CImageCache cache(&given);
+    EXPECT_EQ(cache.GetMaxItems(), 2);
+    EXPECT_EQ(cache.AddColor(0x0000FF)->GetCaption(), L"#0000FF")
+        << "the shipped format, not the application's";
+    EXPECT_EQ(CImageCache(m_options).GetMaxItems(), 5);
+}
+
 TEST_F(CollectionTest, AtTheHighestLimitEveryItemKeepsAFileOfItsOwn)
 {
     SetLimit(L"1000");
-    CImageCache cache;
+    CImageCache cache(m_options);
     for (int i = 0; i < 256; ++i)
         ASSERT_NE(AddSolid(cache, 2, 2), nullptr) << i;
     EXPECT_EQ(cache.GetItems().size(), 254u);
@@ -113,7 +128,7 @@ TEST_F(CollectionTest, AtTheHighestLimitEveryItemKeepsAFileOfItsOwn)
 TEST_F(CollectionTest, NewImageTakesTheSmallestFreeSlot)
 {
     SetLimit(L"10");
-    CImageCache cache;
+    CImageCache cache(m_options);
     for (int i = 0; i < 4; ++i)
         AddSolid(cache);
     cache.SetCurrentItem(cache.GetItems()[2]);
@@ -150,7 +165,7 @@ TEST_F(CollectionTest, ExtensionComesFromTheProfileOnlyWhenItIsAFileExtension)
         {133, L".xyz", L".png", CXIMAGE_FORMAT_PNG},
         {133, L".", L".png", CXIMAGE_FORMAT_PNG},
     };
-    CImageCache cache;
+    CImageCache cache(m_options);
     for (const auto& c : cases)
     {
         SetCaptureMode(c.mode);
@@ -186,7 +201,7 @@ TEST_F(CollectionTest, PreviewAndThumbnailFitTheirBoxesAndNeverGrow)
         {2000, 10, 370, 1, 150, 1},
         {1, 3000, 1, 154, 1, 150},
     };
-    CImageCache cache;
+    CImageCache cache(m_options);
     for (const auto& c : cases)
     {
         CImageItem* item = AddSolid(cache, c.width, c.height);
@@ -207,7 +222,7 @@ TEST_F(CollectionTest, PreviewAndThumbnailFitTheirBoxesAndNeverGrow)
 
 TEST_F(CollectionTest, FullImageIsInMemoryOnlyWhileHeld)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     CImageItem* item = AddSolid(cache, 64, 32);
     ASSERT_NE(item, nullptr);
     const size_t idle = item->GetMemorySize();
@@ -237,7 +252,7 @@ TEST_F(CollectionTest, FullImageIsInMemoryOnlyWhileHeld)
 
 TEST_F(CollectionTest, WorkerThreadsShareTheFullImageThroughTheLockCount)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     CImageItem* item = AddSolid(cache, 40, 30);
     const size_t idle = item->GetMemorySize();
     std::atomic<int> bad{0};
@@ -262,7 +277,7 @@ TEST_F(CollectionTest, WorkerThreadsShareTheFullImageThroughTheLockCount)
 
 TEST_F(CollectionTest, RemovedItemsImageStaysWithTheWorkerThatHoldsIt)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     AddSolid(cache, 40, 30);
     std::atomic<int> stage{0};
     std::atomic<int> bad{0};
@@ -296,7 +311,7 @@ TEST_F(CollectionTest, RemovedItemsImageStaysWithTheWorkerThatHoldsIt)
 
 TEST_F(CollectionTest, SharedImageIsTheHeldOneUntilTheItemGetsANewImage)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     CImageItem* item = AddSolid(cache, 40, 30);
     const size_t idle = item->GetMemorySize();
     const std::shared_ptr<const CxImage> first = item->ShareImage();
@@ -329,7 +344,7 @@ TEST_F(CollectionTest, SharedImageIsTheHeldOneUntilTheItemGetsANewImage)
 
 TEST_F(CollectionTest, AddRefusesAnItemWithoutAPreviewAndTellsNobody)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     RecordingListener listener(1, m_log);
     cache.AddListener(&listener);
     CxImage invalid;
@@ -342,7 +357,7 @@ TEST_F(CollectionTest, AddRefusesAnItemWithoutAPreviewAndTellsNobody)
 
 TEST_F(CollectionTest, ListenersAreToldInTheOrderTheyCame)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     RecordingListener one(1, m_log), two(2, m_log);
     cache.AddListener(&one);
     cache.AddListener(&two);
@@ -368,7 +383,7 @@ TEST_F(CollectionTest, ListenersAreToldInTheOrderTheyCame)
 
 TEST_F(CollectionTest, CurrentItemIsChosenAndAnnounced)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     RecordingListener listener(1, m_log);
     cache.AddListener(&listener);
     EXPECT_EQ(cache.GetCurrentItem(), nullptr);
@@ -407,7 +422,7 @@ TEST_F(CollectionTest, CurrentItemIsChosenAndAnnounced)
 TEST_F(CollectionTest, RemovedCurrentItemIsNeverHandedOut)
 {
     SetLimit(L"10");
-    CImageCache cache;
+    CImageCache cache(m_options);
     RecordingListener listener(1, m_log);
     cache.AddListener(&listener);
     CImageItem* a = AddSolid(cache);
@@ -440,7 +455,7 @@ TEST_F(CollectionTest, RemovedCurrentItemIsNeverHandedOut)
 TEST_F(CollectionTest, RemoveCheckedTakesTheCheckedItemsOrElseTheCurrentOne)
 {
     SetLimit(L"10");
-    CImageCache cache;
+    CImageCache cache(m_options);
     RecordingListener listener(1, m_log);
     cache.AddListener(&listener);
     CImageItem* items[5];
@@ -468,7 +483,7 @@ TEST_F(CollectionTest, RemoveCheckedTakesTheCheckedItemsOrElseTheCurrentOne)
 TEST_F(CollectionTest, SelectionIsTheCheckedItemsInOrderOrTheCurrentItem)
 {
     SetLimit(L"10");
-    CImageCache cache;
+    CImageCache cache(m_options);
     CImageItem* a = AddSolid(cache);
     CImageItem* b = AddSolid(cache);
     CImageItem* c = AddSolid(cache);
@@ -487,7 +502,7 @@ TEST_F(CollectionTest, SelectionIsTheCheckedItemsInOrderOrTheCurrentItem)
 
 TEST_F(CollectionTest, StateOfAnItemOutsideTheCollectionStaysAndNobodyHears)
 {
-    CImageCache cache, other;
+    CImageCache cache(m_options), other(m_options);
     RecordingListener listener(1, m_log);
     cache.AddListener(&listener);
     CImageItem* mine = AddSolid(cache);
@@ -505,7 +520,7 @@ TEST_F(CollectionTest, StateOfAnItemOutsideTheCollectionStaysAndNobodyHears)
 
 TEST_F(CollectionTest, LongTextsAreShortenedForShowing)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     CImageItem* item = AddSolid(cache);
     const std::wstring seventy(70, L'x');
     item->SetText(seventy.c_str());
@@ -519,7 +534,7 @@ TEST_F(CollectionTest, LongTextsAreShortenedForShowing)
 
 TEST_F(CollectionTest, ColourItemShowsItsColourInTheFormatOfTheMoment)
 {
-    CImageCache cache;
+    CImageCache cache(m_options);
     CImageItem* orange = cache.AddColor(0xFF8000);
     ASSERT_NE(orange, nullptr);
     EXPECT_EQ(orange->GetKind(), ItemKindColor);
@@ -554,7 +569,7 @@ TEST_F(CollectionTest, ColourItemShowsItsColourInTheFormatOfTheMoment)
 
 TEST_F(CollectionTest, ReloadStoresAnEditedFileIntoTheItem)
 {
-    CImageCache cache, other;
+    CImageCache cache(m_options), other(m_options);
     CImageItem* item = AddSolid(cache, 30, 20);
     CxImage edited = Solid(20, 10, RGB(255, 0, 0));
     const fs::path editedPath = m_root / "edited.png";
@@ -578,9 +593,8 @@ TEST_F(CollectionTest, ReloadStoresAnEditedFileIntoTheItem)
     EXPECT_EQ(item->GetWidth(), 20);
 }
 
-TEST(CollectionWithoutApplication, UsesTheShippedDefaults)
+TEST(CollectionWithoutOptions, UsesTheShippedDefaults)
 {
-    ASSERT_EQ(GetLWApp(), nullptr);
     CImageCache cache;
     EXPECT_EQ(cache.GetMaxItems(), 30);
     CxImage image;
@@ -626,7 +640,7 @@ TEST_F(CollectionTest, ACaptureStoredOnTheWorkerEndsAsSetImageWouldHaveLeftIt)
     CImageItem plain(&picture, nullptr, L".png");
     const std::vector<BYTE> png = Png(picture);
 
-    CImageCache cache;
+    CImageCache cache(m_options);
     RecordingListener listener(1, m_log);
     cache.AddListener(&listener);
     auto stored = std::make_shared<CxImage>();
@@ -663,7 +677,7 @@ TEST_F(CollectionTest, ACaptureRemovedOrLeftAtExitBeforeItsFileIsWritten)
 {
     CxImage picture = Gradient(1600, 1000);
     {
-        CImageCache cache;
+        CImageCache cache(m_options);
         auto stored = std::make_shared<CxImage>();
         stored->Copy(picture);
         ASSERT_NE(cache.AddCapture(stored, L".png"), nullptr);

@@ -306,6 +306,7 @@ TEST_F(MailCommand, ACaptureWhoseFileCannotBeWrittenIsNamedAndLeftOut)
         MailJob job;
         job.images = row.images;
         job.action = row.action;
+        job.options = m_options;
         rlimit small = saved;
         small.rlim_cur = 40000;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);

@@ -191,9 +191,10 @@ protected:
     }
 
     // A stored value of //ToolOptions/HidedSection, -1 when there is none.
-    static int Option(const wchar_t* name)
+    int Option(const wchar_t* name)
     {
-        return snap::ReadOptionInt((std::wstring(L"//ToolOptions/HidedSection/") + name).c_str(), -1);
+        return snap::ReadOptionInt(m_options, (std::wstring(L"//ToolOptions/HidedSection/") + name).c_str(),
+                                   -1);
     }
     void SetHided(const wchar_t* name, int value)
     {
@@ -655,22 +656,22 @@ TEST_F(Dialogs, StoredFlagsDecideWhetherEachShowsAndWhatItReturns)
     } rows[] = {
         {"edit warning suppressed",
          {{L"ShowEditWarningDlg", 1}, {L"EditWarningDlgState", 1}},
-         [] { return new wxEditWarningDlg(nullptr, 3); },
+         [this] { return new wxEditWarningDlg(nullptr, 3, m_options); },
          wxID_OK,
          1},
         {"overwrite suppressed, state 0",
          {{L"ShowOwerwriteCapturesWarningDlg", 1}, {L"OwerwriteCapturesState", 0}},
-         [] { return new OwerwriteWarningDlg(nullptr); },
+         [this] { return new OwerwriteWarningDlg(nullptr, m_options); },
          wxID_CANCEL,
          -1},
         {"overwrite suppressed, state 1",
          {{L"ShowOwerwriteCapturesWarningDlg", 1}, {L"OwerwriteCapturesState", 1}},
-         [] { return new OwerwriteWarningDlg(nullptr); },
+         [this] { return new OwerwriteWarningDlg(nullptr, m_options); },
          wxID_OK,
          -1},
         {"reduce suppressed",
          {{L"ReduceImageSizeDlg", 1}, {L"ReduceImageSize", 2}},
-         [&pages] { return new wxReduceImagesDlg(nullptr, &pages); },
+         [this, &pages] { return new wxReduceImagesDlg(nullptr, &pages, m_options); },
          wxID_OK,
          2},
     };
@@ -701,7 +702,7 @@ TEST_F(Dialogs, ReduceDialogOpensFromTheStoredSizeAndStoresOnlyOnOK)
     SetHided(L"ReduceImageSize", 0);
     // Stored 0: keep cleared, small chosen, radios off; Cancel after changes stores nothing.
     {
-        wxReduceImagesDlg dialog(nullptr, nullptr);
+        wxReduceImagesDlg dialog(nullptr, nullptr, m_options);
         bool keep = true, small = false, radiosEnabled = true, enabledWhenTicked = false;
         WhenModal answer(
             [&](wxDialog& d)
@@ -730,7 +731,7 @@ TEST_F(Dialogs, ReduceDialogOpensFromTheStoredSizeAndStoresOnlyOnOK)
     // OK stores the chosen size and the show-again box.
     SetHided(L"ReduceImageSize", 3);
     {
-        wxReduceImagesDlg dialog(nullptr, nullptr);
+        wxReduceImagesDlg dialog(nullptr, nullptr, m_options);
         bool large = false;
         WhenModal answer(
             [&](wxDialog& d)
@@ -750,7 +751,7 @@ TEST_F(Dialogs, ReduceDialogOpensFromTheStoredSizeAndStoresOnlyOnOK)
     // OK with the box cleared stores no reduction.
     SetHided(L"ReduceImageSizeDlg", 0);
     {
-        wxReduceImagesDlg dialog(nullptr, nullptr);
+        wxReduceImagesDlg dialog(nullptr, nullptr, m_options);
         WhenModal answer(
             [](wxDialog& d)
             {
@@ -766,7 +767,7 @@ TEST_F(Dialogs, WarningDialogsShowTheCountAndStoreTheirAnswers)
 {
     SetHided(L"EditWarningDlgState", 1);
     {
-        wxEditWarningDlg dialog(nullptr, 4);
+        wxEditWarningDlg dialog(nullptr, 4, m_options);
         wxString text;
         bool currentChosen = false;
         WhenModal answer(
@@ -785,7 +786,7 @@ TEST_F(Dialogs, WarningDialogsShowTheCountAndStoreTheirAnswers)
         EXPECT_EQ(dialog.GetEditState(), 1);
     }
     {
-        wxEditWarningDlg dialog(nullptr, 2);
+        wxEditWarningDlg dialog(nullptr, 2, m_options);
         WhenModal answer(
             [](wxDialog& d)
             {
@@ -807,7 +808,7 @@ TEST_F(Dialogs, WarningDialogsShowTheCountAndStoreTheirAnswers)
     layout.replace(layout.find(placeholder), placeholder.size(), "Some captures are chosen.");
     std::ofstream(m_program / "wxWidgets/editwarningdlg.xrc") << layout;
     {
-        wxEditWarningDlg dialog(nullptr, 4);
+        wxEditWarningDlg dialog(nullptr, 4, m_options);
         EXPECT_EQ(Control<wxStaticText>(dialog, "wxID_WARNING_STATIC")->GetLabel(),
                   "Some captures are chosen. Which of them do you want to edit?");
     }
@@ -821,7 +822,7 @@ TEST_F(Dialogs, WarningDialogsShowTheCountAndStoreTheirAnswers)
     for (const auto& a : answers)
     {
         SetHided(L"ShowOwerwriteCapturesWarningDlg", 0);
-        OwerwriteWarningDlg dialog(nullptr);
+        OwerwriteWarningDlg dialog(nullptr, m_options);
         WhenModal answer(
             [&a](wxDialog& d)
             {
@@ -845,9 +846,10 @@ TEST_F(Dialogs, AMissingLayoutIsNamedAndNothingShows)
         const char* file;
         std::function<int()> run;
     } rows[] = {
-        {"editwarningdlg.xrc", [] { return wxEditWarningDlg(nullptr, 2).ShowModal(); }},
-        {"owerwritewarningdlg.xrc", [] { return OwerwriteWarningDlg(nullptr).ShowModal(); }},
-        {"reduceimagesdlg.xrc", [] { return wxReduceImagesDlg(nullptr, nullptr).ShowModal(); }},
+        {"editwarningdlg.xrc", [this] { return wxEditWarningDlg(nullptr, 2, m_options).ShowModal(); }},
+        {"owerwritewarningdlg.xrc", [this] { return OwerwriteWarningDlg(nullptr, m_options).ShowModal(); }},
+        {"reduceimagesdlg.xrc",
+         [this] { return wxReduceImagesDlg(nullptr, nullptr, m_options).ShowModal(); }},
         {"CaptionDialog.xrc", [] { return wxCaptionDlg(nullptr, "text").ShowModal(); }},
     };
     for (const auto& row : rows)

@@ -781,7 +781,7 @@ TEST_F(Files, CaptionEditsInTheGridAreStoredWhole)
 {
     AddNamed({L"a"});
     Item(0)->SetDescription(L"short");
-    wxImagesSelectionDialog dialog(nullptr, Collection());
+    wxImagesSelectionDialog dialog(nullptr, Collection(), nullptr);
     ASSERT_TRUE(dialog.IsLoaded());
     dialog.Show();
     Pump(300);

@@ -5,7 +5,9 @@
 // capture as the engine would. Real input goes through XTest (wxUIActionSimulator).
 #pragma once
 
+#include "ui/controls/OptionBinding.h"
 #include "ui/controls/ScreenCaptureApp.h"
+#include "ui/window/SnapcrestToolBar.h"
 #include "ui/window/WindowXmlHandlers.h"
 
 #include "capture/CaptureToolApp.h"
@@ -95,7 +97,11 @@ class RecordingApp : public CCaptureToolApp
 {
 public:
     RecordingApp() : CCaptureToolApp(CaptureWindowFactory{}) {}
-    void TakeOptions(CProgramOptions* options) { m_pOptions = options; }
+    void TakeOptions(CCaptureToolOptions* options)
+    {
+        m_pOptions = options;
+        GetImageCache().SetOptions(options);
+    }
     CLanguageManager* GetLanguageManager() override { return &translations; }
     void RunCaptureCommand(CaptureCommand command) override
     {
@@ -121,7 +127,11 @@ protected:
     static void SetUpTestSuite()
     {
         WxTestSuite::SetUpTestSuite();
-        wxScreenCaptureApp::SetWindowHandlers(AddWindowXmlHandlers);
+        wxScreenCaptureApp::SetWindowHandlers(
+            [](wxXmlResource& resources, wxScreenCaptureApp::WindowHandlerGroup group)
+            { AddWindowXmlHandlers(resources, group, wxSnapcrestToolBar::LayoutSource); });
+        snap::SetBindingSources(wxSnapcrestToolBar::AppOptions, GetAppLanguageManager);
+        wxScreenCaptureApp::SetHotKeyStore([]() -> IHotKeyStore* { return GetCaptureToolApp(); });
         wxScreenCaptureApp::AddXmlHandlers(*wxXmlResource::Get());
     }
 

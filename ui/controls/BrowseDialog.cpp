@@ -2,7 +2,7 @@
 
 #include "ui/controls/OptionBinding.h"
 
-#include "framework/LWApp.h"
+#include "capture/ProductName.h"
 
 #include "platform/win32/CommonDialog.h"
 #include "platform/win32/DiskSpace.h"
@@ -42,8 +42,7 @@ bool CheckTargetFolder(const wchar_t* path, ULONGLONG neededBytes)
         free.QuadPart = 0;
     if (free.QuadPart > neededBytes)
         return true;
-    CLWApp* app = GetLWApp();
-    const CString caption = app ? app->GetProductName(false) : CString();
+    const wchar_t* caption = kSnapcrestProductName;
     const std::wstring text =
         L"Free space:" + std::to_wstring(free.QuadPart) + L"; Needed space:" + std::to_wstring(neededBytes);
     MessageBoxW(nullptr, text.c_str(), caption, MB_OK | MB_ICONEXCLAMATION);

@@ -3,7 +3,6 @@
 #include "ui/controls/PanelLayout.h"
 
 #include "framework/HotKeyStore.h"
-#include "framework/LWApp.h"
 #include "framework/ProgramInfo.h"
 #include "framework/wxHotKeyCtrl.h"
 
@@ -35,7 +34,7 @@ constexpr size_t kTextCaptureRow = 3;
 } // namespace
 
 wxKeyboardShortcutsPanel::wxKeyboardShortcutsPanel(wxWindow* parent, wxWindowID id, IHotKeyStore* store)
-    : m_store(store ? store : dynamic_cast<IHotKeyStore*>(GetLWApp()))
+    : m_store(store)
 {
     if (!snap::LoadPanelLayout(*this, parent, id, L"OptionsKeyboardShortcutsPanel.xrc", "ID_KEYBOARD_PANEL"))
         return;
@@ -97,7 +96,7 @@ void wxKeyboardShortcutsPanel::UnregisterHotKeys()
 
 wxObject* wxKeyboardShortcutsPanelXmlHandler::DoCreateResource()
 {
-    return new wxKeyboardShortcutsPanel(m_parentAsWindow, GetID());
+    return new wxKeyboardShortcutsPanel(m_parentAsWindow, GetID(), m_hotKeys ? m_hotKeys() : nullptr);
 }
 
 bool wxKeyboardShortcutsPanelXmlHandler::CanHandle(wxXmlNode* node)

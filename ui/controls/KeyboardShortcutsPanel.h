@@ -22,6 +22,7 @@
 
 #include <vector>
 
+#include <functional>
 #include <wx/panel.h>
 #include <wx/xrc/xmlres.h>
 
@@ -34,8 +35,8 @@ public:
     wxKeyboardShortcutsPanel() = default;
     // Loads "wxWidgets/OptionsKeyboardShortcutsPanel.xrc" of the program folder and makes this
     // panel from "ID_KEYBOARD_PANEL", then its fields; without the file the panel stays empty.
-    // store: the hot-key options (the application's when null); it must outlive the page.
-    wxKeyboardShortcutsPanel(wxWindow* parent, wxWindowID id, IHotKeyStore* store = nullptr);
+    // store: the hot-key options (none: the panel has no fields); it must outlive the page.
+    wxKeyboardShortcutsPanel(wxWindow* parent, wxWindowID id, IHotKeyStore* store);
     ~wxKeyboardShortcutsPanel() override;
 
     void BindHotKeyControls();
@@ -50,11 +51,20 @@ private:
     IHotKeyStore* m_store = nullptr;
 };
 
-// XRC object class "wxKeyboardShortcutsPanel": no properties.
+// XRC object class "wxKeyboardShortcutsPanel": no properties. Its panels take the store that
+// hotKeys gives when they are made (none without it).
 class wxKeyboardShortcutsPanelXmlHandler : public wxXmlResourceHandler
 {
 public:
+    wxKeyboardShortcutsPanelXmlHandler() = default;
+    explicit wxKeyboardShortcutsPanelXmlHandler(std::function<IHotKeyStore*()> hotKeys)
+        : m_hotKeys(std::move(hotKeys))
+    {
+    }
     wxObject* DoCreateResource() override;
     bool CanHandle(wxXmlNode* node) override;
+
+private:
+    std::function<IHotKeyStore*()> m_hotKeys;
     wxDECLARE_DYNAMIC_CLASS(wxKeyboardShortcutsPanelXmlHandler);
 };

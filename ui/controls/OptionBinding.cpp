@@ -1,20 +1,41 @@
 #include "ui/controls/OptionBinding.h"
 
-#include "framework/LWApp.h"
 #include "framework/LanguageManager.h"
 #include "framework/ProgramOptions.h"
 
 namespace snap
 {
+namespace
+{
+std::function<CProgramOptions*()>& OptionsSource()
+{
+    static std::function<CProgramOptions*()> source;
+    return source;
+}
+
+std::function<CLanguageManager*()>& LanguageSource()
+{
+    static std::function<CLanguageManager*()> source;
+    return source;
+}
+} // namespace
+
+void SetBindingSources(std::function<CProgramOptions*()> options, std::function<CLanguageManager*()> language)
+{
+    OptionsSource() = std::move(options);
+    LanguageSource() = std::move(language);
+}
+
 CProgramOptions* BoundOptions()
 {
-    CLWApp* app = GetLWApp();
-    return app ? app->GetOptions() : nullptr;
+    const auto& source = OptionsSource();
+    return source ? source() : nullptr;
 }
 
 CLanguageManager* BoundLanguage()
 {
-    return GetAppLanguageManager();
+    const auto& source = LanguageSource();
+    return source ? source() : nullptr;
 }
 
 std::wstring TranslateWith(CLanguageManager* language, const std::wstring& item)

@@ -1,8 +1,10 @@
-// What the option-bound controls take from the application object: its options object and
-// language manager (either may be missing: no application, or no language loaded yet), and
-// the two small steps every control repeats with them. GUI thread only.
+// What the option-bound controls are bound to: the options object and language manager of the
+// moment, found through the sources the program states once before it makes any control
+// (SetBindingSources; either may give null: no options, or no language loaded yet), and the
+// two small steps every control repeats with them. GUI thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class CLanguageManager;
@@ -10,9 +12,11 @@ class CProgramOptions;
 
 namespace snap
 {
-// The application's options object, or null.
+void SetBindingSources(std::function<CProgramOptions*()> options,
+                       std::function<CLanguageManager*()> language);
+// The options object of the moment, or null.
 CProgramOptions* BoundOptions();
-// The application's language manager, or null.
+// The language manager of the moment, or null.
 CLanguageManager* BoundLanguage();
 // The item translated by the manager; the item itself without a manager.
 std::wstring TranslateWith(CLanguageManager* language, const std::wstring& item);

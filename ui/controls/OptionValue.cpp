@@ -1,16 +1,13 @@
 #include "ui/controls/OptionValue.h"
 
-#include "framework/LWApp.h"
 #include "framework/ProgramOptions.h"
 
 #include "platform/com/ComUtil.h"
 
 namespace snap
 {
-int ReadOptionInt(const wchar_t* path, int fallback)
+int ReadOptionInt(CProgramOptions* options, const wchar_t* path, int fallback)
 {
-    CLWApp* app = GetLWApp();
-    CProgramOptions* options = app ? app->GetOptions() : nullptr;
     if (!options)
         return fallback;
     try
@@ -26,10 +23,8 @@ int ReadOptionInt(const wchar_t* path, int fallback)
     }
 }
 
-std::wstring ReadOptionText(const wchar_t* path)
+std::wstring ReadOptionText(CProgramOptions* options, const wchar_t* path)
 {
-    CLWApp* app = GetLWApp();
-    CProgramOptions* options = app ? app->GetOptions() : nullptr;
     if (!options)
         return std::wstring();
     try
@@ -46,10 +41,9 @@ std::wstring ReadOptionText(const wchar_t* path)
     }
 }
 
-void WriteOptionInt(const wchar_t* path, int value)
+void WriteOptionInt(CProgramOptions* options, const wchar_t* path, int value)
 {
-    CLWApp* app = GetLWApp();
-    if (CProgramOptions* options = app ? app->GetOptions() : nullptr)
+    if (options)
         options->SetAttribute(path, L"Value", _variant_t(value));
 }
 } // namespace snap

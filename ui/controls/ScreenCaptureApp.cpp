@@ -17,12 +17,23 @@ std::function<void(wxXmlResource&, wxScreenCaptureApp::WindowHandlerGroup)>& Win
     static std::function<void(wxXmlResource&, wxScreenCaptureApp::WindowHandlerGroup)> add;
     return add;
 }
+
+std::function<IHotKeyStore*()>& HotKeyStore()
+{
+    static std::function<IHotKeyStore*()> hotKeys;
+    return hotKeys;
+}
 } // namespace
 
 void wxScreenCaptureApp::SetWindowHandlers(
     std::function<void(wxXmlResource&, wxScreenCaptureApp::WindowHandlerGroup)> add)
 {
     WindowHandlers() = std::move(add);
+}
+
+void wxScreenCaptureApp::SetHotKeyStore(std::function<IHotKeyStore*()> hotKeys)
+{
+    HotKeyStore() = std::move(hotKeys);
 }
 
 void wxScreenCaptureApp::AddXmlHandlers(wxXmlResource& resources)
@@ -36,7 +47,7 @@ void wxScreenCaptureApp::AddXmlHandlers(wxXmlResource& resources)
     resources.AddHandler(new wxDinamicComboBoxXmlHandler);
     resources.AddHandler(new wxColorCapturePanelXmlHandler);
     resources.AddHandler(new wxImageEditorPanelXmlHandler);
-    resources.AddHandler(new wxKeyboardShortcutsPanelXmlHandler);
+    resources.AddHandler(new wxKeyboardShortcutsPanelXmlHandler(HotKeyStore()));
     resources.AddHandler(new wxImageCaptureChildPanelXmlHandler);
     resources.AddHandler(new wxImageCapturePanelXmlHandler);
     if (window)

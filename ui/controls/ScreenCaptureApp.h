@@ -14,6 +14,7 @@
 #include <functional>
 #include <wx/app.h>
 
+class IHotKeyStore;
 class wxXmlResource;
 
 class wxScreenCaptureApp : public wxApp
@@ -31,6 +32,8 @@ public:
     };
     // Adds the window layer's handlers of one group to the resource object.
     static void SetWindowHandlers(std::function<void(wxXmlResource&, WindowHandlerGroup)> add);
+    // The hot-key store of the keyboard page, asked when a page is made (the program's own).
+    static void SetHotKeyStore(std::function<IHotKeyStore*()> hotKeys);
     // The program's handlers, in order, then wxWidgets' standard ones.
     static void AddXmlHandlers(wxXmlResource& resources);
 };

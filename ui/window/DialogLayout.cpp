@@ -4,7 +4,7 @@
 
 #include "capture/SnapcrestLocaleManager.h"
 
-#include "framework/LWApp.h"
+#include "capture/ProductName.h"
 
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/WxWindowHandle.h"
@@ -42,7 +42,6 @@ int ReportMissingLayout(wxWindow* parent, const wchar_t* file)
 
 wxString ProductDisplayName()
 {
-    CLWApp* app = GetLWApp();
-    return app ? wxString(app->GetProductName(false).GetString()) : wxString("Snapcrest");
+    return wxString(kSnapcrestProductName);
 }
 } // namespace snap

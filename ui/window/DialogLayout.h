@@ -18,6 +18,6 @@ namespace snap
 bool LoadDialogLayout(wxDialog& dialog, wxWindow* parent, const wchar_t* file, const char* resource);
 // The box for a layout that did not load, naming the file; wxID_CANCEL.
 int ReportMissingLayout(wxWindow* parent, const wchar_t* file);
-// The product's name for captions and titles ("Snapcrest" without an application).
+// The product's name for captions and titles.
 wxString ProductDisplayName();
 } // namespace snap

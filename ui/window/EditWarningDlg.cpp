@@ -20,10 +20,11 @@ const wchar_t kShow[] = L"//ToolOptions/HidedSection/ShowEditWarningDlg";
 const wchar_t kState[] = L"//ToolOptions/HidedSection/EditWarningDlgState";
 } // namespace
 
-wxEditWarningDlg::wxEditWarningDlg(wxWindow* parent, int count) : m_owner(parent)
+wxEditWarningDlg::wxEditWarningDlg(wxWindow* parent, int count, CProgramOptions* options)
+    : m_owner(parent), m_options(options)
 {
     m_loaded = snap::LoadDialogLayout(*this, parent, kFile, "ID_EDIT_WARNING_DLG");
-    m_editState = snap::ReadOptionInt(kState, 0);
+    m_editState = snap::ReadOptionInt(m_options, kState, 0);
     if (!m_loaded)
         return;
     auto* all = dynamic_cast<wxRadioButton*>(FindWindow(XRCID("ID_EDIT_ALL_RADIOBUTTON")));
@@ -53,16 +54,16 @@ wxEditWarningDlg::wxEditWarningDlg(wxWindow* parent, int count) : m_owner(parent
 int wxEditWarningDlg::ShowModal()
 {
     int result = wxID_OK;
-    if (snap::ReadOptionInt(kShow, 0) == 0)
+    if (snap::ReadOptionInt(m_options, kShow, 0) == 0)
         result = m_loaded ? wxDialog::ShowModal() : snap::ReportMissingLayout(m_owner, kFile);
-    m_editState = snap::ReadOptionInt(kState, 0);
+    m_editState = snap::ReadOptionInt(m_options, kState, 0);
     return result;
 }
 
 void wxEditWarningDlg::OnOK(wxCommandEvent&)
 {
     auto* again = dynamic_cast<wxCheckBox*>(FindWindow(XRCID("ID_SHOW_AGAIN")));
-    snap::WriteOptionInt(kShow, again && again->GetValue() ? 1 : 0);
-    snap::WriteOptionInt(kState, m_editState);
+    snap::WriteOptionInt(m_options, kShow, again && again->GetValue() ? 1 : 0);
+    snap::WriteOptionInt(m_options, kState, m_editState);
     EndModal(wxID_OK);
 }

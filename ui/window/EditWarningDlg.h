@@ -12,10 +12,12 @@
 
 #include <wx/dialog.h>
 
+class CProgramOptions;
 class wxEditWarningDlg : public wxDialog
 {
 public:
-    wxEditWarningDlg(wxWindow* parent, int count);
+    // options: where the choice is read and kept (none: the defaults, nothing kept).
+    wxEditWarningDlg(wxWindow* parent, int count, CProgramOptions* options);
 
     int ShowModal() override;
     int GetEditState() const { return m_editState; }
@@ -25,6 +27,7 @@ private:
     void OnOK(wxCommandEvent& event);
 
     wxWindow* m_owner;
+    CProgramOptions* m_options;
     int m_editState = 0;
     bool m_loaded = false;
 };

@@ -7,21 +7,12 @@
 
 namespace snap
 {
-bool ShowHelpTopic(int topic)
+void BindHelpTopic(wxWindow& window, int topic, std::function<CHelpController*()> help)
 {
-    CCaptureToolApp* app = GetCaptureToolApp();
-    CHelpController* help = app ? app->GetHelpController() : nullptr;
-    return help && help->DisplaySection(topic);
-}
-
-void BindHelpTopic(wxWindow& window, int topic, CHelpController* help)
-{
-    const auto show = [topic, help]
+    const auto show = [topic, help = std::move(help)]
     {
-        if (help)
-            help->DisplaySection(topic);
-        else
-            ShowHelpTopic(topic);
+        if (CHelpController* controller = help ? help() : nullptr)
+            controller->DisplaySection(topic);
     };
     window.Bind(wxEVT_HELP, [show](wxHelpEvent&) { show(); });
     window.Bind(wxEVT_CHAR_HOOK,
@@ -34,8 +25,8 @@ void BindHelpTopic(wxWindow& window, int topic, CHelpController* help)
                 });
 }
 
-void BindHelpTopic(wxWindow& window, int topic)
+void BindHelpTopic(wxWindow& window, int topic, CHelpController* help)
 {
-    BindHelpTopic(window, topic, nullptr);
+    BindHelpTopic(window, topic, std::function<CHelpController*()>([help] { return help; }));
 }
 } // namespace snap

@@ -17,8 +17,9 @@ namespace
 const wchar_t kFile[] = L"ImagesSelectionDialog.xrc";
 } // namespace
 
-wxImagesSelectionDialog::wxImagesSelectionDialog(wxWindow* parent, CImageCache& collection, wxWindowID,
-                                                 const wxPoint& position, const wxSize&)
+wxImagesSelectionDialog::wxImagesSelectionDialog(wxWindow* parent, CImageCache& collection,
+                                                 CHelpController* help, wxWindowID, const wxPoint& position,
+                                                 const wxSize&)
     : m_collection(collection), m_owner(parent)
 {
     m_loaded = snap::LoadDialogLayout(*this, parent, kFile, "ID_DIALOG");
@@ -48,7 +49,7 @@ wxImagesSelectionDialog::wxImagesSelectionDialog(wxWindow* parent, CImageCache& 
     Bind(wxEVT_BUTTON, &wxImagesSelectionDialog::OnSelectAll, this, XRCID("ID_BUTTON_SELECT_ALL"));
     Bind(wxEVT_BUTTON, &wxImagesSelectionDialog::OnClearAll, this, XRCID("ID_BUTTON_CLEAR_ALL"));
     Bind(wxEVT_CHAR_HOOK, &wxImagesSelectionDialog::OnCharHook, this);
-    snap::BindHelpTopic(*this, 218);
+    snap::BindHelpTopic(*this, 218, help);
     SetEscapeId(XRCID("ID_BUTTON_CANCEL"));
     UpdateClearAllButton();
 }

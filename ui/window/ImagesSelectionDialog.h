@@ -16,13 +16,16 @@
 
 #include <wx/dialog.h>
 
+class CHelpController;
 class wxScrolledImagesControl;
 
 class wxImagesSelectionDialog : public wxDialog
 {
 public:
-    wxImagesSelectionDialog(wxWindow* parent, CImageCache& collection, wxWindowID id = wxID_ANY,
-                            const wxPoint& position = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+    // help: F1's help controller (none: F1 shows nothing).
+    wxImagesSelectionDialog(wxWindow* parent, CImageCache& collection, CHelpController* help,
+                            wxWindowID id = wxID_ANY, const wxPoint& position = wxDefaultPosition,
+                            const wxSize& size = wxDefaultSize);
 
     int ShowModal() override;
     virtual void UpdateClearAllButton();

@@ -6,7 +6,6 @@
 
 #include "ui/controls/SpinCtrlDbl.h"
 
-#include "capture/CaptureToolApp.h"
 #include "capture/CaptureToolOptions.h"
 #include "capture/ImageCache.h"
 #include "capture/SnapcrestLocaleManager.h"
@@ -70,8 +69,9 @@ wxBitmap LoadPicture(const wxString& path)
 
 wxLayoutPreviewPanel::wxLayoutPreviewPanel(wxWindow* parent, wxWindowID id,
                                            const std::vector<CImageItem*>& images, CProgramOptions* options,
-                                           const wxString& programFolder)
-    : m_images(images), m_options(options), m_programFolder(programFolder), m_layout(options)
+                                           const wxString& programFolder, const wxString& productName)
+    : m_images(images), m_options(options), m_programFolder(programFolder), m_productName(productName),
+      m_layout(options)
 {
     const wxString layoutFile = programFolder + wxT("wxWidgets/LayoutPanel.xrc");
     if (!wxFileExists(layoutFile) || !wxXmlResource::Get()->Load(layoutFile) ||
@@ -318,9 +318,8 @@ bool wxLayoutPreviewPanel::ValidateMargin(int index)
         Translated(L"The value you have entered is out of acceptable bounds. The maximum value is "
                    L"%.2f, the minimum value is %.2f. \nPlease enter the valid margin."),
         spin->GetMax(), spin->GetMin());
-    CCaptureToolApp* app = GetCaptureToolApp();
-    const CString caption = app ? app->GetProductName(false) : CString(L"Snapcrest");
-    MessageBoxW(snap::GetWindowHandle(this), text.wc_str(), caption.GetString(), MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxW(snap::GetWindowHandle(this), text.wc_str(), m_productName.wc_str(),
+                MB_OK | MB_ICONEXCLAMATION);
     spin->SetFocus();
     return false;
 }
@@ -380,17 +379,16 @@ bool wxLayoutPreviewPanel::Enable(bool enable)
 
 wxObject* wxLayoutControlXmlHandler::DoCreateResource()
 {
-    std::vector<CImageItem*> images;
-    CProgramOptions* options = nullptr;
-    // Without the application the layout still comes from the program folder.
-    wxString folder(snap::UiProgramFolder());
-    if (CCaptureToolApp* app = GetCaptureToolApp())
+    LayoutPanelSource source;
+    if (m_source)
+        source = m_source();
+    else
     {
-        app->GetImageCache().GetSelectedItems(images);
-        options = app->GetOptions();
-        folder = wxString(app->GetProgramFolder().GetString());
+        source.programFolder = snap::UiProgramFolder();
+        source.productName = wxT("Snapcrest");
     }
-    return new wxLayoutPreviewPanel(m_parentAsWindow, GetID(), images, options, folder);
+    return new wxLayoutPreviewPanel(m_parentAsWindow, GetID(), source.images, source.options,
+                                    source.programFolder, source.productName);
 }
 
 bool wxLayoutControlXmlHandler::CanHandle(wxXmlNode* node)

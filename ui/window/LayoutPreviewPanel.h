@@ -38,9 +38,10 @@ class wxSpinCtrlDbl;
 class wxLayoutPreviewPanel : public wxPanel
 {
 public:
-    // programFolder ends with a path separator.
+    // programFolder ends with a path separator; productName is the caption of its boxes.
     wxLayoutPreviewPanel(wxWindow* parent, wxWindowID id, const std::vector<CImageItem*>& images,
-                         CProgramOptions* options, const wxString& programFolder);
+                         CProgramOptions* options, const wxString& programFolder,
+                         const wxString& productName);
     ~wxLayoutPreviewPanel() override;
 
     const LayoutPages& GetLayoutPages() const { return m_pages; }
@@ -75,6 +76,7 @@ private:
     std::vector<CImageItem*> m_images;
     CProgramOptions* m_options;
     wxString m_programFolder;
+    wxString m_productName;
     LayoutPages m_pages;
     PageLayout m_layout;
     wxLayoutPreview* m_preview = nullptr;
@@ -85,12 +87,31 @@ private:
     int m_selectedLayout = 0;
 };
 
+// What a layout panel made from XRC is given, asked when it is made.
+struct LayoutPanelSource
+{
+    // The captures chosen.
+    std::vector<CImageItem*> images;
+    CProgramOptions* options = nullptr;
+    // Ends with a path separator.
+    wxString programFolder;
+    wxString productName;
+};
+
 class wxLayoutControlXmlHandler : public wxXmlResourceHandler
 {
 public:
+    // Without a source the panel has no images and no options and reads the layout from the
+    // program folder.
+    wxLayoutControlXmlHandler() = default;
+    explicit wxLayoutControlXmlHandler(std::function<LayoutPanelSource()> source)
+        : m_source(std::move(source))
+    {
+    }
     wxObject* DoCreateResource() override;
     bool CanHandle(wxXmlNode* node) override;
 
 private:
+    std::function<LayoutPanelSource()> m_source;
     wxDECLARE_DYNAMIC_CLASS(wxLayoutControlXmlHandler);
 };

@@ -121,7 +121,7 @@ std::string BuildMailPage(const std::vector<std::string>& pngPaths)
 
 HANDLE MailCaptures(const MailJob& job)
 {
-    const int preset = snap::ReadOptionInt(kReduceSize, 0);
+    const int preset = snap::ReadOptionInt(job.options, kReduceSize, 0);
     MailAttachmentList attachments;
     std::vector<std::wstring> leftOut;
     switch (job.action)

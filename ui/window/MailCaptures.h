@@ -29,6 +29,7 @@
 #include <vector>
 
 class CImageItem;
+class CProgramOptions;
 
 struct MailJob
 {
@@ -36,6 +37,8 @@ struct MailJob
     LayoutPages pages;
     int action = 0;
     HWND owner = nullptr;
+    // Where the size preset is read (none: the default).
+    CProgramOptions* options = nullptr;
 };
 
 // The mail thread's handle (the caller closes it), or nullptr when no mail was started

@@ -16,7 +16,8 @@ const wchar_t kShow[] = L"//ToolOptions/HidedSection/ShowOwerwriteCapturesWarnin
 const wchar_t kState[] = L"//ToolOptions/HidedSection/OwerwriteCapturesState";
 } // namespace
 
-OwerwriteWarningDlg::OwerwriteWarningDlg(wxWindow* parent) : m_owner(parent)
+OwerwriteWarningDlg::OwerwriteWarningDlg(wxWindow* parent, CProgramOptions* options)
+    : m_owner(parent), m_options(options)
 {
     m_loaded = snap::LoadDialogLayout(*this, parent, kFile, "ID_OWERWRITE_CAPTURES_DLG");
     if (!m_loaded)
@@ -32,15 +33,15 @@ OwerwriteWarningDlg::OwerwriteWarningDlg(wxWindow* parent) : m_owner(parent)
 
 int OwerwriteWarningDlg::ShowModal()
 {
-    if (snap::ReadOptionInt(kShow, 0) != 0)
-        return snap::ReadOptionInt(kState, 0) == 1 ? wxID_OK : wxID_CANCEL;
+    if (snap::ReadOptionInt(m_options, kShow, 0) != 0)
+        return snap::ReadOptionInt(m_options, kState, 0) == 1 ? wxID_OK : wxID_CANCEL;
     return m_loaded ? wxDialog::ShowModal() : snap::ReportMissingLayout(m_owner, kFile);
 }
 
 void OwerwriteWarningDlg::End(int answer, int result)
 {
     auto* again = dynamic_cast<wxCheckBox*>(FindWindow(XRCID("ID_SHOW_AGAIN")));
-    snap::WriteOptionInt(kShow, again && again->GetValue() ? 1 : 0);
-    snap::WriteOptionInt(kState, answer);
+    snap::WriteOptionInt(m_options, kShow, again && again->GetValue() ? 1 : 0);
+    snap::WriteOptionInt(m_options, kState, answer);
     EndModal(result);
 }

@@ -12,10 +12,12 @@
 
 #include <wx/dialog.h>
 
+class CProgramOptions;
 class OwerwriteWarningDlg : public wxDialog
 {
 public:
-    explicit OwerwriteWarningDlg(wxWindow* parent);
+    // options: where the answer is read and kept (none: the defaults, nothing kept).
+    OwerwriteWarningDlg(wxWindow* parent, CProgramOptions* options);
 
     int ShowModal() override;
     bool IsLoaded() const { return m_loaded; }
@@ -25,5 +27,6 @@ private:
     void End(int answer, int result);
 
     wxWindow* m_owner;
+    CProgramOptions* m_options;
     bool m_loaded = false;
 };

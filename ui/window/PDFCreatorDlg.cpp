@@ -86,7 +86,8 @@ wxSize TallDialogMaxSize(wxDialog& dialog, const char* bannerId)
 }
 } // namespace snap
 
-wxPDFCreatorDlg::wxPDFCreatorDlg(wxWindow* parent, CProgramOptions* options) : m_options(options)
+wxPDFCreatorDlg::wxPDFCreatorDlg(wxWindow* parent, CProgramOptions* options, CHelpController* help)
+    : m_options(options)
 {
     try
     {
@@ -104,7 +105,7 @@ wxPDFCreatorDlg::wxPDFCreatorDlg(wxWindow* parent, CProgramOptions* options) : m
             wxEVT_CHECKBOX, [this](wxCommandEvent& event) { m_openCreatedPDF = event.IsChecked(); },
             XRCID("ID_OPEN_PDF_CHECKBOX"));
         Bind(wxEVT_INIT_DIALOG, &wxPDFCreatorDlg::OnInitDialog, this);
-        snap::BindHelpTopic(*this, 222);
+        snap::BindHelpTopic(*this, 222, help);
         SetEscapeId(XRCID("ID_CANCEL_BTN"));
         Fit();
         snap::CentreOnOwner(*this);

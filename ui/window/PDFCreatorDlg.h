@@ -21,6 +21,7 @@
 
 #include <string>
 
+class CHelpController;
 class CProgramOptions;
 class LayoutPages;
 class wxLayoutPreviewPanel;
@@ -28,8 +29,9 @@ class wxLayoutPreviewPanel;
 class wxPDFCreatorDlg : public wxDialog
 {
 public:
-    // The choice to open the PDF is read from and stored in options (none: nothing stored).
-    wxPDFCreatorDlg(wxWindow* parent, CProgramOptions* options);
+    // The choice to open the PDF is read from and stored in options (none: nothing stored);
+    // help: F1's help controller (none: F1 shows nothing).
+    wxPDFCreatorDlg(wxWindow* parent, CProgramOptions* options, CHelpController* help);
 
     int ShowModal() override;
     wxSize GetMaxSize() const override;

@@ -19,7 +19,7 @@ namespace
 const wchar_t kFile[] = L"PrintLayout.xrc";
 } // namespace
 
-wxPrintLayoutDialog::wxPrintLayoutDialog(wxWindow* parent) : m_owner(parent)
+wxPrintLayoutDialog::wxPrintLayoutDialog(wxWindow* parent, CHelpController* help) : m_owner(parent)
 {
     m_loaded = snap::LoadDialogLayout(*this, parent, kFile, "ID_PRINT_LAYOUT_DLG");
     if (!m_loaded)
@@ -30,7 +30,7 @@ wxPrintLayoutDialog::wxPrintLayoutDialog(wxWindow* parent) : m_owner(parent)
     Bind(wxEVT_BUTTON, &wxPrintLayoutDialog::OnOK, this, XRCID("ID_OK_BTN"));
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_CANCEL); }, XRCID("ID_CANCEL_BTN"));
-    snap::BindHelpTopic(*this, 220);
+    snap::BindHelpTopic(*this, 220, help);
     SetEscapeId(XRCID("ID_CANCEL_BTN"));
     Fit();
     if (parent)

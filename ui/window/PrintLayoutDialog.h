@@ -18,13 +18,15 @@
 
 #include <wx/dialog.h>
 
+class CHelpController;
 class PageLayout;
 class wxLayoutPreviewPanel;
 
 class wxPrintLayoutDialog : public wxDialog
 {
 public:
-    explicit wxPrintLayoutDialog(wxWindow* parent);
+    // help: F1's help controller (none: F1 shows nothing).
+    wxPrintLayoutDialog(wxWindow* parent, CHelpController* help);
 
     int ShowModal() override;
     wxSize GetMaxSize() const override;

@@ -20,8 +20,8 @@ const wchar_t kSize[] = L"//ToolOptions/HidedSection/ReduceImageSize";
 const char* const kRadios[] = {"ID_RADIO_SMALL", "ID_RADIO_MEDIUM", "ID_RADIO_LARGE"};
 } // namespace
 
-wxReduceImagesDlg::wxReduceImagesDlg(wxWindow* parent, LayoutPages* target)
-    : m_owner(parent), m_target(target)
+wxReduceImagesDlg::wxReduceImagesDlg(wxWindow* parent, LayoutPages* target, CProgramOptions* options)
+    : m_owner(parent), m_options(options), m_target(target)
 {
     m_loaded = snap::LoadDialogLayout(*this, parent, kFile, "ID_REDUCE_IMAGES_DLG");
     if (!m_loaded)
@@ -44,9 +44,9 @@ wxReduceImagesDlg::wxReduceImagesDlg(wxWindow* parent, LayoutPages* target)
 int wxReduceImagesDlg::ShowModal()
 {
     int result = wxID_OK;
-    if (snap::ReadOptionInt(kShow, 0) == 0)
+    if (snap::ReadOptionInt(m_options, kShow, 0) == 0)
         result = m_loaded ? wxDialog::ShowModal() : snap::ReportMissingLayout(m_owner, kFile);
-    m_reduceSize = snap::ReadOptionInt(kSize, 0);
+    m_reduceSize = snap::ReadOptionInt(m_options, kSize, 0);
     if (m_target)
         m_target->SetReducePreset(m_reduceSize);
     return result;
@@ -55,7 +55,7 @@ int wxReduceImagesDlg::ShowModal()
 void wxReduceImagesDlg::OnInitDialog(wxInitDialogEvent& event)
 {
     event.Skip();
-    m_reduceSize = snap::ReadOptionInt(kSize, 0);
+    m_reduceSize = snap::ReadOptionInt(m_options, kSize, 0);
     auto* keep = dynamic_cast<wxCheckBox*>(FindWindow(XRCID("ID_CHECKBOX_KEEP")));
     if (m_reduceSize == 0)
     {
@@ -86,8 +86,8 @@ void wxReduceImagesDlg::OnOK(wxCommandEvent&)
     auto* keep = dynamic_cast<wxCheckBox*>(FindWindow(XRCID("ID_CHECKBOX_KEEP")));
     if (!keep || !keep->GetValue())
         m_reduceSize = 0;
-    snap::WriteOptionInt(kSize, m_reduceSize);
+    snap::WriteOptionInt(m_options, kSize, m_reduceSize);
     auto* again = dynamic_cast<wxCheckBox*>(FindWindow(XRCID("ID_SHOW_AGAIN")));
-    snap::WriteOptionInt(kShow, again && again->GetValue() ? 1 : 0);
+    snap::WriteOptionInt(m_options, kShow, again && again->GetValue() ? 1 : 0);
     EndModal(wxID_OK);
 }

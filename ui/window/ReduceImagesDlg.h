@@ -17,10 +17,12 @@
 
 class LayoutPages;
 
+class CProgramOptions;
 class wxReduceImagesDlg : public wxDialog
 {
 public:
-    wxReduceImagesDlg(wxWindow* parent, LayoutPages* target);
+    // options: where the choice is read and kept (none: the defaults, nothing kept).
+    wxReduceImagesDlg(wxWindow* parent, LayoutPages* target, CProgramOptions* options);
 
     int ShowModal() override;
     int GetReduceSize() const { return m_reduceSize; }
@@ -32,6 +34,7 @@ private:
     void EnableRadios();
 
     wxWindow* m_owner;
+    CProgramOptions* m_options;
     LayoutPages* m_target;
     int m_reduceSize = 0;
     bool m_loaded = false;

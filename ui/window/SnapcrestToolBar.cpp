@@ -14,6 +14,7 @@
 #include "ui/controls/UiPictures.h"
 
 #include "capture/CaptureToolApp.h"
+#include "capture/CaptureToolOptions.h"
 #include "capture/CxImageEx.h"
 #include "capture/ScreenRuler.h"
 #include "capture/SnapcrestLocaleManager.h"
@@ -156,7 +157,7 @@ wxSnapcrestToolBar::wxSnapcrestToolBar(CImageCache& collection, wxWindow* parent
                                                             {"ID_RECTANGLE", kRectangleMode}};
     for (const auto& [name, option] : modes)
         if (wxBitmapDropDownControl* button = FindDropDown(name))
-            button->SetCurrentItem(snap::ReadOptionInt(option, 0));
+            button->SetCurrentItem(snap::ReadOptionInt(AppOptions(), option, 0));
     for (const char* name : {"ID_RULER", "ID_TEXT", "ID_RESIZE", "ID_OPTIONS", "ID_HELP"})
         if (wxBitmapDropDownControl* button = FindDropDown(name))
             button->ShowDropDownArrow(false);
@@ -192,13 +193,13 @@ wxSnapcrestToolBar::wxSnapcrestToolBar(CImageCache& collection, wxWindow* parent
     Bind(wxEVT_IMAGE_DCLICK, &wxSnapcrestToolBar::OnPreviewDoubleClick, this);
     Bind(wxEVT_EDITED_FILE_CHANGED, &wxSnapcrestToolBar::OnEditedFileChanged, this);
     Bind(wxEVT_ACTIVATE, &wxSnapcrestToolBar::OnActivate, this);
-    snap::BindHelpTopic(*this, 380);
+    snap::BindHelpTopic(*this, 380, std::function<CHelpController*()>(&wxSnapcrestToolBar::HelpController));
     SetDropTarget(new wxVarnelDropTarget(this));
 
-    m_expanded = !(snap::ReadOptionInt(kExpandState, 1) != 0);
+    m_expanded = !(snap::ReadOptionInt(AppOptions(), kExpandState, 1) != 0);
     wxCommandEvent expand(wxEVT_TOOLBAR_EXPAND, 0);
     OnExpand(expand);
-    ApplyButtonsLook(snap::ReadOptionInt(kToolbarButtons, 1) == 0);
+    ApplyButtonsLook(snap::ReadOptionInt(AppOptions(), kToolbarButtons, 1) == 0);
     // The colour dialog is made on first use: a GTK colour dialog made and never shown keeps
     // the toolkit's clean-up at exit from ending.
     UpdateButtons();
@@ -529,7 +530,7 @@ CString wxSnapcrestToolBar::GetHotKeyText(int command)
         break;
     case 32772:
     {
-        const int mode = snap::ReadOptionInt(kWindowMode, -1);
+        const int mode = snap::ReadOptionInt(AppOptions(), kWindowMode, -1);
         name = mode == 0 || mode == 1 ? L"WindowCaptureKey" : mode == 2 ? L"TextCaptureKey" : nullptr;
         break;
     }
@@ -658,7 +659,7 @@ void wxSnapcrestToolBar::RunCapture(int kind, const wchar_t* option, int item)
     if (command == CaptureCommand::Rectangle)
         InstallAccelerators(false);
     if (option)
-        snap::WriteOptionInt(option, item);
+        snap::WriteOptionInt(AppOptions(), option, item);
     InstallAccelerators(false);
     if (app)
         app->RunCaptureCommand(command);
@@ -826,7 +827,7 @@ void wxSnapcrestToolBar::OnClose(wxCloseEvent& event)
 {
     try
     {
-        snap::WriteOptionInt(kExpandState, m_expanded ? 1 : 0);
+        snap::WriteOptionInt(AppOptions(), kExpandState, m_expanded ? 1 : 0);
         if (CLWApp* app = GetLWApp())
             if (CProgramOptions* options = app->GetOptions())
                 options->Save();
@@ -837,4 +838,32 @@ void wxSnapcrestToolBar::OnClose(wxCloseEvent& event)
     // A modeless dialog's close only hides it.
     (void)event;
     Hide();
+}
+
+CHelpController* wxSnapcrestToolBar::HelpController()
+{
+    CCaptureToolApp* app = GetCaptureToolApp();
+    return app ? app->GetHelpController() : nullptr;
+}
+
+LayoutPanelSource wxSnapcrestToolBar::LayoutSource()
+{
+    LayoutPanelSource source;
+    // Without the application the layout still comes from the program folder.
+    source.programFolder = snap::UiProgramFolder();
+    source.productName = wxT("Snapcrest");
+    if (CCaptureToolApp* app = GetCaptureToolApp())
+    {
+        app->GetImageCache().GetSelectedItems(source.images);
+        source.options = app->GetOptions();
+        source.programFolder = wxString(app->GetProgramFolder().GetString());
+        source.productName = wxString(app->GetProductName(false).GetString());
+    }
+    return source;
+}
+
+CProgramOptions* wxSnapcrestToolBar::AppOptions()
+{
+    CCaptureToolApp* app = GetCaptureToolApp();
+    return app ? app->GetOptions() : nullptr;
 }

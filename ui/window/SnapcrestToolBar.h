@@ -51,6 +51,7 @@
 #pragma once
 
 #include "ui/window/CustomCaption.h"
+#include "ui/window/LayoutPreviewPanel.h"
 
 #include "capture/CaptureWindows.h"
 #include "capture/ImageCache.h"
@@ -65,6 +66,8 @@
 #include <vector>
 #include <wx/dialog.h>
 
+class CHelpController;
+class CProgramOptions;
 class CScreenRuler;
 struct FileWatchRecord;
 class wxMenu;
@@ -137,6 +140,12 @@ public:
     static ImageItemList::const_iterator FindFirstItemWithState(ImageItemList::const_iterator first,
                                                                 ImageItemList::const_iterator last,
                                                                 LONG state);
+
+    // What the layout panels of the PDF, print and e-mail dialogs show: the chosen captures of
+    // the application's collection, its options, program folder and product name.
+    static LayoutPanelSource LayoutSource();
+    // The application's options; null without them.
+    static CProgramOptions* AppOptions();
 
     // The commands on captures (SnapcrestToolBarCommands.cpp), as the buttons, accelerators
     // and menu ids run them.
@@ -225,6 +234,8 @@ protected:
     wxSize DoGetBestSize() const override;
 
 private:
+    // The application's help controller of the moment; null before it is made or without one.
+    static CHelpController* HelpController();
     wxWindow* Find(const char* name) const;
     wxBitmapDropDownControl* FindDropDown(const char* name) const;
     void EnableButton(const char* name, bool enable);

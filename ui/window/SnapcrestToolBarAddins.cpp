@@ -86,7 +86,7 @@ void wxSnapcrestToolBar::RunAddin(int id)
     m_collection.GetSelectedItems(chosen);
     if (chosen.size() >= 2)
     {
-        wxEditWarningDlg warning(this, int(chosen.size()));
+        wxEditWarningDlg warning(this, int(chosen.size()), AppOptions());
         if (warning.ShowModal() != wxID_OK)
             return;
         if (warning.GetEditState() == 1)
@@ -104,7 +104,7 @@ void wxSnapcrestToolBar::OnPreviewDoubleClick(wxCommandEvent&)
     CLWApp* app = GetLWApp();
     if (!item || !app)
         return;
-    const std::wstring relative = snap::ReadOptionText(kExternalViewer);
+    const std::wstring relative = snap::ReadOptionText(AppOptions(), kExternalViewer);
     const CString program = CanonicalPath(std::wstring(app->GetProgramFolder().GetString()) + relative);
     RunExternalProgram(program, ImageItemList{item});
 }
@@ -168,7 +168,7 @@ void wxSnapcrestToolBar::EditChosen()
         EditItems(m_collection.GetCurrentItem());
         return;
     }
-    wxEditWarningDlg warning(this, int(chosen.size()));
+    wxEditWarningDlg warning(this, int(chosen.size()), AppOptions());
     if (warning.ShowModal() != wxID_OK)
         return;
     if (warning.GetEditState() == 0)
@@ -262,7 +262,7 @@ void wxSnapcrestToolBar::AskForPendingReloads()
     if (IsOpenQuestionShowing || m_pendingReloads.empty())
         return;
     IsOpenQuestionShowing = true;
-    OwerwriteWarningDlg question(this);
+    OwerwriteWarningDlg question(this, AppOptions());
     const int answer = question.ShowModal();
     IsOpenQuestionShowing = false;
     // Changes that came in while the question was open are in the list too, and answered.

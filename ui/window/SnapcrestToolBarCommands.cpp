@@ -226,7 +226,7 @@ void wxSnapcrestToolBar::SaveChosen()
     if (!app || chosen.empty())
         return;
     HotKeyBracket bracket;
-    wxReduceImagesDlg reduce(this, nullptr);
+    wxReduceImagesDlg reduce(this, nullptr, AppOptions());
     if (reduce.ShowModal() != wxID_OK)
         return;
     // Nothing of the collection may go while the dialog runs, but a capture handed over by a
@@ -313,7 +313,7 @@ void wxSnapcrestToolBar::OpenRecognisedText()
     bool single = chosen.size() == 1;
     if (!single)
     {
-        wxEditWarningDlg warning(this, int(chosen.size()));
+        wxEditWarningDlg warning(this, int(chosen.size()), AppOptions());
         if (warning.ShowModal() != wxID_OK)
             return;
         if (warning.GetEditState() == 1)
@@ -342,7 +342,7 @@ void wxSnapcrestToolBar::OpenRecognisedText()
 void wxSnapcrestToolBar::ShowAllCaptures()
 {
     HotKeyBracket bracket;
-    auto dialog = std::make_unique<wxImagesSelectionDialog>(this, m_collection, -1);
+    auto dialog = std::make_unique<wxImagesSelectionDialog>(this, m_collection, HelpController(), -1);
     if (dialog->ShowModal() == wxID_OK)
         UpdateButtons();
 }
@@ -353,10 +353,10 @@ void wxSnapcrestToolBar::ShowOptions()
     if (!app)
         return;
     const wchar_t* buttons = L"//ToolOptions/ProgramOptions/ToolbarButtons";
-    const int before = snap::ReadOptionInt(buttons, 1);
+    const int before = snap::ReadOptionInt(AppOptions(), buttons, 1);
     const int result = app->ShowOptionsDialog();
     SetToolTips();
-    const int after = snap::ReadOptionInt(buttons, 1);
+    const int after = snap::ReadOptionInt(AppOptions(), buttons, 1);
     if (after != before)
         ApplyButtonsLook(after == 0);
     if (result != wxID_CANCEL)
@@ -512,7 +512,7 @@ void wxSnapcrestToolBar::PrintChosen()
     if (chosen.empty())
         return;
     HotKeyBracket bracket;
-    wxPrintLayoutDialog layout(this);
+    wxPrintLayoutDialog layout(this, HelpController());
     if (layout.ShowModal() != wxID_OK || !layout.GetPageLayout())
         return;
     constexpr DWORD flags =
@@ -535,7 +535,7 @@ void wxSnapcrestToolBar::CreatePdf()
         return;
     HotKeyBracket bracket;
     CCaptureToolApp* app = GetCaptureToolApp();
-    wxPDFCreatorDlg dialog(this, app ? app->GetOptions() : nullptr);
+    wxPDFCreatorDlg dialog(this, app ? app->GetOptions() : nullptr, HelpController());
     if (dialog.ShowModal() != wxID_OK)
         return;
     const std::wstring fileName = dialog.GetFileName();
@@ -543,7 +543,7 @@ void wxSnapcrestToolBar::CreatePdf()
     // The reduce dialog sets its preset on a copy: the panel's pages stay as the panel made
     // them, and the pages written live until the worker is done with them.
     LayoutPages pages = dialog.GetLayoutPages();
-    wxReduceImagesDlg reduce(this, &pages);
+    wxReduceImagesDlg reduce(this, &pages, AppOptions());
     if (reduce.ShowModal() != wxID_OK)
         return;
     int result = wxID_CANCEL;
@@ -577,11 +577,12 @@ void wxSnapcrestToolBar::EmailChosen()
     // As for the PDF, the reduce dialog sets its preset on the job's own copy of the pages.
     MailJob job;
     job.pages = dialog.GetLayoutPages();
-    wxReduceImagesDlg reduce(this, &job.pages);
+    wxReduceImagesDlg reduce(this, &job.pages, AppOptions());
     if (reduce.ShowModal() != wxID_OK)
         return;
     job.action = dialog.GetAction();
     job.owner = GetHandle();
+    job.options = AppOptions();
     for (CImageItem* item : dialog.GetImages())
         if (m_collection.IndexOf(item) >= 0)
             job.images.push_back(item);

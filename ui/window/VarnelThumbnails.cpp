@@ -4,6 +4,8 @@
 #include "ui/controls/ToolTipCtrl.h"
 #include "ui/controls/UiPictures.h"
 
+#include "capture/CaptureToolOptions.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -254,8 +256,9 @@ wxVarnelThumbnails::wxVarnelThumbnails(wxWindow* parent, CImageCache& collection
     const int height = GetClientSize().y;
     m_cellWidth = m_cellHeight = height;
     m_collection.AddListener(this);
-    CreateCells(
-        snap::ReadOptionInt(L"//ToolOptions/HidedSection/ImagesInFilmStrip", CImageCache::kDefaultMaxItems));
+    CreateCells(snap::ReadOptionInt(m_collection.GetOptions(),
+                                    L"//ToolOptions/HidedSection/ImagesInFilmStrip",
+                                    CImageCache::kDefaultMaxItems));
     m_expanded = true;
     Bind(wxEVT_PAINT, &wxVarnelThumbnails::OnPaint, this);
     Bind(wxEVT_SIZE, &wxVarnelThumbnails::OnSize, this);

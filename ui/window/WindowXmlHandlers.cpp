@@ -28,11 +28,12 @@ bool wxVarnelThumbnailsWithBorderXmlHandler::CanHandle(wxXmlNode* node)
     return IsOfClass(node, "wxVarnelThumbnailsWithBorder");
 }
 
-void AddWindowXmlHandlers(wxXmlResource& resources, wxScreenCaptureApp::WindowHandlerGroup group)
+void AddWindowXmlHandlers(wxXmlResource& resources, wxScreenCaptureApp::WindowHandlerGroup group,
+                          const std::function<LayoutPanelSource()>& layoutSource)
 {
     if (group == wxScreenCaptureApp::WindowHandlerGroup::PageLayout)
     {
-        resources.AddHandler(new wxLayoutControlXmlHandler);
+        resources.AddHandler(new wxLayoutControlXmlHandler(layoutSource));
         resources.AddHandler(new wxLayoutPreviewXmlHandler);
         return;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/controls/ScreenCaptureApp.h"
+#include "ui/window/LayoutPreviewPanel.h"
 
 #include <wx/xrc/xmlres.h>
 
@@ -23,6 +24,7 @@ public:
     bool CanHandle(wxXmlNode* node) override;
 };
 
-// The handlers of one group, in their order: the layout panel's and its preview's
-// (LayoutPreviewPanel.h, LayoutPreview.h), or the two above.
-void AddWindowXmlHandlers(wxXmlResource& resources, wxScreenCaptureApp::WindowHandlerGroup group);
+// The handlers of one group, in their order: the layout panel's, given layoutSource, and its
+// preview's (LayoutPreviewPanel.h, LayoutPreview.h), or the two above.
+void AddWindowXmlHandlers(wxXmlResource& resources, wxScreenCaptureApp::WindowHandlerGroup group,
+                          const std::function<LayoutPanelSource()>& layoutSource);

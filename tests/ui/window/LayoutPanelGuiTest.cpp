@@ -75,7 +75,8 @@ protected:
         for (int i = 0; i < images; ++i)
             m_items->Add(i % 2 ? 300 : 640, i % 2 ? 400 : 360, i % 2 ? RGB(200, 60, 40) : RGB(40, 90, 200));
         m_dialog = new wxDialog(nullptr, wxID_ANY, wxT("Page layout"));
-        auto* panel = new wxLayoutPreviewPanel(m_dialog, 1234, m_items->List(), options, kProgramFolder);
+        auto* panel = new wxLayoutPreviewPanel(m_dialog, 1234, m_items->List(), options, kProgramFolder,
+                                               wxT("Snapcrest"));
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(panel, 1, wxEXPAND | wxALL, 4);
         m_dialog->SetSizerAndFit(sizer);

@@ -387,7 +387,7 @@ TEST_F(PrintLayoutDialogTest, HidesTheOutputChoiceAndRefusesPagesWithoutImages)
         });
     // The build tree's program folder holds the layout files.
     setenv("SNAPCREST_PROGRAM_DIR", (std::string(SNAP_TEST_BINARY_DIR) + "/resources").c_str(), 1);
-    auto* dialog = new wxPrintLayoutDialog(nullptr);
+    auto* dialog = new wxPrintLayoutDialog(nullptr, nullptr);
     unsetenv("SNAPCREST_PROGRAM_DIR");
     wxLayoutPreviewPanel* panel = dialog->GetLayoutPanel();
     ASSERT_NE(panel, nullptr);
