@@ -648,6 +648,27 @@ TEST_F(OptionsPages, ThreePagesAreFilledAtTheFirstShowingAndTheDialogFitsThem)
              });
 }
 
+// The dialog shows as large as its largest page: the image-capture page, whose profiles are
+// a notebook of its own with tabs not laid out yet, once made the dialog grow at the first
+// switch to it, and its OK and Cancel row was cut off until it had.
+TEST_F(OptionsPages, TheDialogShowsAtTheSizeOfItsLargestPage)
+{
+    wxOptionsDlg dialog(nullptr);
+    RunModal(dialog,
+             [&]
+             {
+                 Pump(200);
+                 const wxSize shown = dialog.GetSize();
+                 for (int page = 1; page < 5; ++page)
+                 {
+                     SelectTab(dialog, page);
+                     Pump(100);
+                     EXPECT_EQ(dialog.GetSize().y, shown.y) << "page " << page;
+                 }
+                 snaptest::Press(dialog, "wxID_CANCEL");
+             });
+}
+
 // The program makes the dialog at start while it holds its own hot keys: the keyboard page's
 // fields, loading those combinations, are refused without a beep. Once the keys are free (as
 // while the dialog runs), a field refused by another holder beeps as before.
