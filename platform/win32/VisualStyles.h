@@ -35,4 +35,3 @@ HRESULT DrawThemeBackground(HTHEME theme, HDC hdc, int part, int state, const RE
 HRESULT CloseThemeData(HTHEME theme);
 // The process's visual-style switches; all three at start.
 void SetThemeAppProperties(DWORD flags);
-DWORD GetThemeAppProperties();

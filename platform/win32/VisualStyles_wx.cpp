@@ -79,11 +79,6 @@ void SetThemeAppProperties(DWORD flags)
     g_appProperties = flags;
 }
 
-DWORD GetThemeAppProperties()
-{
-    return g_appProperties;
-}
-
 HTHEME OpenThemeData(HWND, LPCWSTR classList)
 {
     if (!(g_appProperties & STAP_ALLOW_CONTROLS) || !classList ||
