@@ -5,6 +5,7 @@
 #include "platform/win32/Mouse.h"
 #include "platform/win32/Paint.h"
 #include "platform/win32/Resource.h"
+#include "platform/win32/VisualStyles.h"
 
 #include <string>
 #include <vector>
@@ -293,9 +294,20 @@ void SButton::DrawItem(DRAWITEMSTRUCT* item)
     if (!item || !item->hDC)
         return;
     if (m_themed)
-        // Without a visual-style library the themed look is not to be had: the button stays
-        // classic from now on, and this paint already is.
+    {
+        if (HTHEME theme = OpenThemeData(m_hWnd, L"Window"))
+        {
+            const int state = (item->itemState & ODS_SELECTED) ? CBS_PUSHED : m_hover ? CBS_HOT : CBS_NORMAL;
+            DrawThemeBackground(theme, item->hDC, m_themePart, state, &item->rcItem, nullptr);
+            CloseThemeData(theme);
+            return;
+        }
+        // Without visual styles the button is classic from now on; the repaint draws it so.
         SetDrawOptions(false, 13);
+        if (m_hWnd)
+            InvalidateRect(m_hWnd, nullptr, TRUE);
+        return;
+    }
     DrawClassic(item->hDC, item->rcItem, item->itemState);
 }
 

@@ -6,9 +6,9 @@
 // while it is held down) or classic: its image (and text, the image left of the text with
 // layout 3, above it otherwise) centred, one pixel right and down while pressed, on the
 // button face (or m_backgroundColour when that is not white), with a border that a flat
-// button shows only while hovered or pressed. There is no visual-style library on this
-// system, so a themed button turns classic for good at its first paint, as on a desktop
-// without visual styles (IsThemed then answers false, GetThemePart 13).
+// button shows only while hovered or pressed. The themed look comes from the layer's visual
+// styles (the desktop's GTK theme); where they are off, a themed button turns classic for
+// good at its first paint and repaints so (IsThemed then answers false, GetThemePart 13).
 //
 // Images come from the program's icon resources: SetImage(id, 0, true, 1) keeps the icon and
 // a grey copy of it (CreateGrayscaleBitmap), which is shown while the pointer is not over

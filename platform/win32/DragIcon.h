@@ -1,6 +1,6 @@
 // The picture that follows the pointer during the next drag out of a window. wx on GTK 3
-// leaves the icons of its drop source unused and GTK shows a blank page instead, so the
-// layer hands the picture to GTK itself when the window's drag begins.
+// puts a blank box of its own on the drag as the drag begins, so the layer hands the
+// picture to GTK itself then, and again once wx has put its box there.
 //
 // SetNextDragIcon: the next drag that starts from window shows rgba (straight RGBA rows,
 // top-down, width x height) with its hot spot at (hotX, hotY); later drags show the

@@ -24,7 +24,9 @@
 #include "platform/win32/Sound.h"
 #include "platform/win32/SystemMetrics.h"
 #include "platform/win32/TextConv.h"
+#include "platform/win32/VisualStyles.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -560,9 +562,10 @@ TEST_F(CaptureFrameGui, ButtonGreyCopiesEveryPixelFormat)
     EXPECT_FALSE(SButton::GrayPixels(12, pixel32, 1, 1, nullptr));
 }
 
-// On its window: grey icon until the pointer is over it, then the red one; a themed button
-// turns classic at its first paint; a toggle flips on every press; SetCheck repaints only on a
-// change.
+// On its window: a themed close button is the desktop theme's title-bar button (never the
+// classic face with its icon), hot while the pointer is over it; with visual styles off it
+// turns classic at its first paint, for good. Classic: grey icon until the pointer is over
+// it, then the red one; a toggle flips on every press; SetCheck repaints only on a change.
 TEST_F(CaptureFrameGui, ButtonHoverToggleAndRepaint)
 {
     CWnd host;
@@ -572,11 +575,55 @@ TEST_F(CaptureFrameGui, ButtonHoverToggleAndRepaint)
     ASSERT_TRUE(button.Create(L"", WS_CHILD | WS_VISIBLE, RECT{10, 10, 30, 30}, &host, 7));
     ASSERT_TRUE(button.SetImage(271, 0, true, 1));
     button.SetDrawOptions(true, 18);
-    EXPECT_TRUE(button.IsThemed());
     Pump(300);
     ASSERT_TRUE(WaitFor([&] { return button.paints > 0; }));
-    EXPECT_FALSE(button.IsThemed());
+    EXPECT_TRUE(button.IsThemed());
+    EXPECT_EQ(button.GetThemePart(), 18);
+    auto shot = [&](const std::string& name)
+    {
+        const std::vector<uint32_t> pixels = snaptest::ServerImage(m_foreign.Connection(), 310, 310, 20, 20);
+        snaptest::SaveScreenshot(name, pixels, 20, 20);
+        return pixels;
+    };
+    auto hasRed = [](const std::vector<uint32_t>& pixels)
+    {
+        return std::any_of(pixels.begin(), pixels.end(),
+                           [](uint32_t p) { return (p >> 16) > ((p >> 8) & 0xFF) + 80; });
+    };
+    const std::vector<uint32_t> themed = shot("sbutton-themed");
+    Xdo("mousemove 320 320");
+    ASSERT_TRUE(WaitFor([&] { return button.IsHovered(); }));
+    Pump(200);
+    const std::vector<uint32_t> hot = shot("sbutton-themed-hot");
+    EXPECT_NE(hot, themed) << "the hot look";
+    EXPECT_FALSE(hasRed(hot)) << "no icon on a themed button";
+    Xdo("mousedown 1");
+    Pump(200);
+    EXPECT_NE(shot("sbutton-themed-pushed"), hot) << "the pushed look";
+    Xdo("mouseup 1");
+    Pump(700);
+    Xdo("mousemove 200 200");
+    ASSERT_TRUE(WaitFor([&] { return !button.IsHovered(); }));
+    Pump(200);
+    EXPECT_EQ(shot("sbutton-themed"), themed);
+
+    {
+        // Visual styles off: the next paint turns the button classic, and it stays so.
+        struct StylesOff
+        {
+            StylesOff() { SetThemeAppProperties(0); }
+            ~StylesOff()
+            {
+                SetThemeAppProperties(STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS | STAP_ALLOW_WEBCONTENT);
+            }
+        } off;
+        button.SetDrawOptions(true, 18);
+        InvalidateRect(button.m_hWnd, nullptr, TRUE);
+        ASSERT_TRUE(WaitFor([&] { return !button.IsThemed(); }));
+    }
     EXPECT_EQ(button.GetThemePart(), 13);
+    Pump(300);
+    EXPECT_NE(shot("sbutton-classic"), themed);
     // The icon's red at its corner, grey while the pointer is away.
     const uint32_t away = ScreenPixel(313, 320);
     EXPECT_EQ(away >> 16, (away >> 8) & 0xFF) << std::hex << away;

@@ -19,6 +19,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/popupwin.h>
@@ -147,6 +148,53 @@ TEST_F(Controls, ReleaseOnTheControlQueuesTheClickWithTheCurrentItem)
     EXPECT_TRUE(m_clicks.events.empty());
     EXPECT_FALSE(control->IsPressed());
     EXPECT_FALSE(control->IsHovered());
+}
+
+// A capture button hides the toolbar while it captures, and the capture's folder dialog
+// runs before it shows again: the pointer that left meanwhile leaves the button unlit (it
+// once stayed on the lit ground of the window behind it).
+TEST_F(Controls, ADropDownControlIsNotLeftLitAfterItsWindowWasHidden)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const wxColour lit(255, 0, 0), plain(0, 0, 255);
+    m_frame->SetBackgroundColour(lit);
+    m_parent->SetBackgroundColour(plain);
+    wxBitmapDropDownControl* control = MakePlain("capture_fullscreen.bmp", "Full Screen");
+    control->ShowDropDownArrow(false);
+    ShowAndWait(m_frame);
+    // The control's ground at its top-left corner, from the screen.
+    const auto ground = [control](const std::string& name)
+    {
+        Screenshot(control, name);
+        wxImage shot(std::string(SNAP_TEST_BINARY_DIR) + "/screenshots/" + name + ".png", wxBITMAP_TYPE_PNG);
+        return shot.IsOk() ? wxColour(shot.GetRed(1, 1), shot.GetGreen(1, 1), shot.GetBlue(1, 1))
+                           : wxColour();
+    };
+    wxUIActionSimulator input;
+    input.MouseMove(control->ClientToScreen(wxPoint(4, 4)));
+    ASSERT_TRUE(PumpUntil([control] { return control->IsHovered(); }, 3000));
+    control->Refresh();
+    EXPECT_EQ(ground("dropdown-lit").GetRGB(), lit.GetRGB());
+    // As the capture does: the window hides, a modal dialog runs (the pointer goes to it and
+    // ends it), and the window shows again.
+    m_frame->Hide();
+    {
+        wxDialog dialog(nullptr, wxID_ANY, "folder", wxPoint(500, 400), wxSize(200, 120));
+        wxTheApp->CallAfter(
+            [&]
+            {
+                PumpUntil([&] { return dialog.IsShownOnScreen(); }, 5000);
+                input.MouseMove(dialog.GetScreenPosition() + wxPoint(100, 60));
+                Pump(300);
+                dialog.EndModal(wxID_OK);
+            });
+        dialog.ShowModal();
+    }
+    m_frame->Show();
+    Pump(400);
+    EXPECT_FALSE(control->IsHovered());
+    EXPECT_EQ(ground("dropdown-after-hidden-leave").GetRGB(), plain.GetRGB());
 }
 
 TEST_F(Controls, ModeMenusChooseTheItemAndStartTheCapture)

@@ -21,9 +21,11 @@
 
 #include <wx/checkbox.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/log.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 // Xlib last: its names would shadow the program's.
@@ -330,6 +332,38 @@ TEST_F(OptionsPages, BorderColourFollowsTheWeights)
     }
 }
 
+// GTK gives the combo no background of its own: the border combo once showed a black bar
+// where its entry stands. The entry's field has the system's window colour, its bar is black.
+TEST_F(OptionsPages, TheBorderComboShowsItsEntryOnTheWindowColour)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxImageCapturePanel* page = MakePage();
+    wxBorderLinesCombo* combo = page->GetProfilePanel(0)->GetBorderWeightCombo();
+    ASSERT_NE(combo, nullptr);
+    UserWeighs(combo, 3);
+    Pump(200);
+    const wxRect r = combo->GetScreenRect();
+    ASSERT_TRUE(snaptest::SaveRootScreenshot("options-border-weight",
+                                             snaptest::ScreenPart(r.x, r.y, r.width, r.height)));
+    wxImage shot(std::string(SNAP_TEST_BINARY_DIR) + "/screenshots/options-border-weight.png",
+                 wxBITMAP_TYPE_PNG);
+    ASSERT_TRUE(shot.IsOk());
+    const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    int field = 0, black = 0, all = 0;
+    // The entry's part, left of the drop button.
+    for (int y = 0; y < shot.GetHeight(); ++y)
+        for (int x = 0; x < shot.GetWidth() - 30; ++x, ++all)
+        {
+            const wxColour p(shot.GetRed(x, y), shot.GetGreen(x, y), shot.GetBlue(x, y));
+            field += p == window;
+            black += p == *wxBLACK;
+        }
+    EXPECT_GT(field, all / 2) << "the field's colour";
+    EXPECT_GT(black, 0) << "the 3-pixel bar";
+    EXPECT_LT(black, all / 4);
+}
+
 TEST_F(OptionsPages, SaveWritesEachControlsText)
 {
     wxImageCapturePanel* page = MakePage();
@@ -610,6 +644,27 @@ TEST_F(OptionsPages, ThreePagesAreFilledAtTheFirstShowingAndTheDialogFitsThem)
                  EXPECT_TRUE(focus->IsShownOnScreen()) << focus->GetName();
                  auto* image = Find<wxImageCapturePanel>(dialog, "ID_IMAGE_CAPTURE_CONTROL");
                  EXPECT_EQ(Combo(image->GetProfilePanel(1), "ID_IMAGE_TYPE_COMBO")->GetValue(), wxT("jpg"));
+                 snaptest::Press(dialog, "wxID_CANCEL");
+             });
+}
+
+// The dialog shows as large as its largest page: the image-capture page, whose profiles are
+// a notebook of its own with tabs not laid out yet, once made the dialog grow at the first
+// switch to it, and its OK and Cancel row was cut off until it had.
+TEST_F(OptionsPages, TheDialogShowsAtTheSizeOfItsLargestPage)
+{
+    wxOptionsDlg dialog(nullptr);
+    RunModal(dialog,
+             [&]
+             {
+                 Pump(200);
+                 const wxSize shown = dialog.GetSize();
+                 for (int page = 1; page < 5; ++page)
+                 {
+                     SelectTab(dialog, page);
+                     Pump(100);
+                     EXPECT_EQ(dialog.GetSize().y, shown.y) << "page " << page;
+                 }
                  snaptest::Press(dialog, "wxID_CANCEL");
              });
 }

@@ -29,6 +29,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <wx/image.h>
 #include <wx/menu.h>
 
 namespace
@@ -342,6 +343,8 @@ TEST_F(Files, DraggingOutDeliversTemporaryFilesWithTheIconOfTheirCount)
     } drags[] = {{{0, 0}, 1, "IDC_DRAG_ONE"}, {{1, 1}, 2, "IDC_DRAG_PIC"}};
     const std::string shots = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
     fs::create_directories(shots);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
     size_t line = 0;
     for (const auto& drag : drags)
     {
@@ -452,6 +455,18 @@ TEST_F(Files, DraggingOutDeliversTemporaryFilesWithTheIconOfTheirCount)
             EXPECT_EQ(image.GetWidth(), 64u);
         }
         EXPECT_EQ(window->GetLastDragIconName(), drag.icon);
+        {
+            // The picture that followed the pointer: the first capture's thumbnail below and
+            // right of the cursor's arrow (it once was a blank box).
+            wxImage shot(shots + "/toolbar-drag-" + std::to_string(drag.files) + ".png", wxBITMAP_TYPE_PNG);
+            ASSERT_TRUE(shot.IsOk());
+            int blue = 0, all = 0;
+            for (int y = to.y + 20; y < to.y + 48; ++y)
+                for (int x = to.x + 30; x < to.x + 72; ++x, ++all)
+                    blue +=
+                        shot.GetBlue(x, y) == 200 && shot.GetGreen(x, y) == 100 && shot.GetRed(x, y) < 100;
+            EXPECT_GT(blue, all * 9 / 10) << drag.files << " files";
+        }
         EXPECT_FALSE(window->m_ownDrag);
         EXPECT_EQ(Texts(), (std::vector<std::wstring>{L"a", L"b"})) << "a drag out moves nothing";
     }

@@ -206,6 +206,11 @@ bool wxBitmapDropDownControl::Enable(bool enable)
     return changed;
 }
 
+bool wxBitmapDropDownControl::IsHovered() const
+{
+    return m_hover && GetScreenRect().Contains(wxGetMousePosition());
+}
+
 void wxBitmapDropDownControl::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
@@ -214,7 +219,8 @@ void wxBitmapDropDownControl::OnPaint(wxPaintEvent&)
     wxWindow* parent = GetParent();
     wxWindow* grandParent = parent ? parent->GetParent() : nullptr;
     wxColour ground = parent ? parent->GetBackgroundColour() : GetBackgroundColour();
-    if (m_hover && !m_separator && grandParent)
+    const bool lit = IsHovered();
+    if (lit && !m_separator && grandParent)
         ground = grandParent->GetBackgroundColour();
     dc.SetBackground(wxBrush(ground));
     dc.Clear();
@@ -252,7 +258,7 @@ void wxBitmapDropDownControl::OnPaint(wxPaintEvent&)
             dc.SetTextForeground(*wxBLACK);
         }
     }
-    if (m_hover && m_showArrow && aw > 0)
+    if (lit && m_showArrow && aw > 0)
     {
         dc.SetPen(wxPen(*wxLIGHT_GREY, 1));
         dc.DrawLine(W - aw, 0, W - aw, H);

@@ -66,7 +66,9 @@ public:
     int GetArrowWidth();
     int GetArrowHeight();
     bool IsMouseInside();
-    bool IsHovered() const { return m_hover; }
+    // Lit: entered and the pointer still over it (the toolbar hidden for a capture and a
+    // modal dialog that the capture ran may have taken the leave).
+    bool IsHovered() const;
     bool IsPressed() const { return m_pressed; }
     const wxString& GetBitmapName() const { return m_bitmapName; }
 

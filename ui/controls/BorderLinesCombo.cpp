@@ -276,7 +276,13 @@ wxBorderLinesCombo::wxBorderLinesCombo(wxWindow* parent, wxWindowID id, const wx
     RecalcSizes();
     const wxSize best = GetBestSize();
     SetSize(size.x == -1 ? best.x : size.x, size.y == -1 ? best.y : size.y);
-    SetBackgroundColour(GetBackgroundColour());
+    // GTK gives a combo's own node no background (its children draw theirs): wx reads that as
+    // a transparent colour, which the label would paint black. The label shows the entry where
+    // a field would, on the field colour.
+    wxColour face = GetBackgroundColour();
+    if (!face.IsOk() || face.Alpha() != wxALPHA_OPAQUE)
+        face = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    SetBackgroundColour(face);
     Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { m_label->SetFocus(); });
 }
 

@@ -6,6 +6,8 @@
 #include "ui/window/VarnelDropTarget.h"
 #include "ui/window/VarnelThumbnails.h"
 
+#include "ui/controls/UiPictures.h"
+
 #include "capture/CxImageEx.h"
 #include "capture/DataFolder.h"
 #include "capture/HandOverBlock.h"
@@ -33,6 +35,51 @@ bool LoadDragPicture(const wchar_t* name, snap::ResourcePicture& picture)
 {
     return snap::LoadResourcePicture(nullptr, name, RT_GROUP_CURSOR, 0, picture) && picture.width > 0 &&
            picture.height > 0 && picture.rgba.size() >= size_t(picture.width) * size_t(picture.height) * 4;
+}
+
+// The drag cursor's picture over the thumbnail of the first capture dragged, which shows
+// below and right of the arrow at most 64 pixels large; the cursor alone without one.
+void AddThumbnail(snap::ResourcePicture& picture, CImageItem& item)
+{
+    constexpr int kSide = 64, kOffset = 12;
+    wxImage small;
+    if (CxImage* thumbnail = item.GetThumbnail(CImageItem::kThumbnailWidth, CImageItem::kThumbnailHeight);
+        thumbnail && thumbnail->IsValid())
+        small = snap::ToBitmap(*thumbnail).ConvertToImage();
+    item.ReleaseThumbnail();
+    if (!small.IsOk())
+        return;
+    const double scale = std::min(1.0, double(kSide) / std::max(small.GetWidth(), small.GetHeight()));
+    small.Rescale(std::max(1, int(small.GetWidth() * scale)), std::max(1, int(small.GetHeight() * scale)),
+                  wxIMAGE_QUALITY_HIGH);
+    const int width = std::max(picture.width, kOffset + small.GetWidth());
+    const int height = std::max(picture.height, kOffset + small.GetHeight());
+    std::vector<BYTE> rgba(size_t(width) * size_t(height) * 4, 0);
+    for (int y = 0; y < small.GetHeight(); ++y)
+        for (int x = 0; x < small.GetWidth(); ++x)
+        {
+            BYTE* p = &rgba[(size_t(y + kOffset) * size_t(width) + size_t(x + kOffset)) * 4];
+            p[0] = small.GetRed(x, y);
+            p[1] = small.GetGreen(x, y);
+            p[2] = small.GetBlue(x, y);
+            p[3] = small.HasAlpha() ? small.GetAlpha(x, y) : 255;
+        }
+    // The cursor over it, blended by its alpha.
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+        {
+            const BYTE* c = &picture.rgba[(size_t(y) * size_t(picture.width) + size_t(x)) * 4];
+            BYTE* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            const int a = c[3], below = p[3] * (255 - a) / 255, out = a + below;
+            if (out == 0)
+                continue;
+            for (int i = 0; i < 3; ++i)
+                p[i] = BYTE((c[i] * a + p[i] * below) / out);
+            p[3] = BYTE(out);
+        }
+    picture.width = width;
+    picture.height = height;
+    picture.rgba = std::move(rgba);
 }
 } // namespace
 
@@ -168,7 +215,10 @@ void wxSnapcrestToolBar::DragFilesFromApp(wxCommandEvent&)
     m_lastDragIcon = DragIconName(count);
     snap::ResourcePicture picture;
     if (LoadDragPicture(m_lastDragIcon.wc_str(), picture))
+    {
+        AddThumbnail(picture, *chosen.front());
         snap::SetNextDragIcon(this, picture.rgba, picture.width, picture.height, picture.hotX, picture.hotY);
+    }
     wxDropSource source(files, this);
     m_ownDrag = true;
     m_reordered = false;
