@@ -14,7 +14,7 @@ bench_cleanup() {
   for pid in "${bench_pids[@]}"; do
     kill "$pid" 2>/dev/null || true
   done
-  if [ -f "$bench_root/x11" ]; then
+  if [ -f "$bench_root/x11.run${SNAP_X11_RUN:-}" ]; then
     cmake/x11-fixture stop "$bench_root/x11"
   fi
   rm -rf "$bench_root"
@@ -28,9 +28,11 @@ bench_session() {
   export HOME=$bench_root/home XDG_CONFIG_HOME=$bench_root/config XDG_CACHE_HOME=$bench_root/cache \
     XDG_DATA_HOME=$bench_root/data XDG_RUNTIME_DIR=$bench_root/runtime TMPDIR=$bench_root/tmp
   if [ -z "${DISPLAY:-}" ]; then
+    # The fixture keeps its state per run: this script is the run.
+    export SNAP_X11_RUN=$$
     cmake/x11-fixture start "$bench_root/x11" >/dev/null
-    # shellcheck disable=SC1091
-    . "$bench_root/x11"
+    # shellcheck disable=SC1090
+    . "$bench_root/x11.run$SNAP_X11_RUN"
     export DISPLAY
   fi
 }
