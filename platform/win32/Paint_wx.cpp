@@ -12,12 +12,11 @@
 #include "platform/win32/detail/ScreenDc.h"
 #include "platform/win32/detail/X11Windows.h"
 
-#include <cairo.h>
 #include <cstring>
 #include <map>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
-#include <wx/graphics.h>
+#include <wx/image.h>
 #include <wx/nonownedwnd.h>
 #include <wx/region.h>
 #include <wx/toplevel.h>
@@ -143,39 +142,33 @@ public:
     }
 
     // Draws the backing pixels of the update region on the paint DC, with the window's
-    // caret inverting what it covers (never in the backing pixels themselves). The pixels
-    // are cairo's RGB24 as they stand, so they are painted in place, without a copy.
+    // caret inverting what it covers (never in the backing pixels themselves).
     void Blit(wxPaintDC& dc, const wxRegion& update, HWND window)
     {
-        wxGraphicsContext* gc = dc.GetGraphicsContext();
-        auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
-        if (!cr || m_width <= 0 || m_height <= 0)
-            return;
-        cairo_surface_t* pixels =
-            cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(m_pixels.data()),
-                                                CAIRO_FORMAT_RGB24, m_width, m_height, m_width * 4);
-        cairo_save(cr);
+        RECT caret{};
+        const bool lit = snap::detail::LitCaretRect(window, caret);
         for (wxRegionIterator it(update); it; ++it)
         {
             const wxRect r = wxRect(it.GetRect()).Intersect(wxRect(0, 0, m_width, m_height));
-            if (!r.IsEmpty())
-                cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+            if (r.IsEmpty())
+                continue;
+            wxImage image(r.width, r.height, false);
+            unsigned char* rgb = image.GetData();
+            for (int y = 0; y < r.height; ++y)
+            {
+                const uint32_t* row = &m_pixels[size_t(r.y + y) * m_width + r.x];
+                const bool caretRow = lit && r.y + y >= caret.top && r.y + y < caret.bottom;
+                for (int x = 0; x < r.width; ++x, rgb += 3)
+                {
+                    const uint32_t mask =
+                        caretRow && r.x + x >= caret.left && r.x + x < caret.right ? 0xFFFFFFu : 0u;
+                    rgb[0] = static_cast<unsigned char>((row[x] ^ mask) >> 16);
+                    rgb[1] = static_cast<unsigned char>((row[x] ^ mask) >> 8);
+                    rgb[2] = static_cast<unsigned char>(row[x] ^ mask);
+                }
+            }
+            dc.DrawBitmap(wxBitmap(image), r.x, r.y);
         }
-        cairo_clip(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, pixels, 0, 0);
-        cairo_paint(cr);
-        RECT caret{};
-        if (snap::detail::LitCaretRect(window, caret))
-        {
-            // White's difference is the inverse, as the caret's XOR over opaque pixels.
-            cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
-            cairo_set_source_rgb(cr, 1, 1, 1);
-            cairo_rectangle(cr, caret.left, caret.top, caret.right - caret.left, caret.bottom - caret.top);
-            cairo_fill(cr);
-        }
-        cairo_restore(cr);
-        cairo_surface_destroy(pixels);
     }
 
     wxWindow* m_wx;
