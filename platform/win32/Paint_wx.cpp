@@ -142,32 +142,39 @@ public:
     }
 
     // Draws the backing pixels of the update region on the paint DC, with the window's
-    // caret inverting what it covers (never in the backing pixels themselves).
+    // caret inverting what it covers (never in the backing pixels themselves). A strip of
+    // rows at a time: the picture and the bitmap made of it would otherwise be two more
+    // copies of a large window's pixels while it paints.
     void Blit(wxPaintDC& dc, const wxRegion& update, HWND window)
     {
+        constexpr int kStripRows = 64;
         RECT caret{};
         const bool lit = snap::detail::LitCaretRect(window, caret);
         for (wxRegionIterator it(update); it; ++it)
         {
-            const wxRect r = wxRect(it.GetRect()).Intersect(wxRect(0, 0, m_width, m_height));
-            if (r.IsEmpty())
-                continue;
-            wxImage image(r.width, r.height, false);
-            unsigned char* rgb = image.GetData();
-            for (int y = 0; y < r.height; ++y)
+            const wxRect area = wxRect(it.GetRect()).Intersect(wxRect(0, 0, m_width, m_height));
+            for (int top = area.y; top < area.GetBottom() + 1; top += kStripRows)
             {
-                const uint32_t* row = &m_pixels[size_t(r.y + y) * m_width + r.x];
-                const bool caretRow = lit && r.y + y >= caret.top && r.y + y < caret.bottom;
-                for (int x = 0; x < r.width; ++x, rgb += 3)
+                const wxRect r(area.x, top, area.width, std::min(kStripRows, area.GetBottom() + 1 - top));
+                if (r.IsEmpty())
+                    continue;
+                wxImage image(r.width, r.height, false);
+                unsigned char* rgb = image.GetData();
+                for (int y = 0; y < r.height; ++y)
                 {
-                    const uint32_t mask =
-                        caretRow && r.x + x >= caret.left && r.x + x < caret.right ? 0xFFFFFFu : 0u;
-                    rgb[0] = static_cast<unsigned char>((row[x] ^ mask) >> 16);
-                    rgb[1] = static_cast<unsigned char>((row[x] ^ mask) >> 8);
-                    rgb[2] = static_cast<unsigned char>(row[x] ^ mask);
+                    const uint32_t* row = &m_pixels[size_t(r.y + y) * m_width + r.x];
+                    const bool caretRow = lit && r.y + y >= caret.top && r.y + y < caret.bottom;
+                    for (int x = 0; x < r.width; ++x, rgb += 3)
+                    {
+                        const uint32_t mask =
+                            caretRow && r.x + x >= caret.left && r.x + x < caret.right ? 0xFFFFFFu : 0u;
+                        rgb[0] = static_cast<unsigned char>((row[x] ^ mask) >> 16);
+                        rgb[1] = static_cast<unsigned char>((row[x] ^ mask) >> 8);
+                        rgb[2] = static_cast<unsigned char>(row[x] ^ mask);
+                    }
                 }
+                dc.DrawBitmap(wxBitmap(image), r.x, r.y);
             }
-            dc.DrawBitmap(wxBitmap(image), r.x, r.y);
         }
     }
 
