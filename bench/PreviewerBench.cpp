@@ -1,23 +1,23 @@
 // The previewer's two figures, each beside its reference in the same run:
 // - start: from the exec of "peekwell IMAGE" (a 3840 x 2160 PNG) until its window shows the
-//   image's pixels at every sample point of the client area, against decoding the same file
-//   alone with bare libpng in this process (goal: at most 1.5 times); the image layer's own
-//   decode of it is printed beside;
+//   image's pixels at every sample point of the client area, against the exec of
+//   BARE_PNG_DECODE (bare_png_decode.cpp) on the same file until it has decoded it with bare
+//   libpng and ended, so that both count a process start (goal: at most 1.5 times); the same
+//   decode inside this process and the image layer's own are printed beside;
 // - memory: the peak resident size of the previewer while a 10000 x 10000 image is shown and
 //   scrolled to its far corner and back, against the size of the decoded image's own pixels
 //   (goal: at most 1.2 times).
-// Times are medians of RUNS. The images are generated into FOLDER first. With BARE_GTK_WINDOW
-// (bare_gtk_window.cpp) each run also times that program from exec to the same picture, as a
-// floor: GTK's own start, window and first frame, with no decoding at all.
-// Usage: bench_previewer PEEKWELL FOLDER [RUNS [BARE_GTK_WINDOW]]; needs $DISPLAY without other
-// windows of the same titles (bench/previewer.sh sets up a private Xvfb).
+// Times are medians of RUNS with the fastest and the slowest run. The images are generated
+// into FOLDER first. With BARE_GTK_WINDOW (bare_gtk_window.cpp) each run also times that
+// program from exec to the same picture, as a floor: GTK's own start, window and first frame,
+// with no decoding at all.
+// Usage: bench_previewer PEEKWELL BARE_PNG_DECODE FOLDER [RUNS [BARE_GTK_WINDOW]]; needs
+// $DISPLAY without other windows of the same titles (bench/previewer.sh sets up a private Xvfb).
+#include "bench/BarePngDecode.h"
 #include "platform/cximage/CxImage.h"
-
-#include <png.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csetjmp>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -149,9 +149,12 @@ long long ExecToPicture(Display* d, const std::vector<std::string>& args, const 
     const auto exec = Clock::now();
     const pid_t pid = Start(args);
     long long elapsed = -1;
+    // The tree is searched until the window is there, then only its pixels are read.
+    Window w = 0;
     while (pid > 0 && Clock::now() - exec < std::chrono::seconds(30))
     {
-        const Window w = FindTitled(d, DefaultRootWindow(d), title);
+        if (!w)
+            w = FindTitled(d, DefaultRootWindow(d), title);
         if (w && ShowsImage(d, w))
         {
             elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - exec).count();
@@ -164,38 +167,31 @@ long long ExecToPicture(Display* d, const std::vector<std::string>& args, const 
     return elapsed;
 }
 
-// The file decoded by libpng into rows of red, green, blue; false when it cannot be.
-bool DecodeWithLibpng(const std::string& path, std::vector<png_byte>& pixels)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    std::vector<png_bytep> rows;
-    if (!info || setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    const size_t stride = png_get_rowbytes(png, info), height = png_get_image_height(png, info);
-    pixels.resize(stride * height);
-    for (size_t y = 0; y < height; ++y)
-        rows.push_back(pixels.data() + y * stride);
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return true;
-}
-
 long long Median(std::vector<long long> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? -1 : v[v.size() / 2];
+}
+
+// "MEDIAN ms (FASTEST-SLOWEST)".
+std::string Spread(const std::vector<long long>& v)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%.1f ms (%.1f-%.1f)", Median(v) / 1000.0,
+                  *std::min_element(v.begin(), v.end()) / 1000.0,
+                  *std::max_element(v.begin(), v.end()) / 1000.0);
+    return text;
+}
+
+// Microseconds from the exec of args until it has ended with 0; -1 otherwise.
+long long ExecToExit(const std::vector<std::string>& args)
+{
+    const auto exec = Clock::now();
+    const pid_t pid = Start(args);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - exec).count();
 }
 
 // Peak resident size in bytes (VmHWM), 0 when it cannot be read.
@@ -218,13 +214,13 @@ void Click(int x, int y)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    if (argc < 4)
     {
-        std::fprintf(stderr, "usage: %s PEEKWELL FOLDER [RUNS [BARE_GTK_WINDOW]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PEEKWELL BARE_PNG_DECODE FOLDER [RUNS [BARE_GTK_WINDOW]]\n", argv[0]);
         return 2;
     }
-    const std::string program = argv[1], folder = argv[2];
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const std::string program = argv[1], bareDecode = argv[2], folder = argv[3];
+    const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
     const std::string screen = folder + "/screen.png", big = folder + "/big.png";
     if (!WriteImage(screen, 3840, 2160, 6) || !WriteImage(big, 10000, 10000, 1))
     {
@@ -241,10 +237,17 @@ int main(int argc, char** argv)
     // window gone between two requests is no reason to end.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 
-    const std::string bare = argc > 4 ? argv[4] : "";
-    std::vector<long long> decode, layer, shown, gtk;
+    const std::string bare = argc > 5 ? argv[5] : "";
+    std::vector<long long> reference, decode, layer, shown, gtk;
     for (int i = 0; i < runs; ++i)
     {
+        const long long bareRun = ExecToExit({bareDecode, screen});
+        if (bareRun < 0)
+        {
+            std::fprintf(stderr, "%s cannot decode %s\n", bareDecode.c_str(), screen.c_str());
+            return 1;
+        }
+        reference.push_back(bareRun);
         const auto libpng = Clock::now();
         {
             std::vector<png_byte> pixels;
@@ -275,26 +278,27 @@ int main(int argc, char** argv)
         shown.push_back(elapsed);
         if (!bare.empty())
         {
-            const long long reference = ExecToPicture(d, {bare, "bare " + screen}, "bare " + screen);
-            if (reference < 0)
+            const long long floor = ExecToPicture(d, {bare, "bare " + screen}, "bare " + screen);
+            if (floor < 0)
             {
                 std::fprintf(stderr, "the bare GTK window did not show its picture within 30 s\n");
                 return 1;
             }
-            gtk.push_back(reference);
+            gtk.push_back(floor);
         }
     }
-    const double ratio = double(Median(shown)) / double(Median(decode));
-    std::printf("start: exec to first complete paint %.1f ms, libpng's decode alone %.1f ms, ratio %.2f "
-                "(goal <= 1.5); "
-                "the image layer's decode %.1f ms, ratio %.2f to libpng's\n",
-                Median(shown) / 1000.0, Median(decode) / 1000.0, ratio, Median(layer) / 1000.0,
-                double(Median(layer)) / double(Median(decode)));
+    const auto ratio = [](const std::vector<long long>& a, const std::vector<long long>& b)
+    { return double(Median(a)) / double(Median(b)); };
+    std::printf("runs: %d (medians, fastest-slowest)\n", runs);
+    std::printf("start: exec to first complete paint %s, exec of a bare libpng decode to its end %s, ratio "
+                "%.2f (goal <= 1.5)\n",
+                Spread(shown).c_str(), Spread(reference).c_str(), ratio(shown, reference));
+    std::printf("start: the same decode inside this process %s; the image layer's %s, ratio %.2f to it\n",
+                Spread(decode).c_str(), Spread(layer).c_str(), ratio(layer, decode));
     if (!gtk.empty())
-        std::printf("start: a bare GTK window that paints the picture without decoding %.1f ms, ratio %.2f "
-                    "to decoding; the previewer takes %.1f ms more\n",
-                    Median(gtk) / 1000.0, double(Median(gtk)) / double(Median(decode)),
-                    (Median(shown) - Median(gtk)) / 1000.0);
+        std::printf("start: a bare GTK window that paints the picture without decoding %s, ratio %.2f to "
+                    "the bare decode; the previewer takes %.1f ms more\n",
+                    Spread(gtk).c_str(), ratio(gtk, reference), (Median(shown) - Median(gtk)) / 1000.0);
 
     const pid_t pid = Start({program, big});
     // Found once it is on the screen: the window exists some time before it is mapped.

@@ -2,9 +2,10 @@
 # The options dialog's share of the program's start: start-to-ready of the program with its
 # shipped program folder beside the same program whose folder lacks "OptionsDlg.xrc" (the
 # dialog then makes no window and its pages are never built), alternating in one run on the
-# same machine (bench/ProgramStartBench.cpp measures each). The difference is the dialog's
-# construction with its five pages, the image-editor page's open-with lists among them; it
-# is printed as a share of the full start. Then, with the tray host of the tests running, the
+# same machine (bench/ProgramStartBench.cpp measures each). The difference is what the
+# dialog's construction with its five pages (the image-editor page's open-with lists among
+# them) adds to the start; it is printed as a share of the full start, and is noise only
+# since the dialog is made after the start, in the loop's idle time. Then, with the tray host of the tests running, the
 # time from the exec of the full program until its icon is docked in the tray, with an empty
 # collection and with 200 captures.
 # Usage: bench/options-dialog.sh [RUNS] [build/release/app/snapcrest]; BENCH_PROGRAM_START names

@@ -277,17 +277,15 @@ BOOL CCaptureToolApp::InitInstance()
         ReadAndResetFirstRunFlag(true);
     }
 
-    if (m_windows.createToolBar)
-    {
-        m_pToolBar = m_windows.createToolBar(m_imageCache);
-        if (m_pToolBar)
-            m_pToolBar->Show(false);
-    }
+    // The toolbar is hidden until it is asked for: it is made on first need, or in the loop's
+    // first idle time after the icon is docked (MakeHiddenWindows).
+    m_bMayMakeWindows = true;
 
     LoadCollection();
 
-    if (!m_handOverText.empty() && m_pToolBar)
-        m_pToolBar->OpenImageFiles(m_handOverText.c_str());
+    if (!m_handOverText.empty())
+        if (IToolBarWindow* toolbar = GetToolBar())
+            toolbar->OpenImageFiles(m_handOverText.c_str());
 
     const RECT none{};
     const BOOL created = m_shellIconWnd.CreateEx(0, AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW),
@@ -305,18 +303,59 @@ BOOL CCaptureToolApp::InitInstance()
     // combinations while they are made: the program's keys must not meet them.
     if (created)
         RegisterHotKeys(true);
-    if (m_windows.createOptionsDialog)
-        m_pOptionsDialog = m_windows.createOptionsDialog(m_pToolBar);
     m_pHelpController = new CHelpController;
     m_pHelpController->Initialize(GetHelpFileName());
 
     OpenLogFile();
+    // What nobody sees yet is made once the loop has nothing else to do: the icon, hot keys
+    // and hidden window answer first.
+    if (created && wxTheApp)
+        wxTheApp->CallAfter([this] { MakeHiddenWindows(); });
     return created;
+}
+
+IToolBarWindow* CCaptureToolApp::GetToolBar()
+{
+    if (!m_pToolBar && m_bMayMakeWindows && m_windows.createToolBar)
+    {
+        m_bMayMakeWindows = false;
+        m_pToolBar = m_windows.createToolBar(m_imageCache);
+        if (m_pToolBar)
+            m_pToolBar->Show(false);
+        m_bMayMakeWindows = true;
+    }
+    return m_pToolBar;
+}
+
+IOptionsDialog* CCaptureToolApp::GetOptionsDialog()
+{
+    if (!m_pOptionsDialog && !m_bOptionsDialogMade && m_bMayMakeWindows && m_windows.createOptionsDialog)
+    {
+        IToolBarWindow* parent = GetToolBar();
+        m_bOptionsDialogMade = true;
+        m_pOptionsDialog = m_windows.createOptionsDialog(parent);
+    }
+    return m_pOptionsDialog;
+}
+
+void CCaptureToolApp::MakeHiddenWindows()
+{
+    // One a turn of the loop, so that what comes meanwhile (a click, a hot key, the tray's
+    // exposure of the icon) waits for one of them only.
+    if (!m_pToolBar)
+    {
+        GetToolBar();
+        if (wxTheApp && m_bMayMakeWindows)
+            wxTheApp->CallAfter([this] { MakeHiddenWindows(); });
+        return;
+    }
+    GetOptionsDialog();
 }
 
 int CCaptureToolApp::ExitInstance()
 {
     int code = 0;
+    m_bMayMakeWindows = false;
     Guarded([&] { ReleaseResources(); });
     Guarded([&] { UnregisterHotKeys(); });
     Guarded([&] { m_shellIconWnd.DestroyWindow(); });
@@ -416,15 +455,18 @@ void CCaptureToolApp::LoadCollection()
 
 void CCaptureToolApp::SayFromTheLoop(const CString& text)
 {
-    const HWND owner = m_pToolBar ? m_pToolBar->GetHandle() : nullptr;
     const CString caption = GetProductName(false);
     // From the loop: the start goes on (a second start finds the window), and a failure that
-    // comes in the middle of a capture is said after it.
+    // comes in the middle of a capture is said after it. The toolbar owns the box.
+    const auto say = [this, text, caption]
+    {
+        IToolBarWindow* toolbar = GetToolBar();
+        MessageBoxW(toolbar ? toolbar->GetHandle() : nullptr, text, caption, MB_OK | MB_ICONWARNING);
+    };
     if (wxTheApp)
-        wxTheApp->CallAfter([owner, text, caption]
-                            { MessageBoxW(owner, text, caption, MB_OK | MB_ICONWARNING); });
+        wxTheApp->CallAfter(say);
     else
-        MessageBoxW(owner, text, caption, MB_OK | MB_ICONWARNING);
+        say();
 }
 
 void CCaptureToolApp::SaveCollection()
@@ -537,7 +579,7 @@ bool CCaptureToolApp::HandOverFiles()
 
 BOOL CCaptureToolApp::ShowToolbar(bool activate)
 {
-    if (!m_pToolBar)
+    if (!GetToolBar())
         return FALSE;
     const HWND handle = m_pToolBar->GetHandle();
     bool changed = false;
@@ -567,8 +609,8 @@ BOOL CCaptureToolApp::ShowToolbar(bool activate)
 
 void CCaptureToolApp::EnableToolbarToolTips(bool enable)
 {
-    if (m_pToolBar)
-        m_pToolBar->EnableToolTips(enable);
+    if (IToolBarWindow* toolbar = GetToolBar())
+        toolbar->EnableToolTips(enable);
 }
 
 void CCaptureToolApp::ShowNotificationIcon(bool show)
@@ -582,13 +624,23 @@ void CCaptureToolApp::ShowNotificationIcon(bool show)
 int CCaptureToolApp::ShowOptionsDialog()
 {
     int result = kCancelResult;
+    // Made, when it is not yet, while the program's keys are registered, as at the start: its
+    // hot-key fields try their combinations meanwhile.
+    IOptionsDialog* dialog = nullptr;
+    try
+    {
+        dialog = GetOptionsDialog();
+    }
+    catch (...)
+    {
+    }
     const bool iconWasShown = m_shellIconWnd.IsIconShown();
     ShowNotificationIcon(false);
     UnregisterHotKeys();
     try
     {
-        const std::wstring missing = m_pOptionsDialog ? m_pOptionsDialog->GetMissingLayout() : std::wstring();
-        if (!m_pOptionsDialog || !missing.empty())
+        const std::wstring missing = dialog ? dialog->GetMissingLayout() : std::wstring();
+        if (!dialog || !missing.empty())
         {
             // A dialog without its layout would show empty pages and save nothing: say which
             // file is wanting instead.
@@ -604,7 +656,7 @@ int CCaptureToolApp::ShowOptionsDialog()
         {
             const CString before =
                 m_pOptions ? OptionText(m_pOptions->GetAttribute(kAutostartPath, L"Value")) : L"";
-            result = m_pOptionsDialog->ShowModal();
+            result = dialog->ShowModal();
             if (result == kRestartResult)
             {
                 SetRestartRequested(true);

@@ -10,11 +10,14 @@
 // out), the single-instance test (a second start hands over and ends), the image editors and
 // day-old temporary files, the language (also handed to the translation manager), the
 // support sheet ("Info": then the start ends), the first run ("NeedConfig" or "Config"), the
-// toolbar (hidden), the collection from "ImageCache.bin" (first brought over from the data
+// collection from "ImageCache.bin" (first brought over from the data
 // folder where older versions kept it, CollectionMove.h; a damaged file set aside is named in
-// a box), its saver (written again after each change, CollectionSaver.h), the "-i" files, the hidden window
-// "SnapcrestShellIconWND", the options dialog and the help, the log file. The start succeeds
-// when the hidden window was made.
+// a box), its saver (written again after each change, CollectionSaver.h), the "-i" files
+// (through the toolbar, made for them), the hidden window "SnapcrestShellIconWND" with the
+// icon, the hot keys, the help, the log file. The start succeeds when the hidden window was
+// made. What nobody sees yet, the hidden toolbar and then the options dialog, is made in the
+// loop's first idle turns after that, or at once when something needs it first (a click on
+// the icon, a hot key, a capture, a hand-over, a box it owns).
 //
 // Shutdown (ExitInstance): every step runs in a guard of its own, so that one that fails
 // (an options file that cannot be written, say) never keeps the collection from being saved.
@@ -166,7 +169,11 @@ public:
     void SaveCollection();
     CCaptureEngine& GetCaptureEngine() { return m_captureEngine; }
     CCaptureToolOptions* GetOptions() const;
-    IToolBarWindow* GetToolBar() const { return m_pToolBar; }
+    // The toolbar, hidden; made on first need once the start has come so far (the loop makes
+    // it anyway in its first idle time). Null when the program has none, and during the exit.
+    IToolBarWindow* GetToolBar();
+    // The toolbar when it is made, never making it (the loop's message hook).
+    IToolBarWindow* GetToolBarIfMade() const { return m_pToolBar; }
     // Null before the start made it and after the exit deleted it.
     CHelpController* GetHelpController() const { return m_pHelpController; }
     CShellIconWND& GetShellIconWnd() { return m_shellIconWnd; }
@@ -188,6 +195,10 @@ private:
     void SayWriteFailure(const CString& folder, DWORD error);
     // A warning box, shown once the loop runs.
     void SayFromTheLoop(const CString& text);
+    // The options dialog (made with the toolbar as parent on first need); null: none.
+    IOptionsDialog* GetOptionsDialog();
+    // The toolbar, then at the next turn of the loop the options dialog, unless they are made.
+    void MakeHiddenWindows();
 
     CaptureWindowFactory m_windows;
     HotKeyRecord m_hotKeys[7];
@@ -199,6 +210,10 @@ private:
     std::unique_ptr<CCollectionSaver> m_pCollectionSaver;
     bool m_bWriteFailureSaid = false;
     IOptionsDialog* m_pOptionsDialog = nullptr;
+    // The start has come as far as the toolbar, and the exit has not begun; false while one is
+    // being made.
+    bool m_bMayMakeWindows = false;
+    bool m_bOptionsDialogMade = false;
     CHelpController* m_pHelpController = nullptr;
     SnapcrestLocaleManager* m_pLocaleManager = nullptr;
     CShellIconWND m_shellIconWnd;

@@ -130,8 +130,11 @@ BOOL CCaptureToolApp::RegisterHotKeys(bool showMessages)
         if (!ParseHotKeyText(ReadHotKey(kHotKeyNames[key]), modifiers, virtualKey))
             continue;
         if (!m_hotKeys[key].Register(window, modifiers, virtualKey) && showMessages)
-            MessageBoxW(m_pToolBar ? m_pToolBar->GetHandle() : nullptr, TranslateTextItem(kFailureItems[key]),
+        {
+            IToolBarWindow* toolbar = GetToolBar();
+            MessageBoxW(toolbar ? toolbar->GetHandle() : nullptr, TranslateTextItem(kFailureItems[key]),
                         GetProductName(false), MB_OK);
+        }
     }
     return TRUE;
 }

@@ -10,9 +10,27 @@ bool ReadFileBytes(const CString& path, size_t limit, std::vector<BYTE>& bytes)
     FILE* file = std::fopen(snap::NativePath(path.str()).c_str(), "rb");
     if (!file)
         return false;
-    BYTE chunk[65536];
+    // The size the file has now is read in one piece: a vector grown chunk by chunk copies a
+    // large collection file several times over. A file that grows meanwhile goes on below.
     bool failed = false;
-    for (size_t taken = 0; taken < limit;)
+    size_t taken = 0;
+    const long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+    std::rewind(file);
+    if (size > 0)
+    {
+        const size_t start = bytes.size(), want = std::min(size_t(size), limit);
+        bytes.resize(start + want);
+        taken = std::fread(bytes.data() + start, 1, want, file);
+        bytes.resize(start + taken);
+        if (taken < want)
+        {
+            failed = std::ferror(file) != 0;
+            std::fclose(file);
+            return !failed;
+        }
+    }
+    BYTE chunk[65536];
+    while (taken < limit)
     {
         const size_t want = std::min(sizeof chunk, limit - taken);
         const size_t got = std::fread(chunk, 1, want, file);

@@ -66,7 +66,8 @@ bool IsSecondClickInTime(const SYSTEMTIME& previous, const SYSTEMTIME& now, UINT
 
 BOOL CShellIconWND::PreTranslateMessage(MSG* msg)
 {
-    if (IToolBarWindow* toolbar = m_app.GetToolBar())
+    // A toolbar not made yet has no keys or buttons to see messages for.
+    if (IToolBarWindow* toolbar = m_app.GetToolBarIfMade())
     {
         try
         {

@@ -11,6 +11,7 @@
 #include "previewer/PreviewManager.h"
 #include "previewer/SNPreviewerApp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <utility>
@@ -19,6 +20,8 @@ namespace
 {
 constexpr DWORD kPreviewStyle = 0x00FF0000; // WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL
 constexpr WORD kIconId = 128;
+// Rows drawn at a time when painting.
+constexpr int kStripRows = 64;
 
 SIZE ImageSize(const CxImage& image)
 {
@@ -36,6 +39,7 @@ ON_MESSAGE(WM_GETMINMAXINFO, &ImagePreviewDialog::OnGetMinMaxInfo)
 ON_MESSAGE(WM_SIZE, &ImagePreviewDialog::OnSizeMessage)
 ON_MESSAGE(WM_VSCROLL, &ImagePreviewDialog::OnVScroll)
 ON_MESSAGE(WM_HSCROLL, &ImagePreviewDialog::OnHScroll)
+ON_MESSAGE(ImagePreviewDialog::kPictureDecoded, &ImagePreviewDialog::OnPictureDecoded)
 END_MESSAGE_MAP()
 
 ImagePreviewDialog::ImagePreviewDialog()
@@ -61,7 +65,8 @@ BOOL ImagePreviewDialog::OpenPreview(LPCWSTR path)
     return OpenPreview(path, decoded.get_future());
 }
 
-BOOL ImagePreviewDialog::OpenPreview(LPCWSTR path, std::future<CxImage> picture)
+BOOL ImagePreviewDialog::OpenPreview(LPCWSTR path, std::future<CxImage> picture,
+                                     std::optional<SIZE> announced)
 {
     m_path = path;
     m_pParentWnd = CWnd::GetDesktopWindow();
@@ -70,35 +75,69 @@ BOOL ImagePreviewDialog::OpenPreview(LPCWSTR path, std::future<CxImage> picture)
         if (picture.valid())
             m_image = picture.get();
     };
-    // A picture still being decoded is waited for only once the window is made.
     if (picture.valid() && picture.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
         take();
+    else if (picture.valid() && announced)
+    {
+        m_awaited = std::move(picture);
+        m_announced = announced;
+    }
     LPCWSTR className = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS);
-    // Made at the size FitWindowToImage gives it (or, while the picture is being decoded, at
-    // that of an empty one): made at the image's size first, a large image's window would get
-    // backing pixels of that size before it shrinks.
+    // Made at the size FitWindowToImage gives it (or, while the picture is being decoded
+    // without a size announced, at that of an empty one): made at the image's size first, a
+    // large image's window would get backing pixels of that size before it shrinks.
     RECT desktop{};
     ::GetClientRect(::GetDesktopWindow(), &desktop);
     const SIZE fitted =
-        FitWindowSize(SIZE{desktop.right - desktop.left, desktop.bottom - desktop.top}, ImageSize(m_image));
+        FitWindowSize(SIZE{desktop.right - desktop.left, desktop.bottom - desktop.top}, LayoutSize());
     const BOOL made =
         CreateEx(0, className, L"", kPreviewStyle, RECT{0, 0, fitted.cx, fitted.cy}, m_pParentWnd, 0);
+    // A picture still being decoded is waited for only once the window is made.
     take();
     if (!made)
         return FALSE;
     SetWindowText(m_path);
     FitWindowToImage();
     ShowWindow(SW_SHOW);
-    ::UpdateWindow(m_hWnd);
+    // A picture still awaited has only white to paint: the window is painted when it is
+    // exposed, and again when the picture comes.
+    if (!m_awaited.valid())
+        ::UpdateWindow(m_hWnd);
     CenterWindow();
     return TRUE;
+}
+
+LRESULT ImagePreviewDialog::OnPictureDecoded(WPARAM, LPARAM)
+{
+    if (!m_awaited.valid() || m_awaited.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return 0;
+    const SIZE announced = LayoutSize();
+    m_image = m_awaited.get();
+    m_announced.reset();
+    const SIZE decoded = ImageSize(m_image);
+    if (decoded.cx != announced.cx || decoded.cy != announced.cy)
+    {
+        FitWindowToImage();
+        CenterWindow();
+        // The window may keep its size (both larger than the desktop): the bars follow the
+        // picture all the same.
+        LayOutBars();
+    }
+    ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    ::UpdateWindow(m_hWnd);
+    return 0;
+}
+
+SIZE ImagePreviewDialog::LayoutSize() const
+{
+    return m_announced ? *m_announced : ImageSize(m_image);
 }
 
 void ImagePreviewDialog::FitWindowToImage()
 {
     RECT desktop{};
     ::GetClientRect(::GetDesktopWindow(), &desktop);
-    const SIZE image = ImageSize(m_image);
+    const SIZE image = LayoutSize();
     const SIZE size = FitWindowSize(SIZE{desktop.right - desktop.left, desktop.bottom - desktop.top}, image);
     SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER);
     // Replaced by the size handler's ranges as soon as the window has its size.
@@ -112,19 +151,24 @@ ScrollLayout ImagePreviewDialog::ComputeScrollLayout() const
 {
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
-    return ::ComputeScrollLayout(SIZE{client.right, client.bottom}, m_bHorzShown, m_bVertShown,
-                                 ImageSize(m_image),
+    return ::ComputeScrollLayout(SIZE{client.right, client.bottom}, m_bHorzShown, m_bVertShown, LayoutSize(),
                                  SIZE{GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL)});
 }
 
 LRESULT ImagePreviewDialog::OnSizeMessage(WPARAM, LPARAM)
 {
     Default();
+    LayOutBars();
+    return 0;
+}
+
+void ImagePreviewDialog::LayOutBars()
+{
     // Showing or hiding a bar sends WM_SIZE again, from inside this handler. A client area
     // smaller than a bar never settles (with the bar the image no longer seems to need it,
     // without it it does), so the nested message leaves the bars as this one decides them.
     if (m_bLayingOutBars)
-        return 0;
+        return;
     m_bLayingOutBars = true;
     const ScrollLayout layout = ComputeScrollLayout();
     const struct
@@ -159,7 +203,6 @@ LRESULT ImagePreviewDialog::OnSizeMessage(WPARAM, LPARAM)
         }
     }
     m_bLayingOutBars = false;
-    return 0;
 }
 
 LRESULT ImagePreviewDialog::OnVScroll(WPARAM wParam, LPARAM)
@@ -226,13 +269,16 @@ void ImagePreviewDialog::PaintClient(HDC hdc)
     const int h = layout.needsHorz ? ::GetScrollPos(m_hWnd, SB_HORZ) : 0;
     const int v = layout.needsVert ? ::GetScrollPos(m_hWnd, SB_VERT) : 0;
 
-    // Only the visible part is drawn into a buffer of the client's size: a buffer of the
-    // whole image would be a gigabyte for a large capture.
+    // The window's DC is itself an off-screen buffer, shown once the paint ends, so the
+    // visible part is drawn through a strip of rows at a time: a buffer of the whole image
+    // would be a gigabyte for a large capture, and even one of the client's size adds to the
+    // memory that a large picture needs.
+    const int strip = std::min(height, kStripRows);
     HDC memory = CreateCompatibleDC(hdc);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biHeight = -strip;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -248,11 +294,15 @@ void ImagePreviewDialog::PaintClient(HDC hdc)
         return;
     }
     HGDIOBJ previous = SelectObject(memory, buffer);
-    std::memset(bits, 0xFF, size_t(width) * height * 4);
-    if (m_image.IsValid())
-        m_image.Draw(CxDrawTarget{static_cast<BYTE*>(bits), width, height, long(width) * 4},
-                     layout.image.left - h, layout.image.top - v);
-    BitBlt(hdc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+    for (int top = 0; top < height; top += strip)
+    {
+        const int rows = std::min(strip, height - top);
+        std::memset(bits, 0xFF, size_t(width) * rows * 4);
+        if (m_image.IsValid())
+            m_image.Draw(CxDrawTarget{static_cast<BYTE*>(bits), width, rows, long(width) * 4},
+                         layout.image.left - h, layout.image.top - v - top);
+        BitBlt(hdc, 0, top, width, rows, memory, 0, 0, SRCCOPY);
+    }
     SelectObject(memory, previous);
     DeleteObject(buffer);
     DeleteDC(memory);

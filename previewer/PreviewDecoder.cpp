@@ -1,11 +1,13 @@
 #include "previewer/PreviewDecoder.h"
 
+#include "platform/cximage/CxFile.h"
 #include "platform/cximage/CxImageEx.h"
 
+#include <cstring>
 #include <utility>
 
 CPreviewDecoder::CPreviewDecoder(std::vector<CString> paths)
-    : m_paths(std::move(paths)), m_pictures(m_paths.size())
+    : m_paths(std::move(paths)), m_pictures(m_paths.size()), m_decoded(m_paths.size()), m_then(m_paths.size())
 {
     for (std::promise<CxImage>& picture : m_pictures)
         m_futures.push_back(picture.get_future());
@@ -18,6 +20,14 @@ CPreviewDecoder::CPreviewDecoder(std::vector<CString> paths)
                 if (!m_stop)
                     LoadImageOfFile(image, m_paths[i]);
                 m_pictures[i].set_value(std::move(image));
+                std::function<void()> then;
+                {
+                    std::lock_guard guard(m_lock);
+                    m_decoded[i] = true;
+                    then.swap(m_then[i]);
+                }
+                if (then && !m_stop)
+                    then();
             }
         });
 }
@@ -31,4 +41,40 @@ CPreviewDecoder::~CPreviewDecoder()
 std::future<CxImage> CPreviewDecoder::Take(size_t index)
 {
     return index < m_futures.size() ? std::move(m_futures[index]) : std::future<CxImage>();
+}
+
+void CPreviewDecoder::WhenDecoded(size_t index, std::function<void()> then)
+{
+    if (index >= m_paths.size() || !then)
+        return;
+    {
+        std::lock_guard guard(m_lock);
+        if (!m_decoded[index])
+        {
+            m_then[index] = std::move(then);
+            return;
+        }
+    }
+    then();
+}
+
+std::optional<SIZE> CPreviewDecoder::AnnouncedSize(LPCWSTR path)
+{
+    // The signature, then the header chunk's length, type, width and height.
+    static const BYTE kStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                  0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    BYTE head[24] = {};
+    CxIOFile file;
+    if (!file.Open(path, "rb") || file.Read(head, 1, sizeof head) != sizeof head ||
+        std::memcmp(head, kStart, sizeof kStart) != 0)
+        return std::nullopt;
+    const auto number = [&](int at)
+    {
+        return (uint32_t(head[at]) << 24) | (uint32_t(head[at + 1]) << 16) | (uint32_t(head[at + 2]) << 8) |
+               head[at + 3];
+    };
+    const uint32_t width = number(16), height = number(20);
+    if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+        return std::nullopt;
+    return SIZE{static_cast<LONG>(width), static_cast<LONG>(height)};
 }

@@ -39,9 +39,9 @@ BOOL CSNPreviewerApp::InitInstance()
             paths.push_back(file.path);
     if (paths.empty())
         return FALSE;
-    // Decoded meanwhile: a large picture takes about as long as starting wx and making the
-    // windows.
-    CPreviewDecoder decoder(paths);
+    // Decoded meanwhile: a large picture takes about as long as starting wx and making and
+    // showing the windows.
+    m_decoder = std::make_unique<CPreviewDecoder>(paths);
 
     m_wxStarted = wxEntryStart(m_hInstance, nullptr, nullptr, SW_SHOWNORMAL) && wxTheApp;
     if (!m_wxStarted)
@@ -65,8 +65,13 @@ BOOL CSNPreviewerApp::InitInstance()
     for (size_t i = 0; i < paths.size(); ++i)
     {
         auto* preview = new ImagePreviewDialog;
-        if (preview->OpenPreview(paths[i], decoder.Take(i)))
+        if (preview->OpenPreview(paths[i], m_decoder->Take(i), CPreviewDecoder::AnnouncedSize(paths[i])))
+        {
             m_manager.AddPreview(preview);
+            const HWND window = preview->m_hWnd;
+            m_decoder->WhenDecoded(i, [window]
+                                   { ::PostMessageW(window, ImagePreviewDialog::kPictureDecoded, 0, 0); });
+        }
         else if (!preview->m_hWnd)
             delete preview;
     }
@@ -75,6 +80,8 @@ BOOL CSNPreviewerApp::InitInstance()
 
 int CSNPreviewerApp::ExitInstance()
 {
+    // Before wx goes: its worker posts to the windows.
+    m_decoder.reset();
     if (m_wxStarted)
     {
         wxTheApp->OnExit();

@@ -8,7 +8,10 @@
 
 #include "framework/SNCommandLineInfo.h"
 #include "platform/mfc/WinApp.h"
+#include "previewer/PreviewDecoder.h"
 #include "previewer/PreviewManager.h"
+
+#include <memory>
 
 class CSNPreviewerApp : public CWinApp
 {
@@ -28,5 +31,7 @@ protected:
 private:
     CSNCommandLineInfo m_cmdInfo;
     CPreviewManager m_manager;
+    // The pictures, decoded while the windows are made and shown; until the program ends.
+    std::unique_ptr<CPreviewDecoder> m_decoder;
     bool m_wxStarted = false;
 };

@@ -12,6 +12,7 @@
 #include "platform/win32/detail/ScreenDc.h"
 #include "platform/win32/detail/X11Windows.h"
 
+#include <cstring>
 #include <map>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
@@ -61,10 +62,7 @@ public:
         const int w = std::max(0, size.x), h = std::max(0, size.y);
         if (w == m_width && h == m_height)
             return;
-        std::vector<uint32_t> next(size_t(w) * h, m_background);
-        for (int y = 0; y < std::min(h, m_height); ++y)
-            std::copy_n(&m_pixels[size_t(y) * m_width], std::min(w, m_width), &next[size_t(y) * w]);
-        m_pixels.swap(next);
+        Reshape(w, h);
         m_width = w;
         m_height = h;
         invalid = Region(RECT{0, 0, w, h});
@@ -72,6 +70,33 @@ public:
     }
 
     SIZE Size() const override { return SIZE{m_width, m_height}; }
+
+    // The pixels laid out for w x h in the same buffer, each kept row keeping its pixels and
+    // the rest background: a window's size changes several times while it is made, and a
+    // second buffer each time would be a second picture of the client held at once.
+    void Reshape(int w, int h)
+    {
+        const int rows = std::min(h, m_height), kept = std::min(w, m_width);
+        const auto row = [&](int y, int width) { return m_pixels.begin() + ptrdiff_t(y) * width; };
+        if (w < m_width)
+        {
+            // Narrower: the rows move towards the start, the first one first.
+            for (int y = 1; y < rows; ++y)
+                std::copy_n(row(y, m_width), w, row(y, w));
+        }
+        else if (w > m_width)
+        {
+            // Wider: the rows move towards the end, the last one first.
+            m_pixels.resize(std::max(m_pixels.size(), size_t(w) * rows));
+            for (int y = rows - 1; y >= 0; --y)
+            {
+                std::copy_backward(row(y, m_width), row(y, m_width) + kept, row(y, w) + kept);
+                std::fill(row(y, w) + kept, row(y, w) + w, m_background);
+            }
+        }
+        m_pixels.resize(size_t(w) * h);
+        std::fill(m_pixels.begin() + ptrdiff_t(rows) * w, m_pixels.end(), m_background);
+    }
 
     // Moves the pixels of area by dx, dy, taking them from source only; the part of area
     // that nothing moved into is returned.
@@ -82,13 +107,16 @@ public:
         RECT target{};
         if (!IntersectRect(&target, &moved, &area))
             return Region(area);
+        // In place, each row taken before anything is moved over it: downwards from the last
+        // row, upwards from the first.
         const int w = target.right - target.left;
-        std::vector<uint32_t> rows(size_t(w) * (target.bottom - target.top));
-        for (int y = target.top; y < target.bottom; ++y)
-            std::copy_n(&m_pixels[size_t(y - dy) * m_width + (target.left - dx)], w,
-                        &rows[size_t(y - target.top) * w]);
-        for (int y = target.top; y < target.bottom; ++y)
-            std::copy_n(&rows[size_t(y - target.top) * w], w, &m_pixels[size_t(y) * m_width + target.left]);
+        for (int i = 0; i < target.bottom - target.top; ++i)
+        {
+            const int y = dy > 0 ? target.bottom - 1 - i : target.top + i;
+            std::memmove(&m_pixels[size_t(y) * m_width + target.left],
+                         &m_pixels[size_t(y - dy) * m_width + (target.left - dx)],
+                         size_t(w) * sizeof(uint32_t));
+        }
         Show(area);
         return Region::Combine(Region(area), Region(target), Region::Op::Diff);
     }
@@ -114,32 +142,39 @@ public:
     }
 
     // Draws the backing pixels of the update region on the paint DC, with the window's
-    // caret inverting what it covers (never in the backing pixels themselves).
+    // caret inverting what it covers (never in the backing pixels themselves). A strip of
+    // rows at a time: the picture and the bitmap made of it would otherwise be two more
+    // copies of a large window's pixels while it paints.
     void Blit(wxPaintDC& dc, const wxRegion& update, HWND window)
     {
+        constexpr int kStripRows = 64;
         RECT caret{};
         const bool lit = snap::detail::LitCaretRect(window, caret);
         for (wxRegionIterator it(update); it; ++it)
         {
-            const wxRect r = wxRect(it.GetRect()).Intersect(wxRect(0, 0, m_width, m_height));
-            if (r.IsEmpty())
-                continue;
-            wxImage image(r.width, r.height, false);
-            unsigned char* rgb = image.GetData();
-            for (int y = 0; y < r.height; ++y)
+            const wxRect area = wxRect(it.GetRect()).Intersect(wxRect(0, 0, m_width, m_height));
+            for (int top = area.y; top < area.GetBottom() + 1; top += kStripRows)
             {
-                const uint32_t* row = &m_pixels[size_t(r.y + y) * m_width + r.x];
-                const bool caretRow = lit && r.y + y >= caret.top && r.y + y < caret.bottom;
-                for (int x = 0; x < r.width; ++x, rgb += 3)
+                const wxRect r(area.x, top, area.width, std::min(kStripRows, area.GetBottom() + 1 - top));
+                if (r.IsEmpty())
+                    continue;
+                wxImage image(r.width, r.height, false);
+                unsigned char* rgb = image.GetData();
+                for (int y = 0; y < r.height; ++y)
                 {
-                    const uint32_t mask =
-                        caretRow && r.x + x >= caret.left && r.x + x < caret.right ? 0xFFFFFFu : 0u;
-                    rgb[0] = static_cast<unsigned char>((row[x] ^ mask) >> 16);
-                    rgb[1] = static_cast<unsigned char>((row[x] ^ mask) >> 8);
-                    rgb[2] = static_cast<unsigned char>(row[x] ^ mask);
+                    const uint32_t* row = &m_pixels[size_t(r.y + y) * m_width + r.x];
+                    const bool caretRow = lit && r.y + y >= caret.top && r.y + y < caret.bottom;
+                    for (int x = 0; x < r.width; ++x, rgb += 3)
+                    {
+                        const uint32_t mask =
+                            caretRow && r.x + x >= caret.left && r.x + x < caret.right ? 0xFFFFFFu : 0u;
+                        rgb[0] = static_cast<unsigned char>((row[x] ^ mask) >> 16);
+                        rgb[1] = static_cast<unsigned char>((row[x] ^ mask) >> 8);
+                        rgb[2] = static_cast<unsigned char>(row[x] ^ mask);
+                    }
                 }
+                dc.DrawBitmap(wxBitmap(image), r.x, r.y);
             }
-            dc.DrawBitmap(wxBitmap(image), r.x, r.y);
         }
     }
 

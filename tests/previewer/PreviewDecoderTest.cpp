@@ -1,8 +1,13 @@
 // The previewer's pictures decoded ahead on the worker: each handed over once, in its place,
-// an undecodable or vanished file as an invalid picture.
+// an undecodable or vanished file as an invalid picture; each told once when it is decoded,
+// whether asked before or after; the size a PNG's header announces.
 #include "previewer/PreviewDecoder.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -75,6 +80,79 @@ TEST(PreviewDecoder, EndsWithPicturesNobodyTook)
     {
         CPreviewDecoder decoder(std::vector<CString>(20, Wide(folder / "a.png")));
         EXPECT_EQ(decoder.Take(0).get().GetWidth(), 640u);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(PreviewDecoder, TellsOnceWhenEachPictureIsDecoded)
+{
+    const std::filesystem::path folder = Folder();
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(WritePng(folder / "big.png", 2000, 2000));
+    ASSERT_TRUE(WritePng(folder / "small.png", 4, 4));
+    std::atomic<int> told[2] = {0, 0};
+    {
+        CPreviewDecoder decoder({Wide(folder / "big.png"), Wide(folder / "small.png")});
+        // Asked while the big one is still being decoded, most likely; either way once.
+        decoder.WhenDecoded(0, [&] { ++told[0]; });
+        EXPECT_TRUE(decoder.Take(1).get().IsValid());
+        // Asked once the picture is there: told at once, on this thread.
+        const std::thread::id caller = std::this_thread::get_id();
+        std::thread::id where;
+        decoder.WhenDecoded(1, [&] { ++told[1], where = std::this_thread::get_id(); });
+        EXPECT_EQ(told[1], 1);
+        EXPECT_EQ(where, caller);
+        EXPECT_TRUE(decoder.Take(0).get().IsValid());
+        for (int waited = 0; told[0] == 0 && waited < 5000; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        decoder.WhenDecoded(7, [&] { ADD_FAILURE() << "no picture 7"; });
+    }
+    EXPECT_EQ(told[0], 1);
+    EXPECT_EQ(told[1], 1);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(PreviewDecoder, AnnouncedSizeIsThePngHeadersOnly)
+{
+    const std::filesystem::path folder = Folder();
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(WritePng(folder / "wide.png", 70000 / 7, 3));
+    CxImage bmp;
+    ASSERT_TRUE(bmp.Create(5, 6, 24) &&
+                bmp.Save((folder / "five.bmp").wstring().c_str(), CXIMAGE_FORMAT_BMP));
+    std::ifstream in(folder / "wide.png", std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto write = [&](const char* name, std::string bytes)
+    { std::ofstream(folder / name, std::ios::binary) << bytes; };
+    write("header-only.png", png.substr(0, 24));
+    write("cut.png", png.substr(0, 23));
+    std::string zero = png;
+    zero[16] = zero[17] = zero[18] = zero[19] = 0;
+    write("zero-wide.png", zero);
+    std::string huge = png;
+    huge[20] = char(0x80);
+    write("too-tall.png", huge);
+    std::string other = png;
+    other[12] = 'i';
+    write("no-header-chunk.png", other);
+    const struct
+    {
+        const char* name;
+        bool announced;
+        LONG width, height;
+    } files[] = {{"wide.png", true, 10000, 3},  {"header-only.png", true, 10000, 3},
+                 {"cut.png", false, 0, 0},      {"zero-wide.png", false, 0, 0},
+                 {"too-tall.png", false, 0, 0}, {"no-header-chunk.png", false, 0, 0},
+                 {"five.bmp", false, 0, 0},     {"missing.png", false, 0, 0}};
+    for (const auto& f : files)
+    {
+        const std::optional<SIZE> size = CPreviewDecoder::AnnouncedSize(Wide(folder / f.name));
+        ASSERT_EQ(size.has_value(), f.announced) << f.name;
+        if (size)
+        {
+            EXPECT_EQ(size->cx, f.width) << f.name;
+            EXPECT_EQ(size->cy, f.height) << f.name;
+        }
     }
     std::filesystem::remove_all(folder);
 }

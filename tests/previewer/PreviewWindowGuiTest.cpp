@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <vector>
 #include <wx/app.h>
@@ -202,6 +203,12 @@ TEST_F(PreviewWindowGui, ScrollWindowExMovesPixelsAndInvalidatesTheRest)
 
     EXPECT_EQ(ScrollWindowEx(window, 4, 0, nullptr, &clip, nullptr, &update, 0), NULLREGION);
     EXPECT_EQ(Pixel(window, 30, 20), PatternAt(26, 27));
+
+    // Down and to the left: each row is taken before another is moved over it.
+    drawPattern();
+    EXPECT_EQ(ScrollWindowEx(window, -3, 5, nullptr, &clip, nullptr, &update, 0), NULLREGION);
+    for (const POINT p : {POINT{10, 10}, POINT{50, 40}, POINT{86, 89}, POINT{89, 15}})
+        EXPECT_EQ(Pixel(window, p.x, p.y), PatternAt(p.x + 3, p.y - 5)) << p.x << "," << p.y;
     EXPECT_EQ(ScrollWindowEx(window, 500, 0, nullptr, nullptr, nullptr, &update, SW_INVALIDATE),
               SIMPLEREGION);
     EXPECT_EQ(update.left, 0);
@@ -209,6 +216,94 @@ TEST_F(PreviewWindowGui, ScrollWindowExMovesPixelsAndInvalidatesTheRest)
     EXPECT_EQ(ScrollWindowEx(window, 1, 0, nullptr, nullptr, nullptr, nullptr, 0), SIMPLEREGION);
     EXPECT_EQ(ScrollWindowEx(nullptr, 1, 0, nullptr, nullptr, nullptr, nullptr, 0), RGN_ERROR);
     DestroyWindow(window);
+}
+
+// The backing pixels follow the client size in one buffer: what was drawn stays where the
+// window still has room for it, and what a smaller size cut off does not come back.
+TEST_F(PreviewWindowGui, ASizeChangeKeepsWhatFitsAndNothingElse)
+{
+    HWND window = CreateWindowExW(0, L"ScrollBarTestWindow", L"sizes", WS_OVERLAPPEDWINDOW, 0, 0, 220, 160,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(window, SW_SHOW);
+    Pump(300);
+    HDC dc = GetDC(window);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            SetPixel(dc, x, y, PatternAt(x, y));
+    ReleaseDC(window, dc);
+    ValidateRect(window, nullptr);
+    const RECT first = Client(window);
+    const int frameX = 220 - first.right, frameY = 160 - first.bottom;
+    const COLORREF blank = Pixel(window, 150, 120);
+    // Narrower and lower, wider, then taller than at first.
+    for (const SIZE client : {SIZE{60, 50}, SIZE{300, 50}, SIZE{300, 240}})
+    {
+        SetWindowPos(window, nullptr, 0, 0, client.cx + frameX, client.cy + frameY,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        Pump(300);
+        const RECT now = Client(window);
+        ASSERT_EQ(now.right, client.cx);
+        ASSERT_EQ(now.bottom, client.cy);
+        for (const POINT p : {POINT{0, 0}, POINT{59, 7}, POINT{33, 49}, POINT{5, 30}})
+            EXPECT_EQ(Pixel(window, p.x, p.y), PatternAt(p.x, p.y)) << client.cx << "x" << client.cy;
+        for (const POINT p : {POINT{60, 10}, POINT{99, 49}, POINT{10, 50}, POINT{299, 239}})
+            if (p.x < now.right && p.y < now.bottom)
+            {
+                EXPECT_EQ(Pixel(window, p.x, p.y), blank)
+                    << p.x << "," << p.y << " at " << client.cx << "x" << client.cy;
+            }
+    }
+    DestroyWindow(window);
+}
+
+// A picture still being decoded whose file announces its size: the window shows at once at
+// the size for it, white, and the picture comes when the decoder says so; one that turns out
+// of another size (here none: undecodable) sizes the window again.
+TEST_F(PreviewWindowGui, AnAnnouncedPictureShowsItsWindowBeforeItIsDecoded)
+{
+    const fs::path path = WritePattern("announced.png", 120, 80);
+    RECT desktop{};
+    GetClientRect(GetDesktopWindow(), &desktop);
+    for (const bool decodable : {true, false})
+    {
+        std::promise<CxImage> decoded;
+        auto* preview = new ImagePreviewDialog;
+        ASSERT_TRUE(preview->OpenPreview(path.wstring().c_str(), decoded.get_future(), SIZE{120, 80}));
+        const HWND window = preview->m_hWnd;
+        Pump(300);
+        RECT frame{};
+        GetWindowRect(window, &frame);
+        EXPECT_EQ(frame.right - frame.left, 179);
+        EXPECT_EQ(frame.bottom - frame.top, 139);
+        const ScrollLayout layout = preview->ComputeScrollLayout();
+        const int x = layout.image.left + 10, y = layout.image.top + 10;
+        EXPECT_EQ(Pixel(window, x, y), RGB(255, 255, 255)) << "white while the picture is awaited";
+
+        CxImage picture;
+        if (decodable)
+        {
+            ASSERT_TRUE(picture.Load(path.wstring().c_str(), CXIMAGE_FORMAT_PNG));
+        }
+        decoded.set_value(std::move(picture));
+        PostMessageW(window, ImagePreviewDialog::kPictureDecoded, 0, 0);
+        Pump(300);
+        GetWindowRect(window, &frame);
+        if (decodable)
+        {
+            EXPECT_EQ(Pixel(window, x, y), PatternAt(10, 10));
+            EXPECT_EQ(frame.right - frame.left, 179);
+        }
+        else
+        {
+            // Sized for an image of 0 x 0: 59 x 59, which the minimum tracking size raises.
+            EXPECT_EQ(frame.right - frame.left, 2 * GetSystemMetrics(SM_CXFRAME) + 100);
+            EXPECT_EQ(frame.bottom - frame.top,
+                      GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME) + 100);
+            EXPECT_FALSE(preview->GetImage().IsValid());
+        }
+        preview->DestroyWindow();
+        Pump(100);
+    }
 }
 
 // A capture taller than 16 bits of rows at its largest: every way to the end reaches the
