@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Copy-to-paste time of a 3840x2160 capture through the clipboard (bench/clipboard_paste.cpp)
-# beside xclip serving the same PNG, release build. Runs on $DISPLAY, or on a private Xvfb
+# beside xclip serving the same PNG, release build: the real desktop of bench/fixtures, then
+# the synthetic screenshot-like picture. Runs on $DISPLAY, or on a private Xvfb
 # when there is none.
 # Usage: bench/clipboard-paste.sh [runs]
 set -euo pipefail

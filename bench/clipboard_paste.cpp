@@ -1,4 +1,5 @@
-// Copy-to-paste time of a 3840 x 2160 capture: from CCaptureEngine::CopyToClipboard until
+// Copy-to-paste time of a 3840 x 2160 capture (the real desktop of bench/fixtures, then the
+// synthetic screenshot-like picture): from CCaptureEngine::CopyToClipboard until
 // another program (xclip) has the whole "image/png", beside the reference of xclip handing
 // the same picture, already encoded, to another xclip. Needs $DISPLAY (see
 // clipboard-paste.sh). Prints the medians of a few runs and their ratio; the time the copy
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,47 +43,54 @@ double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
 }
-} // namespace
 
-int main(int argc, char** argv)
+// The desktop fixture as a capture holds it: 24-bit, bottom-up, no alpha.
+bool LoadDesktop(CxImage& image)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    // The program's own process must not leave a keeper behind.
-    setenv("SNAPCREST_CLIPBOARD_KEEPER", "", 1);
-    CxImage capture = MakeScreenshotLike(3840, 2160);
+    std::ifstream in(SNAP_DESKTOP_FIXTURE, std::ios::binary);
+    const std::vector<BYTE> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (image.Decode(file.data(), static_cast<DWORD>(file.size()), CXIMAGE_FORMAT_PNG) &&
+        image.GetWidth() == 3840 && image.GetHeight() == 2160 && image.GetBpp() == 24 &&
+        !image.AlphaIsValid())
+        return true;
+    std::fprintf(stderr, "cannot read the 3840 x 2160 RGB picture %s: %s\n", SNAP_DESKTOP_FIXTURE,
+                 image.GetLastError());
+    return false;
+}
+
+// The runs of one picture; false when a paste fails.
+bool Measure(const char* name, CxImage& capture, CCaptureEngine& engine, int runs)
+{
     std::vector<BYTE> png;
     if (!capture.Encode(png, CXIMAGE_FORMAT_PNG))
-        return 1;
+        return false;
     const std::string file =
         std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/bench-clip.png";
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
 
     std::vector<double> copy, ours, reference, encode, again, referenceAgain;
-    // As in the program: the HTML form's picture is written by the collection's worker.
-    CImageCache collection;
-    CCaptureEngine engine(nullptr, &collection);
     for (int i = 0; i < runs; ++i)
     {
         const Clock::time_point t0 = Clock::now();
         if (!engine.CopyToClipboard(capture))
-            return 1;
+            return false;
         const Clock::time_point t1 = Clock::now();
         const size_t pasted = Paste();
         const Clock::time_point t2 = Clock::now();
         if (pasted == 0)
-            return 1;
+            return false;
         copy.push_back(Ms(t1 - t0));
         ours.push_back(Ms(t2 - t0));
         const Clock::time_point a0 = Clock::now();
         if (Paste() != pasted)
-            return 1;
+            return false;
         again.push_back(Ms(Clock::now() - a0));
 
         const Clock::time_point r0 = Clock::now();
         const std::string command =
             "xclip -selection clipboard -t image/png -i " + file + " </dev/null >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0)
-            return 1;
+            return false;
         // xclip's first process returns before the one it leaves holds the clipboard.
         size_t got = 0;
         while ((got = Paste()) != png.size())
@@ -89,18 +98,20 @@ int main(int argc, char** argv)
         reference.push_back(Ms(Clock::now() - r0));
         const Clock::time_point ra0 = Clock::now();
         if (Paste() != png.size())
-            return 1;
+            return false;
         referenceAgain.push_back(Ms(Clock::now() - ra0));
 
         const Clock::time_point e0 = Clock::now();
+        // As the clipboard encodes the block it holds: read in place.
         CxImage fromDib;
         std::vector<BYTE> encoded;
-        if (!fromDib.CreateFromDIB(capture.GetDIB(), capture.GetSize()) ||
+        if (!fromDib.CreateOverDib(
+                CxImageMemory{static_cast<BYTE*>(capture.GetDIB()), capture.GetSize(), {}}) ||
             !fromDib.Encode(encoded, CXIMAGE_FORMAT_PNG))
-            return 1;
+            return false;
         encode.push_back(Ms(Clock::now() - e0));
     }
-    std::printf("3840x2160 capture, PNG of %zu bytes, medians of %d runs (fastest-slowest)\n", png.size(),
+    std::printf("3840x2160 %s, PNG of %zu bytes, medians of %d runs (fastest-slowest)\n", name, png.size(),
                 runs);
     std::printf("  CopyToClipboard returns        %s ms\n", SpreadText(copy).c_str());
     std::printf("  copy to complete image/png     %s ms\n", SpreadText(ours).c_str());
@@ -111,5 +122,24 @@ int main(int argc, char** argv)
     std::printf("  ratio later paste/reference    %8.2f\n", Median(again) / Median(referenceAgain));
     std::printf("  ratio copy-to-paste/reference  %8.2f\n", Median(ours) / Median(reference));
     std::remove(file.c_str());
-    return 0;
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    // The program's own process must not leave a keeper behind.
+    setenv("SNAPCREST_CLIPBOARD_KEEPER", "", 1);
+    CxImage desktop;
+    if (!LoadDesktop(desktop))
+        return 1;
+    CxImage synthetic = MakeScreenshotLike(3840, 2160);
+    // As in the program: the HTML form's picture is written by the collection's worker.
+    CImageCache collection;
+    CCaptureEngine engine(nullptr, &collection);
+    return Measure("desktop capture", desktop, engine, runs) &&
+                   Measure("synthetic capture", synthetic, engine, runs)
+               ? 0
+               : 1;
 }

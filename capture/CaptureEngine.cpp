@@ -238,6 +238,11 @@ BOOL CCaptureEngine::CopyToClipboard(CxImage& image)
         return result;
     const int type = GetImageTypeFromName(path);
     const auto png = snap::OwnedClipboardPng();
+    // A new capture's PNG for the collection is these bytes too (the clipboard's DIB has no
+    // alpha plane).
+    if (png.valid() && &image == m_storedPicture && m_storedItem && !image.AlphaIsValid() &&
+        GetImageTypeFromName(m_storedItem->GetSourceFilePath()) == CXIMAGE_FORMAT_PNG)
+        m_storedItem->OfferEncodedSourceFile(png);
     CImageCache* collection = Collection();
     if (!collection)
         image.Save(path, static_cast<DWORD>(type));

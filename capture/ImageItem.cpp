@@ -58,6 +58,9 @@ struct CImageItem::PendingStore
     bool copiesMade = false;
     bool encoded = false;
     bool finished = false;
+    // Bytes offered before the job chose to encode (OfferEncodedSourceFile).
+    std::shared_future<std::shared_ptr<const std::vector<BYTE>>> offered;
+    bool encoding = false;
     CxImage thumbnail;
     CxImage preview;
     std::shared_ptr<const std::vector<BYTE>> bytes;
@@ -138,6 +141,19 @@ std::shared_ptr<const std::vector<BYTE>> CImageItem::EncodedSourceFile()
     return pending.bytes;
 }
 
+void CImageItem::OfferEncodedSourceFile(std::shared_future<std::shared_ptr<const std::vector<BYTE>>> bytes)
+{
+    if (!m_pending || !bytes.valid())
+        return;
+    PendingStore& pending = *m_pending;
+    pending.Publish(
+        [&]
+        {
+            if (!pending.encoding)
+                pending.offered = std::move(bytes);
+        });
+}
+
 bool CImageItem::StoreCapture(std::shared_ptr<CxImage> image)
 {
     if (!image || !image->IsValid())
@@ -167,16 +183,23 @@ bool CImageItem::StoreCapture(std::shared_ptr<CxImage> image)
             CxImage thumbnail, preview;
             MakeScaledCopy(*image, thumbnail, kThumbnailWidth, kThumbnailHeight);
             MakeScaledCopy(*image, preview, kPreviewWidth, kPreviewHeight);
+            std::shared_future<std::shared_ptr<const std::vector<BYTE>>> offered;
             pending->Publish(
                 [&]
                 {
                     pending->thumbnail.Transfer(thumbnail);
                     pending->preview.Transfer(preview);
                     pending->copiesMade = true;
+                    offered = pending->offered;
+                    pending->encoding = true;
                 });
-            auto bytes = std::make_shared<std::vector<BYTE>>();
-            if (file.empty() || type <= 0 || !image->Encode(*bytes, DWORD(type)))
-                bytes.reset();
+            std::shared_ptr<const std::vector<BYTE>> bytes = offered.valid() ? offered.get() : nullptr;
+            if (!bytes)
+            {
+                auto own = std::make_shared<std::vector<BYTE>>();
+                if (!file.empty() && type > 0 && image->Encode(*own, DWORD(type)))
+                    bytes = std::move(own);
+            }
             pending->Publish(
                 [&]
                 {

@@ -43,6 +43,7 @@
 #include "platform/win32/WinTypes.h"
 
 #include <cstddef>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -100,6 +101,11 @@ public:
     // The bytes of the source file that StoreCapture's job encodes, once it has; null without
     // such a job or when its encoding failed. For a save of the same picture in the same format.
     std::shared_ptr<const std::vector<BYTE>> EncodedSourceFile();
+    // The source file's bytes as another thread makes them from the same picture in the same
+    // format (the clipboard's PNG of a copied capture): StoreCapture's job writes those
+    // rather than encode the picture a second time, unless it has begun its own encoding
+    // already; a null result leaves the encoding to the job after all.
+    void OfferEncodedSourceFile(std::shared_future<std::shared_ptr<const std::vector<BYTE>>> bytes);
     // Whether the small copies are still to come without the full image: StoreCapture's job
     // makes them from a valid image, and a loaded item decodes the ones read from the
     // collection file on first use (one that does not decode is made again from the source

@@ -231,6 +231,14 @@ public:
     // From a packed DIB (BITMAPINFOHEADER or a later header, or BITMAPCOREHEADER; palette,
     // masks and rows as CF_DIB carries them; BI_RGB, BI_RLE4, BI_RLE8, BI_BITFIELDS).
     bool CreateFromDIB(const void* dib, size_t size);
+    // An image over memory that already holds a packed DIB of the common kind (a 40-byte
+    // BITMAPINFOHEADER, BI_RGB, 24 bits from the bottom row up or 32 bits in either order,
+    // then the rows), read where it is rather than copied: for a caller that only reads
+    // it, such as an encoder of a block held elsewhere. The header is kept as it is and the
+    // pixels are memory's (a change to them changes memory); handed back as CreateOver's
+    // memory is. FALSE (memory handed back at once, image invalid) for any other DIB or one
+    // that memory cannot hold: CreateFromDIB reads those.
+    bool CreateOverDib(CxImageMemory memory);
     // The packed DIB (GetDIB, GetSize) in a new moveable global memory block for the
     // clipboard, which the caller owns; null when the image is invalid or no block could be
     // made. The alpha plane is not carried.

@@ -133,6 +133,51 @@ bool CxImage::CreateFromDIB(const void* dib, size_t size)
     return ReadDib(static_cast<const BYTE*>(dib), size, 0);
 }
 
+bool CxImage::CreateOverDib(CxImageMemory memory)
+{
+    Destroy();
+    const auto refuse = [&](const char* why)
+    {
+        if (memory.data && memory.release)
+            memory.release(memory.data);
+        return Fail(why);
+    };
+    BITMAPINFOHEADER h{};
+    if (!memory.data || memory.size < sizeof h)
+        return refuse("no bitmap");
+    std::memcpy(&h, memory.data, sizeof h);
+    const bool topDown = h.biHeight < 0;
+    if (h.biSize != sizeof h || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == LONG(0x80000000) ||
+        h.biCompression != BI_RGB || h.biClrUsed != 0 ||
+        !(h.biBitCount == 32 || (h.biBitCount == 24 && !topDown)))
+        return refuse("not a bitmap that can be read in place");
+    const DWORD w = static_cast<DWORD>(h.biWidth);
+    const DWORD height = static_cast<DWORD>(topDown ? -h.biHeight : h.biHeight);
+    if (!CheckSize(w, height))
+    {
+        const std::string why = m_lastError;
+        return refuse(why.c_str());
+    }
+    const uint64_t eff = (uint64_t(w) * h.biBitCount + 31) / 32 * 4;
+    const uint64_t bytes = sizeof h + eff * height;
+    if (bytes > memory.size)
+        return refuse("the pixel data are truncated");
+    memory.size = static_cast<size_t>(bytes);
+    m_dib.Lend(std::move(memory));
+    m_topDown = topDown;
+    m_width = w;
+    m_height = height;
+    m_bpp = h.biBitCount;
+    m_effWidth = static_cast<DWORD>(eff);
+    m_numColors = 0;
+    m_type = CXIMAGE_FORMAT_UNKNOWN;
+    // Not SetXDPI: that would write the header.
+    m_xdpi = DpiFromPelsPerMeter(h.biXPelsPerMeter) ? DpiFromPelsPerMeter(h.biXPelsPerMeter) : 96;
+    m_ydpi = DpiFromPelsPerMeter(h.biYPelsPerMeter) ? DpiFromPelsPerMeter(h.biYPelsPerMeter) : 96;
+    m_lastError.clear();
+    return true;
+}
+
 bool CxImage::ReadDib(const BYTE* p, size_t n, size_t bitsOffset)
 {
     Destroy();

@@ -195,10 +195,14 @@ void StartPngEncoding(const std::shared_ptr<Content>& content, std::function<voi
     std::thread(
         [promise, content, source = dib->second->View(), made = std::move(made)]
         {
+            // The common kind of DIB is read where the set holds it (the image only reads
+            // it, and the set outlives the thread); others are copied by the raster kit.
             CxImage image;
             auto encoded = std::make_shared<Bytes>();
-            const bool ok = image.CreateFromDIB(source.data(), source.size()) &&
-                            image.Encode(*encoded, CXIMAGE_FORMAT_PNG);
+            const bool read =
+                image.CreateOverDib(CxImageMemory{const_cast<uint8_t*>(source.data()), source.size(), {}}) ||
+                image.CreateFromDIB(source.data(), source.size());
+            const bool ok = read && image.Encode(*encoded, CXIMAGE_FORMAT_PNG);
             promise->set_value(ok ? SharedBytes(encoded) : nullptr);
             if (made)
                 made();

@@ -14,8 +14,10 @@
 #include "tests/framework/TestApp.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/WxTestSuite.h"
+#include "tests/support/Xclip.h"
 
 #include "platform/cximage/CxImage.h"
+#include "platform/win32/Clipboard.h"
 #include "platform/win32/CommonDialog.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Sound.h"
@@ -28,6 +30,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -283,6 +286,39 @@ TEST_F(FullScreenGuiTest, TheSavedPngIsTheSourceFileUnlessTheColourDepthChangesI
         EXPECT_EQ(Rgb(*held, kLeft + 50, kTop + 20), snaptest::PatternPixel(50, 20));
         item->ReleaseImage();
     }
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// A capture copied to the clipboard is encoded once: the collection's file is the PNG that
+// another program pastes, the very bytes.
+TEST_F(FullScreenGuiTest, ACopiedCapturesFileIsThePastedPng)
+{
+    setenv("SNAPCREST_CLIPBOARD_KEEPER", "", 1);
+    SetMonitorMode(L"1");
+    m_options->SetAttribute(L"//ToolOptions/ProgramOptions/Action", L"Value", _variant_t(L"2"));
+    const std::wstring profile = L"//Profiles/Profile[@Name='FullScreenProfile']/";
+    m_options->SetValue((profile + L"TargetType").c_str(), _variant_t(L"png"));
+    m_options->SetValue((profile + L"ColorDepth").c_str(), _variant_t(L"24"));
+    CCaptureEngine engine(m_options, m_collection.get());
+    // The worker starts on the capture only once the copy is out, as when it is busy.
+    std::promise<void> copied;
+    m_collection->Worker().Post([wait = copied.get_future().share()] { wait.wait(); });
+    const bool captured = engine.CaptureFullScreenCommand();
+    copied.set_value();
+    ASSERT_TRUE(captured);
+    const auto png = snap::OwnedClipboardPng();
+    ASSERT_TRUE(png.valid());
+    CImageItem* item = m_collection->GetItems().back();
+    ASSERT_NE(png.get(), nullptr);
+    EXPECT_EQ(item->EncodedSourceFile(), png.get()) << "one encoding for both";
+    m_collection->Worker().WaitIdle();
+    std::ifstream in(snap::Utf8FromWide(item->GetSourceFilePath().str()), std::ios::binary);
+    const std::string file(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(snaptest::PasteTarget("image/png"), file);
+    CxImage pasted;
+    ASSERT_TRUE(pasted.Decode(reinterpret_cast<const BYTE*>(file.data()), static_cast<DWORD>(file.size()),
+                              CXIMAGE_FORMAT_PNG));
+    EXPECT_EQ(Rgb(pasted, kLeft + 50, kTop + 20), snaptest::PatternPixel(50, 20));
     EXPECT_TRUE(m_boxes.empty());
 }
 

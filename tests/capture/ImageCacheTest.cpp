@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -633,6 +634,41 @@ std::vector<BYTE> Png(CxImage& image)
     return bytes;
 }
 } // namespace
+
+// A capture's PNG made elsewhere (the clipboard's) is the file that the worker writes, so that
+// the picture is encoded once; bytes that do not come leave the encoding to the worker.
+TEST_F(CollectionTest, ACaptureTakesTheBytesOfferedForItsFile)
+{
+    CxImage picture = Gradient(320, 200);
+    const std::vector<BYTE> png = Png(picture);
+    using Bytes = std::shared_ptr<const std::vector<BYTE>>;
+    const auto offeredBytes = std::make_shared<const std::vector<BYTE>>(png);
+    for (const Bytes& offer : {offeredBytes, Bytes()})
+    {
+        SCOPED_TRACE(offer ? "bytes offered" : "nothing came");
+        CImageCache cache;
+        // The worker starts the job only once the offer is in.
+        std::promise<void> offered;
+        cache.Worker().Post([wait = offered.get_future().share()] { wait.wait(); });
+        auto stored = std::make_shared<CxImage>();
+        stored->Copy(picture);
+        CImageItem* item = cache.AddCapture(stored, L".png");
+        ASSERT_NE(item, nullptr);
+        std::promise<Bytes> made;
+        item->OfferEncodedSourceFile(made.get_future().share());
+        offered.set_value();
+        made.set_value(offer);
+        const Bytes written = item->EncodedSourceFile();
+        ASSERT_NE(written, nullptr);
+        if (offer)
+        {
+            EXPECT_EQ(written, offer) << "the same bytes, not a second encoding";
+        }
+        EXPECT_EQ(*written, png);
+        cache.Worker().WaitIdle();
+        EXPECT_EQ(FileBytes(Source(1)), png);
+    }
+}
 
 TEST_F(CollectionTest, ACaptureStoredOnTheWorkerEndsAsSetImageWouldHaveLeftIt)
 {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -354,4 +355,86 @@ TEST(CxImageCore, CreateOverRefusesMemoryItCannotUse)
         EXPECT_STRNE(image.GetLastError(), "");
     }
     EXPECT_EQ(CxImage::DibSizeOver(70000, 1), 0u);
+}
+
+// The DIBs that a copy puts (24 bits from the bottom, 32 bits in either order) are read where
+// they are, to the pixels and PNG bytes that a copy of them gives, and never written.
+TEST(CxImageCore, ImageOverADibReadsItInPlace)
+{
+    CxImage colour = MakeColour24();
+    colour.SetXDPI(150);
+    CxImage bottomUp32 = colour;
+    ASSERT_TRUE(bottomUp32.IncreaseBpp(32));
+    LentPicture topDown32;
+    for (const CxImage* source : {&colour, &bottomUp32, &topDown32.image})
+    {
+        const BYTE* dib = static_cast<const BYTE*>(source->GetDIB());
+        std::vector<BYTE> memory(dib, dib + source->GetSize());
+        memory.resize(memory.size() + 8, 0xAA); // the block may be larger than the DIB
+        const std::vector<BYTE> before = memory;
+        std::vector<BYTE> pngOver, pngCopied;
+        int released = 0;
+        {
+            CxImage over;
+            ASSERT_TRUE(
+                over.CreateOverDib(CxImageMemory{memory.data(), memory.size(), [&](BYTE*) { ++released; }}))
+                << over.GetLastError();
+            EXPECT_EQ(over.GetDIB(), memory.data());
+            EXPECT_EQ(over.GetSize(), source->GetSize());
+            EXPECT_EQ(over.GetBpp(), source->GetBpp());
+            EXPECT_EQ(over.IsTopDown(), source->IsTopDown());
+            EXPECT_EQ(over.GetXDPI(), source->GetXDPI());
+            for (long y = 0; y < 3; ++y)
+                for (long x = 0; x < 4; ++x)
+                    EXPECT_EQ(ColorAt(over, x, y), kColour[y][x])
+                        << source->GetBpp() << " bits, " << x << "," << y;
+            ASSERT_TRUE(over.Encode(pngOver, CXIMAGE_FORMAT_PNG));
+            CxImage copied;
+            ASSERT_TRUE(copied.CreateFromDIB(memory.data(), memory.size()));
+            ASSERT_TRUE(copied.Encode(pngCopied, CXIMAGE_FORMAT_PNG));
+        }
+        EXPECT_EQ(pngOver, pngCopied) << source->GetBpp() << " bits";
+        EXPECT_EQ(memory, before) << "read, never written";
+        EXPECT_EQ(released, 1);
+    }
+}
+
+TEST(CxImageCore, ImageOverADibRefusesWhatItCannotReadInPlace)
+{
+    const CxImage colour = MakeColour24();
+    const BYTE* dib = static_cast<const BYTE*>(colour.GetDIB());
+    const std::vector<BYTE> good(dib, dib + colour.GetSize());
+    auto with = [&](size_t at, std::vector<BYTE> bytes)
+    {
+        std::vector<BYTE> changed = good;
+        std::copy(bytes.begin(), bytes.end(), changed.begin() + static_cast<long>(at));
+        return changed;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<BYTE> memory;
+    } cases[] = {
+        {"a truncated row", std::vector<BYTE>(good.begin(), good.end() - 1)},
+        {"a header only", std::vector<BYTE>(good.begin(), good.begin() + 40)},
+        {"a larger header", with(0, {108})},
+        {"top-down 24 bits", with(8, {0xFD, 0xFF, 0xFF, 0xFF})},
+        {"8 bits", with(14, {8})},
+        {"16 bits", with(14, {16})},
+        {"bit fields", with(16, {BI_BITFIELDS})},
+        {"a colour table", with(32, {1})},
+        {"no width", with(4, {0})},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<BYTE> memory = c.memory;
+        int released = 0;
+        CxImage image;
+        EXPECT_FALSE(
+            image.CreateOverDib(CxImageMemory{memory.data(), memory.size(), [&](BYTE*) { ++released; }}))
+            << c.name;
+        EXPECT_FALSE(image.IsValid()) << c.name;
+        EXPECT_EQ(released, 1) << c.name << ": handed back at once";
+        EXPECT_STRNE(image.GetLastError(), "") << c.name;
+    }
 }

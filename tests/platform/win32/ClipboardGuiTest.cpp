@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <X11/Xlib.h>
 
@@ -198,6 +200,38 @@ TEST_F(ClipboardGuiTest, ImageIsOfferedAsPngAndBmp)
     ASSERT_TRUE(fromBmp.Decode(reinterpret_cast<const BYTE*>(bmp->data()), static_cast<DWORD>(bmp->size()),
                                CXIMAGE_FORMAT_BMP));
     EXPECT_TRUE(SamePixels(fromBmp, image));
+}
+
+// The DIBs that captures put (24 bits from the bottom row up; 32 bits from the top row down,
+// as a screen read lays them out, or from the bottom) paste as the PNG of their pixels,
+// byte for byte the one that a copy of the DIB encodes.
+TEST_F(ClipboardGuiTest, CapturesPasteAsThePngOfTheirPixels)
+{
+    const CxImage pattern = Pattern(640, 480);
+    CxImage bottomUp32 = pattern;
+    ASSERT_TRUE(bottomUp32.IncreaseBpp(32));
+    std::vector<BYTE> screen(CxImage::DibSizeOver(640, 480));
+    CxImage topDown32;
+    ASSERT_TRUE(topDown32.CreateOver(640, 480, CxImageMemory{screen.data(), screen.size(), {}}));
+    for (long y = 0; y < 480; ++y)
+        for (long x = 0; x < 640; ++x)
+            topDown32.SetPixelColor(x, y, pattern.GetPixelColor(x, y));
+    for (const CxImage* image : std::initializer_list<const CxImage*>{&pattern, &bottomUp32, &topDown32})
+    {
+        SCOPED_TRACE(std::to_string(image->GetBpp()) + (image->IsTopDown() ? " bits top-down" : " bits"));
+        ASSERT_TRUE(Put(CF_DIB, Dib(*image)));
+        const std::optional<std::string> png = PasteTarget("image/png");
+        ASSERT_TRUE(png.has_value());
+        CxImage copied;
+        std::vector<BYTE> expected;
+        ASSERT_TRUE(copied.CreateFromDIB(image->GetDIB(), image->GetSize()));
+        ASSERT_TRUE(copied.Encode(expected, CXIMAGE_FORMAT_PNG));
+        EXPECT_EQ(*png, std::string(expected.begin(), expected.end()));
+        CxImage fromPng;
+        ASSERT_TRUE(fromPng.Decode(reinterpret_cast<const BYTE*>(png->data()),
+                                   static_cast<DWORD>(png->size()), CXIMAGE_FORMAT_PNG));
+        EXPECT_TRUE(SamePixels(fromPng, pattern));
+    }
 }
 
 // A paste of the PNG that comes while it is being encoded waits for those bytes alone:
