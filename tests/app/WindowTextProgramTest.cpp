@@ -116,8 +116,9 @@ TEST_F(WindowTextProgram, TextModeCopiesTheEntryAndTheTextViewOfAGtkProgram)
 }
 
 // Text typed into GTK 4's entry, and the lines of a file opened in GTK 4's text view and in
-// Qt's, exactly. The pointer goes where a person sees the text: this process's own look at the
-// bus would still go to the bus of the test before.
+// Qt's, exactly; GTK 4's password entry, in a window with a frame of its own, gives the title. The pointer
+// goes where a person sees the text: this process's own look at the bus would still go to the bus of the test
+// before.
 TEST_F(WindowTextProgram, TextModeCopiesTheTextOfGtk4AndQtPrograms)
 {
     AccessibilityBus bus;
@@ -130,13 +131,22 @@ TEST_F(WindowTextProgram, TextModeCopiesTheTextOfGtk4AndQtPrograms)
     {
         std::string title;
         std::vector<std::string> command;
-        std::string typed, text;
+        std::string typed, pasted;
         double down; // where the text object is, as a part of the window's outer height
     };
     const Case cases[] = {
-        {"Undo and Redo", {"/usr/bin/gtk4-demo", "--run=entry_undo"}, typed, typed, 0.7},
-        {"GTK Print Editor \u2014 lines.txt", {"/usr/bin/gtk4-print-editor", kLines}, "", lines, 0.5},
-        {kLines, {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "/usr/bin/featherpad", kLines}, "", lines, 0.5},
+        {"Undo and Redo", {"/usr/bin/gtk4-demo", "--run=entry_undo"}, typed, "\n" + typed, 0.7},
+        {"GTK Print Editor \u2014 lines.txt", {"/usr/bin/gtk4-print-editor", kLines}, "", "\n" + lines, 0.5},
+        {kLines,
+         {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "/usr/bin/featherpad", kLines},
+         "",
+         "\n" + lines,
+         0.5},
+        {"Choose a Password",
+         {"/usr/bin/gtk4-demo", "--run=password_entry"},
+         "secret",
+         "Choose a Password",
+         0.52},
     };
     for (const Case& c : cases)
     {
@@ -154,7 +164,7 @@ TEST_F(WindowTextProgram, TextModeCopiesTheTextOfGtk4AndQtPrograms)
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         PickTextAt(POINT{(r.left + r.right) / 2, r.top + LONG((r.bottom - r.top) * c.down)},
                    "window-text-toolkit-" + std::to_string(&c - cases + 1));
-        EXPECT_EQ(PastedWhenIs("\n" + c.text), "\n" + c.text);
+        EXPECT_EQ(PastedWhenIs(c.pasted), c.pasted);
     }
 }
 
