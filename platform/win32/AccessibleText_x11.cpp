@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -26,6 +27,8 @@ constexpr auto kQuietAfterHang = std::chrono::seconds(10);
 constexpr int kMaxCharacters = 1 << 20;
 // Deeper than any real widget tree: a tree that points back into itself ends here.
 constexpr int kMaxDepth = 64;
+// A container with more children is a list or a table, not where a text object hides.
+constexpr int kMaxChildren = 256;
 
 struct Unref
 {
@@ -104,9 +107,46 @@ bool IsTextObject(AtspiAccessible* object, Ref<AtspiText>& content)
     return states && atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE);
 }
 
-// The program's window on the bus that holds the point and comes closest to the X window's
-// outer rectangle (root coordinates); a program's dialogs can lie over its main window.
-Ref<AtspiAccessible> WindowAt(AtspiAccessible* application, POINT at, const RECT& outer, bool& failed)
+// Where a program's places on the bus start. GTK 4 has no screen coordinates: whatever is
+// asked for, it gives a place from its window's top-left.
+struct Placement
+{
+    bool fromWindow = false;
+    RECT client{};            // the X window's inside, root coordinates
+    std::vector<long> shadow; // _GTK_FRAME_EXTENTS: left, right, top, bottom
+    std::wstring title;
+};
+
+bool PlacesFromWindow(AtspiAccessible* application)
+{
+    Errors errors;
+    std::unique_ptr<gchar, FreeMemory> name(atspi_accessible_get_toolkit_name(application, errors.Out()));
+    std::unique_ptr<gchar, FreeMemory> version(
+        atspi_accessible_get_toolkit_version(application, errors.Out()));
+    return !errors.Any() && name && version && std::string_view(name.get()) == "GTK" &&
+           std::string_view(version.get()).substr(0, 2) == "4.";
+}
+
+// The screen point where a window's places start. A client-side frame's shadow lies in the X
+// window around the window's own places: the frame states it where the window manager draws
+// no shadow, else it is an even border.
+POINT OriginOf(const Placement& placement, const AtspiRect& r)
+{
+    if (!placement.fromWindow)
+        return POINT{0, 0};
+    const RECT& c = placement.client;
+    if (placement.shadow.size() == 4)
+        return POINT{LONG(c.left + placement.shadow[0]), LONG(c.top + placement.shadow[2])};
+    return POINT{c.left + std::max(LONG(0), (c.right - c.left - r.width) / 2),
+                 c.top + std::max(LONG(0), (c.bottom - c.top - r.height) / 2)};
+}
+
+// The program's window on the bus that holds the point and comes closest to the X window
+// (its outer rectangle, root coordinates; its inside for a program that places from the
+// window, whose windows all start at one corner, told apart by size and title); a program's
+// dialogs can lie over its main window. origin: where the window's places start.
+Ref<AtspiAccessible> WindowAt(AtspiAccessible* application, POINT at, const RECT& outer,
+                              const Placement& placement, POINT& origin, bool& failed)
 {
     Errors errors;
     const int count = atspi_accessible_get_child_count(application, errors.Out());
@@ -115,6 +155,8 @@ Ref<AtspiAccessible> WindowAt(AtspiAccessible* application, POINT at, const RECT
         failed = true;
         return nullptr;
     }
+    const RECT& near = placement.fromWindow ? placement.client : outer;
+    const AtspiCoordType type = placement.fromWindow ? ATSPI_COORD_TYPE_WINDOW : ATSPI_COORD_TYPE_SCREEN;
     Ref<AtspiAccessible> best;
     long bestDistance = LONG_MAX;
     for (int i = 0; i < count; ++i)
@@ -131,7 +173,7 @@ Ref<AtspiAccessible> WindowAt(AtspiAccessible* application, POINT at, const RECT
         if (!component)
             continue;
         std::unique_ptr<AtspiRect, FreeMemory> extents(
-            atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, errors.Out()));
+            atspi_component_get_extents(component.get(), type, errors.Out()));
         if (errors.Any())
         {
             failed = true;
@@ -139,23 +181,83 @@ Ref<AtspiAccessible> WindowAt(AtspiAccessible* application, POINT at, const RECT
         }
         if (!extents)
             continue;
-        const AtspiRect& r = *extents;
-        if (at.x < r.x || at.y < r.y || at.x >= r.x + r.width || at.y >= r.y + r.height)
+        const POINT start = OriginOf(placement, *extents);
+        const RECT r{start.x + extents->x, start.y + extents->y, start.x + extents->x + extents->width,
+                     start.y + extents->y + extents->height};
+        if (at.x < r.left || at.y < r.top || at.x >= r.right || at.y >= r.bottom)
             continue;
-        const long distance = std::labs(r.x - outer.left) + std::labs(r.y - outer.top) +
-                              std::labs(r.x + r.width - outer.right) +
-                              std::labs(r.y + r.height - outer.bottom);
+        long distance = std::labs(r.left - near.left) + std::labs(r.top - near.top) +
+                        std::labs(r.right - near.right) + std::labs(r.bottom - near.bottom);
+        if (placement.fromWindow)
+        {
+            std::unique_ptr<gchar, FreeMemory> name(atspi_accessible_get_name(window.get(), errors.Out()));
+            if (errors.Any())
+            {
+                failed = true;
+                return nullptr;
+            }
+            if (!name || snap::WideFromUtf8(name.get()) != placement.title)
+                distance += near.right - near.left + near.bottom - near.top;
+        }
         if (distance < bestDistance)
         {
             bestDistance = distance;
             best = std::move(window);
+            origin = start;
         }
     }
     return best;
 }
 
-// The text of the innermost text object at the point inside the program's window.
-bool TextAt(AtspiAccessible* window, POINT at, std::wstring& text)
+// Whether the object is visible and holds the point.
+bool Holds(AtspiAccessible* object, POINT at, AtspiCoordType type, bool& failed)
+{
+    Ref<AtspiComponent> component(atspi_accessible_get_component_iface(object));
+    if (!component)
+        return false;
+    Errors errors;
+    std::unique_ptr<AtspiRect, FreeMemory> r(
+        atspi_component_get_extents(component.get(), type, errors.Out()));
+    failed = errors.Any();
+    if (failed || !r || at.x < r->x || at.y < r->y || at.x >= r->x + r->width || at.y >= r->y + r->height)
+        return false;
+    Ref<AtspiStateSet> states(atspi_accessible_get_state_set(object));
+    return states && atspi_state_set_contains(states.get(), ATSPI_STATE_VISIBLE);
+}
+
+// An object without children that holds no text: Qt answers the look with a copy of a
+// container that lacks the container's children.
+bool Bare(AtspiAccessible* object, bool& failed)
+{
+    Ref<AtspiText> content;
+    if (IsTextObject(object, content))
+        return false;
+    Errors errors;
+    const int count = atspi_accessible_get_child_count(object, errors.Out());
+    failed = errors.Any();
+    return !failed && count == 0;
+}
+
+// The child that holds the point, where the program's own look finds none or a bare one: GTK
+// 4's finds none inside a composite widget (an entry).
+Ref<AtspiAccessible> ChildAt(AtspiAccessible* object, POINT at, AtspiCoordType type, bool& failed)
+{
+    Errors errors;
+    const int count = std::min(atspi_accessible_get_child_count(object, errors.Out()), kMaxChildren);
+    failed = errors.Any();
+    for (int i = 0; !failed && i < count; ++i)
+    {
+        Ref<AtspiAccessible> child(atspi_accessible_get_child_at_index(object, i, errors.Out()));
+        failed = errors.Any();
+        if (!failed && child && Holds(child.get(), at, type, failed))
+            return child;
+    }
+    return nullptr;
+}
+
+// The text of the innermost text object at the point (in the window's places) inside the
+// program's window.
+bool TextAt(AtspiAccessible* window, POINT at, AtspiCoordType type, std::wstring& text)
 {
     std::vector<Ref<AtspiAccessible>> way;
     way.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(window)));
@@ -165,12 +267,21 @@ bool TextAt(AtspiAccessible* window, POINT at, std::wstring& text)
         if (!component)
             break;
         Errors errors;
-        Ref<AtspiAccessible> inner(atspi_component_get_accessible_at_point(
-            component.get(), at.x, at.y, ATSPI_COORD_TYPE_SCREEN, errors.Out()));
+        Ref<AtspiAccessible> inner(
+            atspi_component_get_accessible_at_point(component.get(), at.x, at.y, type, errors.Out()));
         if (errors.Any())
             return false;
-        if (!inner || inner.get() == way.back().get())
-            break;
+        bool failed = false;
+        if (!inner || inner.get() == way.back().get() || Bare(inner.get(), failed))
+        {
+            Ref<AtspiAccessible> child = ChildAt(way.back().get(), at, type, failed);
+            if (child)
+                inner = std::move(child);
+            else if (!inner || inner.get() == way.back().get())
+                break;
+        }
+        if (failed)
+            return false;
         way.push_back(std::move(inner));
     }
     for (auto object = way.rbegin(); object != way.rend(); ++object)
@@ -192,7 +303,7 @@ bool TextAt(AtspiAccessible* window, POINT at, std::wstring& text)
     return false;
 }
 
-bool TextOfProcess(unsigned long pid, POINT at, const RECT& outer, std::wstring& text)
+bool TextOfProcess(unsigned long pid, POINT at, const RECT& outer, Placement placement, std::wstring& text)
 {
     Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
     if (!desktop)
@@ -212,10 +323,13 @@ bool TextOfProcess(unsigned long pid, POINT at, const RECT& outer, std::wstring&
         Errors gone;
         if (atspi_accessible_get_process_id(application.get(), gone.Out()) != pid || gone.Any())
             continue;
+        placement.fromWindow = PlacesFromWindow(application.get());
         bool failed = false;
-        Ref<AtspiAccessible> window = WindowAt(application.get(), at, outer, failed);
+        POINT origin{};
+        Ref<AtspiAccessible> window = WindowAt(application.get(), at, outer, placement, origin, failed);
         if (window)
-            return TextAt(window.get(), at, text);
+            return TextAt(window.get(), POINT{at.x - origin.x, at.y - origin.y},
+                          placement.fromWindow ? ATSPI_COORD_TYPE_WINDOW : ATSPI_COORD_TYPE_SCREEN, text);
         if (failed)
             return false;
     }
@@ -236,7 +350,9 @@ bool GetAccessibleText(HWND window, POINT point, std::wstring& text)
     if (!pid || pid == static_cast<unsigned long>(getpid()))
         return false;
     RECT outer{};
-    if (!x11::GetForeignWindowRect(topLevel, &outer))
+    POINT inside{};
+    SIZE size{};
+    if (!x11::GetForeignWindowRect(topLevel, &outer) || !x11::GetForeignClientArea(topLevel, &inside, &size))
         return false;
     const auto quiet = QuietUntil().find(pid);
     if (quiet != QuietUntil().end())
@@ -251,8 +367,13 @@ bool GetAccessibleText(HWND window, POINT point, std::wstring& text)
     const POINT at{point.x + origin.x, point.y + origin.y};
     outer =
         RECT{outer.left + origin.x, outer.top + origin.y, outer.right + origin.x, outer.bottom + origin.y};
+    Placement placement;
+    placement.client = RECT{inside.x + origin.x, inside.y + origin.y, inside.x + origin.x + size.cx,
+                            inside.y + origin.y + size.cy};
+    x11::GetForeignLongs(topLevel, "_GTK_FRAME_EXTENTS", placement.shadow, 4);
+    placement.title = x11::GetForeignWindowTitle(topLevel);
     const Clock::time_point start = Clock::now();
-    if (TextOfProcess(pid, at, outer, text))
+    if (TextOfProcess(pid, at, outer, placement, text))
         return true;
     text.clear();
     // Not every call reports its time-out (a state set comes back empty): a look that found

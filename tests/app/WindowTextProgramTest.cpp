@@ -3,7 +3,9 @@
 // ("CaptureScrollWindow" 2), the pointer moved over the text and a click; the clipboard read
 // with xclip. With an accessibility bus of the test's own (started before the dialogs, as a
 // desktop session starts one) the entry and the text view give their exact lines; without
-// one, the dialog gives its title as any window does.
+// one, the dialog gives its title as any window does. GTK 4's and Qt's applications (gtk4-demo,
+// GTK 4's print editor, the Qt editor FeatherPad) are given the bus's session bus, as a desktop
+// gives its programs; Qt with its accessibility on.
 #include "tests/app/ProgramWorld.h"
 #include "tests/support/RootScreenshot.h"
 #include "tests/support/ShellCommand.h"
@@ -111,6 +113,59 @@ TEST_F(WindowTextProgram, TextModeCopiesTheEntryAndTheTextViewOfAGtkProgram)
     PickTextAt(POINT{at.x, at.y + 20}, "window-text-gtk-text-view");
     const std::string lines = Read(kLines);
     EXPECT_EQ(PastedWhenIs("\n" + lines), "\n" + lines);
+}
+
+// Text typed into GTK 4's entry, and the lines of a file opened in GTK 4's text view and in
+// Qt's, exactly; GTK 4's password entry, in a window with a frame of its own, gives the title. The pointer
+// goes where a person sees the text: this process's own look at the bus would still go to the bus of the test
+// before.
+TEST_F(WindowTextProgram, TextModeCopiesTheTextOfGtk4AndQtPrograms)
+{
+    AccessibilityBus bus;
+    ASSERT_TRUE(bus.Running()) << "the accessibility bus did not start: " << bus.Log();
+    StartProgram();
+    const std::string typed = "typed into GTK 4, 42";
+    const std::string lines = Read(kLines);
+    const std::string session = "DBUS_SESSION_BUS_ADDRESS=" + bus.SessionAddress();
+    struct Case
+    {
+        std::string title;
+        std::vector<std::string> command;
+        std::string typed, pasted;
+        double down; // where the text object is, as a part of the window's outer height
+    };
+    const Case cases[] = {
+        {"Undo and Redo", {"/usr/bin/gtk4-demo", "--run=entry_undo"}, typed, "\n" + typed, 0.7},
+        {"GTK Print Editor \u2014 lines.txt", {"/usr/bin/gtk4-print-editor", kLines}, "", "\n" + lines, 0.5},
+        {kLines,
+         {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "/usr/bin/featherpad", kLines},
+         "",
+         "\n" + lines,
+         0.5},
+        {"Choose a Password",
+         {"/usr/bin/gtk4-demo", "--run=password_entry"},
+         "secret",
+         "Choose a Password",
+         0.52},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        std::vector<std::string> command{"/usr/bin/env", session};
+        command.insert(command.end(), c.command.begin(), c.command.end());
+        ProgramWindow program(c.title, command);
+        ASSERT_TRUE(program.Handle()) << "the window did not show";
+        if (!c.typed.empty())
+        {
+            ASSERT_TRUE(Succeeds("xdotool type --delay 5 '" + c.typed + "'"));
+        }
+        const RECT r = program.Rect();
+        // Time for the program to register its window's objects on the bus.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        PickTextAt(POINT{(r.left + r.right) / 2, r.top + LONG((r.bottom - r.top) * c.down)},
+                   "window-text-toolkit-" + std::to_string(&c - cases + 1));
+        EXPECT_EQ(PastedWhenIs(c.pasted), c.pasted);
+    }
 }
 
 TEST_F(WindowTextProgram, WithoutAnAccessibilityBusTextModeCopiesTheTitle)

@@ -2,9 +2,10 @@
 // one: a session bus of its own (dbus-run-session) running at-spi-bus-launcher, which starts
 // the accessibility bus (and its registry) and announces it on the root window (AT_SPI_BUS).
 // GTK programs started afterwards on that display register there, and the layer finds it
-// there. The environment is cleared of everything that would point elsewhere (another
-// session's bus, GTK's switches that keep its bridge off). Ended, and its announcement gone
-// with it, when the object goes; its output goes to accessibility-bus.log in HOME. The bus
+// there. Programs that register only through a session bus (GTK 4 and Qt applications) are
+// given SessionAddress(), as a desktop session gives its programs. The environment is cleared of everything
+// that would point elsewhere (another session's bus, GTK's switches that keep its bridge off). Ended, and its
+// announcement gone with it, when the object goes; its output goes to accessibility-bus.log in HOME. The bus
 // sees the system's data folders (XDG_DATA_DIRS) for its settings schemas.
 #pragma once
 
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -34,6 +36,7 @@ public:
     AccessibilityBus()
     {
         UnsetOtherBuses();
+        std::remove(m_session.c_str());
         const std::string log =
             std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/accessibility-bus.log";
         posix_spawn_file_actions_t actions;
@@ -47,8 +50,9 @@ public:
         // registry end together.
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
         posix_spawnattr_setpgroup(&attributes, 0);
-        const char* argv[] = {"dbus-run-session", "--", "/usr/libexec/at-spi-bus-launcher",
-                              "--launch-immediately", nullptr};
+        const std::string launch = "printf %s \"$DBUS_SESSION_BUS_ADDRESS\" > '" + m_session +
+                                   "'; exec /usr/libexec/at-spi-bus-launcher --launch-immediately";
+        const char* argv[] = {"dbus-run-session", "--", "/bin/sh", "-c", launch.c_str(), nullptr};
         // The launcher reads the desktop's accessibility settings: it needs the system's
         // settings schemas, which a test's private data folders do not hold.
         std::vector<std::string> variables{"XDG_DATA_DIRS=/usr/local/share:/usr/share"};
@@ -86,6 +90,12 @@ public:
     AccessibilityBus& operator=(const AccessibilityBus&) = delete;
 
     bool Running() const { return m_running; }
+    // The address of the bus's session bus.
+    std::string SessionAddress() const
+    {
+        std::ifstream in(m_session);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     // What the bus and its launcher wrote, for a test to say why it did not start.
     std::string Log() const
     {
@@ -141,6 +151,8 @@ private:
 
     std::string m_log =
         std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/accessibility-bus.log";
+    std::string m_session =
+        std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/accessibility-session-bus";
     pid_t m_pid = -1;
     bool m_running = false;
 };

@@ -1,11 +1,13 @@
-// zenity, a GTK 3 program that no one here wrote, showing a dialog with a text object: an
-// entry (--entry), a text view (--text-info) or a password entry (--password). The dialog is
-// found by its title among the display's windows; the program is ended when the object goes.
+// A program that no one here wrote, started as a program of the desktop, and its window, found
+// by its title among the display's windows; the program is ended when the object goes.
+// ZenityWindow: zenity, a GTK 3 program, showing a dialog with a text object: an entry
+// (--entry), a text view (--text-info) or a password entry (--password).
 // FindTextPoint walks down the middle of a window and stops at the first point where the
 // layer reads a text object on the accessibility bus.
 #pragma once
 
 #include "platform/win32/AccessibleText.h"
+#include "platform/win32/TextConv.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowList.h"
 
@@ -21,14 +23,12 @@
 
 namespace snaptest
 {
-class ZenityWindow
+class ProgramWindow
 {
 public:
-    // arguments: zenity's, after the title; the dialog is waited for up to 20 seconds.
-    ZenityWindow(const std::string& title, const std::vector<std::string>& arguments) : m_title(title)
+    // The window is waited for up to 20 seconds.
+    ProgramWindow(const std::string& title, const std::vector<std::string>& argv) : m_title(title)
     {
-        std::vector<std::string> argv{"/usr/bin/zenity", "--title=" + title};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
         // As a program of the desktop, it sees the system's data (its icons' types).
         const char* dataDirs = std::getenv("XDG_DATA_DIRS");
         const std::string saved = dataDirs ? dataDirs : "";
@@ -45,7 +45,7 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
-    ~ZenityWindow()
+    ~ProgramWindow()
     {
         if (m_program->WaitFor(0) == -2)
         {
@@ -53,8 +53,8 @@ public:
             m_program->Wait();
         }
     }
-    ZenityWindow(const ZenityWindow&) = delete;
-    ZenityWindow& operator=(const ZenityWindow&) = delete;
+    ProgramWindow(const ProgramWindow&) = delete;
+    ProgramWindow& operator=(const ProgramWindow&) = delete;
 
     HWND Handle() const { return m_window; }
     pid_t Pid() const { return m_program->Pid(); }
@@ -72,7 +72,7 @@ public:
         {
             std::wstring title;
             HWND found;
-        } search{std::wstring(title.begin(), title.end()), nullptr};
+        } search{snap::WideFromUtf8(title), nullptr};
         EnumWindows(
             [](HWND window, LPARAM data)
             {
@@ -94,6 +94,25 @@ private:
     std::string m_title;
     std::unique_ptr<ChildProcess> m_program;
     HWND m_window = nullptr;
+};
+
+class ZenityWindow : public ProgramWindow
+{
+public:
+    // arguments: zenity's, after the title.
+    ZenityWindow(const std::string& title, const std::vector<std::string>& arguments)
+        : ProgramWindow(title, Command(title, arguments))
+    {
+    }
+
+private:
+    static std::vector<std::string> Command(const std::string& title,
+                                            const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> argv{"/usr/bin/zenity", "--title=" + title};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return argv;
+    }
 };
 
 // The first point down the middle of the window's client area, every 4 pixels, where the
