@@ -15,16 +15,30 @@ CPdfFreeTypedFontInfo::CPdfFreeTypedFontInfo(const uint8_t* data, size_t length)
     try
     {
         if (data && length)
-            m_bytes.assign(reinterpret_cast<const char*>(data), length);
+        {
+            auto copy = std::make_shared<const std::string>(reinterpret_cast<const char*>(data), length);
+            m_bytes = *copy;
+            m_holder = std::move(copy);
+        }
     }
     catch (...)
     {
-        m_bytes.clear();
+        m_holder.reset();
+        m_bytes = {};
     }
     LoadOrReset();
 }
 
-CPdfFreeTypedFontInfo::CPdfFreeTypedFontInfo(std::string&& bytes) : m_bytes(std::move(bytes))
+CPdfFreeTypedFontInfo::CPdfFreeTypedFontInfo(std::string&& bytes)
+{
+    auto kept = std::make_shared<const std::string>(std::move(bytes));
+    m_bytes = *kept;
+    m_holder = std::move(kept);
+    LoadOrReset();
+}
+
+CPdfFreeTypedFontInfo::CPdfFreeTypedFontInfo(std::shared_ptr<const void> holder, std::string_view bytes)
+    : m_holder(std::move(holder)), m_bytes(bytes)
 {
     LoadOrReset();
 }
@@ -122,7 +136,7 @@ const uint8_t* CPdfFreeTypedFontInfo::GetFontData()
 
 void CPdfFreeTypedFontInfo::GetFontFile(std::string& bytes, int& format)
 {
-    bytes = m_bytes;
+    bytes.assign(m_bytes);
     if (m_face)
         format = m_face->GetFontFormat();
 }
@@ -234,21 +248,18 @@ Info* CreateFromGdi(const LOGFONTW* request, double* descent, int (*test)(const 
         {
             // The selected face, never the whole collection it may belong to: embedding a
             // collection, or its first face in place of the requested one, would be wrong.
-            const DWORD size = GetFontData(dc, 0, 0, nullptr, 0);
-            if (size != 0 && size != GDI_ERROR)
+            // Its bytes are shared with the GDI layer, not copied: a CJK face is megabytes.
+            GdiFontBytes bytes;
+            if (GetFontBytes(dc, 0, bytes) && bytes.size != 0)
             {
-                // Read straight into the object's own bytes: a CJK face is megabytes.
-                std::string bytes(size, '\0');
-                if (GetFontData(dc, 0, 0, bytes.data(), size) == size)
+                info = new Info(bytes.holder,
+                                std::string_view(reinterpret_cast<const char*>(bytes.data), bytes.size));
+                if (descent)
+                    *descent = info->GetDescent();
+                if (!test(info->GetFontData(), info->GetFontDataSize()))
                 {
-                    info = new Info(std::move(bytes));
-                    if (descent)
-                        *descent = info->GetDescent();
-                    if (!test(info->GetFontData(), info->GetFontDataSize()))
-                    {
-                        info->Release();
-                        info = nullptr;
-                    }
+                    info->Release();
+                    info = nullptr;
                 }
             }
         }

@@ -1,9 +1,9 @@
-// Font information objects over a private copy of a system font's bytes, measured through
-// a FreeType face (FreeTypeFont.h).
+// Font information objects over a system font's bytes (a private copy, or bytes shared
+// read-only with the GDI layer), measured through a FreeType face (FreeTypeFont.h).
 //
 // CPdfFreeTypedFontInfo calls for an embedded composite font; CPdfTrueTypeFontInfo, the
 // same data, for a simple (non-embedded) TrueType font. Both are made from bytes (copied,
-// or taken over as a string) or from a GDI font request (CreateFreeTypedFontInfo,
+// taken over as a string, or kept by a holder) or from a GDI font request (CreateFreeTypedFontInfo,
 // CreateTrueTypeFontInfo). Bytes that FreeType cannot open still give an object: its
 // metrics keep their defaults and every face-backed operation answers false, 0 or null.
 //
@@ -18,7 +18,9 @@
 
 #include "pdf/fonts/PdfFontInfo.h"
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 struct tagLOGFONTW;
 typedef tagLOGFONTW LOGFONTW;
@@ -32,6 +34,8 @@ class CPdfFreeTypedFontInfo : public CPdfFontInfo
 public:
     CPdfFreeTypedFontInfo(const uint8_t* data, size_t length);
     explicit CPdfFreeTypedFontInfo(std::string&& bytes);
+    // Bytes kept by holder, read in place.
+    CPdfFreeTypedFontInfo(std::shared_ptr<const void> holder, std::string_view bytes);
     ~CPdfFreeTypedFontInfo() override;
 
     bool GetGlyphWidth(const char* glyphName, double& width) override;
@@ -70,7 +74,8 @@ protected:
     // Load, leaving an object without a face when it throws.
     void LoadOrReset();
 
-    std::string m_bytes;
+    std::shared_ptr<const void> m_holder; // keeps m_bytes
+    std::string_view m_bytes;
     CFreeTypeFont* m_face = nullptr;
     const char* m_familyName = nullptr; // owned by the face
 };

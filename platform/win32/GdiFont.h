@@ -7,7 +7,8 @@
 // nearest installed font. Which fonts exist follows fontconfig's own configuration; tests
 // point FONTCONFIG_FILE at a configuration that lists only their fixture fonts.
 //
-// GetFontData reads the selected font's file on first use and keeps it with the font:
+// GetFontData maps the selected font's file on first use (one read-only mapping per file
+// for the process, made again when the file on disk changes) and keeps it with the font:
 //   table 0        the selected face as a font file of its own: the whole file, or for a
 //                  face of a collection its tables under a directory of their own (never
 //                  the whole collection);
@@ -28,6 +29,10 @@
 
 #include "platform/win32/Gdi.h"
 #include "platform/win32/WinTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 
 constexpr int LF_FACESIZE = 32;
 
@@ -88,6 +93,17 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
                   DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
                   DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName);
 DWORD GetFontData(HDC hdc, DWORD table, DWORD offset, LPVOID buffer, DWORD size);
+
+// The bytes GetFontData gives for table from offset 0, shared instead of copied: they stay
+// valid while holder lives, also after the font and the DC are freed. False where
+// GetFontData gives GDI_ERROR.
+struct GdiFontBytes
+{
+    std::shared_ptr<const void> holder;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+};
+bool GetFontBytes(HDC hdc, DWORD table, GdiFontBytes& bytes);
 
 // Text. Heights follow LOGFONTW: negative is the character (em) height in pixels, positive
 // the cell height (ascent + descent), 0 a cell of 16 pixels. Escapement, in tenths of a

@@ -1,21 +1,22 @@
 // Logical fonts over fontconfig; font bytes straight from the matched file. The font's
-// file is read once, on the first GetFontData, and a face of a collection is cut out of it
-// as a font file of its own, so callers never see another face's tables.
+// file is mapped on the first GetFontData, and a face of a collection is cut out of it as a
+// font file of its own, so callers never see another face's tables.
 #include "platform/win32/GdiFont.h"
 
 #include "platform/win32/TextConv.h"
+#include "platform/win32/detail/FontFiles.h"
 #include "platform/win32/detail/GdiObjects.h"
 
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,14 @@ namespace
 {
 FcConfig* g_config = nullptr;
 
-uint32_t Be32(const std::vector<uint8_t>& b, size_t at)
+using Bytes = std::span<const uint8_t>;
+
+uint32_t Be32(Bytes b, size_t at)
 {
     return static_cast<uint32_t>(b[at]) << 24 | static_cast<uint32_t>(b[at + 1]) << 16 |
            static_cast<uint32_t>(b[at + 2]) << 8 | b[at + 3];
 }
-uint16_t Be16(const std::vector<uint8_t>& b, size_t at)
+uint16_t Be16(Bytes b, size_t at)
 {
     return static_cast<uint16_t>(b[at] << 8 | b[at + 1]);
 }
@@ -44,31 +47,76 @@ void PutBe16(std::vector<uint8_t>& b, uint32_t v)
     b.push_back(static_cast<uint8_t>(v >> 8));
     b.push_back(static_cast<uint8_t>(v));
 }
-bool Fits(const std::vector<uint8_t>& b, size_t at, size_t count)
+bool Fits(Bytes b, size_t at, size_t count)
 {
     return at <= b.size() && count <= b.size() - at;
 }
 
+// The face's tables under a directory of their own, in the face's own tag order.
+std::vector<uint8_t> CutOutFace(Bytes b, size_t directory, const FontObject& font)
+{
+    std::vector<uint8_t> out;
+    const uint16_t numTables = Be16(b, directory + 4);
+    PutBe32(out, Be32(b, directory));
+    const uint32_t n = static_cast<uint32_t>(font.tables.size());
+    uint32_t power = 1, log2 = 0;
+    while (power * 2 <= n)
+    {
+        power *= 2;
+        ++log2;
+    }
+    PutBe16(out, n);
+    PutBe16(out, 16 * power);
+    PutBe16(out, log2);
+    PutBe16(out, 16 * n - 16 * power);
+    size_t at = 12 + 16 * size_t(n);
+    for (uint16_t i = 0; i < numTables; ++i)
+    {
+        const size_t entry = directory + 12 + 16 * size_t(i);
+        if (font.tables.find(Be32(b, entry))->second.first != Be32(b, entry + 8))
+            continue; // a repeated tag: the first entry counts
+        PutBe32(out, Be32(b, entry));
+        PutBe32(out, Be32(b, entry + 4));
+        PutBe32(out, static_cast<uint32_t>(at));
+        PutBe32(out, Be32(b, entry + 12));
+        at += (size_t(Be32(b, entry + 12)) + 3) & ~size_t(3);
+    }
+    // A CJK face is megabytes: grown piece by piece it would be copied over and over.
+    out.reserve(at);
+    for (uint16_t i = 0; i < numTables; ++i)
+    {
+        const size_t entry = directory + 12 + 16 * size_t(i);
+        const auto& [offset, length] = font.tables.find(Be32(b, entry))->second;
+        if (offset != Be32(b, entry + 8))
+            continue;
+        out.insert(out.end(), b.begin() + offset, b.begin() + offset + length);
+        out.resize((out.size() + 3) & ~size_t(3), 0);
+    }
+    return out;
+}
+
+// Faces cut out of a collection, shared while in use: a document's fonts, its measuring and
+// its embedding all ask for the same face. Used with the lock held.
+struct CutFace
+{
+    std::weak_ptr<const MappedFontFile> file;
+    std::weak_ptr<const std::vector<uint8_t>> face;
+};
+std::map<std::pair<std::string, int>, CutFace> g_cutFaces;
+
 } // namespace
 
-// Reads the file and the selected face's directory. A face whose directory or tables run
-// outside the file is unreadable as a whole.
+// Maps the file and reads the selected face's directory. A face whose directory or tables
+// run outside the file is unreadable as a whole.
 bool LoadFontFile(FontObject& font)
 {
     if (font.loaded)
         return font.readable;
     font.loaded = true;
-    std::ifstream in(font.path, std::ios::binary | std::ios::ate);
-    if (!in)
+    const std::shared_ptr<const MappedFontFile> mapped = MapFontFile(font.path, kGdiMaxFontFileSize);
+    if (!mapped)
         return false;
-    const std::streamoff size = in.tellg();
-    if (size <= 0 || size > static_cast<std::streamoff>(kGdiMaxFontFileSize))
-        return false;
-    font.file.resize(static_cast<size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(font.file.data()), size))
-        return false;
-    const std::vector<uint8_t>& b = font.file;
+    const Bytes b(mapped->data(), mapped->size());
     if (!Fits(b, 0, 12))
         return false;
     size_t directory = 0;
@@ -94,47 +142,19 @@ bool LoadFontFile(FontObject& font)
             return false;
         font.tables.emplace(Be32(b, entry), std::make_pair(size_t(offset), size_t(length)));
     }
+    font.file = GdiFontBytes{mapped, mapped->data(), mapped->size()};
     if (!font.collection)
         font.faceFile = font.file;
     else
     {
-        // The face's tables under a directory of their own, in the face's own tag order.
-        std::vector<uint8_t>& out = font.faceFile;
-        PutBe32(out, Be32(b, directory));
-        const uint32_t n = static_cast<uint32_t>(font.tables.size());
-        uint32_t power = 1, log2 = 0;
-        while (power * 2 <= n)
+        CutFace& cut = g_cutFaces[{font.path, font.faceIndex}];
+        std::shared_ptr<const std::vector<uint8_t>> face = cut.face.lock();
+        if (!face || cut.file.lock() != mapped)
         {
-            power *= 2;
-            ++log2;
+            face = std::make_shared<const std::vector<uint8_t>>(CutOutFace(b, directory, font));
+            cut = CutFace{mapped, face};
         }
-        PutBe16(out, n);
-        PutBe16(out, 16 * power);
-        PutBe16(out, log2);
-        PutBe16(out, 16 * n - 16 * power);
-        size_t at = 12 + 16 * size_t(n);
-        for (uint16_t i = 0; i < numTables; ++i)
-        {
-            const size_t entry = directory + 12 + 16 * size_t(i);
-            if (font.tables.find(Be32(b, entry))->second.first != Be32(b, entry + 8))
-                continue; // a repeated tag: the first entry counts
-            PutBe32(out, Be32(b, entry));
-            PutBe32(out, Be32(b, entry + 4));
-            PutBe32(out, static_cast<uint32_t>(at));
-            PutBe32(out, Be32(b, entry + 12));
-            at += (size_t(Be32(b, entry + 12)) + 3) & ~size_t(3);
-        }
-        // A CJK face is megabytes: grown piece by piece it would be copied over and over.
-        out.reserve(at);
-        for (uint16_t i = 0; i < numTables; ++i)
-        {
-            const size_t entry = directory + 12 + 16 * size_t(i);
-            const auto& [offset, length] = font.tables.find(Be32(b, entry))->second;
-            if (offset != Be32(b, entry + 8))
-                continue;
-            out.insert(out.end(), b.begin() + offset, b.begin() + offset + length);
-            out.resize((out.size() + 3) & ~size_t(3), 0);
-        }
+        font.faceFile = GdiFontBytes{face, face->data(), face->size()};
     }
     font.readable = true;
     return true;
@@ -230,21 +250,6 @@ bool ResolveFont(const LOGFONTW& request, FontObject& font)
     return found;
 }
 
-namespace
-{
-DWORD CopyOut(const uint8_t* data, size_t total, DWORD offset, LPVOID buffer, DWORD size)
-{
-    if (offset > total)
-        return GDI_ERROR;
-    const size_t left = total - offset;
-    if (!buffer || size == 0)
-        return static_cast<DWORD>(left);
-    const size_t count = std::min<size_t>(left, size);
-    std::memcpy(buffer, data + offset, count);
-    return static_cast<DWORD>(count);
-}
-} // namespace
-
 } // namespace snap::gdi
 
 using namespace snap::gdi;
@@ -284,26 +289,56 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
     return CreateFontIndirectW(&lf);
 }
 
+namespace
+{
+// The bytes of table (0, "ttcf" or a tag) of the DC's font; false as GetFontData fails.
+bool FontBytesOf(HDC hdc, DWORD table, GdiFontBytes& bytes)
+{
+    DcObject* dc = LiveDc(hdc);
+    if (!dc || !dc->state.font)
+        return false;
+    FontObject& font = *dc->state.font;
+    if (!LoadFontFile(font))
+        return false;
+    if (table == 0)
+        bytes = font.faceFile;
+    else if (table == GdiTableTag("ttcf"))
+    {
+        if (!font.collection)
+            return false;
+        bytes = font.file;
+    }
+    else
+    {
+        // The DWORD holds the tag bytes in little-endian order; the directory stores them
+        // in file order.
+        const uint32_t tag =
+            (table & 0xFF) << 24 | (table >> 8 & 0xFF) << 16 | (table >> 16 & 0xFF) << 8 | table >> 24;
+        auto it = font.tables.find(tag);
+        if (it == font.tables.end())
+            return false;
+        bytes = GdiFontBytes{font.file.holder, font.file.data + it->second.first, it->second.second};
+    }
+    return true;
+}
+} // namespace
+
 DWORD GetFontData(HDC hdc, DWORD table, DWORD offset, LPVOID buffer, DWORD size)
 {
     std::lock_guard guard(Lock());
-    DcObject* dc = LiveDc(hdc);
-    if (!dc || !dc->state.font)
+    GdiFontBytes bytes;
+    if (!FontBytesOf(hdc, table, bytes) || offset > bytes.size)
         return GDI_ERROR;
-    FontObject& font = *dc->state.font;
-    if (!LoadFontFile(font))
-        return GDI_ERROR;
-    if (table == 0)
-        return CopyOut(font.faceFile.data(), font.faceFile.size(), offset, buffer, size);
-    if (table == GdiTableTag("ttcf"))
-        return font.collection ? CopyOut(font.file.data(), font.file.size(), offset, buffer, size)
-                               : GDI_ERROR;
-    // The DWORD holds the tag bytes in little-endian order; the directory stores them in
-    // file order.
-    const uint32_t tag =
-        (table & 0xFF) << 24 | (table >> 8 & 0xFF) << 16 | (table >> 16 & 0xFF) << 8 | table >> 24;
-    auto it = font.tables.find(tag);
-    if (it == font.tables.end())
-        return GDI_ERROR;
-    return CopyOut(font.file.data() + it->second.first, it->second.second, offset, buffer, size);
+    const size_t left = bytes.size - offset;
+    if (!buffer || size == 0)
+        return static_cast<DWORD>(left);
+    const size_t count = std::min<size_t>(left, size);
+    std::memcpy(buffer, bytes.data + offset, count);
+    return static_cast<DWORD>(count);
+}
+
+bool GetFontBytes(HDC hdc, DWORD table, GdiFontBytes& bytes)
+{
+    std::lock_guard guard(Lock());
+    return FontBytesOf(hdc, table, bytes);
 }

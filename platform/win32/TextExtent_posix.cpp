@@ -14,7 +14,7 @@ namespace
 {
 struct Face
 {
-    std::vector<uint8_t> bytes;
+    GdiFontBytes bytes; // shared with the layer's font objects
     FT_Face face = nullptr;
 };
 
@@ -39,21 +39,16 @@ FT_Face FaceOf(const LOGFONTW& font)
     if (dc && handle)
     {
         const HGDIOBJ old = SelectObject(dc, handle);
-        const DWORD size = GetFontData(dc, 0, 0, nullptr, 0);
-        if (size != GDI_ERROR && size > 0)
-        {
-            slot->bytes.resize(size);
-            if (GetFontData(dc, 0, 0, slot->bytes.data(), size) != size)
-                slot->bytes.clear();
-        }
+        if (!GetFontBytes(dc, 0, slot->bytes))
+            slot->bytes = {};
         SelectObject(dc, old);
     }
     if (handle)
         DeleteObject(handle);
     if (dc)
         DeleteDC(dc);
-    if (!slot->bytes.empty() &&
-        FT_New_Memory_Face(g_library, slot->bytes.data(), static_cast<FT_Long>(slot->bytes.size()), 0,
+    if (slot->bytes.size != 0 &&
+        FT_New_Memory_Face(g_library, slot->bytes.data, static_cast<FT_Long>(slot->bytes.size), 0,
                            &slot->face) != 0)
         slot->face = nullptr;
     return slot->face;

@@ -124,8 +124,8 @@ struct FontObject : Object
     int faceIndex = 0;
     bool loaded = false;
     bool readable = false;
-    std::vector<uint8_t> file;     // the whole file
-    std::vector<uint8_t> faceFile; // the selected face as a font file
+    GdiFontBytes file;     // the whole file (FontFiles.h)
+    GdiFontBytes faceFile; // the selected face as a font file: the file, or cut out of it
     bool collection = false;
     std::map<uint32_t, std::pair<size_t, size_t>> tables; // tag (big-endian) -> offset, length
     FontFace* face = nullptr;

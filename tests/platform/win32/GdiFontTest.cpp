@@ -1,10 +1,19 @@
 #include "platform/win32/GdiFont.h"
 
+#include "platform/win32/detail/FontFiles.h"
 #include "tests/support/FixtureFonts.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
 
 using SnapTestFonts::FixturePath;
 using SnapTestFonts::ReadBytes;
@@ -108,6 +117,153 @@ TEST(GdiFont, CollectionFaceIsCutOut)
     }
     Selected one(Request(L"Snap Fixture One"));
     EXPECT_NE(Data(one.dc, GdiTableTag("glyf")), Data(s.dc, GdiTableTag("glyf")));
+}
+
+std::vector<uint8_t> Shared(HDC dc, DWORD table)
+{
+    GdiFontBytes bytes;
+    if (!GetFontBytes(dc, table, bytes))
+        return {};
+    EXPECT_NE(bytes.holder, nullptr);
+    return std::vector<uint8_t>(bytes.data, bytes.data + bytes.size);
+}
+
+uint32_t Be32(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+
+// Each table of face in the file, as the file's own directory places it.
+std::map<std::string, std::vector<uint8_t>> TablesOf(const std::vector<uint8_t>& file, uint32_t face)
+{
+    const size_t directory = Be32(file, 0) == 0x74746366 ? Be32(file, 12 + 4 * face) : 0;
+    std::map<std::string, std::vector<uint8_t>> tables;
+    for (size_t i = 0, n = size_t(file[directory + 4] << 8 | file[directory + 5]); i < n; ++i)
+    {
+        const size_t entry = directory + 12 + 16 * i;
+        const size_t offset = Be32(file, entry + 8), length = Be32(file, entry + 12);
+        tables.emplace(std::string(file.begin() + entry, file.begin() + entry + 4),
+                       std::vector<uint8_t>(file.begin() + offset, file.begin() + offset + length));
+    }
+    return tables;
+}
+
+TEST(GdiFont, BytesAreTheFilesOwnCopiedOrShared)
+{
+    struct Case
+    {
+        const wchar_t* family;
+        std::string path;
+        uint32_t face;
+    };
+    for (const Case& c : {Case{L"DejaVu Sans", SnapTestFonts::kDejaVuSans, 0},
+                          Case{L"Snap Fixture Two", FixturePath("two-faces.ttc"), 1}})
+    {
+        SCOPED_TRACE(c.path);
+        const std::vector<uint8_t> file = ReadBytes(c.path);
+        const bool collection = c.face != 0;
+        std::vector<uint8_t> face;
+        GdiFontBytes kept;
+        {
+            Selected s(Request(c.family));
+            const auto tables = TablesOf(file, c.face);
+            ASSERT_FALSE(tables.empty());
+            for (const auto& [tag, bytes] : tables)
+            {
+                const DWORD table = DWORD(uint8_t(tag[0])) | DWORD(uint8_t(tag[1])) << 8 |
+                                    DWORD(uint8_t(tag[2])) << 16 | DWORD(uint8_t(tag[3])) << 24;
+                EXPECT_EQ(Data(s.dc, table), bytes) << tag;
+                EXPECT_EQ(Shared(s.dc, table), bytes) << tag;
+            }
+            face = Data(s.dc, 0);
+            EXPECT_EQ(Shared(s.dc, 0), face);
+            if (!collection)
+            {
+                EXPECT_EQ(face, file);
+            }
+            EXPECT_EQ(Data(s.dc, GdiTableTag("ttcf")), collection ? file : std::vector<uint8_t>{});
+            EXPECT_EQ(Shared(s.dc, GdiTableTag("ttcf")), collection ? file : std::vector<uint8_t>{});
+            ASSERT_TRUE(GetFontBytes(s.dc, 0, kept));
+        }
+        // The shared bytes outlive the font and the DC.
+        EXPECT_EQ(std::vector<uint8_t>(kept.data, kept.data + kept.size), face);
+    }
+    GdiFontBytes none;
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_FALSE(GetFontBytes(dc, 0, none)); // the stock font has no data
+    DeleteDC(dc);
+    EXPECT_FALSE(GetFontBytes(dc, 0, none));
+}
+
+// A font file changed on disk is read again by the fonts made after the change; fonts made
+// before keep the bytes they had when the file was replaced.
+TEST(GdiFont, ChangedFileIsReadAgain)
+{
+    namespace fs = std::filesystem;
+    const char* conf = std::getenv("FONTCONFIG_FILE");
+    ASSERT_NE(conf, nullptr);
+    const fs::path link = fs::path(conf).parent_path() / "fonts" / "DejaVuSans.ttf";
+    const fs::path copy = fs::path(conf).parent_path() / "DejaVuSans-changed.ttf";
+    std::vector<uint8_t> changed = ReadBytes(SnapTestFonts::kDejaVuSans);
+    changed[changed.size() - 1] ^= 0xFF; // the last byte of the last table's padding or data
+    std::ofstream(copy, std::ios::binary)
+        .write(reinterpret_cast<const char*>(changed.data()), std::streamsize(changed.size()));
+    Selected before(Request(L"DejaVu Sans"));
+    const std::vector<uint8_t> original = Data(before.dc, 0);
+    ASSERT_EQ(original, ReadBytes(SnapTestFonts::kDejaVuSans));
+    fs::remove(link);
+    fs::create_symlink(copy, link);
+    {
+        Selected after(Request(L"DejaVu Sans"));
+        EXPECT_EQ(Data(after.dc, 0), changed);
+    }
+    EXPECT_EQ(Data(before.dc, 0), original);
+    fs::remove(link);
+    fs::create_symlink(SnapTestFonts::kDejaVuSans, link);
+    fs::remove(copy);
+    Selected restored(Request(L"DejaVu Sans"));
+    EXPECT_EQ(Data(restored.dc, 0), original);
+}
+
+// Each way a file changes on disk: one unchanged file is mapped once for the process.
+TEST(FontFiles, MappedAgainWhenTheFileChanges)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("snap-font-files-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "font.bin").string();
+    auto write = [](const std::string& to, const std::string& text)
+    { std::ofstream(to, std::ios::binary | std::ios::trunc) << text; };
+    auto text = [](const std::shared_ptr<const snap::gdi::MappedFontFile>& file)
+    {
+        return file ? std::string(reinterpret_cast<const char*>(file->data()), file->size())
+                    : std::string("<none>");
+    };
+    write(path, "first");
+    const auto first = snap::gdi::MapFontFile(path, 1024);
+    EXPECT_EQ(text(first), "first");
+    EXPECT_EQ(snap::gdi::MapFontFile(path, 1024), first);
+
+    // Rewritten in place, same size: only the modification time tells.
+    write(path, "secnd");
+    const timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+    const auto second = snap::gdi::MapFontFile(path, 1024);
+    EXPECT_EQ(text(second), "secnd");
+
+    // Replaced by another file, as package updates do: the old mapping keeps its bytes.
+    write(path + ".new", "third, longer");
+    fs::rename(path + ".new", path);
+    EXPECT_EQ(text(snap::gdi::MapFontFile(path, 1024)), "third, longer");
+    EXPECT_EQ(text(second), "secnd");
+
+    // Refused: larger than the limit, empty, missing, not a file.
+    EXPECT_EQ(snap::gdi::MapFontFile(path, 5), nullptr);
+    write(path, "");
+    EXPECT_EQ(snap::gdi::MapFontFile(path, 1024), nullptr);
+    EXPECT_EQ(snap::gdi::MapFontFile((dir / "missing").string(), 1024), nullptr);
+    EXPECT_EQ(snap::gdi::MapFontFile(dir.string(), 1024), nullptr);
+    fs::remove_all(dir);
 }
 
 TEST(GdiFont, HandlesAreChecked)
