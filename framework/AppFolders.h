@@ -25,7 +25,9 @@ CString GetOptionsFilePath(int kind);
 // What the application answers about itself to the framework's helpers below it. The
 // application gives its host when it is made and takes it back when it goes (CLWApp), so
 // the helpers never reach up to the application object; without a host they answer as
-// before the application exists. Any thread may ask; the host outlives the asking.
+// before the application exists. The host may be fetched on any thread; it lives as long
+// as the application that gave it (the one made last), and its answers are the
+// application's, with their threading.
 class IAppFolderHost
 {
 public:
