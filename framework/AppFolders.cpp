@@ -1,14 +1,33 @@
 #include "framework/AppFolders.h"
 
 #include "framework/FolderInfo.h"
-#include "framework/LWApp.h"
 
 #include "platform/win32/KnownFolders.h"
 #include "platform/win32/Path.h"
 
+#include <atomic>
+
 const wchar_t* const kCompanyFolderName = L"VarnelDocuments";
 const wchar_t* const kProductFolderName = L"Snapcrest";
 const wchar_t* const kOptionsFileName = L"options.xml";
+
+namespace
+{
+std::atomic<IAppFolderHost*> g_host{nullptr};
+} // namespace
+
+namespace snap
+{
+void SetAppFolderHost(IAppFolderHost* host)
+{
+    g_host.store(host);
+}
+
+IAppFolderHost* GetAppFolderHost()
+{
+    return g_host.load();
+}
+} // namespace snap
 
 CString GetProgramDataFolder()
 {
@@ -18,15 +37,15 @@ CString GetProgramDataFolder()
 
 CString GetUserDataFolder()
 {
-    if (CLWApp* app = GetLWApp())
-        return app->GetDataFolder();
+    if (IAppFolderHost* host = snap::GetAppFolderHost())
+        return host->GetDataFolder();
     return GetAppDataFolder(snap::JoinPath(kCompanyFolderName, kProductFolderName).c_str(), false);
 }
 
 CString GetOptionsFilePath(int kind)
 {
-    if (CLWApp* app = GetLWApp())
-        return app->GetOptionsFilePath(kind);
+    if (IAppFolderHost* host = snap::GetAppFolderHost())
+        return host->GetOptionsFilePath(kind);
     const CString folder = kind == 0 ? GetUserDataFolder() : GetProgramDataFolder();
     return folder.IsEmpty() ? CString() : folder + kOptionsFileName;
 }

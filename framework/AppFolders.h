@@ -4,8 +4,8 @@
 // $SNAPCREST_PROGRAM_DIR, the installed share folder, or the build tree's resources); the
 // data folder is "VarnelDocuments/Snapcrest" below the per-user application-data folder.
 // Folders come with a trailing "/"; an empty result means the folder cannot be had.
-// Once the application object exists, its folders and file names answer (CLWApp), so the
-// options file follows a retargeted data folder as well.
+// Once the application exists, the host it gives answers (CLWApp), so the options file
+// follows a retargeted data folder as well.
 #pragma once
 
 #include "platform/win32/CString.h"
@@ -21,3 +21,32 @@ CString GetUserDataFolder();
 // kind 0: the user's working copy in the data folder; kind 1: the shipped copy in the
 // program folder. Empty when the folder cannot be had.
 CString GetOptionsFilePath(int kind);
+
+// What the application answers about itself to the framework's helpers below it. The
+// application gives its host when it is made and takes it back when it goes (CLWApp), so
+// the helpers never reach up to the application object; without a host they answer as
+// before the application exists. The host may be fetched on any thread; it lives as long
+// as the application that gave it (the one made last), and its answers are the
+// application's, with their threading.
+class IAppFolderHost
+{
+public:
+    virtual ~IAppFolderHost() = default;
+    // "Software\<company word>\<product name run together>".
+    virtual CString GetProductKeyPath() = 0;
+    // The product name with blanks, as captions show it.
+    virtual CString GetProductName() = 0;
+    virtual CString GetProgramFolder() = 0;
+    // The per-user data folder, retargeted or not; it exists after the call.
+    virtual CString GetDataFolder() = 0;
+    virtual CString GetOptionsFilePath(int kind) = 0;
+    // The help files' folder in the interface language.
+    virtual CString GetHelpFolder() = 0;
+};
+
+namespace snap
+{
+// host may be null: no application.
+void SetAppFolderHost(IAppFolderHost* host);
+IAppFolderHost* GetAppFolderHost();
+} // namespace snap

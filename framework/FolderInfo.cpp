@@ -1,6 +1,6 @@
 #include "framework/FolderInfo.h"
 
-#include "framework/LWApp.h"
+#include "framework/AppFolders.h"
 #include "framework/Registry.h"
 #include "framework/SystemInfo.h"
 
@@ -22,10 +22,10 @@ CString g_retargeted;
 
 CString ReadRetargetedValue()
 {
-    CLWApp* app = GetLWApp();
-    if (!app)
+    IAppFolderHost* host = snap::GetAppFolderHost();
+    if (!host)
         return CString();
-    const CString key = L"Software\\" + app->GetCompanyFolderName() + L"\\" + app->GetProductName(true);
+    const CString key = host->GetProductKeyPath();
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
     {
         CRegistry reg;
@@ -135,7 +135,7 @@ CString GetRetargetedDataFolder(LPCWSTR subfolder)
         if (!g_retargetRead)
         {
             g_retargeted = ReadRetargetedValue();
-            g_retargetRead = GetLWApp() != nullptr;
+            g_retargetRead = snap::GetAppFolderHost() != nullptr;
         }
         folder = g_retargeted;
     }

@@ -1,5 +1,6 @@
 #include "framework/InternationalBitmap.h"
 
+#include "framework/AppFolders.h"
 #include "framework/DialogMeasure.h"
 #include "framework/IndexedText.h"
 #include "framework/InternationalDialog.h"
@@ -79,9 +80,9 @@ bool LoadResourceImage(HMODULE module, LPCWSTR name, std::unique_ptr<CxImage>& i
 
 bool LoadImageFile(LPCWSTR fileName, std::unique_ptr<CxImage>& image)
 {
-    CLWApp* app = GetLWApp();
-    const std::wstring data = app ? app->GetDataFolder().str() : std::wstring();
-    const std::wstring program = app ? app->GetProgramFolder().str() : snap::GetProgramFolder();
+    IAppFolderHost* host = snap::GetAppFolderHost();
+    const std::wstring data = host ? host->GetDataFolder().str() : std::wstring();
+    const std::wstring program = host ? host->GetProgramFolder().str() : snap::GetProgramFolder();
     return LoadImageFile(data, program, fileName, image);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/win32/Paint.h"
 
+#include "framework/AppFolders.h"
 #include "framework/DialogAttributes.h"
 #include "framework/DialogFontDC.h"
 #include "framework/DialogMeasure.h"
@@ -548,9 +549,9 @@ INT_PTR CInternationalDialog::DoModal()
         const std::wstring text = snap::FormatWin(L"The dialog \"%s\" of commonui.xml could not be built.",
                                                   GetTemplateName().GetString());
         OutputDebugStringW((text + L"\n").c_str());
-        CLWApp* app = GetLWApp();
-        MessageBoxW(SafeHwnd(m_parent ? m_parent : (app ? app->m_pMainWnd : nullptr)), text.c_str(),
-                    app ? app->GetProductName(false).GetString() : nullptr, MB_OK | MB_ICONERROR);
+        IAppFolderHost* host = snap::GetAppFolderHost();
+        MessageBoxW(SafeHwnd(ParentOrMainWindow(m_parent)), text.c_str(),
+                    host ? host->GetProductName().GetString() : nullptr, MB_OK | MB_ICONERROR);
         return -1;
     }
     return CDialog::DoModal();

@@ -1,7 +1,7 @@
 #include "framework/InternationalTips.h"
 
+#include "framework/AppFolders.h"
 #include "framework/InternationalDialog.h"
-#include "framework/LWApp.h"
 #include "platform/win32/FileFind.h"
 #include "platform/win32/HtmlView.h"
 #include "platform/win32/Path.h"
@@ -24,8 +24,8 @@ int NextTipNumber()
 
 std::wstring AppHelpFolder()
 {
-    CLWApp* app = GetLWApp();
-    return app ? app->GetHelpFolder().str() : std::wstring();
+    IAppFolderHost* host = snap::GetAppFolderHost();
+    return host ? host->GetHelpFolder().str() : std::wstring();
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "framework/AboutDialog.h"
 #include "framework/AdministrationTabControl.h"
+#include "framework/AppFolders.h"
 #include "framework/FolderInfo.h"
 #include "framework/LanguageManager.h"
 #include "framework/MachineInfo.h"
@@ -77,6 +78,21 @@ public:
 private:
     CLWApp& m_app;
 };
+
+class AppFolderHost : public IAppFolderHost
+{
+public:
+    explicit AppFolderHost(CLWApp& app) : m_app(app) {}
+    CString GetProductKeyPath() override { return ProductKeyPath(m_app); }
+    CString GetProductName() override { return m_app.GetProductName(false); }
+    CString GetProgramFolder() override { return m_app.GetProgramFolder(); }
+    CString GetDataFolder() override { return m_app.GetDataFolder(); }
+    CString GetOptionsFilePath(int kind) override { return m_app.GetOptionsFilePath(kind); }
+    CString GetHelpFolder() override { return m_app.GetHelpFolder(); }
+
+private:
+    CLWApp& m_app;
+};
 } // namespace
 
 CLWApp* GetLWApp()
@@ -104,12 +120,14 @@ CString TranslateTextItem(LPCWSTR item)
     return manager ? manager->Translate(item) : CString(item ? item : L"");
 }
 
-// The manager asks the derived application for names only when it translates, after
-// construction, so handing it the object under construction is safe.
+// The manager and the folder helpers ask the derived application for names only after
+// construction, so handing them the object under construction is safe.
 CLWApp::CLWApp(LPCWSTR appName)
     : CWinApp(appName), m_languageHost(std::make_unique<AppLanguageHost>(*this)),
+      m_folderHost(std::make_unique<AppFolderHost>(*this)),
       m_pLanguageManager(new CLanguageManager(m_languageHost.get()))
 {
+    snap::SetAppFolderHost(m_folderHost.get());
 }
 
 CLWApp::~CLWApp()
@@ -118,6 +136,8 @@ CLWApp::~CLWApp()
     delete m_pOptions;
     if (m_hInstanceMutex)
         CloseHandle(m_hInstanceMutex);
+    if (snap::GetAppFolderHost() == m_folderHost.get())
+        snap::SetAppFolderHost(nullptr);
 }
 
 BOOL CLWApp::InitInstance()

@@ -22,6 +22,7 @@
 #include <memory>
 
 class CAdministrationTabControl;
+class IAppFolderHost;
 class CLanguageManager;
 class CLWUException;
 class ILanguageHost;
@@ -132,6 +133,8 @@ protected:
     CString m_logPath;
     // What the language manager asks of the application: names, options, error boxes.
     std::unique_ptr<ILanguageHost> m_languageHost;
+    // What the framework's folder helpers ask of the application (AppFolders.h).
+    std::unique_ptr<IAppFolderHost> m_folderHost;
     CLanguageManager* m_pLanguageManager;
     // Created and set by the derived application; owned from then on.
     CProgramOptions* m_pOptions = nullptr;

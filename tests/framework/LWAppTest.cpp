@@ -3,6 +3,7 @@
 #include "tests/framework/OptionsFolders.h"
 #include "tests/support/ChildProcess.h"
 
+#include "framework/AppFolders.h"
 #include "framework/FolderInfo.h"
 #include "framework/LWUException.h"
 #include "framework/LanguageManager.h"
@@ -394,6 +395,28 @@ TEST_F(LWAppTest, DataFolderFollowsTheRetargetedFolder)
     fs::create_directories(m_root / "elsewhere");
     EXPECT_EQ(app.GetDataFolder(), CString((m_root / "elsewhere/VarnelDocuments/LWAppHelper/").wstring()));
     EXPECT_TRUE(fs::is_directory(m_root / "elsewhere/VarnelDocuments/LWAppHelper"));
+}
+
+// The framework's helpers ask the living application only: one that has gone must not be
+// asked (a dangling answer), and the one made later answers in its stead.
+TEST_F(LWAppTest, FolderHelpersAskTheApplicationWhileItLives)
+{
+    const CString plain = CString((m_config / "VarnelDocuments/Snapcrest/options.xml").wstring());
+    EXPECT_EQ(GetOptionsFilePath(0), plain) << "no application yet";
+    {
+        CTestApp app;
+        EXPECT_EQ(GetOptionsFilePath(0), CString(UserOptions().wstring()));
+        EXPECT_EQ(GetUserDataFolder(), CString((DataFolder() / "").wstring()));
+    }
+    EXPECT_EQ(GetOptionsFilePath(0), plain) << "the application has gone";
+
+    CTestApp first(L"First");
+    {
+        CTestApp second(L"Second");
+        EXPECT_EQ(GetUserDataFolder(), CString((m_config / "VarnelDocuments/Second/").wstring()));
+    }
+    EXPECT_EQ(GetUserDataFolder(), CString((m_config / "VarnelDocuments/Snapcrest/").wstring()))
+        << "the latest application answered, and no other once it went";
 }
 
 TEST_F(LWAppTest, ExitSavesAndDeletesTheOptions)
