@@ -1,5 +1,5 @@
 // CPrintDialog: the print dialog of the common-dialog library, over the dialog stand-in and
-// the printers of Print.h.
+// the printers of Print.h (a library of its own, snap_platform_mfc_print).
 //
 // The dialog is the program's template named by m_pd.lpPrintTemplateName in m_pd.hInstance
 // (PD_ENABLEPRINTTEMPLATE), with the standard print-dialog controls at their usual ids;

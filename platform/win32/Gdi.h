@@ -221,7 +221,8 @@ struct ICONINFO
 
 // Device contexts. CreateDCW (display library) makes screen DCs for the driver L"DISPLAY"
 // (device null or L"DISPLAY" is the whole virtual screen, else a monitor's device name,
-// "\\.\DISPLAY1") and printer DCs for any other driver (Print.h).
+// "\\.\DISPLAY1") and printer DCs for any other driver (Print.h, in programs that link the
+// printing library).
 HDC CreateCompatibleDC(HDC hdc);
 HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const void* devMode);
 BOOL DeleteDC(HDC hdc);

@@ -448,6 +448,6 @@ HDC CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR, const void* devMode)
         return nullptr;
     }
     if (std::wcscmp(driver, L"DISPLAY") != 0)
-        return snap::gdi::MakePrinterDc(device, devMode);
+        return snap::gdi::PrinterDc(device, devMode);
     return snap::gdi::MakeScreenDc(device);
 }

@@ -1,5 +1,6 @@
-// Printing in its Win32 shape (display library): printer settings (DEVMODEW), printer DCs
-// and their documents, over CUPS.
+// Printing in its Win32 shape (printing library): printer settings (DEVMODEW), printer DCs
+// and their documents, over CUPS. Without that library CreateDCW makes no printer DC
+// (ERROR_INVALID_PRINTER_NAME).
 //
 // Printers are the CUPS destinations of the server that libcups picks (CUPS_SERVER selects
 // it, as for every CUPS client). A printer's name is its destination name; the driver name

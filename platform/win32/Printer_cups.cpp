@@ -115,7 +115,7 @@ public:
     const Settings& GetSettings() const { return m_settings; }
     POINT Offset() const { return m_offset; }
 
-    int Start(const std::wstring& title, const std::wstring& output)
+    int Start(const std::wstring& title, const std::wstring& output) override
     {
         if (m_surface)
             return Fail(ERROR_BUSY, L"");
@@ -142,7 +142,7 @@ public:
         return 1;
     }
 
-    int BeginPage()
+    int BeginPage() override
     {
         if (!m_surface || m_cr)
             return Fail(ERROR_INVALID_PARAMETER, L"");
@@ -153,7 +153,7 @@ public:
         return Healthy() ? 1 : Fail(ERROR_CANTWRITE, L"");
     }
 
-    int FinishPage()
+    int FinishPage() override
     {
         if (!m_cr)
             return Fail(ERROR_INVALID_PARAMETER, L"");
@@ -165,7 +165,7 @@ public:
         return healthy ? 1 : Fail(ERROR_CANTWRITE, L"");
     }
 
-    int Finish()
+    int Finish() override
     {
         if (!m_surface)
             return Fail(ERROR_INVALID_PARAMETER, L"");
@@ -185,7 +185,7 @@ public:
         return result;
     }
 
-    void Abort()
+    void Abort() override
     {
         if (m_cr)
             cairo_destroy(m_cr);
@@ -477,19 +477,6 @@ private:
     std::map<std::pair<std::string, int>, cairo_font_face_t*> m_faces;
 };
 
-// The document of a printer DC, kept alive for the caller. The DC belongs to one thread, so
-// its page and document steps run without the GDI lock: finishing pages of large pictures
-// takes long, and other threads draw meanwhile.
-std::shared_ptr<CairoDocument> DocumentOf(HDC hdc)
-{
-    std::lock_guard guard(Lock());
-    DcObject* dc = LiveDc(hdc);
-    auto document = dc ? std::dynamic_pointer_cast<CairoDocument>(dc->printer) : nullptr;
-    if (!document)
-        SetLastError(ERROR_INVALID_HANDLE);
-    return document;
-}
-
 // The printer's destination and its media information, released together.
 struct Destination
 {
@@ -599,56 +586,6 @@ HDC MakePrinterDc(const wchar_t* device, const void* devMode)
 } // namespace snap::gdi
 
 using namespace snap::gdi;
-
-int StartDocW(HDC hdc, const DOCINFOW* info)
-{
-    const std::shared_ptr<CairoDocument> document = DocumentOf(hdc);
-    if (!document)
-        return SP_ERROR;
-    const std::wstring title = info && info->lpszDocName ? info->lpszDocName : L"";
-    const std::wstring output = info && info->lpszOutput ? info->lpszOutput : L"";
-    return document->Start(title, output);
-}
-
-namespace
-{
-// A page step of the document of hdc; a step that fails ends the document without a job.
-int PageStep(HDC hdc, int (CairoDocument::*step)())
-{
-    const std::shared_ptr<CairoDocument> document = DocumentOf(hdc);
-    if (!document)
-        return SP_ERROR;
-    const int result = (document.get()->*step)();
-    if (result <= 0)
-        document->Abort();
-    return result;
-}
-} // namespace
-
-int StartPage(HDC hdc)
-{
-    return PageStep(hdc, &CairoDocument::BeginPage);
-}
-
-int EndPage(HDC hdc)
-{
-    return PageStep(hdc, &CairoDocument::FinishPage);
-}
-
-int EndDoc(HDC hdc)
-{
-    const std::shared_ptr<CairoDocument> document = DocumentOf(hdc);
-    return document ? document->Finish() : SP_ERROR;
-}
-
-int AbortDoc(HDC hdc)
-{
-    const std::shared_ptr<CairoDocument> document = DocumentOf(hdc);
-    if (!document)
-        return SP_ERROR;
-    document->Abort();
-    return 1;
-}
 
 namespace snap
 {

@@ -197,6 +197,12 @@ public:
     virtual bool PaintImage(const RECT& dest, int width, int height, const ImageRows& row,
                             const Region& clip) = 0;
     virtual bool ShowGlyphs(const GlyphRun& run, const Region& clip) = 0;
+    // The document steps (StartDocW ... AbortDoc of Print.h), called without Lock().
+    virtual int Start(const std::wstring& title, const std::wstring& output) = 0;
+    virtual int BeginPage() = 0;
+    virtual int FinishPage() = 0;
+    virtual int Finish() = 0;
+    virtual void Abort() = 0;
 };
 
 struct DcObject
@@ -222,8 +228,11 @@ struct DcObject
 };
 
 // A printer DC for the printer device with the settings devMode (a DEVMODEW, or null),
-// as CreateDCW makes it (display side, Print.h).
+// as CreateDCW makes it (printing library, Print.h).
 HDC MakePrinterDc(const wchar_t* device, const void* devMode);
+// MakePrinterDc where the program links the printing library; otherwise null with
+// ERROR_INVALID_PRINTER_NAME (display library).
+HDC PrinterDc(const wchar_t* device, const void* devMode);
 
 // Lookups that refuse unknown and freed handles.
 DcObject* LiveDc(HDC hdc);
