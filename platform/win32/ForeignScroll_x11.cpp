@@ -9,6 +9,7 @@
 #include "platform/win32/ScrollBar.h"
 #include "platform/win32/SimulatedInput.h"
 #include "platform/win32/detail/X11Display.h"
+#include "platform/win32/detail/X11Monitors.h"
 #include "platform/win32/detail/X11WindowTree.h"
 
 #include <X11/Xlib.h>
@@ -131,6 +132,19 @@ POINT WheelPoint(const RECT& area, const POINT& pointer)
     return POINT{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
 }
 
+// The pointer put at a point of the screen, without waiting: the server takes the move before
+// the requests that follow it on the connection (the notches, the next read of the screen).
+void PutPointer(const POINT& at)
+{
+    std::lock_guard lock(snap::x11::ConnectionMutex());
+    Display* d = snap::x11::Connection();
+    if (!d)
+        return;
+    const POINT origin = snap::x11::ScreenOrigin();
+    XWarpPointer(d, 0, DefaultRootWindow(d), 0, 0, 0, 0, at.x + origin.x, at.y + origin.y);
+    XFlush(d);
+}
+
 bool PlayWheel(const RECT& area, int notches)
 {
     POINT pointer{};
@@ -138,14 +152,14 @@ bool PlayWheel(const RECT& area, int notches)
     const POINT at = WheelPoint(area, pointer);
     const bool moveThere = at.x != pointer.x || at.y != pointer.y;
     if (moveThere)
-        SetCursorPos(at.x, at.y);
+        PutPointer(at);
     INPUT wheel{};
     wheel.type = INPUT_MOUSE;
     wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
     wheel.mi.mouseData = DWORD(-120 * notches);
     const bool played = SendInput(1, &wheel, sizeof(INPUT)) == 1;
     if (moveThere)
-        SetCursorPos(pointer.x, pointer.y);
+        PutPointer(pointer);
     return played;
 }
 

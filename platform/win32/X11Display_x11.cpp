@@ -101,13 +101,19 @@ void DispatchEvents()
     }
 }
 
+void SyncPending(_XDisplay* display)
+{
+    if (LastKnownRequestProcessed(display) != NextRequest(display) - 1)
+        XSync(display, False);
+}
+
 int TrapErrors(const std::function<void(_XDisplay* display)>& call)
 {
     Display* display = Connection();
     if (!display)
         return -1;
     std::lock_guard lock(ConnectionMutex());
-    XSync(display, False);
+    SyncPending(display);
     Display* const outerDisplay = g_trapDisplay;
     const int outerCode = g_trappedCode;
     g_trapDisplay = display;
@@ -116,7 +122,7 @@ int TrapErrors(const std::function<void(_XDisplay* display)>& call)
     if (previous != TrapHandler)
         g_previousHandler = previous;
     call(display);
-    XSync(display, False);
+    SyncPending(display);
     const int code = g_trappedCode;
     g_trapDisplay = outerDisplay;
     g_trappedCode = outerCode;

@@ -40,7 +40,7 @@ class ErrorTrap
 public:
     explicit ErrorTrap(Display* d) : m_display(d)
     {
-        XSync(d, False);
+        snap::x11::SyncPending(d);
         m_errorsBefore = g_trappedErrors;
         if (g_trapDepth++ == 0)
         {
@@ -50,7 +50,7 @@ public:
     }
     ~ErrorTrap()
     {
-        XSync(m_display, False);
+        snap::x11::SyncPending(m_display);
         if (--g_trapDepth == 0)
         {
             XSetErrorHandler(g_previous);
@@ -63,7 +63,7 @@ public:
     // Whether any request since the trap was set failed.
     bool Failed()
     {
-        XSync(m_display, False);
+        snap::x11::SyncPending(m_display);
         return g_trappedErrors != m_errorsBefore;
     }
 

@@ -38,6 +38,9 @@ void DispatchEvents();
 // error code of the first request that failed (BadAccess 10, BadWindow 3 ...), 0 when none
 // did, -1 without an X server. The requests are flushed and answered before it returns.
 int TrapErrors(const std::function<void(_XDisplay* display)>& call);
+// XSync, but only when a request is still unanswered: when the last one sent has had its
+// reply, every error before it has reached the handler already, and the round trip is saved.
+void SyncPending(_XDisplay* display);
 } // namespace snap::x11
 
 namespace snap::detail
