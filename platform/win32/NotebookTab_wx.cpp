@@ -45,7 +45,7 @@ bool GetNotebookTabSize(const wxNotebook& notebook, size_t page, int& width, int
     {
         // A notebook on a page not shown yet: its label's own width, and the height of the
         // laid-out tabs of a notebook around it (the theme makes tabs of one kind equally
-        // high, taller than their labels), else the label's own height.
+        // high, taller than their labels), else a tab of the label as GTK measures it.
         if (!gtk_widget_get_visible(label) || !gtk_widget_is_toplevel(gtk_widget_get_toplevel(label)))
             return false;
         GtkRequisition natural{};
