@@ -15,9 +15,12 @@
 
 #include "tests/ui/ToolBarWorld.h"
 
+#include <cstdio>
 #include <deque>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include <wx/checkbox.h>
 #include <wx/frame.h>
@@ -667,6 +670,38 @@ TEST_F(OptionsPages, TheDialogShowsAtTheSizeOfItsLargestPage)
                  }
                  snaptest::Press(dialog, "wxID_CANCEL");
              });
+}
+
+// GTK complains on standard error when a control is given less room than it needs; a page
+// laid out before the notebook's tabs were measured squeezed its check boxes so.
+TEST_F(OptionsPages, OpeningTheDialogAndVisitingEveryPagePrintsNoGtkWarning)
+{
+    std::fflush(stderr);
+    const std::string logPath = (m_program / "stderr.log").string();
+    const int saved = dup(STDERR_FILENO);
+    const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(log, 0);
+    dup2(log, STDERR_FILENO);
+    close(log);
+    {
+        wxOptionsDlg dialog(nullptr);
+        RunModal(dialog,
+                 [&]
+                 {
+                     for (int page = 1; page < 5; ++page)
+                         SelectTab(dialog, page);
+                     SelectTab(dialog, 0);
+                     snaptest::Press(dialog, "wxID_CANCEL");
+                 });
+    }
+    Pump(100);
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    const std::string printed = Bytes(logPath);
+    std::fputs(printed.c_str(), stderr);
+    EXPECT_EQ(printed.find("Gtk-WARNING"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("Gtk-CRITICAL"), std::string::npos) << printed;
 }
 
 // The program makes the dialog at start while it holds its own hot keys: the keyboard page's
