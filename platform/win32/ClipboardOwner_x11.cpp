@@ -205,7 +205,7 @@ private:
                                 static_cast<uint32_t>(data->size()), data->data());
             return;
         }
-        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_connection, requestor, XCB_CW_EVENT_MASK, &events);
         const uint32_t size = static_cast<uint32_t>(std::min<size_t>(data->size(), 0xFFFFFFFFu));
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, requestor, property, A("INCR"), 32, 1,
@@ -250,6 +250,11 @@ private:
         // ask for it among its pairs.
         if (content && (e.target == A("image/png") || e.target == A("MULTIPLE")) && PngPending(*content))
         {
+            // A requestor that leaves meanwhile must not be answered: its window's id may
+            // belong to another client by then.
+            const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(m_connection, e.requestor, XCB_CW_EVENT_MASK, &events);
+            xcb_flush(m_connection);
             m_waiting.push_back(Waiting{e, std::move(content)});
             return;
         }
@@ -372,6 +377,13 @@ private:
             const auto* clear = reinterpret_cast<xcb_selection_clear_event_t*>(event);
             if (clear->selection == A("CLIPBOARD") && clear->time >= m_ownTime)
                 Lost();
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+        {
+            const xcb_window_t gone = reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window;
+            std::erase_if(m_waiting, [&](const Waiting& w) { return w.request.requestor == gone; });
+            std::erase_if(m_transfers, [&](const Transfer& t) { return t.requestor == gone; });
             break;
         }
         case XCB_PROPERTY_NOTIFY:

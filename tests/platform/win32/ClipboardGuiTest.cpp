@@ -309,7 +309,9 @@ TEST_F(ClipboardGuiTest, AddingWithoutEmptyingKeepsWhatWasPut)
 
 TEST_F(ClipboardGuiTest, OneCallerAtATime)
 {
-    EXPECT_EQ(SetClipboardData(CF_TEXT, Block("x")), nullptr) << "not open";
+    HGLOBAL closed = Block("x");
+    EXPECT_EQ(SetClipboardData(CF_TEXT, closed), nullptr) << "not open";
+    GlobalFree(closed);
     EXPECT_FALSE(EmptyClipboard());
     EXPECT_FALSE(CloseClipboard());
     ASSERT_TRUE(OpenClipboard(nullptr));
