@@ -7,11 +7,11 @@
 //   bench_embedded_fonts FOLDER
 // Output lines: BASEFONT<TAB>BYTES<TAB>SOURCE-FILE<TAB>GLYPH,GLYPH,...
 #include "pdf/fonts/PdfFont.h"
-#include "pdf/fonts/PdfFontCreator.h"
 #include "pdf/writer/PdfDocPage.h"
 #include "pdf/writer/PdfNamedObject.h"
 #include "pdf/writer/PdfStreamObj.h"
 #include "platform/win32/GdiFont.h"
+#include "tests/support/EmbeddingFontCreator.h"
 #include "tests/support/LinkingFonts.h"
 
 #include <cstdio>
@@ -21,22 +21,6 @@
 #include <string>
 
 using namespace PDFExport;
-
-namespace
-{
-class Creator : public CPdfFontCreator
-{
-public:
-    explicit Creator(IPdfFontExport& fonts) : m_fonts(fonts) {}
-    IPdfFontExport* GetFontExport() override { return &m_fonts; }
-    void OnFontChosen(const LOGFONTW&, int) override {}
-    int PreferEmbeddedFont(const LOGFONTW&) override { return 1; }
-
-private:
-    IPdfFontExport& m_fonts;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -52,7 +36,7 @@ int main(int argc, char** argv)
     request.lfHeight = 12;
     request.lfWeight = FW_NORMAL;
     std::wcsncpy(request.lfFaceName, L"Arial", LF_FACESIZE - 1);
-    Creator creator(doc);
+    SnapTestFonts::EmbeddingFontCreator creator(doc);
     const std::string name = creator.GetFontInfo(request, 1).name;
     auto* font = dynamic_cast<CPdfType0Font*>(doc.FindFont(name.c_str()));
     if (!font || !page || !page->SetFont(name.c_str()))

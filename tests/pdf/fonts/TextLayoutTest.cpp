@@ -2,7 +2,6 @@
 // font details that outside readers check (subset tags, ToUnicode, checksums).
 #include "pdf/fonts/FontEmbedding.h"
 #include "pdf/fonts/PdfFont.h"
-#include "pdf/fonts/PdfFontCreator.h"
 #include "pdf/fonts/TextShaping.h"
 #include "pdf/writer/PdfDocPage.h"
 #include "pdf/writer/PdfNamedObject.h"
@@ -10,6 +9,7 @@
 #include "platform/win32/GdiFont.h"
 #include "tests/pdf/writer/ExportTestSupport.h"
 #include "tests/pdf/writer/ToolRunner.h"
+#include "tests/support/EmbeddingFontCreator.h"
 #include "tests/support/LinkingFonts.h"
 
 #include <ft2build.h>
@@ -39,18 +39,6 @@ LOGFONTW Request(const wchar_t* face, LONG weight = 400)
     return request;
 }
 
-class Creator : public CPdfFontCreator
-{
-public:
-    explicit Creator(IPdfFontExport& fonts) : m_fonts(fonts) {}
-    IPdfFontExport* GetFontExport() override { return &m_fonts; }
-    void OnFontChosen(const LOGFONTW&, int) override {}
-    int PreferEmbeddedFont(const LOGFONTW&) override { return 1; }
-
-private:
-    IPdfFontExport& m_fonts;
-};
-
 // A one-page document whose fonts are embedded composite fonts of the requests.
 struct Document
 {
@@ -59,7 +47,7 @@ struct Document
 
     std::string AddFont(const LOGFONTW& request)
     {
-        Creator creator(doc);
+        SnapTestFonts::EmbeddingFontCreator creator(doc);
         return creator.GetFontInfo(request, 1).name;
     }
     CPdfType0Font* Font(const std::string& name)
