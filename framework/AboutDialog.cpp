@@ -21,7 +21,11 @@ ON_COMMAND(9, &CAboutDialog::OnHelp)
 ON_COMMAND(11, &CAboutDialog::OnCredits)
 END_MESSAGE_MAP()
 
-CAboutDialog::CAboutDialog(CWnd* parent, CLWApp* app) : CInternationalDialog(parent), m_app(app) {}
+CAboutDialog::CAboutDialog(CWnd* parent, CLWApp* app) : CInternationalDialog(parent), m_app(app)
+{
+    if (app)
+        SetFolders(app->GetDialogFolders());
+}
 
 void CAboutDialog::OnSupport()
 {

@@ -15,7 +15,8 @@
 // left column's bottom. A description without a second column, or with a taller right
 // column, keeps the plain layout.
 // The application it is given runs the sheet and names the help folder and the support
-// address; without one the buttons only close the box. GUI thread only.
+// address, and gives the box its folders (CLWApp::GetDialogFolders); without one the
+// buttons only close the box. GUI thread only.
 #pragma once
 
 #include "framework/InternationalDialog.h"

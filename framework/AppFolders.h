@@ -22,31 +22,30 @@ CString GetUserDataFolder();
 // program folder. Empty when the folder cannot be had.
 CString GetOptionsFilePath(int kind);
 
-// What the application answers about itself to the framework's helpers below it. The
-// application gives its host when it is made and takes it back when it goes (CLWApp), so
-// the helpers never reach up to the application object; without a host they answer as
-// before the application exists. The host may be fetched on any thread; it lives as long
-// as the application that gave it (the one made last), and its answers are the
-// application's, with their threading.
+// What the application answers about itself to the framework's services whose calls carry
+// no application: the options store (made with nothing but its load flag, and asked for the
+// options file from static operations too) and the folder service (GetAppDataFolder, which
+// reads the product key's "RetargetedAppData"). Everything else is given what it needs by
+// its maker (a described dialog its folders: DialogFolders.h). The application gives its
+// host when it is made and takes it back when it goes (CLWApp), so these services never
+// reach up to the application object; without a host they answer as before the
+// application exists. The host may be fetched on any thread; it lives as long as the
+// application that gave it (the one made last), and its answers are the application's,
+// with their threading.
 class IAppFolderHost
 {
 public:
     virtual ~IAppFolderHost() = default;
     // "Software\<company word>\<product name run together>".
     virtual CString GetProductKeyPath() = 0;
-    // The product name with blanks, as captions show it.
-    virtual CString GetProductName() = 0;
-    virtual CString GetProgramFolder() = 0;
     // The per-user data folder, retargeted or not; it exists after the call.
     virtual CString GetDataFolder() = 0;
     virtual CString GetOptionsFilePath(int kind) = 0;
-    // The help files' folder in the interface language.
-    virtual CString GetHelpFolder() = 0;
 };
 
 namespace snap
 {
-// host may be null: no application.
+// host may be null: no application. Only the application base (CLWApp) sets it.
 void SetAppFolderHost(IAppFolderHost* host);
 IAppFolderHost* GetAppFolderHost();
 } // namespace snap

@@ -1,6 +1,5 @@
 #include "framework/InternationalBitmap.h"
 
-#include "framework/AppFolders.h"
 #include "framework/DialogMeasure.h"
 #include "framework/IndexedText.h"
 #include "framework/InternationalDialog.h"
@@ -10,7 +9,6 @@
 #include "platform/win32/FileHandle.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Handle.h"
-#include "platform/win32/KnownFolders.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/Resource.h"
 #include "platform/win32/SystemColors.h"
@@ -78,14 +76,6 @@ bool LoadResourceImage(HMODULE module, LPCWSTR name, std::unique_ptr<CxImage>& i
     return true;
 }
 
-bool LoadImageFile(LPCWSTR fileName, std::unique_ptr<CxImage>& image)
-{
-    IAppFolderHost* host = snap::GetAppFolderHost();
-    const std::wstring data = host ? host->GetDataFolder().str() : std::wstring();
-    const std::wstring program = host ? host->GetProgramFolder().str() : snap::GetProgramFolder();
-    return LoadImageFile(data, program, fileName, image);
-}
-
 bool BlendImageToBitmap(HBITMAP* bitmap, CxImage& image, std::optional<COLORREF> background)
 {
     if (!bitmap)
@@ -144,8 +134,10 @@ int ScreenSizeClass(int width, int height)
 
 // One picture.
 
-CInternationalBitmap::CInternationalBitmap(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR path)
-    : CInternationalControl(widthPeer, heightPeer, 1024)
+CInternationalBitmap::CInternationalBitmap(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR path,
+                                           const snap::DialogFolders& folders)
+    : CInternationalControl(widthPeer, heightPeer, 1024), m_dataFolder(folders.dataFolder),
+      m_programFolder(folders.programFolder)
 {
     m_classAtom = kDialogClassStatic;
     m_style |= kWsClipSiblings | SS_CENTERIMAGE | SS_BITMAP;
@@ -157,6 +149,11 @@ CInternationalBitmap::~CInternationalBitmap()
 {
     if (m_bitmap)
         DeleteObject(m_bitmap);
+}
+
+bool CInternationalBitmap::LoadPicture(LPCWSTR fileName, std::unique_ptr<CxImage>& image) const
+{
+    return LoadImageFile(m_dataFolder, m_programFolder, fileName, image);
 }
 
 bool CInternationalBitmap::AddPath(LPCWSTR path)
@@ -207,7 +204,7 @@ void CInternationalBitmap::Measure(int scaleX, int scaleY, bool applyMinimum)
 {
     CInternationalControl::Measure(scaleX, scaleY, applyMinimum);
     if (!m_loaded)
-        LoadImageFile(ChoosePath().c_str(), m_image);
+        LoadPicture(ChoosePath().c_str(), m_image);
     if (m_image)
     {
         m_cx = Units(static_cast<int>(m_image->GetWidth()), scaleX);
@@ -249,8 +246,8 @@ void CInternationalBitmap::Attach(CInternationalDialog* dialog)
 // A numbered series.
 
 CInternationalPreviewBitmap::CInternationalPreviewBitmap(int widthPeer, int heightPeer, LPCWSTR name,
-                                                         LPCWSTR path)
-    : CInternationalBitmap(widthPeer, heightPeer, name, path)
+                                                         LPCWSTR path, const snap::DialogFolders& folders)
+    : CInternationalBitmap(widthPeer, heightPeer, name, path, folders)
 {
 }
 
@@ -276,7 +273,7 @@ void CInternationalPreviewBitmap::Measure(int scaleX, int scaleY, bool applyMini
         const size_t slot = static_cast<size_t>(n);
         if (!m_pictureLoaded[slot])
         {
-            if (!LoadImageFile(PictureName(n).c_str(), m_pictures[slot]))
+            if (!LoadPicture(PictureName(n).c_str(), m_pictures[slot]))
                 break;
             m_pictureLoaded[slot] = true;
         }
@@ -300,18 +297,20 @@ void CInternationalPreviewBitmap::Attach(CInternationalDialog* dialog)
 // Series with a mask.
 
 CInternationalCompositBitmap::CInternationalCompositBitmap(int widthPeer, int heightPeer, LPCWSTR name,
-                                                           LPCWSTR path, LPCWSTR mask)
-    : CInternationalPreviewBitmap(widthPeer, heightPeer, name, path), m_maskName(mask ? mask : L"")
+                                                           LPCWSTR path, LPCWSTR mask,
+                                                           const snap::DialogFolders& folders)
+    : CInternationalPreviewBitmap(widthPeer, heightPeer, name, path, folders), m_maskName(mask ? mask : L"")
 {
-    LoadImageFile(m_maskName.c_str(), m_mask);
+    LoadPicture(m_maskName.c_str(), m_mask);
     CString first(path ? path : L"");
     ReplaceIndexedNumber(first, 1, 0);
-    LoadImageFile(first.GetString(), m_first);
+    LoadPicture(first.GetString(), m_first);
 }
 
 CInternationalCompositBitmapExt::CInternationalCompositBitmapExt(int widthPeer, int heightPeer, LPCWSTR name,
-                                                                 LPCWSTR path, LPCWSTR mask)
-    : CInternationalCompositBitmap(widthPeer, heightPeer, name, path, mask)
+                                                                 LPCWSTR path, LPCWSTR mask,
+                                                                 const snap::DialogFolders& folders)
+    : CInternationalCompositBitmap(widthPeer, heightPeer, name, path, mask, folders)
 {
 }
 

@@ -6,7 +6,8 @@
 //
 // Each is an SS_BITMAP static as large as its picture in dialog units (a series: its
 // largest picture, at least 20 x 20), with no margins. Picture files are looked up in the
-// per-user data folder, then in the program folder, and read through the raster kit (the
+// data folder, then in the program folder that the maker gives (the dialog's folders,
+// DialogFolders.h; the program folder alone by default), and read through the raster kit (the
 // format from the content). A picture with an alpha channel is blended over the dialog's
 // face colour (GetSysColor(COLOR_BTNFACE)) when it is shown. Missing or undecodable files
 // leave the control without a picture (0 x 0; a series keeps what it has).
@@ -17,6 +18,7 @@
 // their pictures and bitmaps. User-interface thread only.
 #pragma once
 
+#include "framework/DialogFolders.h"
 #include "framework/InternationalControl.h"
 #include "framework/MouseTracer.h"
 #include "platform/cximage/CxImage.h"
@@ -32,8 +34,6 @@
 // new picture of the file's content (without pixels when it cannot be decoded) and true.
 bool LoadImageFile(const std::wstring& dataFolder, const std::wstring& programFolder, LPCWSTR fileName,
                    std::unique_ptr<CxImage>& image);
-// The same with the application's folders (the program folder alone without one).
-bool LoadImageFile(LPCWSTR fileName, std::unique_ptr<CxImage>& image);
 
 // The picture of a BITMAP resource of module (opaque, as bitmap resources are), 24 bits per
 // pixel: false, and no picture made, when the module has none of that name.
@@ -50,7 +50,8 @@ int ScreenSizeClass(int width, int height);
 class CInternationalBitmap : public CInternationalControl
 {
 public:
-    CInternationalBitmap(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR path);
+    CInternationalBitmap(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR path,
+                         const snap::DialogFolders& folders = snap::ProgramFolderOnly());
     ~CInternationalBitmap() override;
 
     // Only while fewer than two paths are stored and nothing is loaded: the map is emptied
@@ -76,6 +77,8 @@ public:
 protected:
     // Blends the picture into a new bitmap and hands it to the dialog's item.
     void Show(CInternationalDialog* dialog, CxImage& image);
+    // The file looked up in the control's folders (LoadImageFile).
+    bool LoadPicture(LPCWSTR fileName, std::unique_ptr<CxImage>& image) const;
 
     HBITMAP m_bitmap = nullptr;
     std::unique_ptr<CxImage> m_image;
@@ -83,6 +86,8 @@ protected:
     int m_scaleY = 0;
     bool m_loaded = false;
     std::map<int, std::wstring> m_paths;
+    std::wstring m_dataFolder;
+    std::wstring m_programFolder;
 };
 
 class CInternationalPreviewBitmap : public CInternationalBitmap
@@ -90,7 +95,8 @@ class CInternationalPreviewBitmap : public CInternationalBitmap
 public:
     static constexpr int kMaxPictures = 16;
 
-    CInternationalPreviewBitmap(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR path);
+    CInternationalPreviewBitmap(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR path,
+                                const snap::DialogFolders& folders = snap::ProgramFolderOnly());
     void Measure(int scaleX, int scaleY, bool applyMinimum) override;
     void Attach(CInternationalDialog* dialog) override;
 
@@ -110,7 +116,8 @@ protected:
 class CInternationalCompositBitmap : public CInternationalPreviewBitmap
 {
 public:
-    CInternationalCompositBitmap(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR path, LPCWSTR mask);
+    CInternationalCompositBitmap(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR path, LPCWSTR mask,
+                                 const snap::DialogFolders& folders = snap::ProgramFolderOnly());
     const CxImage* GetMask() const { return m_mask.get(); }
     const CxImage* GetFirstPicture() const { return m_first.get(); }
 
@@ -123,7 +130,8 @@ protected:
 class CInternationalCompositBitmapExt : public CInternationalCompositBitmap
 {
 public:
-    CInternationalCompositBitmapExt(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR path, LPCWSTR mask);
+    CInternationalCompositBitmapExt(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR path, LPCWSTR mask,
+                                    const snap::DialogFolders& folders = snap::ProgramFolderOnly());
     void Attach(CInternationalDialog* dialog) override;
     CMouseTracer& GetTracer() { return m_tracer; }
 

@@ -2,7 +2,6 @@
 
 #include "platform/win32/Paint.h"
 
-#include "framework/AppFolders.h"
 #include "framework/DialogAttributes.h"
 #include "framework/DialogFontDC.h"
 #include "framework/DialogMeasure.h"
@@ -10,8 +9,8 @@
 #include "framework/InternationalControl.h"
 #include "framework/InternationalControls.h"
 #include "framework/InternationalTips.h"
-#include "framework/LWApp.h"
 #include "framework/TemplateBytes.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/Icon.h"
 #include "platform/win32/KnownFolders.h"
@@ -85,6 +84,16 @@ CInternationalDialog::~CInternationalDialog()
         snap::DeleteSolidBrush(m_backgroundBrush);
     if (m_icon)
         DestroyIcon(m_icon);
+}
+
+void CInternationalDialog::SetFolders(const snap::DialogFolders& folders)
+{
+    m_folders = folders;
+}
+
+snap::DialogFolders CInternationalDialog::Folders() const
+{
+    return m_folders ? *m_folders : snap::ProgramFolderOnly();
 }
 
 void CInternationalDialog::SetTitle(LPCWSTR text)
@@ -308,16 +317,17 @@ CInternationalControl* MakeTextControl(const std::wstring& name, const CAttribut
 // Tips, pictures, dividers, rich edits, colour boxes, lists and progress bars; null for another
 // element.
 CInternationalControl* MakeOtherControl(const std::wstring& name, const CAttributes& a, int widthPeer,
-                                        int heightPeer, const std::wstring& id)
+                                        int heightPeer, const std::wstring& id,
+                                        const snap::DialogFolders& folders)
 {
     CInternationalControl* control = nullptr;
     if (name == L"ui:tips")
         control = new CInternationalTips(widthPeer, heightPeer, id.c_str(), a.Integer(L"maxWidth", 0),
-                                         a.Integer(L"maxHeight", 0));
+                                         a.Integer(L"maxHeight", 0), folders.helpFolder);
     else if (name == L"ui:bitmap")
     {
         auto* bitmap =
-            new CInternationalBitmap(widthPeer, heightPeer, id.c_str(), a.TextItem(L"path").c_str());
+            new CInternationalBitmap(widthPeer, heightPeer, id.c_str(), a.TextItem(L"path").c_str(), folders);
         if (a.Has(L"path800x600"))
             bitmap->AddScreenPath(1, a.TextItem(L"path800x600").c_str());
         if (a.Has(L"path1152x864"))
@@ -325,18 +335,18 @@ CInternationalControl* MakeOtherControl(const std::wstring& name, const CAttribu
         control = bitmap;
     }
     else if (name == L"ui:previewbitmap")
-        control =
-            new CInternationalPreviewBitmap(widthPeer, heightPeer, id.c_str(), a.TextItem(L"path").c_str());
+        control = new CInternationalPreviewBitmap(widthPeer, heightPeer, id.c_str(),
+                                                  a.TextItem(L"path").c_str(), folders);
     else if (name == L"ui:compositbitmap" || name == L"ui:compositbitmapext")
     {
         const std::wstring path = a.TextItem(L"path");
         const std::wstring mask = a.TextItem(L"mask");
         if (name == L"ui:compositbitmap")
             control = new CInternationalCompositBitmap(widthPeer, heightPeer, id.c_str(), path.c_str(),
-                                                       mask.c_str());
+                                                       mask.c_str(), folders);
         else
             control = new CInternationalCompositBitmapExt(widthPeer, heightPeer, id.c_str(), path.c_str(),
-                                                          mask.c_str());
+                                                          mask.c_str(), folders);
     }
     else if (name == L"ui:divider")
     {
@@ -437,7 +447,7 @@ bool CInternationalDialog::BuildControl(const MSXML2::IXMLDOMNodePtr& node,
     const int tabStop = a.Integer(L"tabStop", 0);
     CInternationalControl* control = MakeTextControl(name, a, widthPeer, heightPeer, id);
     if (!control)
-        control = MakeOtherControl(name, a, widthPeer, heightPeer, id);
+        control = MakeOtherControl(name, a, widthPeer, heightPeer, id, Folders());
     if (!control)
         return true;
     if (++m_nodes > kMaxDialogControls)
@@ -549,9 +559,9 @@ INT_PTR CInternationalDialog::DoModal()
         const std::wstring text = snap::FormatWin(L"The dialog \"%s\" of commonui.xml could not be built.",
                                                   GetTemplateName().GetString());
         OutputDebugStringW((text + L"\n").c_str());
-        IAppFolderHost* host = snap::GetAppFolderHost();
-        MessageBoxW(SafeHwnd(ParentOrMainWindow(m_parent)), text.c_str(),
-                    host ? host->GetProductName().GetString() : nullptr, MB_OK | MB_ICONERROR);
+        const std::wstring caption = Folders().productName;
+        MessageBoxW(SafeHwnd(m_parent), text.c_str(), caption.empty() ? nullptr : caption.c_str(),
+                    MB_OK | MB_ICONERROR);
         return -1;
     }
     return CDialog::DoModal();

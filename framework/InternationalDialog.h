@@ -15,7 +15,11 @@
 // containing "Container" or "GroupBox" fails like a container without children; a tree of
 // more than kMaxDialogControls nodes fails at the first node over. A description that
 // builds no control (file missing or damaged, no title, no matching id) is not shown:
-// DoModal returns -1 after a message box naming "commonui.xml" and the template.
+// DoModal returns -1 after a message box naming "commonui.xml" and the template, owned by
+// the parent and captioned with the product name of the dialog's folders.
+//
+// The pictures and tips of the description are found in the folders that the maker gives
+// (SetFolders, before Create; DialogFolders.h); without them in the program folder alone.
 //
 // Command ids: "ok" 1 ... "last" 29 as fixed; any other name gets the next id from 30 in
 // the order names are first asked for, the same name the same id within one dialog.
@@ -23,12 +27,14 @@
 // User-interface thread only.
 #pragma once
 
+#include "framework/DialogFolders.h"
 #include "framework/InternationalControlContainer.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/msxml/XmlDom.h"
 #include "platform/win32/CString.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +48,11 @@ class CInternationalDialog : public CDialog
 public:
     explicit CInternationalDialog(CWnd* parent);
     ~CInternationalDialog() override;
+
+    // Where the description's pictures and tips are looked up, and the product name.
+    void SetFolders(const snap::DialogFolders& folders);
+    // The folders given, else the program folder alone.
+    snap::DialogFolders Folders() const;
 
     virtual void OnCommandId(UINT) {}
     virtual void SetTitle(LPCWSTR text);
@@ -109,4 +120,5 @@ protected:
     // The program's icon 128, given to the dialog window for its frame and task bar (owned;
     // null when the program has none).
     HICON m_icon = nullptr;
+    std::optional<snap::DialogFolders> m_folders;
 };

@@ -1,6 +1,5 @@
 #include "framework/InternationalTips.h"
 
-#include "framework/AppFolders.h"
 #include "framework/InternationalDialog.h"
 #include "platform/win32/FileFind.h"
 #include "platform/win32/HtmlView.h"
@@ -21,18 +20,7 @@ int NextTipNumber()
     static int counter = 0;
     return ++counter;
 }
-
-std::wstring AppHelpFolder()
-{
-    IAppFolderHost* host = snap::GetAppFolderHost();
-    return host ? host->GetHelpFolder().str() : std::wstring();
-}
 } // namespace
-
-CInternationalTips::CInternationalTips(int widthPeer, int heightPeer, LPCWSTR name, int width, int height)
-    : CInternationalTips(widthPeer, heightPeer, name, width, height, AppHelpFolder())
-{
-}
 
 CInternationalTips::CInternationalTips(int widthPeer, int heightPeer, LPCWSTR name, int width, int height,
                                        const std::wstring& helpFolder)

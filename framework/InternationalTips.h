@@ -63,9 +63,8 @@ class CInternationalTips : public CInternationalControl, public IHTMLViewEvents
 public:
     using TipList = std::vector<std::pair<std::wstring, int>>;
 
-    // The tips of the application's help folder.
-    CInternationalTips(int widthPeer, int heightPeer, LPCWSTR name, int width, int height);
-    // The tips of helpFolder's "tips" folder.
+    // The tips of helpFolder's "tips" folder (the dialog's help folder, DialogFolders.h); an
+    // empty helpFolder has none.
     CInternationalTips(int widthPeer, int heightPeer, LPCWSTR name, int width, int height,
                        const std::wstring& helpFolder);
     ~CInternationalTips() override;

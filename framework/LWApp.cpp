@@ -84,11 +84,8 @@ class AppFolderHost : public IAppFolderHost
 public:
     explicit AppFolderHost(CLWApp& app) : m_app(app) {}
     CString GetProductKeyPath() override { return ProductKeyPath(m_app); }
-    CString GetProductName() override { return m_app.GetProductName(false); }
-    CString GetProgramFolder() override { return m_app.GetProgramFolder(); }
     CString GetDataFolder() override { return m_app.GetDataFolder(); }
     CString GetOptionsFilePath(int kind) override { return m_app.GetOptionsFilePath(kind); }
-    CString GetHelpFolder() override { return m_app.GetHelpFolder(); }
 
 private:
     CLWApp& m_app;
@@ -104,14 +101,6 @@ CLanguageManager* GetAppLanguageManager()
 {
     CLWApp* app = GetLWApp();
     return app ? app->GetLanguageManager() : nullptr;
-}
-
-CWnd* ParentOrMainWindow(CWnd* parent)
-{
-    if (parent)
-        return parent;
-    CLWApp* app = GetLWApp();
-    return app ? app->m_pMainWnd : nullptr;
 }
 
 CString TranslateTextItem(LPCWSTR item)
@@ -175,13 +164,13 @@ CString CLWApp::GetMutexName()
 
 CString CLWApp::GetProductURL()
 {
-    const CString url = CProductInfo().GetProductURL();
+    const CString url = CProductInfo(*this).GetProductURL();
     return url.IsEmpty() ? GetDefaultProductURL() : url;
 }
 
 CString CLWApp::GetSupportEmail()
 {
-    const CString mail = CProductInfo().GetSupportEmail();
+    const CString mail = CProductInfo(*this).GetSupportEmail();
     return mail.IsEmpty() ? GetDefaultSupportEmail() : mail;
 }
 
@@ -337,7 +326,7 @@ bool CLWApp::InitAppData()
             OutputDebugStringW((L"Options not updated: " + e.GetErrorMessage().str() + L"\n").c_str());
         }
     }
-    CProductInfo keys;
+    CProductInfo keys(*this);
     RegisterEventSource();
     return true;
 }
@@ -354,7 +343,8 @@ CString CLWApp::GetOptionsFileName()
 
 void CLWApp::ShowWarning(LPCWSTR name, CWnd* parent)
 {
-    CWarningDlg warning(name, ParentOrMainWindow(parent), m_pOptions);
+    CWarningDlg warning(name, parent ? parent : m_pMainWnd, m_pOptions);
+    warning.SetFolders(GetDialogFolders());
     warning.Run();
 }
 
@@ -432,6 +422,12 @@ CString CLWApp::GetHelpFolder()
     if (FileExists(folder + L"index.htm"))
         return folder;
     return program + L"docs/en/";
+}
+
+snap::DialogFolders CLWApp::GetDialogFolders()
+{
+    return {GetDataFolder().str(), GetProgramFolder().str(), GetHelpFolder().str(),
+            GetProductName(false).str()};
 }
 
 bool CLWApp::RestoreDefaultOptions()
@@ -527,14 +523,11 @@ void CLWApp::WriteLog(LPCWSTR format, ...)
     CloseHandle(file);
 }
 
-CProductInfo::CProductInfo()
+CProductInfo::CProductInfo(CLWApp& app) : m_app(app)
 {
-    CLWApp* app = GetLWApp();
-    if (!app)
-        return;
-    const CString company = L"Software\\" + app->GetCompanyFolderName();
+    const CString company = L"Software\\" + app.GetCompanyFolderName();
     for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
-        for (const CString& path : {company, ProductKeyPath(*app)})
+        for (const CString& path : {company, ProductKeyPath(app)})
         {
             CRegistry reg;
             reg.m_hRoot = root;
@@ -545,11 +538,8 @@ CProductInfo::CProductInfo()
 
 CString CProductInfo::ReadConfigValue(LPCWSTR key)
 {
-    CLWApp* app = GetLWApp();
-    if (!app)
-        return CString();
     wchar_t buffer[MAX_PATH];
-    const CString file = app->GetDataFolder() + kConfigFileName;
+    const CString file = m_app.GetDataFolder() + kConfigFileName;
     GetPrivateProfileStringW(L"ProductInformation", key, L"", buffer, MAX_PATH, file);
     return buffer;
 }

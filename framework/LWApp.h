@@ -14,6 +14,7 @@
 // One object per process, reached through GetLWApp(); GUI thread only.
 #pragma once
 
+#include "framework/DialogFolders.h"
 #include "framework/SNCommandLineInfo.h"
 
 #include "platform/mfc/WinApp.h"
@@ -109,6 +110,9 @@ public:
     CString GetUILanguageName(bool shortForm);
     // <program folder>docs/<language>/, or docs/en/ when that has no index.htm.
     CString GetHelpFolder();
+    // What the described dialogs that this application makes are given: its data, program
+    // and help folders and its product name with blanks.
+    snap::DialogFolders GetDialogFolders();
     // The shipped options over the user's, loaded again; whether the copy succeeded.
     bool RestoreDefaultOptions();
     // The program option "AddProgramToStartupGroup": "1" writes the autostart value (the
@@ -142,8 +146,9 @@ protected:
 
 // The application object, or nullptr when there is none (or it is not a CLWApp).
 CLWApp* GetLWApp();
-// parent, or when it is null the application's main window (null without an application).
-CWnd* ParentOrMainWindow(CWnd* parent);
+// The framework's translation: the texts of its dialogs, controls and messages go through
+// the application's language manager, so these two reach the application object and only
+// the files that scripts/check-house names may call them.
 // The application's language manager, or nullptr without an application object.
 CLanguageManager* GetAppLanguageManager();
 // The item translated by the application's language manager; the item itself without one.
@@ -152,13 +157,16 @@ CString TranslateTextItem(LPCWSTR item);
 // The product's registry keys and its product-information file "config.dat" (section
 // "ProductInformation" in the data folder). Constructing it makes sure the company key and
 // the product key exist under HKEY_CURRENT_USER and, where they may be written,
-// HKEY_LOCAL_MACHINE. Short-lived; needs the application object.
+// HKEY_LOCAL_MACHINE. Short-lived; app names the product and its data folder.
 class CProductInfo
 {
 public:
-    CProductInfo();
+    explicit CProductInfo(CLWApp& app);
     // The key's value, at most 259 characters; empty when the file or key is missing.
     CString ReadConfigValue(LPCWSTR key);
     CString GetProductURL();
     CString GetSupportEmail();
+
+private:
+    CLWApp& m_app;
 };

@@ -331,6 +331,61 @@ TEST_F(Pictures, DataFolderComesBeforeProgramFolder)
     EXPECT_FALSE(image->IsValid());
 }
 
+// A dialog finds its pictures and tips in the folders its maker gives, with no application:
+// the data folder before the program folder, and none of the folder the process would use.
+TEST_F(Pictures, DescribedDialogUsesTheFoldersItIsGiven)
+{
+    CFakeDialogMeasurer measurer;
+    std::filesystem::create_directories(m_root / "given");
+    std::filesystem::create_directories(m_root / "help/tips");
+    std::ofstream(m_root / "help/tips/first.html") << "<p>one</p>";
+    std::ofstream(m_root / "help/tips/second.html") << "<p>two</p>";
+    Write("data", "face.png", 30, 26);
+    Write("given", "face.png", 60, 52);
+    Write("given", "step0.png", 15, 13);
+    Write("given", "mask.png", 45, 39);
+    Write("program", "only.png", 30, 26); // the process's program folder: not the dialog's
+    const std::wstring body = L"<ui:bitmap id=\"face\" path=\"face.png\"/>"
+                              L"<ui:bitmap id=\"only\" path=\"only.png\"/>"
+                              L"<ui:previewbitmap id=\"steps\" path=\"step{1}.png\"/>"
+                              L"<ui:compositbitmap id=\"composit\" path=\"step{1}.png\" mask=\"mask.png\"/>"
+                              L"<ui:tips id=\"tips\" maxWidth=\"300\" maxHeight=\"200\"/>";
+
+    CTestDialog given;
+    given.SetFolders({Folder("data"), Folder("given"), (m_root / "help").wstring(), L"Product"});
+    given.CreateFromString(Box(body).c_str());
+    auto* face = dynamic_cast<CInternationalBitmap*>(given.GetRoot().FindByName(L"face"));
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(face->GetImage(), nullptr);
+    EXPECT_EQ(face->GetImage()->GetWidth(), 30u) << "the data folder comes first";
+    auto* only = dynamic_cast<CInternationalBitmap*>(given.GetRoot().FindByName(L"only"));
+    ASSERT_NE(only, nullptr);
+    EXPECT_EQ(only->GetImage(), nullptr);
+    auto* steps = dynamic_cast<CInternationalPreviewBitmap*>(given.GetRoot().FindByName(L"steps"));
+    ASSERT_NE(steps, nullptr);
+    ASSERT_NE(steps->GetPicture(0), nullptr);
+    EXPECT_EQ(steps->GetPicture(0)->GetWidth(), 15u);
+    auto* composit = dynamic_cast<CInternationalCompositBitmap*>(given.GetRoot().FindByName(L"composit"));
+    ASSERT_NE(composit, nullptr);
+    ASSERT_NE(composit->GetMask(), nullptr);
+    EXPECT_EQ(composit->GetMask()->GetWidth(), 45u);
+    ASSERT_NE(composit->GetFirstPicture(), nullptr);
+    auto* tips = dynamic_cast<CInternationalTips*>(given.GetRoot().FindByName(L"tips"));
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(tips->GetTips().size(), 2u);
+
+    // Given nothing: the program folder alone, and no tips.
+    CTestDialog plain;
+    plain.CreateFromString(Box(body).c_str());
+    only = dynamic_cast<CInternationalBitmap*>(plain.GetRoot().FindByName(L"only"));
+    ASSERT_NE(only, nullptr);
+    ASSERT_NE(only->GetImage(), nullptr);
+    EXPECT_EQ(dynamic_cast<CInternationalBitmap*>(plain.GetRoot().FindByName(L"face"))->GetImage(), nullptr);
+    tips = dynamic_cast<CInternationalTips*>(plain.GetRoot().FindByName(L"tips"));
+    ASSERT_NE(tips, nullptr);
+    EXPECT_TRUE(tips->GetTips().empty());
+}
+
 TEST_F(Pictures, BitmapMeasuresItsPictureAndNothingWithoutOne)
 {
     CFakeDialogMeasurer measurer;

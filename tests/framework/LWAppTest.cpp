@@ -184,7 +184,7 @@ TEST_F(LWAppTest, LogSwitchWritesTheHeaderToTheGivenPath)
     snap::SetTestClock(&clock);
 
     CTestApp app;
-    CProductInfo keys; // the product key, so that LogPath can be written
+    CProductInfo keys(app); // the product key, so that LogPath can be written
     const fs::path log = m_root / "logs" / "run.log";
     Write(log, std::string(200, 'X')); // an earlier, longer log
     ParseArguments(app, {L"-log", log.wstring(), L"-log", L"/ignored/second.log"});
@@ -218,7 +218,7 @@ TEST_F(LWAppTest, LogWithoutValueGoesToTheDataFolder)
 TEST_F(LWAppTest, LogThatCannotBeCreatedLeavesLoggingOff)
 {
     CTestApp app;
-    CProductInfo keys;
+    CProductInfo keys(app);
     ParseArguments(app, {L"-log", (m_root / "no/such/folder/x.log").wstring()});
     EXPECT_FALSE(app.OpenLogFile());
     EXPECT_TRUE(app.GetLogPath().IsEmpty());
@@ -337,7 +337,7 @@ TEST_F(LWAppTest, ProductAddressesComeFromConfigDat)
     Write(DataFolder() / "config.dat", "[productinformation]\r\nProductURL = https://config.example/ \r\n");
     EXPECT_EQ(app.GetProductURL(), L"https://config.example/");
     EXPECT_EQ(app.GetSupportEmail(), L"default@example.org");
-    EXPECT_EQ(CProductInfo().ReadConfigValue(L"Missing"), L"");
+    EXPECT_EQ(CProductInfo(app).ReadConfigValue(L"Missing"), L"");
 }
 
 TEST_F(LWAppTest, EventSourceIsRegisteredOnceWhereTheMachineHiveIsWritable)
@@ -386,7 +386,7 @@ TEST_F(LWAppTest, DataFolderFollowsTheRetargetedFolder)
 
     snap::ResetRetargetedDataFolderForTesting();
     {
-        CProductInfo keys;
+        CProductInfo keys(app);
         CRegistry reg;
         reg.m_hRoot = HKEY_CURRENT_USER;
         ASSERT_TRUE(reg.Open(kProductKey, KEY_ALL_ACCESS));
@@ -417,6 +417,18 @@ TEST_F(LWAppTest, FolderHelpersAskTheApplicationWhileItLives)
     }
     EXPECT_EQ(GetUserDataFolder(), CString((m_config / "VarnelDocuments/Snapcrest/").wstring()))
         << "the latest application answered, and no other once it went";
+}
+
+// The dialogs the application makes are given its folders and name, so that they never ask
+// the application object themselves.
+TEST_F(LWAppTest, DialogFoldersAreTheApplications)
+{
+    CTestApp app;
+    const snap::DialogFolders folders = app.GetDialogFolders();
+    EXPECT_EQ(folders.dataFolder, (DataFolder() / "").wstring());
+    EXPECT_EQ(folders.programFolder, (m_program / "").wstring());
+    EXPECT_EQ(folders.helpFolder, (m_program / "docs/en/").wstring());
+    EXPECT_EQ(folders.productName, L"LWAppHelper Title");
 }
 
 TEST_F(LWAppTest, ExitSavesAndDeletesTheOptions)

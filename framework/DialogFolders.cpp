@@ -1,0 +1,16 @@
+#include "framework/DialogFolders.h"
+
+#include "platform/win32/KnownFolders.h"
+#include "platform/win32/Path.h"
+
+namespace snap
+{
+DialogFolders ProgramFolderOnly()
+{
+    DialogFolders folders;
+    const std::wstring program = GetProgramFolder();
+    if (!program.empty())
+        folders.programFolder = PathWithTrailingSlash(program);
+    return folders;
+}
+} // namespace snap
