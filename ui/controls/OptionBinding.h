@@ -1,7 +1,11 @@
 // What the option-bound controls are bound to: the options object and language manager of the
 // moment, found through the sources the program states once before it makes any control
 // (SetBindingSources; either may give null: no options, or no language loaded yet), and the
-// two small steps every control repeats with them. GUI thread only.
+// two small steps every control repeats with them. A setting and not a parameter: wxWidgets
+// makes the controls from the layout files by class name, through the handlers that
+// wxScreenCaptureApp::OnInit registers before the program has any options, so nothing the
+// program holds can reach their constructors. Only the program's main sets it (and tests);
+// scripts/check-house keeps its readers inside ui/controls. GUI thread only.
 #pragma once
 
 #include <functional>

@@ -33,6 +33,8 @@ public:
     // Adds the window layer's handlers of one group to the resource object.
     static void SetWindowHandlers(std::function<void(wxXmlResource&, WindowHandlerGroup)> add);
     // The hot-key store of the keyboard page, asked when a page is made (the program's own).
+    // A setting for the reason the option bindings are one (OptionBinding.h): the page's
+    // handler is made here, with nothing of the program at hand.
     static void SetHotKeyStore(std::function<IHotKeyStore*()> hotKeys);
     // The program's handlers, in order, then wxWidgets' standard ones.
     static void AddXmlHandlers(wxXmlResource& resources);
