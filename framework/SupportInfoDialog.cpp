@@ -225,11 +225,14 @@ void CSupportInfoDialog::OnOK()
 {
     if (!m_app)
         return;
+    CLanguageManager* languages = m_app->GetLanguageManager();
+    const auto translated = [languages](LPCWSTR item)
+    { return languages ? languages->Translate(item).str() : std::wstring(item); };
     const std::string recipient = snap::Utf8PrefixFromWide(m_app->GetSupportEmail().str(), kShortText);
     const std::string subject =
-        snap::Utf8PrefixFromWide(TranslateTextItem(L"{applicationname} Support Info: ").str(), kShortText);
-    const std::wstring body = TranslateTextItem(L"<Enter details of the issue here>").str() +
-                              L"\r\n\r\n\r\n" + std::wstring(79, L'-') + L"\r\n" + BuildReport(false).str();
+        snap::Utf8PrefixFromWide(translated(L"{applicationname} Support Info: "), kShortText);
+    const std::wstring body = translated(L"<Enter details of the issue here>") + L"\r\n\r\n\r\n" +
+                              std::wstring(79, L'-') + L"\r\n" + BuildReport(false).str();
     const std::string bodyText = snap::Utf8PrefixFromWide(body, kBodyText);
 
     m_attachments.clear();
