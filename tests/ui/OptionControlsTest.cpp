@@ -6,6 +6,7 @@
 #include "ui/controls/DinamicComboBox.h"
 #include "ui/controls/DynamicControls.h"
 #include "ui/controls/MultiLineNotebook.h"
+#include "ui/controls/OptionBinding.h"
 #include "ui/controls/OptionsDLGBase.h"
 
 #include "tests/ui/ToolBarWorld.h"
@@ -202,6 +203,37 @@ TEST_F(OptionControls, LayoutCombosShowTheirStoredValues)
     EXPECT_EQ(notebook->GetPageText(0), wxT("Lists"));
     EXPECT_EQ(notebook->GetPageText(1), wxT("Other"));
     Screenshot(&dialog, "options-bound-controls");
+}
+
+// The bindings are a setting of the program: until it is made, controls are made all the same,
+// bound to nothing: they show no values, translate nothing and save nothing.
+TEST_F(OptionControls, WithoutBindingSourcesControlsAreMadeBoundToNothing)
+{
+    struct SourcesBack
+    {
+        ~SourcesBack() { snap::SetBindingSources(wxSnapcrestToolBar::AppOptions, GetAppLanguageManager); }
+    } back; // for the tests after this one, whatever fails here
+    snap::SetBindingSources({}, {});
+    {
+        FixtureDialog dialog(nullptr);
+        ShowAndWait(&dialog);
+        auto* readOnly = dialog.Find<wxDinamicComboBox>("ID_READONLY");
+        ASSERT_NE(readOnly, nullptr);
+        EXPECT_EQ(readOnly->GetCount(), 0u);
+        EXPECT_EQ(readOnly->GetSelection(), -1);
+        auto* notebook = dialog.Find<CMultiLineNotebook>("ID_NOTEBOOK");
+        ASSERT_NE(notebook, nullptr);
+        EXPECT_EQ(notebook->GetPageText(0), wxT("PageCombos"));
+        readOnly->SaveValue();
+    }
+    EXPECT_EQ(snap::ReadValueText(wxSnapcrestToolBar::AppOptions(), L"//ToolOptions/Fixture/ReadOnlyChoice"),
+              L"B");
+    // Set again, the sources are asked afresh for the next control.
+    snap::SetBindingSources(wxSnapcrestToolBar::AppOptions, GetAppLanguageManager);
+    FixtureDialog bound(nullptr);
+    auto* readOnly = bound.Find<wxDinamicComboBox>("ID_READONLY");
+    ASSERT_NE(readOnly, nullptr);
+    EXPECT_EQ(ListOf(readOnly), (Entries{L"Item A", L"Item B"}));
 }
 
 TEST_F(OptionControls, ThePromptComboAddsAValueOutsideItsList)
