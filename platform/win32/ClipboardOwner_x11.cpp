@@ -50,8 +50,16 @@ public:
 
     bool Own(std::shared_ptr<Content> content)
     {
-        StartPngEncoding(content, [this]() { Wake(); });
-        return Run<bool>([this, content]() { return TakeSelection(content); });
+        // The encoding starts once the selection is taken, on this thread, before any request
+        // for it is read: started earlier, its threads held up the taking.
+        return Run<bool>(
+            [this, content]()
+            {
+                if (!TakeSelection(content))
+                    return false;
+                StartPngEncoding(content, [this]() { Wake(); });
+                return true;
+            });
     }
 
     std::shared_ptr<Content> Owned()

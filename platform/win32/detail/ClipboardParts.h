@@ -121,7 +121,7 @@ SharedBytes Produce(Content& content, const std::string& target, std::string& ty
 
 // False without an X server (the owner's connection could not be made).
 bool OwnerAvailable();
-// Takes the selection for content, starting its PNG (StartPngEncoding) first; false when the
+// Takes the selection for content, then starts its PNG (StartPngEncoding); false when the
 // server did not give it. A request for a PNG that is not made yet is answered once it is,
 // or, as soon as more than one piece of it is made, with an INCR transfer that sends the
 // pieces as they are made; the owner goes on serving everything else meanwhile.
