@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include <X11/Xlib.h>
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
@@ -58,8 +60,13 @@ bool LoadDesktop(CxImage& image)
     return false;
 }
 
+Window ClipboardOwner(Display* display)
+{
+    return XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False));
+}
+
 // The runs of one picture; false when a paste fails.
-bool Measure(const char* name, CxImage& capture, CCaptureEngine& engine, int runs)
+bool Measure(const char* name, CxImage& capture, CCaptureEngine& engine, Display* display, int runs)
 {
     std::vector<BYTE> png;
     if (!capture.Encode(png, CXIMAGE_FORMAT_PNG))
@@ -86,15 +93,18 @@ bool Measure(const char* name, CxImage& capture, CCaptureEngine& engine, int run
             return false;
         again.push_back(Ms(Clock::now() - a0));
 
+        const Window before = ClipboardOwner(display);
         const Clock::time_point r0 = Clock::now();
         const std::string command =
             "xclip -selection clipboard -t image/png -i " + file + " </dev/null >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0)
             return false;
-        // xclip's first process returns before the one it leaves holds the clipboard.
-        size_t got = 0;
-        while ((got = Paste()) != png.size())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // xclip's first process returns before the one it leaves holds the clipboard, and a
+        // paste before then would be served by us.
+        while (ClipboardOwner(display) == before)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (Paste() != png.size())
+            return false;
         reference.push_back(Ms(Clock::now() - r0));
         const Clock::time_point ra0 = Clock::now();
         if (Paste() != png.size())
@@ -138,8 +148,14 @@ int main(int argc, char** argv)
     // As in the program: the HTML form's picture is written by the collection's worker.
     CImageCache collection;
     CCaptureEngine engine(nullptr, &collection);
-    return Measure("desktop capture", desktop, engine, runs) &&
-                   Measure("synthetic capture", synthetic, engine, runs)
-               ? 0
-               : 1;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+    {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    const bool measured = Measure("desktop capture", desktop, engine, display, runs) &&
+                          Measure("synthetic capture", synthetic, engine, display, runs);
+    XCloseDisplay(display);
+    return measured ? 0 : 1;
 }

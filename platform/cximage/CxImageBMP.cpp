@@ -1,15 +1,46 @@
 #include "platform/cximage/CxImageBMP.h"
 
 #include "platform/cximage/detail/Codec.h"
+#include "platform/cximage/detail/RowDeflate.h"
 #include "platform/win32/GlobalMemory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 using cximage::ByteReader;
 
 namespace
 {
+// A screen-sized block is fresh memory, and its page faults, not the bytes, cost the most:
+// they are taken on a few idle processors at once. Bands start on page boundaries.
+void CopyToFreshBlock(BYTE* to, const BYTE* from, size_t size)
+{
+    constexpr size_t kAlone = size_t(8) << 20;
+    constexpr size_t kPage = 4096;
+    const size_t bands = size < kAlone ? 1 : std::min<size_t>(4, cximage::IdleProcessors());
+    const size_t band = (size / bands + kPage - 1) / kPage * kPage;
+    std::vector<std::thread> helpers;
+    size_t at = band;
+    try
+    {
+        for (; at < size; at += band)
+            helpers.emplace_back([=] { std::memcpy(to + at, from + at, std::min(band, size - at)); });
+    }
+    catch (const std::system_error&)
+    {
+        // What no helper took is copied here.
+    }
+    std::memcpy(to, from, std::min(band, size));
+    if (at < size)
+        std::memcpy(to + at, from + at, size - at);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
 struct MaskField
 {
     DWORD mask = 0;
@@ -120,7 +151,7 @@ HANDLE CxImage::CopyToHandle() const
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, m_dib.size());
     if (!block)
         return nullptr;
-    std::memcpy(GlobalLock(block), m_dib.data(), m_dib.size());
+    CopyToFreshBlock(static_cast<BYTE*>(GlobalLock(block)), m_dib.data(), m_dib.size());
     GlobalUnlock(block);
     return block;
 }

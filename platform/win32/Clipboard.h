@@ -13,8 +13,10 @@
 //   CF_DIB (a packed DIB): "image/png", encoded once on a thread of its own as soon as the
 //     set is taken, so that putting a large image costs no encoding and a paste gets bytes
 //     made while nobody waited (OwnedClipboardPng hands out the same bytes); a paste that
-//     comes before they are made is answered once they are, while every other request is
-//     served meanwhile; and
+//     comes before they are made is answered once they are, or, as soon as more is made
+//     than one piece holds, as INCR whose pieces go as they are made (the INCR value is
+//     then the size made so far, a lower bound); every other request is served meanwhile;
+//     and
 //     "image/bmp", the DIB's bytes as put after a file header; a DIB that the raster kit
 //     cannot read gives neither;
 //   a registered format: its bytes under the format's name (a text ending in one zero byte

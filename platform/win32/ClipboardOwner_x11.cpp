@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <span>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -49,8 +50,16 @@ public:
 
     bool Own(std::shared_ptr<Content> content)
     {
-        StartPngEncoding(content, [this]() { Wake(); });
-        return Run<bool>([this, content]() { return TakeSelection(content); });
+        // The encoding starts once the selection is taken, on this thread, before any request
+        // for it is read: started earlier, its threads held up the taking.
+        return Run<bool>(
+            [this, content]()
+            {
+                if (!TakeSelection(content))
+                    return false;
+                StartPngEncoding(content, [this]() { Wake(); });
+                return true;
+            });
     }
 
     std::shared_ptr<Content> Owned()
@@ -128,14 +137,18 @@ public:
     }
 
 private:
+    // An INCR transfer: of bytes made (data), or of a PNG while it is being made (growing).
     struct Transfer
     {
         xcb_window_t requestor;
         xcb_atom_t property;
         xcb_atom_t type;
         SharedBytes data;
+        std::shared_ptr<const GrowingBytes> growing;
         size_t offset = 0;
         Clock::time_point last;
+        // The requestor has taken the last piece and waits for the encoder, not we for it.
+        bool starved = false;
     };
 
     struct Waiting
@@ -205,12 +218,18 @@ private:
                                 static_cast<uint32_t>(data->size()), data->data());
             return;
         }
+        StartIncr(Transfer{requestor, property, type, data, nullptr, 0, Clock::now()}, data->size());
+    }
+
+    // The INCR property, whose value is at most the size of the whole.
+    void StartIncr(Transfer transfer, size_t lowerBound)
+    {
         const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes(m_connection, requestor, XCB_CW_EVENT_MASK, &events);
-        const uint32_t size = static_cast<uint32_t>(std::min<size_t>(data->size(), 0xFFFFFFFFu));
-        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, requestor, property, A("INCR"), 32, 1,
-                            &size);
-        m_transfers.push_back(Transfer{requestor, property, type, data, 0, Clock::now()});
+        xcb_change_window_attributes(m_connection, transfer.requestor, XCB_CW_EVENT_MASK, &events);
+        const uint32_t size = static_cast<uint32_t>(std::min<size_t>(lowerBound, 0xFFFFFFFFu));
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, transfer.requestor, transfer.property,
+                            A("INCR"), 32, 1, &size);
+        m_transfers.push_back(std::move(transfer));
     }
 
     bool Convert(Content& content, xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property)
@@ -246,8 +265,8 @@ private:
         std::shared_ptr<Content> content;
         if (e.selection == A("CLIPBOARD") && (e.time == XCB_CURRENT_TIME || e.time >= m_ownTime))
             content = m_owned;
-        // A PNG still being encoded is answered once it is made (ServeWaiting); MULTIPLE may
-        // ask for it among its pairs.
+        // A PNG still being encoded is answered once it is made, or sent as it is made
+        // (ServeWaiting); MULTIPLE may ask for it among its pairs.
         if (content && (e.target == A("image/png") || e.target == A("MULTIPLE")) && PngPending(*content))
         {
             // A requestor that leaves meanwhile must not be answered: its window's id may
@@ -261,20 +280,48 @@ private:
         Answer(e, content.get());
     }
 
-    // The requests that waited for their set's PNG, once it is there.
+    // The requests that waited for their set's PNG, once it is there, or once more of it
+    // is made than one piece holds: the whole will go as INCR then, and its pieces can go
+    // while the rest is being made. MULTIPLE waits for the whole.
     void ServeWaiting()
     {
         std::vector<Waiting> ready;
         std::erase_if(m_waiting,
                       [&](Waiting& w)
                       {
-                          if (PngPending(*w.content))
+                          if (PngPending(*w.content) && !CanStream(w))
                               return false;
                           ready.push_back(std::move(w));
                           return true;
                       });
         for (const Waiting& w : ready)
-            Answer(w.request, w.content.get());
+        {
+            if (PngPending(*w.content))
+                AnswerStreaming(w.request, w.content->pngGrowing);
+            else
+                Answer(w.request, w.content.get());
+        }
+        for (Transfer& t : m_transfers)
+            if (t.starved)
+                SendPiece(t);
+        std::erase_if(m_transfers,
+                      [](const Transfer& t) { return t.growing == nullptr && t.data == nullptr; });
+    }
+
+    bool CanStream(const Waiting& w)
+    {
+        return w.request.target == A("image/png") && w.content->pngGrowing &&
+               w.content->pngGrowing->Made() > m_maxChunk;
+    }
+
+    void AnswerStreaming(const xcb_selection_request_event_t& e, std::shared_ptr<const GrowingBytes> growing)
+    {
+        const xcb_atom_t property = e.property == XCB_ATOM_NONE ? e.target : e.property;
+        const size_t made = growing->Made();
+        StartIncr(
+            Transfer{e.requestor, property, A("image/png"), nullptr, std::move(growing), 0, Clock::now()},
+            made);
+        Notify(e, property);
     }
 
     // Serves the request from content (none: refused) and tells the requestor.
@@ -290,13 +337,18 @@ private:
             else
                 done = Convert(*content, e.requestor, e.target, property);
         }
+        Notify(e, done ? property : xcb_atom_t{XCB_ATOM_NONE});
+    }
+
+    void Notify(const xcb_selection_request_event_t& e, xcb_atom_t property)
+    {
         xcb_selection_notify_event_t notify{};
         notify.response_type = XCB_SELECTION_NOTIFY;
         notify.time = e.time;
         notify.requestor = e.requestor;
         notify.selection = e.selection;
         notify.target = e.target;
-        notify.property = done ? property : xcb_atom_t{XCB_ATOM_NONE};
+        notify.property = property;
         xcb_send_event(m_connection, 0, e.requestor, XCB_EVENT_MASK_NO_EVENT,
                        reinterpret_cast<const char*>(&notify));
         xcb_flush(m_connection);
@@ -333,18 +385,52 @@ private:
         {
             if (it->requestor != window || it->property != property)
                 continue;
-            const size_t left = it->data->size() - it->offset;
-            const size_t piece = std::min(left, m_maxChunk);
-            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, property, it->type, 8,
-                                static_cast<uint32_t>(piece), it->data->data() + it->offset);
-            it->offset += piece;
-            it->last = Clock::now();
-            // The empty piece that ends the transfer has just been written.
-            if (piece == 0)
+            SendPiece(*it);
+            if (!it->data && !it->growing)
                 m_transfers.erase(it);
-            xcb_flush(m_connection);
             return;
         }
+    }
+
+    // The next piece, to a requestor that has taken the one before; the empty piece that
+    // ends the transfer clears its source. A PNG still being made sends what is there, or
+    // waits (starved) for more. One whose encoding broke off is dropped unended, so that
+    // what was made never reads as the whole.
+    void SendPiece(Transfer& t)
+    {
+        t.starved = false;
+        Bytes made;
+        std::span<const uint8_t> piece;
+        bool ended = true;
+        if (t.data)
+            piece = std::span<const uint8_t>(*t.data).subspan(
+                t.offset, std::min(t.data->size() - t.offset, m_maxChunk));
+        else
+        {
+            bool failed = false;
+            made = t.growing->Piece(t.offset, m_maxChunk, ended, failed);
+            piece = made;
+            if (failed)
+            {
+                t.growing.reset();
+                return;
+            }
+            if (piece.empty() && !ended)
+            {
+                t.starved = true;
+                return;
+            }
+        }
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, t.requestor, t.property, t.type, 8,
+                            static_cast<uint32_t>(piece.size()), piece.data());
+        t.offset += piece.size();
+        t.last = Clock::now();
+        if (piece.empty() && ended)
+        {
+            t.data.reset();
+            t.growing.reset();
+        }
+        xcb_flush(m_connection);
     }
 
     void Lost()
@@ -525,8 +611,8 @@ private:
                 return;
             }
             // A requestor that stopped reading for this long has given up.
-            std::erase_if(m_transfers,
-                          [](const Transfer& t) { return Clock::now() - t.last > std::chrono::seconds(30); });
+            std::erase_if(m_transfers, [](const Transfer& t)
+                          { return !t.starved && Clock::now() - t.last > std::chrono::seconds(30); });
             PollWithWake(m_transfers.empty() ? -1 : 1000);
         }
     }

@@ -1,4 +1,5 @@
 // The clipboard's formats and the targets that a set of them offers, with their bytes.
+#include "platform/cximage/CxFile.h"
 #include "platform/cximage/CxImage.h"
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/GlobalMemory.h"
@@ -98,6 +99,41 @@ Bytes BmpFileFromDib(std::span<const uint8_t> dib)
     return out;
 }
 
+// The encoder's output file: appends to what a paste may read meanwhile. Only written
+// front to back, as the PNG writer does.
+class GrowingFile : public CxFile
+{
+public:
+    GrowingFile(GrowingBytes& bytes, std::function<void()> grew) : m_bytes(bytes), m_grew(std::move(grew)) {}
+
+    bool Close() override { return true; }
+    size_t Read(void*, size_t, size_t) override { return 0; }
+    size_t Write(const void* buffer, size_t size, size_t count) override
+    {
+        m_bytes.Append(static_cast<const uint8_t*>(buffer), size * count);
+        m_size += size * count;
+        if (m_grew)
+            m_grew();
+        return count;
+    }
+    bool Seek(long offset, int origin) override
+    {
+        return (origin == SEEK_CUR && offset == 0) || (origin != SEEK_CUR && offset == Tell());
+    }
+    long Tell() override { return static_cast<long>(m_size); }
+    long Size() override { return Tell(); }
+    bool Flush() override { return true; }
+    bool Eof() override { return true; }
+    long Error() override { return 0; }
+    bool PutC(unsigned char c) override { return Write(&c, 1, 1) == 1; }
+    long GetC() override { return -1; }
+
+private:
+    GrowingBytes& m_bytes;
+    std::function<void()> m_grew;
+    size_t m_size = 0;
+};
+
 SharedBytes EncodedBmp(Content& content)
 {
     if (content.bmp)
@@ -185,27 +221,66 @@ std::optional<Bytes> DibFromEncoded(const Bytes& encoded, DWORD type)
     return Bytes(dib, dib + image.GetSize());
 }
 
-void StartPngEncoding(const std::shared_ptr<Content>& content, std::function<void()> made)
+void GrowingBytes::Append(const uint8_t* data, size_t size)
+{
+    std::lock_guard lock(m_lock);
+    m_bytes->insert(m_bytes->end(), data, data + size);
+}
+
+void GrowingBytes::End(bool failed)
+{
+    std::lock_guard lock(m_lock);
+    m_ended = true;
+    m_failed = failed;
+}
+
+Bytes GrowingBytes::Piece(size_t offset, size_t size, bool& ended, bool& failed) const
+{
+    std::lock_guard lock(m_lock);
+    ended = m_ended;
+    failed = m_failed;
+    const size_t from = std::min(offset, m_bytes->size());
+    const size_t to = from + std::min(size, m_bytes->size() - from);
+    return Bytes(m_bytes->begin() + static_cast<std::ptrdiff_t>(from),
+                 m_bytes->begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+size_t GrowingBytes::Made() const
+{
+    std::lock_guard lock(m_lock);
+    return m_bytes->size();
+}
+
+SharedBytes GrowingBytes::Whole() const
+{
+    std::lock_guard lock(m_lock);
+    return m_ended && !m_failed ? m_bytes : nullptr;
+}
+
+void StartPngEncoding(const std::shared_ptr<Content>& content, std::function<void()> grew)
 {
     const auto dib = content->formats.find(CF_DIB);
     if (dib == content->formats.end() || content->pngMade.valid())
         return;
     auto promise = std::make_shared<std::promise<SharedBytes>>();
+    auto growing = std::make_shared<GrowingBytes>();
     content->pngMade = promise->get_future().share();
+    content->pngGrowing = growing;
     std::thread(
-        [promise, content, source = dib->second->View(), made = std::move(made)]
+        [promise, growing, content, source = dib->second->View(), grew = std::move(grew)]
         {
             // The common kind of DIB is read where the set holds it (the image only reads
             // it, and the set outlives the thread); others are copied by the raster kit.
             CxImage image;
-            auto encoded = std::make_shared<Bytes>();
             const bool read =
                 image.CreateOverDib(CxImageMemory{const_cast<uint8_t*>(source.data()), source.size(), {}}) ||
                 image.CreateFromDIB(source.data(), source.size());
-            const bool ok = read && image.Encode(*encoded, CXIMAGE_FORMAT_PNG);
-            promise->set_value(ok ? SharedBytes(encoded) : nullptr);
-            if (made)
-                made();
+            GrowingFile file(*growing, grew);
+            const bool ok = read && image.Encode(&file, CXIMAGE_FORMAT_PNG);
+            growing->End(!ok);
+            promise->set_value(growing->Whole());
+            if (grew)
+                grew();
         })
         .detach();
 }

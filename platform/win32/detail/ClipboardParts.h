@@ -13,6 +13,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,22 +66,46 @@ private:
 };
 using SharedFormat = std::shared_ptr<const FormatBytes>;
 
+// A PNG as its encoder writes it, front to back: any thread may read the part made so far
+// while the encoder's thread appends, so that a paste can be sent in pieces before the end.
+class GrowingBytes
+{
+public:
+    void Append(const uint8_t* data, size_t size);
+    // No more bytes come; failed: the bytes made are not a whole PNG.
+    void End(bool failed);
+    // Up to size of the bytes made from offset on. ended: nothing comes after those; failed:
+    // the encoding broke off, so what was made must not be given as the whole.
+    Bytes Piece(size_t offset, size_t size, bool& ended, bool& failed) const;
+    size_t Made() const;
+    // The bytes once ended without failure (never changed from then on), else null.
+    SharedBytes Whole() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::shared_ptr<Bytes> m_bytes = std::make_shared<Bytes>();
+    bool m_ended = false;
+    bool m_failed = false;
+};
+
 // What was put: the formats' bytes as the program set them, shared by every set that holds
 // them (an open clipboard starts from the owned set without copying it). The PNG of a DIB
-// is made once by a thread of its own (pngMade, StartPngEncoding), or came made (the
-// keeper's stream); the BMP by the owner's thread alone, when first asked for.
+// is made once by a thread of its own (pngMade, pngGrowing, StartPngEncoding), or came made
+// (the keeper's stream); the BMP by the owner's thread alone, when first asked for.
 struct Content
 {
     std::map<UINT, SharedFormat> formats;
     SharedBytes bmp;
     std::shared_future<SharedBytes> pngMade;
+    // The same bytes while they are being made; null when the PNG came made.
+    std::shared_ptr<const GrowingBytes> pngGrowing;
 };
 
 // The set's PNG encoded off the caller's thread, which holds the set until it is done: its
-// formats do not change once it is taken, so the DIB is read where it is. made is called on
-// that thread once the bytes (or the failure) are there. Nothing when the set holds no DIB
-// or its PNG is on its way already.
-void StartPngEncoding(const std::shared_ptr<Content>& content, std::function<void()> made);
+// formats do not change once it is taken, so the DIB is read where it is. grew is called on
+// that thread whenever more bytes, and once the end (or the failure), are there. Nothing
+// when the set holds no DIB or its PNG is on its way already.
+void StartPngEncoding(const std::shared_ptr<Content>& content, std::function<void()> grew);
 // Whether a request for the set's PNG now would wait for the encoding.
 bool PngPending(const Content& content);
 
@@ -96,9 +121,10 @@ SharedBytes Produce(Content& content, const std::string& target, std::string& ty
 
 // False without an X server (the owner's connection could not be made).
 bool OwnerAvailable();
-// Takes the selection for content, starting its PNG (StartPngEncoding) first; false when the
-// server did not give it. Requests for a PNG that is not made yet are answered once it is,
-// while the owner goes on serving everything else.
+// Takes the selection for content, then starts its PNG (StartPngEncoding); false when the
+// server did not give it. A request for a PNG that is not made yet is answered once it is,
+// or, as soon as more than one piece of it is made, with an INCR transfer that sends the
+// pieces as they are made; the owner goes on serving everything else meanwhile.
 bool OwnSelection(std::shared_ptr<Content> content);
 // The set this process holds, or null when another program holds the clipboard.
 std::shared_ptr<Content> OwnedContent();

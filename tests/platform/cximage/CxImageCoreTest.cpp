@@ -1,3 +1,4 @@
+#include "platform/win32/GlobalMemory.h"
 #include "tests/platform/cximage/TestImages.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,27 @@ TEST(CxImageCore, DibExportAndImportAreExactInverses)
         ASSERT_TRUE(back.CreateFromDIB(img.GetDIB(), img.GetSize())) << back.GetLastError();
         ASSERT_EQ(back.GetSize(), img.GetSize()) << bpp;
         EXPECT_EQ(0, std::memcmp(back.GetDIB(), img.GetDIB(), img.GetSize())) << bpp;
+    }
+}
+
+// A screen-sized DIB is copied into its block in bands on several threads: every byte lands
+// where it was, whatever the size (page multiples or not, above and below the banded size).
+TEST(CxImageCore, HandleHoldsTheDibByteForByte)
+{
+    for (const auto& [width, height] : {std::pair<DWORD, DWORD>{300, 200}, {2001, 1501}, {3840, 2160}})
+    {
+        CxImage img;
+        ASSERT_TRUE(img.Create(width, height, 24));
+        auto* bits = static_cast<BYTE*>(img.GetDIBBits());
+        const size_t size = img.GetSize() - 40;
+        for (size_t i = 0; i < size; ++i)
+            bits[i] = static_cast<BYTE>((i * 2654435761u) >> 13);
+        HANDLE block = img.CopyToHandle();
+        ASSERT_NE(block, nullptr);
+        ASSERT_EQ(GlobalSize(block), img.GetSize()) << width;
+        EXPECT_EQ(0, std::memcmp(GlobalLock(block), img.GetDIB(), img.GetSize())) << width;
+        GlobalUnlock(block);
+        GlobalFree(block);
     }
 }
 

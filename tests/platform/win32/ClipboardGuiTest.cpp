@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include <X11/Xlib.h>
+#include <poll.h>
 
 namespace fs = std::filesystem;
 using snaptest::PasteTarget;
@@ -112,6 +114,115 @@ bool Pending(const std::shared_future<std::shared_ptr<const std::vector<BYTE>>>&
     return png.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
+// What a requestor of its own got for "image/png".
+struct RawPaste
+{
+    bool incr = false;
+    unsigned long lowerBound = 0; // the INCR property's value
+    std::string bytes;
+    size_t pieces = 0;
+    bool askedWhilePending = false;
+    bool firstPieceWhilePending = false;
+};
+
+// Until an event that wanted takes, at most 20 s.
+bool AwaitEvent(Display* display, XEvent& event, const std::function<bool(const XEvent&)>& wanted)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until)
+    {
+        while (XPending(display))
+        {
+            XNextEvent(display, &event);
+            if (wanted(event))
+                return true;
+        }
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        poll(&fd, 1, 100);
+    }
+    return false;
+}
+
+// The whole property in reads of 16 KiB, as some toolkits take it, then deleted.
+std::string TakeProperty(Display* display, Window window, Atom property, Atom& type)
+{
+    std::string bytes;
+    for (unsigned long after = 1; after > 0;)
+    {
+        int format = 0;
+        unsigned long items = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, property, static_cast<long>(bytes.size() / 4), 4096, False,
+                               AnyPropertyType, &type, &format, &items, &after, &data) != 0)
+            return bytes;
+        const size_t unit = format == 32 ? sizeof(long) : static_cast<size_t>(format / 8);
+        if (format == 32 && items > 0)
+            for (unsigned long i = 0; i < items; ++i)
+            {
+                const auto value = static_cast<uint32_t>(reinterpret_cast<const long*>(data)[i]);
+                bytes.append(reinterpret_cast<const char*>(&value), 4);
+            }
+        else if (data)
+            bytes.append(reinterpret_cast<const char*>(data), items * unit);
+        XFree(data);
+    }
+    XDeleteProperty(display, window, property);
+    XFlush(display);
+    return bytes;
+}
+
+// "image/png" taken by Xlib calls alone, the way ICCCM has it: the answer, and for INCR the
+// pieces until the empty one. pending tells whether the clipboard's PNG is still being made.
+std::optional<RawPaste> PasteRaw(const std::function<bool()>& pending)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return std::nullopt;
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, window, PropertyChangeMask);
+    const Atom property = XInternAtom(display, "SNAP_RAW", False);
+    const Atom incr = XInternAtom(display, "INCR", False);
+    RawPaste paste;
+    XConvertSelection(display, XInternAtom(display, "CLIPBOARD", False),
+                      XInternAtom(display, "image/png", False), property, window, CurrentTime);
+    XSync(display, False);
+    paste.askedWhilePending = pending();
+    XEvent event;
+    bool ok = AwaitEvent(display, event, [](const XEvent& e) { return e.type == SelectionNotify; }) &&
+              event.xselection.property == property;
+    Atom type = None;
+    if (ok)
+        paste.bytes = TakeProperty(display, window, property, type);
+    if (ok && type == incr)
+    {
+        paste.incr = true;
+        if (paste.bytes.size() == 4)
+            std::memcpy(&paste.lowerBound, paste.bytes.data(), 4);
+        paste.bytes.clear();
+        for (;;)
+        {
+            ok = AwaitEvent(display, event,
+                            [&](const XEvent& e)
+                            {
+                                return e.type == PropertyNotify && e.xproperty.atom == property &&
+                                       e.xproperty.state == PropertyNewValue;
+                            });
+            if (!ok)
+                break;
+            const std::string piece = TakeProperty(display, window, property, type);
+            if (piece.empty())
+                break;
+            if (paste.pieces++ == 0)
+                paste.firstPieceWhilePending = pending();
+            paste.bytes += piece;
+        }
+    }
+    XCloseDisplay(display);
+    if (!ok)
+        return std::nullopt;
+    return paste;
+}
+
 bool SamePixels(const CxImage& a, const CxImage& b)
 {
     if (!a.IsValid() || !b.IsValid() || a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
@@ -192,7 +303,7 @@ TEST_F(ClipboardGuiTest, ImageIsOfferedAsPngAndBmp)
                                CXIMAGE_FORMAT_PNG));
     EXPECT_TRUE(SamePixels(fromPng, image));
 
-    // 180,054 bytes: larger than one piece, so it arrives as INCR.
+    // 180,054 bytes: less than one piece, so it comes whole in one property.
     const std::optional<std::string> bmp = PasteTarget("image/bmp");
     ASSERT_TRUE(bmp.has_value());
     EXPECT_EQ(bmp->substr(0, 2), "BM");
@@ -267,6 +378,30 @@ TEST_F(ClipboardGuiTest, PasteDuringTheEncodingWaitsForItAlone)
     EXPECT_TRUE(Put(CF_TEXT, std::string("next") + '\0'));
     EXPECT_TRUE(Pending(next)) << "the copy waited for the PNG of the one before";
     EXPECT_EQ(PasteTarget("UTF8_STRING"), "next");
+}
+
+// A paste that comes while the PNG is being made is sent as INCR from the first piece made
+// on, while the rest is encoded; the pieces join into the very bytes made, and the INCR
+// value is a lower bound of their size. xclip takes such a stream in the test above.
+TEST_F(ClipboardGuiTest, PngIsSentInPiecesWhileItIsMade)
+{
+    const CxImage image = Noise(3840, 2160);
+    ASSERT_TRUE(Put(CF_DIB, Dib(image)));
+    const auto png = snap::OwnedClipboardPng();
+    ASSERT_TRUE(png.valid());
+    const std::optional<RawPaste> pasted = PasteRaw([&] { return Pending(png); });
+    ASSERT_TRUE(pasted.has_value());
+    if (!pasted->askedWhilePending)
+        GTEST_SKIP() << "the PNG was made before anything could ask for it";
+    ASSERT_NE(png.get(), nullptr);
+    const std::vector<BYTE>& made = *png.get();
+    EXPECT_TRUE(pasted->incr);
+    EXPECT_GT(pasted->lowerBound, 0u);
+    EXPECT_LE(pasted->lowerBound, made.size());
+    EXPECT_GT(pasted->pieces, 1u);
+    EXPECT_TRUE(pasted->firstPieceWhilePending) << "nothing was sent before the whole PNG was made";
+    ASSERT_EQ(pasted->bytes.size(), made.size());
+    EXPECT_EQ(std::memcmp(made.data(), pasted->bytes.data(), made.size()), 0) << "the bytes differ";
 }
 
 TEST_F(ClipboardGuiTest, LargeImageArrivesWholeInPieces)
