@@ -4,8 +4,10 @@
 // and in the saved file. Under Xvfb with openbox; keys and mouse from xdotool; the first and
 // the last line read back with tesseract. The programs: xterm with its scroll bar (which
 // scrolls by copying its pixels), GTK 3's text view in zenity (which repaints, with an
-// overlay scroll indicator inside the view) and less on xterm's alternate screen, which the
-// wheel does not scroll and Page Down does.
+// overlay scroll indicator inside the view), the editors of GTK 4 (its print editor, with its
+// animations on) and of Qt 5 (FeatherPad), whose carets blink, each on a session bus of its
+// own, and less on xterm's alternate screen, which the wheel does not scroll and Page Down
+// does. Every line once: as many text lines as the file has, evenly spaced.
 #include "capture/ImageCache.h"
 #include "tests/app/ProgramWorld.h"
 #include "tests/support/AccessibilityBus.h"
@@ -256,6 +258,12 @@ struct ProgramCase
     int left, right;
     bool sessionBus; // the program registers on a session bus, as GTK 4's and Qt's do
 };
+
+// A failed case names its program.
+void PrintTo(const ProgramCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 std::string WithFile(std::string text, const std::string& file)
 {
