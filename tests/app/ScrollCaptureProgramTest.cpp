@@ -256,7 +256,8 @@ struct ProgramCase
     std::vector<std::string> command;
     int lines;
     int left, right;
-    bool sessionBus; // the program registers on a session bus, as GTK 4's and Qt's do
+    bool sessionBus;  // the program registers on a session bus, as GTK 4's and Qt's do
+    const char* keys; // typed into the program before the capture (xdotool), or none
 };
 
 // A failed case names its program.
@@ -285,7 +286,8 @@ const ProgramCase kPrograms[] = {
      2000,
      20,
      200,
-     false},
+     false,
+     nullptr},
     // GTK 3's text view, inside the view's frame and left of the dialog's buttons.
     {"GtkTextView",
      "scroll text",
@@ -294,7 +296,8 @@ const ProgramCase kPrograms[] = {
      600,
      20,
      200,
-     false},
+     false,
+     nullptr},
     // GTK 4's text view, whose caret blinks and whose edges glow when the wheel pushes past them:
     // the first letters, left of the menu's and the status bar's.
     {"Gtk4TextView",
@@ -303,10 +306,13 @@ const ProgramCase kPrograms[] = {
      300,
      0,
      7,
-     true},
+     true,
+     nullptr},
     // Qt 5's text edit in FeatherPad, whose caret blinks for as long as it shows: the first
     // letters right of it, left of the menu's and the toolbar's.
-    {"QtTextEdit", "LINES", {"/usr/bin/featherpad", "LINES"}, 300, 6, 9, true},
+    {"QtTextEdit", "LINES", {"/usr/bin/featherpad", "LINES"}, 300, 6, 9, true, nullptr},
+    // The same with its caret blinking below the last line, where the capture ends.
+    {"QtTextEditCaretAtTheEnd", "LINES", {"/usr/bin/featherpad", "LINES"}, 300, 6, 9, true, "ctrl+End"},
 };
 
 TEST_P(ScrollCaptureOfProgram, GivesEveryLine)
@@ -325,6 +331,12 @@ TEST_P(ScrollCaptureOfProgram, GivesEveryLine)
                        {"/usr/bin/env", "DBUS_SESSION_BUS_ADDRESS=" + bus->SessionAddress()});
     }
     StartOther(command);
+    if (c.keys)
+    {
+        const std::string window = WindowNamed(WithFile(c.title, file));
+        ASSERT_FALSE(window.empty());
+        ASSERT_TRUE(Succeeds("xdotool windowactivate --sync " + window + " key " + c.keys));
+    }
     std::string shot = std::string("scroll-program-") + c.name;
     std::transform(shot.begin(), shot.end(), shot.begin(),
                    [](unsigned char ch) { return char(std::tolower(ch)); });
