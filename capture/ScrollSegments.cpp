@@ -382,8 +382,11 @@ StepSegments RowSearch(const CxImage& before, const CxImage& after, const View& 
     const int s = DominantShift(segments, view.bottom);
     if (s > 0)
     {
+        // Moved rows come from above a static footer: a match inside it (its blank rows, where
+        // new rows are blank after the document's end) is a coincidence.
+        const int footer = segments.back().shift == 0 ? segments.back().y : view.bottom;
         for (StepSegment& segment : segments)
-            if (segment.shift != 0 && segment.shift != s)
+            if (segment.shift != 0 && (segment.shift != s || segment.y + s >= footer))
                 segment.shift = -1;
         MergeEqualShifts(segments);
         size_t k = 0;

@@ -247,9 +247,49 @@ bool ScrollToEnd(unsigned long window, const RECT& area, bool down, bool& movedA
     return reached;
 }
 
+// The pixels of the area as one number, equal for equal pictures.
+uint64_t Fingerprint(const std::vector<uint32_t>& pixels)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (uint32_t pixel : pixels)
+        hash = (hash ^ (pixel & 0xFFFFFFu)) * 1099511628211ull;
+    return hash;
+}
+
+// Waits until the area has not changed for the longest quiet time, or kMaxSettleMs: what the
+// last notches past an end set going (GTK 4's edge glow fades for half a second) must not be
+// taken for the movement of the next notch.
+void WaitUntilStill(const RECT& area)
+{
+    static std::vector<uint32_t> last, now;
+    if (!ReadScreen(area, last))
+        return;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point changedAt = start;
+    while (Since(changedAt) < kMaxQuietMs && Since(start) < kMaxSettleMs)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kMinQuietMs));
+        if (!ReadScreen(area, now))
+            return;
+        if (now != last)
+        {
+            last.swap(now);
+            changedAt = Clock::now();
+        }
+    }
+}
+
 bool ReachEnd(unsigned long window, const RECT& area, bool down, bool& movedAtAll)
 {
     Habits& habits = g_habits[window];
+    // Going one way, the content never shows again what it showed before: a picture seen
+    // earlier on the way is a part of the view that changes by itself (a blinking caret, an
+    // edge that glows at each notch past the end) and not the content moving. Seen again from
+    // before the first notch, nothing moved at all.
+    static std::vector<uint32_t> shown;
+    std::vector<uint64_t> seen;
+    if (ReadScreen(area, shown))
+        seen.push_back(Fingerprint(shown));
     for (int burst = 0; burst < kMaxBursts; ++burst)
     {
         bool moved = false;
@@ -258,8 +298,21 @@ bool ReachEnd(unsigned long window, const RECT& area, bool down, bool& movedAtAl
             return false;
         if (!moved)
             break;
-        movedAtAll = habits.wheelMoves = true;
+        if (ReadScreen(area, shown))
+        {
+            const uint64_t now = Fingerprint(shown);
+            const auto again = std::find(seen.begin(), seen.end(), now);
+            if (again != seen.end())
+            {
+                movedAtAll = movedAtAll && again != seen.begin();
+                WaitUntilStill(area);
+                break;
+            }
+            seen.push_back(now);
+        }
+        movedAtAll = true;
     }
+    habits.wheelMoves = habits.wheelMoves || movedAtAll;
     // The keys only for a window that the wheel does not move: a terminal, for one, takes a
     // key as a reason to show its end.
     if (movedAtAll || habits.wheelMoves)

@@ -4,16 +4,20 @@
 // and in the saved file. Under Xvfb with openbox; keys and mouse from xdotool; the first and
 // the last line read back with tesseract. The programs: xterm with its scroll bar (which
 // scrolls by copying its pixels), GTK 3's text view in zenity (which repaints, with an
-// overlay scroll indicator inside the view) and less on xterm's alternate screen, which the
-// wheel does not scroll and Page Down does.
+// overlay scroll indicator inside the view), the editors of GTK 4 (its print editor, with its
+// animations on) and of Qt 5 (FeatherPad), whose carets blink, each on a session bus of its
+// own, and less on xterm's alternate screen, which the wheel does not scroll and Page Down
+// does. Every line once: as many text lines as the file has, evenly spaced.
 #include "capture/ImageCache.h"
 #include "tests/app/ProgramWorld.h"
+#include "tests/support/AccessibilityBus.h"
 #include "tests/support/ShellCommand.h"
 
 #include "platform/win32/TextConv.h"
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace
 {
@@ -243,26 +247,104 @@ protected:
 };
 } // namespace
 
-TEST_F(ScrollCaptureProgram, XtermWithItsScrollBarGivesEveryLine)
+// A program showing a file of numbered lines, and where its lines' text lies in the stitched
+// picture (columns left .. right - 1). "LINES" in the command and title stands for the file.
+struct ProgramCase
 {
-    constexpr int kLines = 2000;
-    const fs::path lines = WriteLines(kLines);
-    StartOther({"/usr/bin/xterm", "-sb", "-sl", "5000", "-T", "scroll terminal", "-geometry", "80x40+20+20",
-                "-fa", "DejaVu Sans Mono", "-fs", "11", "-e", "sh", "-c",
-                "cat '" + lines.string() + "'; exec sleep 600"});
-    // The lines' text, right of the scroll bar.
-    CaptureAndCheck("scroll terminal", kLines, 20, 200, "scroll-program-xterm");
+    const char* name;
+    std::string title;
+    std::vector<std::string> command;
+    int lines;
+    int left, right;
+    bool sessionBus;  // the program registers on a session bus, as GTK 4's and Qt's do
+    const char* keys; // typed into the program before the capture (xdotool), or none
+};
+
+// A failed case names its program.
+void PrintTo(const ProgramCase& c, std::ostream* out)
+{
+    *out << c.name;
 }
 
-TEST_F(ScrollCaptureProgram, GtkTextViewGivesEveryLine)
+std::string WithFile(std::string text, const std::string& file)
 {
-    constexpr int kLines = 600;
-    const fs::path lines = WriteLines(kLines);
-    StartOther({"/usr/bin/zenity", "--text-info", "--title", "scroll text", "--width", "480", "--height",
-                "600", "--filename", lines.string()});
-    // The lines' text, inside the view's frame and left of the dialog's buttons.
-    CaptureAndCheck("scroll text", kLines, 20, 200, "scroll-program-gtk");
+    for (size_t at = text.find("LINES"); at != std::string::npos; at = text.find("LINES", at + file.size()))
+        text.replace(at, 5, file);
+    return text;
 }
+
+class ScrollCaptureOfProgram : public ScrollCaptureProgram, public ::testing::WithParamInterface<ProgramCase>
+{
+};
+
+const ProgramCase kPrograms[] = {
+    // xterm with its scroll bar, right of which the text lies.
+    {"Xterm",
+     "scroll terminal",
+     {"/usr/bin/xterm", "-sb", "-sl", "5000", "-T", "scroll terminal", "-geometry", "80x40+20+20", "-fa",
+      "DejaVu Sans Mono", "-fs", "11", "-e", "sh", "-c", "cat 'LINES'; exec sleep 600"},
+     2000,
+     20,
+     200,
+     false,
+     nullptr},
+    // GTK 3's text view, inside the view's frame and left of the dialog's buttons.
+    {"GtkTextView",
+     "scroll text",
+     {"/usr/bin/zenity", "--text-info", "--title", "scroll text", "--width", "480", "--height", "600",
+      "--filename", "LINES"},
+     600,
+     20,
+     200,
+     false,
+     nullptr},
+    // GTK 4's text view, whose caret blinks and whose edges glow when the wheel pushes past them:
+    // the first letters, left of the menu's and the status bar's.
+    {"Gtk4TextView",
+     "GTK Print Editor \u2014 lines.txt",
+     {"/usr/bin/gtk4-print-editor", "LINES"},
+     300,
+     0,
+     7,
+     true,
+     nullptr},
+    // Qt 5's text edit in FeatherPad, whose caret blinks for as long as it shows: the first
+    // letters right of it, left of the menu's and the toolbar's.
+    {"QtTextEdit", "LINES", {"/usr/bin/featherpad", "LINES"}, 300, 6, 9, true, nullptr},
+    // The same with its caret blinking below the last line, where the capture ends.
+    {"QtTextEditCaretAtTheEnd", "LINES", {"/usr/bin/featherpad", "LINES"}, 300, 6, 9, true, "ctrl+End"},
+};
+
+TEST_P(ScrollCaptureOfProgram, GivesEveryLine)
+{
+    const ProgramCase& c = GetParam();
+    const std::string file = WriteLines(c.lines).string();
+    std::vector<std::string> command;
+    for (const std::string& part : c.command)
+        command.push_back(WithFile(part, file));
+    std::optional<AccessibilityBus> bus;
+    if (c.sessionBus)
+    {
+        bus.emplace();
+        ASSERT_TRUE(bus->Running()) << "the session bus did not start: " << bus->Log();
+        command.insert(command.begin(),
+                       {"/usr/bin/env", "DBUS_SESSION_BUS_ADDRESS=" + bus->SessionAddress()});
+    }
+    StartOther(command);
+    if (c.keys)
+    {
+        const std::string window = WindowNamed(WithFile(c.title, file));
+        ASSERT_FALSE(window.empty());
+        ASSERT_TRUE(Succeeds("xdotool windowactivate --sync " + window + " key " + c.keys));
+    }
+    std::string shot = std::string("scroll-program-") + c.name;
+    std::transform(shot.begin(), shot.end(), shot.begin(),
+                   [](unsigned char ch) { return char(std::tolower(ch)); });
+    CaptureAndCheck(WithFile(c.title, file), c.lines, c.left, c.right, shot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ScrollCaptureOfProgram, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<ProgramCase>& each) { return each.param.name; });
 
 // The wheel moves nothing on the alternate screen of a terminal without saved lines: the
 // capture scrolls the pager with Page Down, pages that overlap by a few lines. xterm leaves

@@ -246,6 +246,23 @@ TEST(ScrollSegments, StepsOfScrollingWindows)
             });
     };
 
+    // The document's end: its rows stop at row 350 of the document, below which rows of two
+    // near-whites take turns (no flat band), and the footer holds two rows of them (380, 381);
+    // the last step, 20 rows, shows the end.
+    auto ending = [](int offset)
+    {
+        return Picture(
+            [=](int y, int x)
+            {
+                if (y < 30)
+                    return 0x00FF00u + uint32_t(y);
+                if (y >= kRows - 30)
+                    return y == 380 || y == 381 ? 0xFFFFFFu - uint32_t(y & 1) : 0x0000FFu + uint32_t(y << 8);
+                const int row = offset + y - 30;
+                return row >= 350 ? 0xFFFFFFu - uint32_t(row & 1) : DocumentPixel(row, x);
+            });
+    };
+
     const Case cases[] = {
         {"copied by 20 rows", View(0), down20, copied(down20, 0, 0, 20), Seg({{kTop, 20}, {kTop + 380, -1}}),
          false},
@@ -266,6 +283,14 @@ TEST(ScrollSegments, StepsOfScrollingWindows)
          lines(34),
          {},
          Seg({{kTop, 0}, {kTop + 30, 34}, {kTop + 336, -1}, {kTop + 370, 0}}),
+         true},
+        // Two blank new rows equal the footer's blank rows that lay the step lower, which are no
+        // content that moved.
+        {"repainted, the last step shows the end above a footer with a blank row",
+         ending(0),
+         ending(20),
+         {},
+         Seg({{kTop, 0}, {kTop + 30, 20}, {kTop + 350, -1}, {kTop + 370, 0}}),
          true},
     };
     for (const Case& c : cases)

@@ -6,9 +6,11 @@
 //   nothing in this window and Page Down / Page Up did, the keys from then on.
 // - SB_PAGEDOWN / SB_PAGEUP: Page Down / Page Up.
 // - SB_TOP, and SB_THUMBPOSITION at 0: the wheel up, a burst of notches at a time, until the
-//   content stops moving; Ctrl+Home when the wheel has never moved the window. SB_BOTTOM the
-//   same downwards with Ctrl+End. Asked again right after our input took the window to that
-//   end, nothing is played.
+//   content stops moving, or shows a picture it showed before on the way (a blinking caret, a
+//   glow at the edge: content going one way never shows the same twice), which is then let
+//   settle; Ctrl+Home when the wheel has never moved the window. SB_BOTTOM the same downwards
+//   with Ctrl+End. Asked again right after our input took the window to that end, nothing is
+//   played.
 // - SB_ENDSCROLL: nothing.
 // The wheel goes where the pointer is when that is over the client area, else to the area's
 // centre, and the pointer is put back where it was. Keys go to the window with the keyboard
