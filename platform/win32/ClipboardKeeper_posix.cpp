@@ -1,12 +1,11 @@
 // The keeper: the detached process that serves what the program owned on the clipboard after
-// it exits (Clipboard.h), and the stream that hands the set over to it.
+// it exits (Clipboard.h); the set reaches it as the hand-over stream (ClipboardHandOver.cpp).
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/detail/ClipboardParts.h"
 #include "platform/win32/detail/ClipboardService.h"
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -32,35 +31,6 @@ std::string KeeperProgram()
     return self.substr(0, self.rfind('/') + 1) + "snapcrest-clipboard";
 }
 
-void Put32(Bytes& out, uint64_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-void PutEntry(Bytes& out, const std::string& name, std::span<const uint8_t> bytes)
-{
-    Put32(out, name.size(), 4);
-    out.insert(out.end(), name.begin(), name.end());
-    Put32(out, bytes.size(), 8);
-    out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
-// The hand-over stream: "SNAPCLIP1", then per format its name (a registered name, or "#"
-// and the number of a standard format) and its bytes, each after its length (4 and 8
-// bytes, little-endian); the DIB's PNG, when it is made, is the entry "#png", so that the
-// keeper does not encode it again.
-Bytes Serialise(const Content& content)
-{
-    Bytes out{'S', 'N', 'A', 'P', 'C', 'L', 'I', 'P', '1'};
-    for (const auto& [format, bytes] : content.formats)
-        PutEntry(out, FormatName(format).value_or("#" + std::to_string(format)), bytes->View());
-    if (content.pngMade.valid() && !PngPending(content))
-        if (const SharedBytes png = content.pngMade.get())
-            PutEntry(out, "#png", *png);
-    return out;
-}
-
 bool ReadAll(int fd, Bytes& out)
 {
     uint8_t buf[65536];
@@ -79,60 +49,6 @@ bool ReadAll(int fd, Bytes& out)
     }
 }
 
-uint64_t Get(const Bytes& in, size_t at, int bytes)
-{
-    uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value |= uint64_t{in[at + static_cast<size_t>(i)]} << (8 * i);
-    return value;
-}
-
-// The stream that Serialise writes; nothing on any fault.
-std::shared_ptr<Content> Parse(const Bytes& in)
-{
-    static const char magic[] = "SNAPCLIP1";
-    if (in.size() < 9 || std::memcmp(in.data(), magic, 9) != 0)
-        return nullptr;
-    auto content = std::make_shared<Content>();
-    size_t at = 9;
-    while (at < in.size())
-    {
-        if (in.size() - at < 4)
-            return nullptr;
-        const uint64_t nameLength = Get(in, at, 4);
-        at += 4;
-        if (nameLength == 0 || nameLength > 256 || in.size() - at < nameLength + 8)
-            return nullptr;
-        const std::string name(in.begin() + static_cast<std::ptrdiff_t>(at),
-                               in.begin() + static_cast<std::ptrdiff_t>(at + nameLength));
-        at += nameLength;
-        const uint64_t length = Get(in, at, 8);
-        at += 8;
-        if (length > in.size() - at)
-            return nullptr;
-        const auto begin = in.begin() + static_cast<std::ptrdiff_t>(at);
-        Bytes bytes(begin, begin + static_cast<std::ptrdiff_t>(length));
-        at += length;
-        if (name == "#png")
-        {
-            std::promise<SharedBytes> png;
-            png.set_value(std::make_shared<const Bytes>(std::move(bytes)));
-            content->pngMade = png.get_future().share();
-            continue;
-        }
-        UINT format = 0;
-        if (name[0] == '#')
-        {
-            format = static_cast<UINT>(std::strtoul(name.c_str() + 1, nullptr, 10));
-            if (format != CF_TEXT && format != CF_DIB)
-                return nullptr;
-        }
-        else
-            format = RegisterFormat(name);
-        content->formats[format] = std::make_shared<const FormatBytes>(std::move(bytes));
-    }
-    return content;
-}
 } // namespace
 
 bool StartKeeper(const Content& set, const std::function<void()>& pump)
@@ -170,7 +86,7 @@ bool StartKeeper(const Content& set, const std::function<void()>& pump)
     bool held = false;
     if (spawned == 0)
     {
-        const Bytes stream = Serialise(set);
+        const Bytes stream = WriteHandOver(set);
         size_t written = 0;
         while (written < stream.size())
         {
@@ -209,7 +125,7 @@ int RunKeeper(int contentFd, int readyFd)
     Bytes stream;
     const bool read = ReadAll(contentFd, stream);
     close(contentFd);
-    const std::shared_ptr<Content> content = read ? Parse(stream) : nullptr;
+    const std::shared_ptr<Content> content = read ? ReadHandOver(stream) : nullptr;
     if (!content || !OwnSelection(content))
     {
         close(readyFd);

@@ -140,7 +140,16 @@ std::optional<Bytes> ReadForeign(UINT format);
 // Whether the program that holds the clipboard offers a target for the format.
 bool ForeignOffers(UINT format);
 
-// ---- the keeper process (ClipboardKeeper_posix.cpp) ------------------------------------
+// ---- the keeper process (ClipboardKeeper_posix.cpp, ClipboardHandOver.cpp) -------------
+
+// The hand-over stream: "SNAPCLIP1", then per format its name (a registered name, or "#"
+// and the number of a standard format) and its bytes, each after its length (4 and 8
+// bytes, little-endian); the DIB's PNG, when it is made, is the entry "#png", so that the
+// keeper does not encode it again.
+Bytes WriteHandOver(const Content& content);
+// The set that the stream holds; null on any fault (a name of 0 or over 256 bytes, a
+// standard format other than text and DIB, a length past the end).
+std::shared_ptr<Content> ReadHandOver(const Bytes& in);
 
 // Starts the keeper with set and waits until it holds the selection, calling pump
 // meanwhile so that the owner goes on serving until then.
