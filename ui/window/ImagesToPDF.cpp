@@ -296,7 +296,10 @@ CxImage CImagesToPDF::PrepareCellImage(const LayoutCell& cell, const CPdfExportO
         throw CPdfLibException("a cell without a capture");
     CxImage image;
     if (!cell.Item->CopyImage(image))
-        throw CPdfLibException("the capture cannot be read");
+    {
+        const std::string why = image.GetLastError();
+        throw CPdfLibException("the capture cannot be read" + (why.empty() ? "" : ": " + why));
+    }
     ReduceImageToPreset(image, m_layout->GetReducePreset());
 
     uint32_t resX = 0, resY = 0;

@@ -464,6 +464,19 @@ TEST_F(ImagesToPDF, ACellWithoutACaptureFailsTheConversionWithoutAFile)
     EXPECT_FALSE(fs::exists(m_root / "out.pdf"));
 }
 
+TEST_F(ImagesToPDF, ACaptureWhoseFileIsGoneFailsTheConversionWithTheReason)
+{
+    CImageItem* first = m_items.Add(20, 20);
+    CImageItem* gone = m_items.Add(20, 20);
+    AddCell(1, RECT{40, 100, 240, 300}, first);
+    AddCell(2, RECT{40, 100, 240, 300}, gone);
+    ASSERT_TRUE(fs::remove(fs::path(gone->GetSourceFilePath().str())));
+    EXPECT_EQ(Convert(), 2);
+    EXPECT_EQ(m_reason, "the capture cannot be read: cannot open the file for reading");
+    EXPECT_EQ(m_sink.calls.back(), "Finish 2 0");
+    EXPECT_FALSE(fs::exists(m_root / "out.pdf"));
+}
+
 TEST(ImagesToPDFText, InternalErrorBoxText)
 {
     EXPECT_EQ(CImagesToPDF::InternalErrorText(L"unknown", 0x1234, 0, 0xC0000005u),
