@@ -2,9 +2,12 @@
 // written: 200 captured items of 1920 x 1080 serialised (their small copies' PNG blobs as they
 // were kept) and written atomically, beside the bare atomic write of the same bytes (the
 // reference) and beside the same save with every small copy encoded again (as it was before
-// items kept their blobs). Prints the best of the rounds and the ratios.
+// items kept their blobs). Prints the medians of the rounds with the fastest and slowest, and
+// the ratios of the medians.
 //
 // Usage: bench_collection_save [items] [rounds]
+#include "bench/Stats.h"
+
 #include "capture/ImageArchive.h"
 #include "capture/ImageItem.h"
 
@@ -22,17 +25,16 @@
 
 namespace
 {
-double Best(int rounds, const std::function<void()>& run)
+std::vector<double> Times(int rounds, const std::function<void()>& run)
 {
-    double best = 1e9;
+    std::vector<double> times;
     for (int i = 0; i < rounds; ++i)
     {
         const auto start = std::chrono::steady_clock::now();
         run();
-        best =
-            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    return best;
+    return times;
 }
 
 // A screen-like picture: bands of colour with some detail, so that PNG has work to do.
@@ -51,7 +53,7 @@ CxImage Screen(int seed)
 int main(int argc, char** argv)
 {
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const char* tmp = std::getenv("TMPDIR");
     const std::filesystem::path file =
         std::filesystem::path(tmp ? tmp : "/tmp") / "collection-save-bench.bin";
@@ -78,15 +80,16 @@ int main(int argc, char** argv)
     std::vector<BYTE> bytes;
     serialise(bytes); // the first save after the captures encodes each once
 
-    const double ours = Best(rounds,
-                             [&]
-                             {
-                                 serialise(bytes);
-                                 snap::ReplaceFileContent(file.wstring(), bytes.data(), bytes.size());
-                             });
-    const double bare =
-        Best(rounds, [&] { snap::ReplaceFileContent(file.wstring(), bytes.data(), bytes.size()); });
-    const double encoding = Best(
+    const std::vector<double> ours =
+        Times(rounds,
+              [&]
+              {
+                  serialise(bytes);
+                  snap::ReplaceFileContent(file.wstring(), bytes.data(), bytes.size());
+              });
+    const std::vector<double> bare =
+        Times(rounds, [&] { snap::ReplaceFileContent(file.wstring(), bytes.data(), bytes.size()); });
+    const std::vector<double> encoding = Times(
         rounds,
         [&]
         {
@@ -101,8 +104,10 @@ int main(int argc, char** argv)
             snap::ReplaceFileContent(file.wstring(), bytes.data(), bytes.size());
         });
     std::filesystem::remove(file);
-    std::printf("%d items, %zu bytes: save %.4f s, bare atomic write %.4f s (ratio %.2f); "
-                "encoding every copy again %.4f s (ratio %.2f)\n",
-                count, bytes.size(), ours, bare, ours / bare, encoding, encoding / bare);
+    std::printf("%d items, %zu bytes, %d rounds, medians (min-max): save %s s, bare atomic write %s s "
+                "(ratio %.2f); encoding every copy again %s s (ratio %.2f)\n",
+                count, bytes.size(), rounds, SpreadText(ours, 4).c_str(), SpreadText(bare, 4).c_str(),
+                Median(ours) / Median(bare), SpreadText(encoding, 4).c_str(),
+                Median(encoding) / Median(bare));
     return 0;
 }

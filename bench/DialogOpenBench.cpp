@@ -5,6 +5,7 @@
 // none).
 // Usage: bench_dialog_open [openings]
 #include "bench/BenchStart.h"
+#include "bench/Stats.h"
 
 #include "framework/InternationalDialog.h"
 
@@ -122,11 +123,6 @@ double WxMs()
     return std::chrono::duration<double, std::milli>(exposed - start).count();
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -146,9 +142,9 @@ int main(int argc, char** argv)
         wx.push_back(WxMs());
     }
     const double o = Median(ours), w = Median(wx);
-    std::printf("DoModal to first expose, 20 controls, median of %d: described %.2f ms, wx %.2f ms, ratio "
-                "%.2f (goal <= 1.5)\n",
-                openings, o, w, o / w);
+    std::printf("DoModal to first expose, 20 controls, median (min-max) of %d: described %s ms, wx %s ms, "
+                "ratio %.2f (goal <= 1.5)\n",
+                openings, SpreadText(ours, 2).c_str(), SpreadText(wx, 2).c_str(), o / w);
     wxTheApp->OnExit();
     wxEntryCleanup();
     return 0;

@@ -1,7 +1,10 @@
 // Times the TrueType subsetter on 200 glyphs (glyph indices 0 to 199) of a font, by
-// default DejaVu Sans, and prints the mean time of one subset in milliseconds.
+// default DejaVu Sans, and prints the median, fastest and slowest time of one subset in
+// milliseconds and the subset's bytes: "MEDIAN MIN MAX BYTES".
 //   bench_font_subset [font file] [runs]
 // bench/compare-pyftsubset.sh runs it next to fontTools' subsetter on the same glyphs.
+#include "bench/Stats.h"
+
 #include "pdf/fonts/TrueTypeSubset.h"
 
 #include <chrono>
@@ -23,9 +26,10 @@ int main(int argc, char** argv)
         return 1;
     }
     size_t bytes = 0;
-    const auto start = std::chrono::steady_clock::now();
+    std::vector<double> times;
     for (int run = 0; run < runs; ++run)
     {
+        const auto start = std::chrono::steady_clock::now();
         std::vector<uint16_t> glyphs(200);
         for (uint16_t g = 0; g < glyphs.size(); ++g)
             glyphs[g] = g;
@@ -36,8 +40,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "bench_font_subset: the subset failed\n");
             return 1;
         }
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    std::printf("%.3f %zu\n", elapsed.count() / runs, bytes);
+    const RunSpread spread = Spread(times);
+    std::printf("%.3f %.3f %.3f %zu\n", spread.median, spread.min, spread.max, bytes);
     return 0;
 }

@@ -3,6 +3,8 @@
 // in one run: the median times of each and their ratio, the module's first call (loading and
 // starting the engine) on its own line, and whether both read the same words.
 // Usage: ocr_bench [rounds]
+#include "bench/Stats.h"
+
 #include "platform/cximage/CxImage.h"
 #include "platform/ocr/Modi.h"
 #include "platform/win32/TextConv.h"
@@ -102,12 +104,6 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 std::string RunProgram(const std::string& path)
 {
     FILE* pipe = popen(("tesseract '" + path + "' stdout 2>/dev/null").c_str(), "r");
@@ -179,8 +175,8 @@ int main(int argc, char** argv)
         same += a[i] == b[i];
     std::printf("region %dx%d, %d rounds\n", kWidth, kHeight, rounds);
     std::printf("module first call (load, start, recognise): %.3f s\n", firstCall);
-    std::printf("module   median %.3f s\n", Median(module));
-    std::printf("tesseract median %.3f s\n", Median(program));
+    std::printf("module   median (min-max) %s s\n", SpreadText(module, 3).c_str());
+    std::printf("tesseract median (min-max) %s s\n", SpreadText(program, 3).c_str());
     std::printf("ratio module/program %.2f\n", Median(module) / Median(program));
     std::printf("words: module %zu, program %zu, same in order %zu: %s\n", a.size(), b.size(), same,
                 a == b ? "the same words" : "DIFFERENT");

@@ -1,11 +1,14 @@
 // Start-to-ready and second-start hand-over times of the program, each beside the bare exec
-// of /bin/true in the same run, as medians of a few runs and as ratios.
+// of /bin/true in the same run, as medians of a few runs with the fastest and slowest beside
+// them, and as ratios of the medians.
 // Ready: from the exec until the hidden window "SnapcrestShellIconWND" answers a message
 // (a WM_COPYDATA that it hands to its default handling), seen from this process over the
 // window transport, as a second start sees it. Hand-over: the exec of "snapcrest -i IMAGE"
 // until it has exited, while the first instance runs.
 // Usage: bench_program_start PROGRAM IMAGE [RUNS]; needs $DISPLAY and private XDG folders
 // (bench/program-start.sh sets them up).
+#include "bench/Stats.h"
+
 #include "platform/win32/Window.h"
 
 #include <algorithm>
@@ -69,10 +72,17 @@ bool Answers(HWND window)
                                1000, &result) != 0;
 }
 
-long long Median(std::vector<long long> values)
+long long Median(const std::vector<long long>& values)
 {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    return static_cast<long long>(Spread(std::vector<double>(values.begin(), values.end())).median);
+}
+
+// "MIN-MAX" of the runs, in microseconds.
+std::string Range(const std::vector<long long>& values)
+{
+    const RunSpread s = Spread(std::vector<double>(values.begin(), values.end()));
+    return std::to_string(static_cast<long long>(s.min)) + "-" +
+           std::to_string(static_cast<long long>(s.max));
 }
 
 } // namespace
@@ -123,11 +133,11 @@ int main(int argc, char** argv)
     }
 
     const long long ref = std::max(1LL, Median(reference));
-    std::printf("runs: %d (medians)\n", runs);
-    std::printf("reference exec of /bin/true: %9lld us\n", ref);
-    std::printf("start to ready:              %9lld us  (%.0f x reference)\n", Median(ready),
-                static_cast<double>(Median(ready)) / static_cast<double>(ref));
-    std::printf("second-start hand-over:      %9lld us  (%.0f x reference)\n", Median(handOver),
-                static_cast<double>(Median(handOver)) / static_cast<double>(ref));
+    std::printf("runs: %d (medians, min-max)\n", runs);
+    std::printf("reference exec of /bin/true: %9lld us (%s)\n", ref, Range(reference).c_str());
+    std::printf("start to ready:              %9lld us (%s)  (%.0f x reference)\n", Median(ready),
+                Range(ready).c_str(), static_cast<double>(Median(ready)) / static_cast<double>(ref));
+    std::printf("second-start hand-over:      %9lld us (%s)  (%.0f x reference)\n", Median(handOver),
+                Range(handOver).c_str(), static_cast<double>(Median(handOver)) / static_cast<double>(ref));
     return 0;
 }

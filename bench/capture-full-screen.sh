@@ -9,14 +9,16 @@ cd "$(dirname "$0")/.."
 bench_build capture_full_screen
 root=$(mktemp -d)
 state=$root/x11
+# The fixture names its state after the run that owns the server: this script.
+export SNAP_X11_RUN=$$
 cleanup() {
-  [ -f "$state" ] && cmake/x11-fixture stop "$state"
+  [ -f "$state.run$$" ] && cmake/x11-fixture stop "$state"
   rm -rf "$root"
 }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
   SNAP_TEST_SCREEN_SIZE=3840x2160 cmake/x11-fixture start "$state" >/dev/null
-  . "$state"
+  . "$state.run$$"
   export DISPLAY
 fi
 mkdir -p "$root/cache" "$root/tmp"

@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
 # Times our TrueType subsetter against fontTools' (pyftsubset's library) on the same 200
-# glyphs (indices 0 to 199) of DejaVu Sans, both as the mean of repeated subsets inside one
-# process (so neither pays its start-up), and prints both times and their ratio (ours /
-# fontTools; below 1 means ours is faster). Both run on the same two processors (taskset).
+# glyphs (indices 0 to 199) of DejaVu Sans, both as the median (with the fastest and slowest)
+# of repeated subsets inside one process (so neither pays its start-up), and prints both
+# times and the ratio of the medians (ours / fontTools; below 1 means ours is faster). Both
+# run on the same two processors (taskset). Release build, built first.
 # fontTools also rewrites cmap, the layout tables and glyph names; ours keeps the twelve
 # tables that a PDF font program needs, so the ratio compares what each does for a PDF.
-#   bench/compare-pyftsubset.sh [build folder, default build/release] [runs, default 50]
+#   bench/compare-pyftsubset.sh [runs, default 50]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/release}
-runs=${2:-50}
+cd "$(dirname "$0")/.."
+runs=${1:-50}
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 
-cmake --build "$build" --target bench_font_subset >/dev/null
+# shellcheck source=bench/release-build.sh
+. bench/release-build.sh
+bench_build bench_font_subset
 
 pin=()
 command -v taskset >/dev/null && pin=(taskset -c 0,1)
 
-read -r ours ours_bytes < <("${pin[@]}" "$build/bench/bench_font_subset" "$font" "$runs")
-read -r theirs theirs_bytes < <("${pin[@]}" /usr/bin/python3 - "$font" "$runs" <<'PY'
+read -r ours ours_min ours_max ours_bytes < <("${pin[@]}" "$build/bench/bench_font_subset" "$font" "$runs")
+read -r theirs theirs_min theirs_max theirs_bytes < <("${pin[@]}" /usr/bin/python3 - "$font" "$runs" <<'PY'
 import io, logging, sys, time
 sys.path.insert(0, '/usr/lib/python3/dist-packages')
 from fontTools import subset
@@ -30,8 +32,9 @@ options = subset.Options()
 options.notdef_outline = True
 options.layout_features = []
 size = 0
-start = time.perf_counter()
+times = []
 for _ in range(runs):
+    start = time.perf_counter()
     font = TTFont(io.BytesIO(data))
     subsetter = subset.Subsetter(options)
     subsetter.populate(gids=list(range(200)))
@@ -39,11 +42,13 @@ for _ in range(runs):
     out = io.BytesIO()
     font.save(out)
     size = len(out.getvalue())
-print('%.3f %d' % ((time.perf_counter() - start) * 1000 / runs, size))
+    times.append((time.perf_counter() - start) * 1000)
+times.sort()
+print('%.3f %.3f %.3f %d' % (times[len(times) // 2], times[0], times[-1], size))
 PY
 )
 
-printf 'glyphs:     200 of DejaVu Sans, mean of %d subsets\n' "$runs"
-printf 'ours:       %8.3f ms  %s bytes\n' "$ours" "$ours_bytes"
-printf 'fontTools:  %8.3f ms  %s bytes\n' "$theirs" "$theirs_bytes"
+printf 'glyphs:     200 of DejaVu Sans, median (min-max) of %d subsets\n' "$runs"
+printf 'ours:       %8.3f ms (%.3f-%.3f)  %s bytes\n' "$ours" "$ours_min" "$ours_max" "$ours_bytes"
+printf 'fontTools:  %8.3f ms (%.3f-%.3f)  %s bytes\n' "$theirs" "$theirs_min" "$theirs_max" "$theirs_bytes"
 awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "ratio (ours / fontTools): %.3f\n", a / b }'

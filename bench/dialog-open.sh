@@ -8,11 +8,13 @@ cd "$(dirname "$0")/.."
 . bench/release-build.sh
 bench_build bench_dialog_open
 state=$(mktemp -u)
-cleanup() { [ -f "$state" ] && cmake/x11-fixture stop "$state"; }
+# The fixture names its state after the run that owns the server: this script.
+export SNAP_X11_RUN=$$
+cleanup() { [ -f "$state.run$$" ] && cmake/x11-fixture stop "$state"; }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
   cmake/x11-fixture start "$state" >/dev/null
-  . "$state"
+  . "$state.run$$"
   export DISPLAY
 fi
 "$build/bench/bench_dialog_open" "${1:-20}"

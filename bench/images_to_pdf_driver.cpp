@@ -1,17 +1,21 @@
-// images_to_pdf_driver [COUNT]: the toolbar's images-to-PDF driver beside img2pdf on the
-// same PNG files, in one run. COUNT (default 20) screenshot-like captures of 3840 x 2160
-// pixels become captures of a collection in a private folder (their source files are PNG),
-// laid out one per A4 page at 96 dpi with the larger-file choice; the driver writes them,
-// then img2pdf writes the same source files one per A4 page. Each is run once untimed
-// first, so both read the files from the page cache. Prints both wall and CPU times (the
-// driver's threads; img2pdf and its shell), their ratios (driver / img2pdf; the goals, on
-// two cores: wall at most 1.0, CPU at most 1.5) and both file sizes; bench/images-to-pdf.sh
-// runs it on two cores. Then the same pages with a header, a footer and a caption per page in
-// Latin, CJK and Arabic beside the same pages without text, runs alternating, and that ratio
-// (goal: at most 1.05). Exits 1 when a side fails.
+// images_to_pdf_driver [COUNT [PAIRS]] [--driver-only]: the toolbar's images-to-PDF driver
+// beside img2pdf on the same PNG files. COUNT (default 20) screenshot-like captures of
+// 3840 x 2160 pixels become captures of a collection in a private folder (their source files
+// are PNG), laid out one per A4 page at 96 dpi with the larger-file choice; the driver writes
+// them, and img2pdf (started directly, no shell) writes the same source files one per A4
+// page. After one untimed run of each (both then read the files from the page cache), PAIRS
+// (default 5) timed pairs, the side that goes first alternating, so that a change of load
+// falls on both. Prints the median and the spread (min-max) of both wall and CPU times (all
+// the driver's threads; img2pdf's process), of the ratios of each pair (driver / img2pdf;
+// the goals, on two cores: wall at most 1.0, CPU at most 1.5) and both file sizes;
+// bench/images-to-pdf.sh runs it on two cores. Then the same pages with a header, a footer
+// and a caption per page in Latin, CJK and Arabic beside the same pages without text, in
+// alternating pairs, and that ratio (goal: at most 1.05). --driver-only runs the driver's
+// conversion PAIRS times and nothing else (for a profiler). Exits 1 when a side fails.
 #include "bench/BenchStart.h"
 #include "bench/CapturesOnPages.h"
 #include "bench/ScreenshotLike.h"
+#include "bench/Stats.h"
 
 #include "ui/window/ImagesToPDF.h"
 
@@ -26,9 +30,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -39,14 +47,48 @@ double Seconds(const std::chrono::steady_clock::time_point& start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// User and system seconds of this process (who = RUSAGE_SELF) or of its waited-for
-// children (RUSAGE_CHILDREN).
-double CpuSeconds(int who)
+double Seconds(const timeval& t)
+{
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
+
+// User and system seconds of all threads of this process.
+double CpuSeconds()
 {
     rusage usage{};
-    getrusage(who, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    getrusage(RUSAGE_SELF, &usage);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+struct Run
+{
+    double wall = 0;
+    double cpu = 0;
+    bool ok = false;
+};
+
+// img2pdf over the files into out, started without a shell; its CPU is its own process's.
+Run RunReference(const std::vector<std::string>& files, const fs::path& out)
+{
+    std::vector<std::string> args{"img2pdf", "--pagesize", "A4", "-o", out.string()};
+    args.insert(args.end(), files.begin(), files.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    if (posix_spawnp(&child, "img2pdf", nullptr, nullptr, argv.data(), environ) != 0)
+        return run;
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child)
+        return run;
+    run.wall = Seconds(start);
+    run.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
 }
 
 // A4 at 96 dpi with half-inch margins; each capture fitted into the printable area.
@@ -104,8 +146,69 @@ int Convert(const LayoutPages& pages, const fs::path& out)
     VarnelImageToPDF::CImagesToPDF driver(out.wstring(), &pages, "Snapcrest ");
     return driver.ConvertImages(nullptr);
 }
-// Three runs of each, alternating, so that a change of load falls on both sides.
-int TimeText(const LayoutPages& plain, const fs::path& root)
+
+Run RunDriver(const LayoutPages& pages, const fs::path& out)
+{
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = CpuSeconds();
+    run.ok = Convert(pages, out) == 0;
+    run.wall = Seconds(start);
+    run.cpu = CpuSeconds() - cpu;
+    return run;
+}
+
+uintmax_t FileSize(const fs::path& file)
+{
+    std::error_code ignored;
+    const uintmax_t size = fs::file_size(file, ignored);
+    return size == uintmax_t(-1) ? 0 : size;
+}
+
+// pairs pairs of a and b, a first in the even ones; false when a run failed.
+template <typename A, typename B>
+bool TimePairs(int pairs, A a, B b, std::vector<Run>& as, std::vector<Run>& bs)
+{
+    for (int pair = 0; pair < pairs; ++pair)
+    {
+        Run first, second;
+        if (pair % 2 == 0)
+            first = a(), second = b();
+        else
+            second = b(), first = a();
+        if (!first.ok || !second.ok)
+            return false;
+        as.push_back(first);
+        bs.push_back(second);
+    }
+    return true;
+}
+
+std::vector<double> Walls(const std::vector<Run>& runs)
+{
+    std::vector<double> walls;
+    for (const Run& run : runs)
+        walls.push_back(run.wall);
+    return walls;
+}
+
+std::vector<double> Cpus(const std::vector<Run>& runs)
+{
+    std::vector<double> cpus;
+    for (const Run& run : runs)
+        cpus.push_back(run.cpu);
+    return cpus;
+}
+
+std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        ratios.push_back(b[i] > 0 ? a[i] / b[i] : 0);
+    return ratios;
+}
+
+int TimeText(const LayoutPages& plain, const fs::path& root, int pairs)
 {
     const LayoutPages texted = WithText(plain);
     if (Convert(texted, root / "texted.pdf") != 0)
@@ -113,31 +216,35 @@ int TimeText(const LayoutPages& plain, const fs::path& root)
         std::fprintf(stderr, "images_to_pdf_driver: the pages with text failed\n");
         return 1;
     }
-    double plainTime = 0, textTime = 0;
-    for (int run = 0; run < 3; ++run)
-    {
-        auto start = std::chrono::steady_clock::now();
-        const int a = Convert(plain, root / "plain.pdf");
-        plainTime += Seconds(start);
-        start = std::chrono::steady_clock::now();
-        const int b = Convert(texted, root / "texted.pdf");
-        textTime += Seconds(start);
-        if (a != 0 || b != 0)
-            return 1;
-    }
-    std::printf("without text: %.3f s, %ju bytes\n", plainTime / 3,
-                uintmax_t(fs::file_size(root / "plain.pdf")));
-    std::printf("header, footer, captions (Latin, CJK, Arabic): %.3f s, %ju bytes\n", textTime / 3,
-                uintmax_t(fs::file_size(root / "texted.pdf")));
-    std::printf("ratio (text / no text): %.3f (goal: at most 1.05)\n", textTime / plainTime);
+    std::vector<Run> plainRuns, textRuns;
+    if (!TimePairs(
+            pairs, [&] { return RunDriver(plain, root / "plain.pdf"); },
+            [&] { return RunDriver(texted, root / "texted.pdf"); }, plainRuns, textRuns))
+        return 1;
+    std::printf("without text: %s s, %ju bytes\n", SpreadText(Walls(plainRuns), 3).c_str(),
+                FileSize(root / "plain.pdf"));
+    std::printf("header, footer, captions (Latin, CJK, Arabic): %s s, %ju bytes\n",
+                SpreadText(Walls(textRuns), 3).c_str(), FileSize(root / "texted.pdf"));
+    std::printf("ratio (text / no text): %s (goal: at most 1.05)\n",
+                SpreadText(Ratios(Walls(textRuns), Walls(plainRuns)), 3).c_str());
     return 0;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    bool driverOnly = false;
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::string(argv[i]) == "--driver-only")
+            driverOnly = true;
+        else
+            numbers.push_back(std::atoi(argv[i]));
+    }
     // At most the collection's default size, which a fresh collection keeps.
-    const int count = std::min(argc > 1 ? std::atoi(argv[1]) : 20, CImageCache::kDefaultMaxItems);
+    const int count = std::clamp(numbers.size() > 0 ? numbers[0] : 20, 1, CImageCache::kDefaultMaxItems);
+    const int pairs = std::max(numbers.size() > 1 ? numbers[1] : 5, 1);
     char folder[] = "/tmp/images-to-pdf-bench.XXXXXX";
     if (!mkdtemp(folder))
         return 1;
@@ -154,46 +261,40 @@ int main(int argc, char** argv)
             if (CImageItem* item = collection->AddImage(&shot, L".png"))
                 items.push_back(item);
         }
-        std::string sources;
+        std::vector<std::string> sources;
         for (CImageItem* item : items)
-            sources += " '" + snap::Utf8FromWide(item->GetSourceFilePath().GetString()) + "'";
+            sources.push_back(snap::Utf8FromWide(item->GetSourceFilePath().GetString()));
         const LayoutPages pages = OnePerPage(items);
-        const std::string reference =
-            "img2pdf --pagesize A4 -o '" + (root / "img2pdf.pdf").string() + "'" + sources;
+        const auto ours = [&] { return RunDriver(pages, root / "driver.pdf"); };
+        const auto theirs = [&] { return RunReference(sources, root / "img2pdf.pdf"); };
 
-        // Warm-up of both.
-        if (items.size() != size_t(count) || Convert(pages, root / "warm.pdf") != 0 ||
-            std::system(reference.c_str()) != 0)
+        std::vector<Run> driverRuns, referenceRuns;
+        if (items.size() != size_t(count))
+            std::fprintf(stderr, "images_to_pdf_driver: the captures cannot be kept\n");
+        else if (driverOnly)
         {
-            std::fprintf(stderr, "images_to_pdf_driver: a side failed on the warm-up\n");
+            for (int run = 0; run < pairs; ++run)
+                driverRuns.push_back(ours());
+            std::printf("driver: %s s wall, %s s CPU\n", SpreadText(Walls(driverRuns), 3).c_str(),
+                        SpreadText(Cpus(driverRuns), 3).c_str());
+            status = 0;
         }
+        else if (!ours().ok || !theirs().ok)
+            std::fprintf(stderr, "images_to_pdf_driver: a side failed on the warm-up\n");
+        else if (!TimePairs(pairs, ours, theirs, driverRuns, referenceRuns))
+            std::fprintf(stderr, "images_to_pdf_driver: a side failed\n");
         else
         {
-            auto start = std::chrono::steady_clock::now();
-            double cpu = CpuSeconds(RUSAGE_SELF);
-            const int ours = Convert(pages, root / "driver.pdf");
-            const double driverTime = Seconds(start);
-            const double driverCpu = CpuSeconds(RUSAGE_SELF) - cpu;
-            start = std::chrono::steady_clock::now();
-            cpu = CpuSeconds(RUSAGE_CHILDREN);
-            const int theirs = std::system(reference.c_str());
-            const double referenceTime = Seconds(start);
-            const double referenceCpu = CpuSeconds(RUSAGE_CHILDREN) - cpu;
-            if (ours == 0 && theirs == 0)
-            {
-                std::printf("captures: %d of %d x %d\n", count, 3840, 2160);
-                std::printf("driver:  %.3f s wall, %.3f s CPU, %ju bytes\n", driverTime, driverCpu,
-                            uintmax_t(fs::file_size(root / "driver.pdf")));
-                std::printf("img2pdf: %.3f s wall, %.3f s CPU, %ju bytes\n", referenceTime, referenceCpu,
-                            uintmax_t(fs::file_size(root / "img2pdf.pdf")));
-                std::printf(
-                    "ratio (driver / img2pdf): wall %.2f (goal: at most 1.0), CPU %.2f (goal: at most "
-                    "1.5)\n",
-                    driverTime / referenceTime, driverCpu / referenceCpu);
-                status = TimeText(pages, root);
-            }
-            else
-                std::fprintf(stderr, "images_to_pdf_driver: a side failed\n");
+            std::printf("captures: %d of %d x %d, %d pairs, medians (min-max)\n", count, 3840, 2160, pairs);
+            std::printf("driver:  %s s wall, %s s CPU, %ju bytes\n", SpreadText(Walls(driverRuns), 3).c_str(),
+                        SpreadText(Cpus(driverRuns), 3).c_str(), FileSize(root / "driver.pdf"));
+            std::printf("img2pdf: %s s wall, %s s CPU, %ju bytes\n",
+                        SpreadText(Walls(referenceRuns), 3).c_str(),
+                        SpreadText(Cpus(referenceRuns), 3).c_str(), FileSize(root / "img2pdf.pdf"));
+            std::printf("ratio (driver / img2pdf): wall %s (goal: at most 1.0), CPU %s (goal: at most 1.5)\n",
+                        SpreadText(Ratios(Walls(driverRuns), Walls(referenceRuns)), 2).c_str(),
+                        SpreadText(Ratios(Cpus(driverRuns), Cpus(referenceRuns)), 2).c_str());
+            status = TimeText(pages, root, pairs);
         }
     }
     std::error_code ignored;

@@ -19,8 +19,9 @@ int main(int argc, char** argv)
     }
     const int count = std::atoi(argv[1]);
     BenchApp app;
-    app.TakeOptions(new CCaptureToolOptions(true));
-    CImageCache collection;
+    auto* options = new CCaptureToolOptions(true);
+    app.TakeOptions(options);
+    CImageCache collection(options);
     if (collection.GetMaxItems() < count)
     {
         std::fprintf(stderr, "make_collection: the options allow %d captures\n", collection.GetMaxItems());

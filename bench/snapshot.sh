@@ -10,15 +10,17 @@ cd "$(dirname "$0")/.."
 bench_build snapshot_bench
 root=$(mktemp -d)
 state=$root/x11
+# The fixture names its state after the run that owns the server: this script.
+export SNAP_X11_RUN=$$
 cleanup() {
-  [ -f "$state" ] && cmake/x11-fixture stop "$state"
+  [ -f "$state.run$$" ] && cmake/x11-fixture stop "$state"
   rm -rf "$root"
 }
 trap cleanup EXIT
 run() { # x11-fixture server, title
   SNAP_TEST_SCREEN_SIZE=3840x2160 cmake/x11-fixture start "$state" "$1" >/dev/null
   # shellcheck disable=SC1090
-  . "$state"
+  . "$state.run$$"
   if [ -n "${SNAP_TEST_SKIP:-}" ]; then
     echo "$2: skipped ($SNAP_TEST_SKIP)"
     cmake/x11-fixture stop "$state"

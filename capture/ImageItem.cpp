@@ -389,6 +389,25 @@ std::shared_ptr<const CxImage> CImageItem::ShareImage()
     return handle;
 }
 
+bool CImageItem::CopyImage(CxImage& out)
+{
+    std::shared_ptr<const CxImage> held;
+    CString path;
+    {
+        std::lock_guard<std::mutex> hold(m_imageMutex);
+        held = m_image ? m_image : m_shared.lock();
+        if (!held)
+            path = GetSourceFilePath();
+    }
+    // A colour item's swatch is made by its own LoadImage.
+    if (!held && (GetKind() != ItemKindImage || path.IsEmpty()))
+        held = ShareImage();
+    if (held)
+        return held->IsValid() && out.Copy(*held) && out.IsValid();
+    const int type = GetImageTypeFromName(path);
+    return out.Load(path, type > 0 ? DWORD(type) : CXIMAGE_FORMAT_UNKNOWN) && out.IsValid();
+}
+
 CxImage* CImageItem::MakePreview(long width, long height)
 {
     TakePendingCopies();

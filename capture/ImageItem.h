@@ -123,6 +123,11 @@ public:
     // held, LoadImage and ShareImage give that same image until SetImage stores a new one.
     // Never null.
     std::shared_ptr<const CxImage> ShareImage();
+    // The full image as a picture of the caller's own, to change as it likes: a copy of the
+    // held or shared one, else read from the source file straight into out, which is then
+    // neither kept nor shared (a worker that writes every capture once needs no second
+    // copy). False, with out not valid, when it cannot be read. Threads as ShareImage.
+    bool CopyImage(CxImage& out);
     virtual BYTE GetKind() const { return ItemKindImage; }
     virtual BYTE GetSlot() const { return m_slot; }
     virtual CString GetCaption();

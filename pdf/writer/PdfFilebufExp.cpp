@@ -58,6 +58,16 @@ bool CPdfFilebufExp::Put(const char* bytes, size_t count)
 {
     if (!m_open)
         return false;
+    if (m_binary && count >= kDrainSize)
+    {
+        // An image stream goes to the file as it is, not through a copy in the buffer.
+        if (!Drain())
+            return false;
+        if (!m_file.Write(bytes, count))
+            return Fail(m_file.error() ? m_file.error() : ERROR_WRITE_FAULT);
+        m_stored += count;
+        return true;
+    }
     if (m_binary)
         m_pending.append(bytes, count);
     else

@@ -343,6 +343,44 @@ TEST_F(CollectionTest, SharedImageIsTheHeldOneUntilTheItemGetsANewImage)
     EXPECT_EQ(item->ShareImage()->GetPixelColor(0, 0).rgbGreen, 250);
 }
 
+TEST_F(CollectionTest, CopyImageIsTheCallersOwnAndReadsTheFileWithoutKeepingIt)
+{
+    CImageCache cache(m_options);
+    CImageItem* item = AddSolid(cache, 40, 30);
+    const size_t idle = item->GetMemorySize();
+
+    // Nothing held: read from the file into the copy, which nobody else sees.
+    CxImage mine;
+    ASSERT_TRUE(item->CopyImage(mine));
+    EXPECT_EQ(mine.GetWidth(), 40u);
+    EXPECT_EQ(mine.GetPixelColor(39, 29).rgbBlue, 200);
+    EXPECT_EQ(item->GetMemorySize(), idle) << "the item keeps nothing";
+    mine.SetPixelColor(0, 0, RGB(1, 2, 3));
+    EXPECT_EQ(item->ShareImage()->GetPixelColor(0, 0).rgbBlue, 200);
+
+    // Held by a worker after a new image came: the copy is of the held pixels.
+    const std::shared_ptr<const CxImage> held = item->ShareImage();
+    CxImage* loaded = item->LoadImage();
+    CxImage red = Solid(40, 30, RGB(250, 0, 0));
+    ASSERT_TRUE(item->SetImage(&red));
+    CxImage copy;
+    ASSERT_TRUE(item->CopyImage(copy));
+    EXPECT_NE(copy.GetBits(0), loaded->GetBits(0));
+    EXPECT_EQ(copy.GetPixelColor(0, 0).rgbBlue, 200);
+    item->ReleaseImage();
+
+    // A colour's swatch; a capture whose file is gone.
+    CxImage swatch;
+    ASSERT_TRUE(cache.AddColor(0x102030)->CopyImage(swatch));
+    EXPECT_EQ(swatch.GetPixelColor(149, 149).rgbRed, 0x10);
+    CImageItem* lost = AddSolid(cache, 8, 6);
+    const fs::path file = Source(lost->GetSlot());
+    ASSERT_TRUE(fs::remove(file));
+    CxImage none;
+    EXPECT_FALSE(lost->CopyImage(none));
+    EXPECT_FALSE(none.IsValid());
+}
+
 TEST_F(CollectionTest, AddRefusesAnItemWithoutAPreviewAndTellsNobody)
 {
     CImageCache cache(m_options);

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <deque>
 #include <future>
 #include <system_error>
 
@@ -26,6 +27,8 @@ namespace VarnelImageToPDF
 {
 namespace
 {
+// Captures decoded ahead of the one being encoded.
+constexpr size_t kAhead = 2;
 // Height of the caption band under an image, in layout pixels.
 constexpr int kCaptionBand = 10;
 constexpr BYTE kCaptionCharset = 204;
@@ -214,8 +217,9 @@ int CImagesToPDF::ConvertImages(const CPdfExportOptions* given)
             m_progress->SetStepSize(1);
             m_progress->SetPosition(0);
         }
-        // The next capture is decoded and resampled on a second thread while this one is
-        // encoded: two full images at a time at most.
+        // The next captures are decoded and resampled on threads of their own while this one
+        // is encoded, so that the processors stay busy when a decode takes longer than an
+        // encode: kAhead + 1 full images at a time at most.
         const auto prepare = [&](size_t i)
         {
             const auto work = [this, &cells, &options, i] { return PrepareCellImage(cells[i], options); };
@@ -228,15 +232,17 @@ int CImagesToPDF::ConvertImages(const CPdfExportOptions* given)
                 return std::async(std::launch::deferred, work);
             }
         };
-        std::future<CxImage> next;
-        if (!cells.empty())
-            next = prepare(0);
+        std::deque<std::future<CxImage>> ahead;
+        size_t asked = 0;
+        for (; asked < cells.size() && asked < kAhead; ++asked)
+            ahead.push_back(prepare(asked));
         for (size_t i = 0; i < cells.size(); ++i)
         {
             const LayoutCell& cell = cells[i];
-            CxImage image = next.get();
-            if (i + 1 < cells.size())
-                next = prepare(i + 1);
+            CxImage image = ahead.front().get();
+            ahead.pop_front();
+            if (asked < cells.size())
+                ahead.push_back(prepare(asked++));
             if (m_progress)
                 m_progress->Step();
             if (cell.PageNumber > pageNumber)
@@ -288,12 +294,11 @@ CxImage CImagesToPDF::PrepareCellImage(const LayoutCell& cell, const CPdfExportO
 {
     if (!cell.Item)
         throw CPdfLibException("a cell without a capture");
-    // One full image at a time: the shared handle goes as soon as the copy is made.
     CxImage image;
+    if (!cell.Item->CopyImage(image))
     {
-        std::shared_ptr<const CxImage> full = cell.Item->ShareImage();
-        if (!full || !full->IsValid() || !image.Copy(*full))
-            throw CPdfLibException("the capture cannot be read");
+        const std::string why = image.GetLastError();
+        throw CPdfLibException("the capture cannot be read" + (why.empty() ? "" : ": " + why));
     }
     ReduceImageToPreset(image, m_layout->GetReducePreset());
 

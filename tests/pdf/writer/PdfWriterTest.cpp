@@ -164,6 +164,58 @@ TEST_F(PdfWriterFile, ThreeObjectsByteForByte)
     EXPECT_EQ(writer.GetXref().at(3).offset, o3);
 }
 
+TEST_F(PdfWriterFile, StreamsLargerThanTheBufferKeepTheirBytesAndTheOffsets)
+{
+    // Stream data of several sizes around the buffer's 64 KiB, full of LFs that text would
+    // turn into CR LF, each followed by an object whose offset the table must give.
+    const size_t sizes[] = {65535, 65536, 300001};
+    CPdfObjectTable table;
+    CPdfObject* catalog = table.AddObject();
+    auto* catalogDictionary = new CPdfDictionary;
+    catalogDictionary->SetItemPtr("Type", new CPdfNamedObject("Catalog"));
+    catalog->SetItem(catalogDictionary);
+    std::vector<std::string> datas;
+    for (size_t size : sizes)
+    {
+        std::string data(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            data[i] = i % 7 == 0 ? '\n' : static_cast<char>(i * 31);
+        auto* stream = new CPdfStreamObj;
+        stream->AppendData(data);
+        stream->UpdateLength();
+        table.AddObject()->SetItem(stream);
+        table.AddObject()->SetItem(new CPdfNumericObject(static_cast<double>(size)));
+        datas.push_back(std::move(data));
+    }
+
+    CPdfWriter writer(&table);
+    writer.SetRoot(1, 0);
+    FixIdentifier(writer);
+    ASSERT_EQ(writer.Write(Target().c_str(), nullptr), 0);
+
+    ExpectedFile file;
+    file.Text("%PDF-1.4\n%").Raw("\xFF\xFF\xFF\xFF").Text("\n");
+    std::vector<size_t> offsets{file.Offset()};
+    file.Text("1 0 obj\n<</Type /Catalog\n>>\nendobj\n");
+    for (size_t i = 0; i < datas.size(); ++i)
+    {
+        const std::string number = std::to_string(2 + 2 * i);
+        offsets.push_back(file.Offset());
+        file.Text(number + " 0 obj\n<</Length " + std::to_string(sizes[i]) + "\n>>\nstream\n")
+            .Raw(datas[i])
+            .Text("\nendstream\nendobj\n");
+        offsets.push_back(file.Offset());
+        file.Text(std::to_string(3 + 2 * i) + " 0 obj\n" + std::to_string(sizes[i]) + "\nendobj\n");
+    }
+    const size_t xref = file.Offset();
+    file.Text("xref\n0 8\n0000000000 65535 f\n");
+    for (size_t offset : offsets)
+        file.Text(Entry(offset));
+    file.Text("trailer\n<</ID [<AAAA> <BBBB> ]\n/Root 1 0 R\n/Size 8\n>>\nstartxref\n" +
+              std::to_string(xref) + "\n%%EOF");
+    EXPECT_TRUE(Read(Target()) == file.Bytes()) << "the file differs from the expected bytes";
+}
+
 TEST_F(PdfWriterFile, GapsGiveSubsectionsOfOneSection)
 {
     CPdfObjectTable table;

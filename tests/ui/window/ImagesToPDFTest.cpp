@@ -212,6 +212,28 @@ TEST_F(ImagesToPDF, ThreeCellsReportARangeOfFourAndAStepEachBeforeTheWriter)
     EXPECT_EQ(Count(Expanded(), "/Subtype /Image"), 3u);
 }
 
+TEST_F(ImagesToPDF, EveryPageShowsItsOwnCaptureThoughSeveralAreDecodedAtOnce)
+{
+    // More pages than captures decoded ahead, so that the queue refills several times.
+    const COLORREF colours[] = {RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(0, 0, 255),
+                                RGB(255, 255, 0), RGB(0, 255, 255), RGB(255, 0, 255)};
+    int page = 0;
+    for (COLORREF colour : colours)
+        AddCell(++page, RECT{100, 100, 693, 1022}, m_items.Add(40, 30, colour));
+    ASSERT_EQ(Convert(), 0);
+    const auto rendered = Shell("pdftoppm -r 12 " + Quote((m_root / "out.pdf").string()) + " " +
+                                Quote((m_root / "page").string()));
+    ASSERT_EQ(rendered.status, 0) << rendered.text;
+    for (int i = 0; i < page; ++i)
+    {
+        CxImage shown;
+        const fs::path file = m_root / ("page-" + std::to_string(i + 1) + ".ppm");
+        ASSERT_TRUE(shown.Load(file.wstring().c_str(), CXIMAGE_FORMAT_PNM)) << file;
+        const RGBQUAD centre = shown.GetPixelColor(long(shown.GetWidth() / 2), long(shown.GetHeight() / 2));
+        EXPECT_EQ(RGB(centre.rgbRed, centre.rgbGreen, centre.rgbBlue), colours[i]) << "page " << i + 1;
+    }
+}
+
 TEST_F(ImagesToPDF, CellsOnPagesOneAndThreeMakeTwoPagesTheSecondNumberedTwo)
 {
     SetText("Page [PAGE_NUMBER] of the captures", "");
@@ -460,6 +482,19 @@ TEST_F(ImagesToPDF, ACellWithoutACaptureFailsTheConversionWithoutAFile)
     AddCell(1, RECT{40, 100, 240, 300}, nullptr);
     EXPECT_EQ(Convert(), 2);
     EXPECT_EQ(m_reason, "a cell without a capture");
+    EXPECT_EQ(m_sink.calls.back(), "Finish 2 0");
+    EXPECT_FALSE(fs::exists(m_root / "out.pdf"));
+}
+
+TEST_F(ImagesToPDF, ACaptureWhoseFileIsGoneFailsTheConversionWithTheReason)
+{
+    CImageItem* first = m_items.Add(20, 20);
+    CImageItem* gone = m_items.Add(20, 20);
+    AddCell(1, RECT{40, 100, 240, 300}, first);
+    AddCell(2, RECT{40, 100, 240, 300}, gone);
+    ASSERT_TRUE(fs::remove(fs::path(gone->GetSourceFilePath().str())));
+    EXPECT_EQ(Convert(), 2);
+    EXPECT_EQ(m_reason, "the capture cannot be read: cannot open the file for reading");
     EXPECT_EQ(m_sink.calls.back(), "Finish 2 0");
     EXPECT_FALSE(fs::exists(m_root / "out.pdf"));
 }
