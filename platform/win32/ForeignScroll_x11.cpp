@@ -143,6 +143,10 @@ bool SettleByReports(Habits& habits, const RECT& area, std::vector<uint32_t>& la
             break;
         if (!read)
         {
+            // Counted from here, what is drawn after the read is read again before the next
+            // input.
+            RECT before{};
+            snap::x11::MarkScreenDamage(area, before);
             if (!ReadScreen(area, now))
                 return changed;
             read = true;
@@ -173,7 +177,7 @@ bool ReadChanges(const RECT& area, RECT& shown, std::vector<uint32_t>& pixels)
 {
     RECT changed{};
     const int w = area.right - area.left;
-    const bool known = snap::x11::CollectScreenDamage(area, changed) && EqualRect(&shown, &area) &&
+    const bool known = snap::x11::MarkScreenDamage(area, changed) && EqualRect(&shown, &area) &&
                        pixels.size() == size_t(w) * size_t(area.bottom - area.top);
     shown = RECT{};
     if (!known)
@@ -313,6 +317,11 @@ bool PlayAndSettle(unsigned long window, const RECT& area, Play play, bool& move
     // Kept from call to call, so that the pixels' memory is not made and faulted in again.
     static std::vector<uint32_t> before, again;
     static RECT shown{};
+    // The server reports every drawing only while this waits for them.
+    struct StopReports
+    {
+        ~StopReports() { snap::x11::StopScreenDamageReports(); }
+    } stop;
     if (!ReadChanges(area, shown, before))
         return false;
     // A window still repainting (what covered it has just gone) is waited for first; one that

@@ -17,6 +17,9 @@ struct DamageWatch
 {
     Display* display = nullptr;
     int eventBase = 0;
+    Damage changes = 0; // the bounding box of what changed since the last mark
+    Damage drawing = 0; // every drawing, while a caller waits for them
+    RECT changed{};     // what the reports of changes read meanwhile told, root coordinates
     ~DamageWatch() = delete;
 };
 
@@ -35,9 +38,7 @@ DamageWatch& Watch()
         int error = 0, major = 1, minor = 1;
         if (d && XDamageQueryExtension(d, &w->eventBase, &error) && XDamageQueryVersion(d, &major, &minor))
         {
-            // Every drawing, one report each: no region is kept on the server that would have
-            // to be emptied again.
-            XDamageCreate(d, DefaultRootWindow(d), XDamageReportRawRectangles);
+            w->changes = XDamageCreate(d, DefaultRootWindow(d), XDamageReportBoundingBox);
             XSync(d, False);
             w->display = d;
         }
@@ -54,6 +55,23 @@ bool Inside(const XRectangle& r, const RECT& area)
            area.top < r.y + int(r.height);
 }
 
+// Takes in a report: a change is kept for the next mark; true for a drawing reported one by
+// one.
+bool Note(DamageWatch& w, const XEvent& event)
+{
+    if (event.type != w.eventBase + XDamageNotify)
+        return false;
+    const auto& report = reinterpret_cast<const XDamageNotifyEvent&>(event);
+    if (report.damage == w.changes)
+    {
+        const XRectangle& r = report.area;
+        const RECT box{r.x, r.y, r.x + int(r.width), r.y + int(r.height)};
+        UnionRect(&w.changed, &w.changed, &box);
+        return false;
+    }
+    return report.damage == w.drawing;
+}
+
 RECT OnRoot(const RECT& area)
 {
     const POINT origin = snap::x11::ScreenOrigin();
@@ -68,46 +86,50 @@ bool ScreenDamageWatched()
     return Watch().display != nullptr;
 }
 
-bool CollectScreenDamage(const RECT& area, RECT& changed)
+bool MarkScreenDamage(const RECT& area, RECT& changed)
 {
     changed = RECT{};
-    const DamageWatch& w = Watch();
+    DamageWatch& w = Watch();
     Display* d = w.display;
     if (!d)
         return false;
+    // Emptied first: what is drawn from then on is reported again, in this call when the
+    // server did it before the round trip below, else in the next.
+    XDamageSubtract(d, w.changes, 0, 0);
+    if (!w.drawing)
+        w.drawing = XDamageCreate(d, DefaultRootWindow(d), XDamageReportRawRectangles);
     XSync(d, False);
-    const RECT root = OnRoot(area);
     while (XPending(d) > 0)
     {
         XEvent event;
         XNextEvent(d, &event);
-        if (event.type != w.eventBase + XDamageNotify)
-            continue;
-        const XRectangle& r = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
-        if (!Inside(r, root))
-            continue;
-        const RECT part{std::max<LONG>(r.x, root.left), std::max<LONG>(r.y, root.top),
-                        std::min<LONG>(r.x + r.width, root.right),
-                        std::min<LONG>(r.y + r.height, root.bottom)};
-        if (IsRectEmpty(&changed))
-            changed = part;
-        else
-            changed = RECT{std::min(changed.left, part.left), std::min(changed.top, part.top),
-                           std::max(changed.right, part.right), std::max(changed.bottom, part.bottom)};
+        Note(w, event);
     }
-    if (!IsRectEmpty(&changed))
+    const RECT root = OnRoot(area);
+    if (IntersectRect(&changed, &w.changed, &root))
     {
         const POINT origin = ScreenOrigin();
         OffsetRect(&changed, -origin.x, -origin.y);
     }
+    w.changed = RECT{};
     return true;
+}
+
+void StopScreenDamageReports()
+{
+    DamageWatch& w = Watch();
+    if (!w.display || !w.drawing)
+        return;
+    XDamageDestroy(w.display, w.drawing);
+    XFlush(w.display);
+    w.drawing = 0;
 }
 
 bool WaitForScreenDamage(const RECT& area, std::chrono::steady_clock::time_point until)
 {
-    const DamageWatch& w = Watch();
+    DamageWatch& w = Watch();
     Display* d = w.display;
-    if (!d)
+    if (!d || !w.drawing)
         return false;
     const RECT root = OnRoot(area);
     for (;;)
@@ -116,8 +138,7 @@ bool WaitForScreenDamage(const RECT& area, std::chrono::steady_clock::time_point
         {
             XEvent event;
             XNextEvent(d, &event);
-            if (event.type == w.eventBase + XDamageNotify &&
-                Inside(reinterpret_cast<const XDamageNotifyEvent&>(event).area, root))
+            if (Note(w, event) && Inside(reinterpret_cast<const XDamageNotifyEvent&>(event).area, root))
                 return true;
         }
         const auto left = until - std::chrono::steady_clock::now();
