@@ -262,6 +262,16 @@ bool RowsEqual(const CxImage& before, const CxImage& after, const View& view, in
     return true;
 }
 
+bool ShowsNoNewRows(const StepSegments& segments, const CxImage& before, const CxImage& after,
+                    const View& view)
+{
+    for (size_t i = 0; i < segments.size(); ++i)
+        if (segments[i].shift == -1 &&
+            !RowsEqual(before, after, view, segments[i].y, SegmentEnd(segments, i, view.bottom)))
+            return false;
+    return true;
+}
+
 StepSegments LineCompare(const std::vector<COLORREF>& markers, const std::vector<COLORREF>& column,
                          const CxImage& before, const CxImage& after, const View& view)
 {
@@ -614,16 +624,26 @@ std::vector<bool> ColumnsOffTheContent(const CxImage& before, const CxImage& aft
     return off;
 }
 
-void BlackenColumns(CxImage& image, const std::vector<bool>& columns)
+namespace
 {
+// The byte offsets in a row of the columns marked true; none for pictures of fewer bits.
+std::vector<size_t> MarkedOffsets(const CxImage& image, const std::vector<bool>& columns)
+{
+    std::vector<size_t> marked;
     if (!image.IsValid() || image.GetBpp() < 24)
-        return;
+        return marked;
     const size_t bytesPerPixel = image.GetBpp() / 8;
     const size_t width = std::min<size_t>(image.GetWidth(), columns.size());
-    std::vector<size_t> marked;
     for (size_t x = 0; x < width; ++x)
         if (columns[x])
             marked.push_back(x * bytesPerPixel);
+    return marked;
+}
+} // namespace
+
+void BlackenColumns(CxImage& image, const std::vector<bool>& columns)
+{
+    const std::vector<size_t> marked = MarkedOffsets(image, columns);
     if (marked.empty())
         return;
     for (DWORD row = 0; row < image.GetHeight(); ++row)
@@ -631,6 +651,37 @@ void BlackenColumns(CxImage& image, const std::vector<bool>& columns)
         BYTE* p = image.GetBits(row);
         for (size_t at : marked)
             std::memset(p + at, 0, 3);
+    }
+}
+
+std::vector<BYTE> KeepColumns(const CxImage& image, const std::vector<bool>& columns)
+{
+    const std::vector<size_t> marked = MarkedOffsets(image, columns);
+    std::vector<BYTE> kept;
+    kept.reserve(marked.size() * 3 * image.GetHeight());
+    for (DWORD row = 0; row < image.GetHeight() && !marked.empty(); ++row)
+    {
+        const BYTE* p = image.GetBits(row);
+        for (size_t at : marked)
+            kept.insert(kept.end(), p + at, p + at + 3);
+    }
+    return kept;
+}
+
+void RestoreColumns(CxImage& image, const std::vector<bool>& columns, const std::vector<BYTE>& kept)
+{
+    const std::vector<size_t> marked = MarkedOffsets(image, columns);
+    if (kept.size() != marked.size() * 3 * image.GetHeight())
+        return;
+    const BYTE* from = kept.data();
+    for (DWORD row = 0; row < image.GetHeight() && !marked.empty(); ++row)
+    {
+        BYTE* p = image.GetBits(row);
+        for (size_t at : marked)
+        {
+            std::memcpy(p + at, from, 3);
+            from += 3;
+        }
     }
 }
 } // namespace scrollstep

@@ -94,6 +94,11 @@ struct View
 
 // Rows y1 .. y2 - 1 (screen rows) of before and after are equal; true for an empty range.
 bool RowsEqual(const CxImage& before, const CxImage& after, const View& view, int y1, int y2);
+// Whether the step shows no new rows: it has no unmatched rows, or every one of them shows what
+// was there before, as a window that copied its pixels shows them until it has drawn the
+// uncovered rows (or new content that happens to repeat the old).
+bool ShowsNoNewRows(const StepSegments& segments, const CxImage& before, const CxImage& after,
+                    const View& view);
 // The marker comparison and its refining pass (see the header comment).
 StepSegments LineCompare(const std::vector<COLORREF>& markers, const std::vector<COLORREF>& column,
                          const CxImage& before, const CxImage& after, const View& view);
@@ -122,6 +127,10 @@ constexpr int kContentStrip = 4;
 std::vector<bool> ColumnsOffTheContent(const CxImage& before, const CxImage& after);
 // Blackens the columns marked true, so that they take no part in row comparisons.
 void BlackenColumns(CxImage& image, const std::vector<bool>& columns);
+// The colours of the columns marked true, row by row, as BlackenColumns is about to overwrite
+// them; RestoreColumns puts them back into the picture they were kept from.
+std::vector<BYTE> KeepColumns(const CxImage& image, const std::vector<bool>& columns);
+void RestoreColumns(CxImage& image, const std::vector<bool>& columns, const std::vector<BYTE>& kept);
 // The colours of the middle column, top to bottom, as COLORREF (red lowest).
 std::vector<COLORREF> MiddleColumn(const CxImage& image);
 } // namespace scrollstep

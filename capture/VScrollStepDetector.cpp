@@ -14,6 +14,8 @@
 
 namespace
 {
+constexpr int kNewRowsWaitMs = 50;
+
 int Height(const RECT& r)
 {
     return r.bottom - r.top;
@@ -136,50 +138,68 @@ void CVScrollStepDetector::EraseMarkers()
 }
 
 // The windows below repaint on their own time, and the server may have filled them with their
-// background first (xterm's), which hides the markers long before the content is back. Where
-// the view's picture from before the markers is known and the window is where it was then,
-// that picture is waited for; else no marker may show. A second at most: a window that
-// changed meanwhile, or shows one of the markers' colours itself.
+// background first (xterm's), which hides the markers long before the content is back. No
+// marker may show at its row, and where the view's picture is known and the window is where it
+// was then, that picture is waited for too, but for the markers' column, whose pixels under
+// the markers the picture may not hold. A second at most: a window that changed meanwhile, or
+// shows one of the markers' colours itself.
 void CVScrollStepDetector::WaitForRepaint()
 {
     const int rows = Height(m_view);
+    if (rows <= 0 || (m_markers.empty() && !m_unmarked.IsValid()))
+        return;
     const int x = m_view.left + (m_view.right - m_view.left) / 2;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    scrollstep::BlackenMiddleColumn(m_unmarked);
+    std::vector<uint32_t> column(size_t(rows), 0);
     CxImage now;
-    while (rows > 0 && std::chrono::steady_clock::now() < deadline)
+    while (std::chrono::steady_clock::now() < deadline)
     {
-        if (m_unmarked.IsValid())
+        if (!ScreenColumn(x, m_view.top, column, false))
+            return;
+        int still = 0;
+        for (size_t i = 0; i < column.size() && i < m_markers.size(); ++i)
+            still += ColourOf(column[i]) == m_markers[i] ? 1 : 0;
+        if (still == 0)
         {
-            if (!ReadView(now, m_view))
+            if (!m_unmarked.IsValid() || !ReadView(now, m_view))
                 return;
+            scrollstep::BlackenMiddleColumn(now);
             if (scrollstep::RowsEqual(m_unmarked, now, RowsOfView(), m_view.top, m_view.bottom))
-                return;
-        }
-        else
-        {
-            if (m_markers.empty())
-                return;
-            std::vector<uint32_t> column(size_t(rows), 0);
-            if (!ScreenColumn(x, m_view.top, column, false))
-                return;
-            int still = 0;
-            for (size_t i = 0; i < column.size() && i < m_markers.size(); ++i)
-                still += ColourOf(column[i]) == m_markers[i] ? 1 : 0;
-            if (still == 0)
                 return;
         }
         Sleep(2);
     }
 }
 
-StepSegments CVScrollStepDetector::MeasureStep()
+// A window that copies its pixels and draws the uncovered rows a moment later shows the old
+// rows there meanwhile: the view is read again until the new ones have come, for a while (the
+// end may have been reached, or they truly repeat the old).
+StepSegments CVScrollStepDetector::MeasureStep(bool awaitNewRows)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kNewRowsWaitMs);
+    for (;;)
+    {
+        bool newRows = false;
+        StepSegments result = MeasureOnce(newRows);
+        if (newRows || !awaitNewRows || std::chrono::steady_clock::now() >= deadline)
+            return result;
+        Sleep(1);
+    }
+}
+
+StepSegments CVScrollStepDetector::MeasureOnce(bool& newRows)
 {
     if (!ReadView(m_after, m_view))
         m_after.Destroy();
-    // The picture as the screen shows it, for the new rows and the next step's before: the
-    // screen stays so until the next scroll but for the markers, which take no part.
-    m_shown = m_after;
     m_column = scrollstep::MiddleColumn(m_after);
+    // After is put back as the screen shows it once measured, for the new rows and the next
+    // step's before: the screen stays so until the next scroll but for the markers, which take
+    // no part.
+    std::vector<bool> middle(m_after.GetWidth(), false);
+    if (!middle.empty())
+        middle[middle.size() / 2] = true;
+    const std::vector<BYTE> keptMiddle = scrollstep::KeepColumns(m_after, middle);
     scrollstep::BlackenMiddleColumn(m_before);
     scrollstep::BlackenMiddleColumn(m_after);
     // A scroll bar inside the view (another program's) moves against the content: found on
@@ -189,6 +209,7 @@ StepSegments CVScrollStepDetector::MeasureStep()
         m_offContent = scrollstep::ColumnsOffTheContent(m_before, m_after);
         m_offContentKnown = true;
     }
+    const std::vector<BYTE> keptOff = scrollstep::KeepColumns(m_after, m_offContent);
     scrollstep::BlackenColumns(m_before, m_offContent);
     scrollstep::BlackenColumns(m_after, m_offContent);
     HCURSOR previous = nullptr;
@@ -203,6 +224,9 @@ StepSegments CVScrollStepDetector::MeasureStep()
     StepSegments result = scrollstep::MeasureFrom(line, m_before, m_after, RowsOfView(), &m_rowSearched);
     if (wait)
         SetCursor(previous);
+    newRows = !scrollstep::ShowsNoNewRows(result, m_before, m_after, RowsOfView());
+    scrollstep::RestoreColumns(m_after, m_offContent, keptOff);
+    scrollstep::RestoreColumns(m_after, middle, keptMiddle);
     return result;
 }
 
@@ -243,7 +267,6 @@ int CVScrollStepDetector::Begin()
     // Before is the view as the markers find it: the middle column, where they go, takes no
     // part in the comparisons.
     m_before = first.image;
-    m_unmarked = first.image;
     m_frames.push_back(std::move(first));
     PaintMarkers();
     return 1;
@@ -254,7 +277,7 @@ void CVScrollStepDetector::AppendFrame(RECT strip)
     FrameRecord frame;
     RECT inShown = strip;
     OffsetRect(&inShown, -m_view.left, -m_view.top);
-    if (!m_shown.Crop(inShown, &frame.image))
+    if (!m_after.Crop(inShown, &frame.image))
         frame.image.Destroy();
     frame.source = RECT{0, 0, strip.right - strip.left, Height(strip)};
     m_frames.push_back(std::move(frame));
@@ -262,7 +285,7 @@ void CVScrollStepDetector::AppendFrame(RECT strip)
 
 bool CVScrollStepDetector::Step()
 {
-    const StepSegments segments = MeasureStep();
+    const StepSegments segments = MeasureStep(true);
     bool added = false;
     if (IsRectEmpty(&m_band))
     {
@@ -276,7 +299,6 @@ bool CVScrollStepDetector::Step()
                 if (!m_frames.empty())
                     m_frames.back().source.bottom = strip.bottom - m_view.top;
                 AppendFrame(strip);
-                m_unmarked = m_shown;
                 PaintMarkers();
                 added = true;
             }
@@ -288,19 +310,20 @@ bool CVScrollStepDetector::Step()
         if (!IsRectEmpty(&strip))
         {
             AppendFrame(strip);
-            m_unmarked = m_shown;
             PaintMarkers();
             added = true;
         }
     }
     // The old before's rows take the next picture as it was grabbed.
-    std::swap(m_before, m_shown);
+    std::swap(m_before, m_after);
     return added;
 }
 
 bool CVScrollStepDetector::Finish()
 {
     const StepSegments segments = MeasureStep();
+    // The view as the window shows it now, but for the markers' column.
+    m_unmarked.Transfer(m_after);
     EraseMarkers();
     if (Height(m_band) <= 0)
         return false;

@@ -57,7 +57,9 @@ public:
     bool RowSearched() const { return m_rowSearched; }
 
 private:
-    StepSegments MeasureStep();
+    // awaitNewRows: a step that shows no new rows is read again for a while.
+    StepSegments MeasureStep(bool awaitNewRows = false);
+    StepSegments MeasureOnce(bool& newRows);
     StepSegments DoTestLineCompare();
     void PaintMarkers();
     void EraseMarkers();
@@ -71,7 +73,6 @@ private:
     std::vector<FrameRecord> m_frames;
     CxImage m_before;
     CxImage m_after;
-    CxImage m_shown;    // the last after as grabbed
     CxImage m_unmarked; // the view as the window shows it again once the markers are erased
     IWindowWithScrollBarWrapper& m_wrapper;
     ScrollCapture& m_capture;

@@ -8,6 +8,7 @@
 #include "platform/win32/ScreenPixels.h"
 #include "platform/win32/ScrollBar.h"
 #include "platform/win32/SimulatedInput.h"
+#include "platform/win32/detail/ScreenDamage.h"
 #include "platform/win32/detail/X11Display.h"
 #include "platform/win32/detail/X11Monitors.h"
 #include "platform/win32/detail/X11WindowTree.h"
@@ -38,6 +39,8 @@ constexpr long kMaxQuietMs = 150;   // a window that animates
 constexpr long kMaxSettleMs = 3000; // a window that never stops changing
 constexpr long kRecentMs = 200;     // a window settled this recently is not repainting
 constexpr auto kPoll = std::chrono::microseconds(250);
+constexpr double kMinReportQuietMs = 0.5; // reports come as the server draws: no read to wait for
+constexpr double kGapMemory = 0.9;        // how much of a movement's gap the next one keeps
 
 // What the layer learned of a window: the longest gap between two changes of the movement of
 // one notch or key (a burst of notches is drawn in as many movements as the window takes
@@ -46,6 +49,7 @@ constexpr auto kPoll = std::chrono::microseconds(250);
 struct Habits
 {
     long gapMs = -1;
+    double reportGapMs = -1; // the same from the server's reports, the older movements fading
     bool wheelMoves = false;
     bool keysInstead = false;
     Clock::time_point settledAt{};
@@ -87,10 +91,115 @@ bool ReadScreen(const RECT& r, std::vector<uint32_t>& pixels)
     return snap::ReadScreenPixels(r, pixels.data());
 }
 
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Settle with the server's reports of the screen's changes: the area is read once they have
+// paused, and the read holds when none comes for the rest of the quiet time, which is learned
+// from their gaps as QuietMs learns from the reads'. Reports of drawing that left the area as
+// it was (our own markers, a repaint of the same pixels) do not count as a change.
+bool SettleByReports(Habits& habits, const RECT& area, std::vector<uint32_t>& last, bool burst)
+{
+    const Clock::time_point start = Clock::now();
+    const auto noMove = start + std::chrono::milliseconds(snap::x11::kForeignNoMoveMs);
+    const auto giveUp = start + std::chrono::milliseconds(kMaxSettleMs);
+    static std::vector<uint32_t> now;
+    bool reported = false, read = false, changed = false;
+    Clock::time_point reportedAt{};
+    double gap = 0, firstReport = 0;
+    for (;;)
+    {
+        // A burst's own gaps serve: one that seems to have settled too early costs one more
+        // burst, which finds whether the end was reached.
+        double quiet = kFirstQuietMs;
+        if (burst)
+            quiet = std::clamp(3 * gap + kMinReportQuietMs, kMinReportQuietMs, double(kMaxQuietMs));
+        else if (habits.reportGapMs >= 0)
+            quiet = std::clamp(std::max(3 * habits.reportGapMs + kMinReportQuietMs, firstReport),
+                               kMinReportQuietMs, double(kMaxQuietMs));
+        const auto after = [&](double ms)
+        {
+            return reportedAt +
+                   std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(ms));
+        };
+        Clock::time_point until = changed ? giveUp : noMove;
+        if (reported)
+            until = read ? after(quiet) : after(std::min(quiet, kMinReportQuietMs));
+        if (snap::x11::WaitForScreenDamage(area, std::min(until, giveUp)))
+        {
+            const Clock::time_point at = Clock::now();
+            if (reported)
+                gap = std::max(gap, Ms(at - reportedAt));
+            else if (!changed)
+                firstReport = Ms(at - start);
+            reported = true;
+            read = false;
+            reportedAt = at;
+            continue;
+        }
+        if (!reported)
+            break;
+        if (!read)
+        {
+            // Counted from here, what is drawn after the read is read again before the next
+            // input.
+            RECT before{};
+            snap::x11::MarkScreenDamage(area, before);
+            if (!ReadScreen(area, now))
+                return changed;
+            read = true;
+            continue;
+        }
+        reported = read = false;
+        if (now != last)
+        {
+            last.swap(now);
+            changed = true;
+            break;
+        }
+        if (Clock::now() >= (changed ? giveUp : noMove))
+            break;
+    }
+    if (!changed)
+        return false;
+    if (!burst)
+        habits.reportGapMs = std::max(gap, kGapMemory * habits.reportGapMs);
+    habits.settledAt = Clock::now();
+    return true;
+}
+
+// pixels becomes the area as the screen shows it. Where they showed the area as it was when
+// shown was set, only what the server reported changed since is read again (our own markers,
+// mostly).
+bool ReadChanges(const RECT& area, RECT& shown, std::vector<uint32_t>& pixels)
+{
+    RECT changed{};
+    const int w = area.right - area.left;
+    const bool known = snap::x11::MarkScreenDamage(area, changed) && EqualRect(&shown, &area) &&
+                       pixels.size() == size_t(w) * size_t(area.bottom - area.top);
+    shown = RECT{};
+    if (!known)
+        return ReadScreen(area, pixels);
+    if (IsRectEmpty(&changed))
+        return true;
+    static std::vector<uint32_t> part;
+    if (!ReadScreen(changed, part))
+        return false;
+    const int partW = changed.right - changed.left;
+    for (int y = changed.top; y < changed.bottom; ++y)
+        std::copy_n(&part[size_t(y - changed.top) * size_t(partW)], partW,
+                    &pixels[size_t(y - area.top) * size_t(w) + size_t(changed.left - area.left)]);
+    return true;
+}
+
 // Waits until the area has settled after input; true when it moved.
 bool Settle(unsigned long window, const RECT& area, std::vector<uint32_t>& last, bool burst)
 {
     Habits& habits = g_habits[window];
+    if (snap::x11::ScreenDamageWatched())
+        return SettleByReports(habits, area, last, burst);
     const Clock::time_point start = Clock::now();
     Clock::time_point changedAt{};
     bool changed = false;
@@ -207,7 +316,13 @@ bool PlayAndSettle(unsigned long window, const RECT& area, Play play, bool& move
 {
     // Kept from call to call, so that the pixels' memory is not made and faulted in again.
     static std::vector<uint32_t> before, again;
-    if (!ReadScreen(area, before))
+    static RECT shown{};
+    // The server reports every drawing only while this waits for them.
+    struct StopReports
+    {
+        ~StopReports() { snap::x11::StopScreenDamageReports(); }
+    } stop;
+    if (!ReadChanges(area, shown, before))
         return false;
     // A window still repainting (what covered it has just gone) is waited for first; one that
     // settled after our input a moment ago has had nothing drawn over it since but our own
@@ -223,6 +338,7 @@ bool PlayAndSettle(unsigned long window, const RECT& area, Play play, bool& move
     if (!play())
         return false;
     moved = Settle(window, area, before, burst);
+    shown = area;
     return true;
 }
 

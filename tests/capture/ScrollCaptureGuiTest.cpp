@@ -54,7 +54,7 @@ private:
 struct Layout
 {
     const char* mode;  // style | bar
-    const char* paint; // copy | repaint | late
+    const char* paint; // copy | repaint | late | slow
     int height, lineRows, header, footer;
 };
 
@@ -178,6 +178,8 @@ TEST_F(ScrollCaptureGui, WholeDocumentStitchedFromEveryKindOfScrollingWindow)
         {"own scroll bar, repainted", {"style", "repaint", 420, 40, 30, 30}, L"0"},
         // The server fills what the markers' erasure exposes at once, the program paints later.
         {"own scroll bar, exposures painted late", {"style", "late", 420, 40, 30, 30}, L"0"},
+        // Each step is read before the uncovered rows are painted, and read again until they are.
+        {"own scroll bar, uncovered rows painted late", {"style", "slow", 420, 40, 30, 30}, L"0"},
         {"scroll-bar control, pixels copied", {"bar", "copy", 400, 100, 0, 0}, L"200"},
     };
     for (const Case& c : cases)

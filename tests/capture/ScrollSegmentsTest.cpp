@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <ostream>
 
@@ -398,20 +399,60 @@ TEST(ScrollSegments, ColumnsOfAScrollBarInsideTheViewAreLeftOut)
         {"nothing moved", withBar(0, 10, kBarLeft), withBar(0, 10, kBarLeft), columns(0, 0), {}},
     };
     const auto markers = Markers();
+    std::vector<bool> middle(kWidth, false);
+    middle[kWidth / 2] = true;
     for (const Case& c : cases)
     {
         CxImage before = c.before, after = c.after;
         const std::vector<COLORREF> column = scrollstep::MiddleColumn(after);
+        const std::vector<BYTE> keptMiddle = scrollstep::KeepColumns(after, middle);
         scrollstep::BlackenMiddleColumn(before);
         scrollstep::BlackenMiddleColumn(after);
         const std::vector<bool> off = scrollstep::ColumnsOffTheContent(before, after);
         EXPECT_EQ(off, c.off) << c.what;
+        const std::vector<BYTE> keptOff = scrollstep::KeepColumns(after, off);
         scrollstep::BlackenColumns(before, off);
         scrollstep::BlackenColumns(after, off);
         EXPECT_EQ(scrollstep::Measure(markers, column, before, after, kView), c.expected) << c.what;
+        // Measured, after is the picture again that the new rows are taken from.
+        scrollstep::RestoreColumns(after, off, keptOff);
+        scrollstep::RestoreColumns(after, middle, keptMiddle);
+        for (int y = 0; y < kRows; ++y)
+            ASSERT_EQ(std::memcmp(TopRow(after, y), TopRow(c.after, y), kWidth * 4), 0)
+                << c.what << " row " << y;
     }
     // Without leaving the bar out, no row of the repainted step with the bar matches.
     CxImage before = withBar(0, 10, kBarLeft), after = withBar(20, 13, kBarLeft);
     const std::vector<COLORREF> column = scrollstep::MiddleColumn(after);
     EXPECT_EQ(scrollstep::Measure(markers, column, before, after, kView), Seg({{kTop, -1}}));
+}
+
+TEST(ScrollSegments, StepsThatShowNoNewRows)
+{
+    // half: the view after a scroll by 20 rows whose uncovered rows are not drawn yet, so the
+    // old rows stay there.
+    const CxImage before = View(0), scrolled = View(20);
+    const CxImage half = Picture([](int y, int x) { return DocumentPixel(y < 380 ? y + 20 : y, x); });
+    const CxImage blank = Picture([](int, int) { return 0xFFFFFFu; });
+    struct Case
+    {
+        const char* what;
+        const CxImage& before;
+        const CxImage& after;
+        StepSegments segments;
+        bool none;
+    };
+    const Case cases[] = {
+        {"new rows drawn", before, scrolled, Seg({{kTop, 20}, {kTop + 380, -1}}), false},
+        {"new rows still to come", before, half, Seg({{kTop, 20}, {kTop + 380, -1}}), true},
+        {"static header, new rows still to come", before, half,
+         Seg({{kTop, 0}, {kTop + 10, 20}, {kTop + 380, -1}}), true},
+        {"new rows as blank as the old", blank, blank, Seg({{kTop, 20}, {kTop + 380, -1}}), true},
+        {"one of two unmatched runs new", before, half, Seg({{kTop, -1}, {kTop + 20, 20}, {kTop + 380, -1}}),
+         false},
+        {"nothing moved", before, before, Seg({{kTop, 0}}), true},
+        {"nothing measured", before, scrolled, {}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scrollstep::ShowsNoNewRows(c.segments, c.before, c.after, kView), c.none) << c.what;
 }

@@ -19,9 +19,11 @@
 // Settled: the client area changed and then stayed the same for a quiet time (learned per
 // window from the gaps between the changes of the movement of one notch or key: a window that
 // animates its scrolling is waited for longer, one that drew its first change late as long
-// again), or did not change at all for kForeignNoMoveMs. The area is read as fast as the
-// server answers, a quarter of a millisecond apart. Each call returns once the window has
-// settled. Windows coordinates; GUI thread.
+// again), or did not change at all for kForeignNoMoveMs. Where the server reports the screen's
+// changes (ScreenDamage.h), the area is read only once its reports pause, and before the input
+// only where they say it changed since the last call; else it is read as fast as the server
+// answers, a quarter of a millisecond apart. Each call returns once the window has settled.
+// Windows coordinates; GUI thread.
 #pragma once
 
 #include "platform/win32/WinTypes.h"

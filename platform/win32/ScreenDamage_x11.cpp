@@ -1,0 +1,154 @@
+#include "platform/win32/detail/ScreenDamage.h"
+
+#include "platform/win32/Gdi.h"
+#include "platform/win32/detail/X11Display.h"
+#include "platform/win32/detail/X11Monitors.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <string>
+
+namespace
+{
+struct DamageWatch
+{
+    Display* display = nullptr;
+    int eventBase = 0;
+    Damage changes = 0; // the bounding box of what changed since the last mark
+    Damage drawing = 0; // every drawing, while a caller waits for them
+    RECT changed{};     // what the reports of changes read meanwhile told, root coordinates
+    ~DamageWatch() = delete;
+};
+
+DamageWatch& Watch()
+{
+    static DamageWatch* watch = []
+    {
+        auto* w = new DamageWatch;
+        std::string name;
+        {
+            std::lock_guard lock(snap::x11::ConnectionMutex());
+            if (Display* main = snap::x11::Connection())
+                name = DisplayString(main);
+        }
+        Display* d = name.empty() ? nullptr : XOpenDisplay(name.c_str());
+        int error = 0, major = 1, minor = 1;
+        if (d && XDamageQueryExtension(d, &w->eventBase, &error) && XDamageQueryVersion(d, &major, &minor))
+        {
+            w->changes = XDamageCreate(d, DefaultRootWindow(d), XDamageReportBoundingBox);
+            XSync(d, False);
+            w->display = d;
+        }
+        else if (d)
+            XCloseDisplay(d);
+        return w;
+    }();
+    return *watch;
+}
+
+bool Inside(const XRectangle& r, const RECT& area)
+{
+    return r.x < area.right && area.left < r.x + int(r.width) && r.y < area.bottom &&
+           area.top < r.y + int(r.height);
+}
+
+// Takes in a report: a change is kept for the next mark; true for a drawing reported one by
+// one.
+bool Note(DamageWatch& w, const XEvent& event)
+{
+    if (event.type != w.eventBase + XDamageNotify)
+        return false;
+    const auto& report = reinterpret_cast<const XDamageNotifyEvent&>(event);
+    if (report.damage == w.changes)
+    {
+        const XRectangle& r = report.area;
+        const RECT box{r.x, r.y, r.x + int(r.width), r.y + int(r.height)};
+        UnionRect(&w.changed, &w.changed, &box);
+        return false;
+    }
+    return report.damage == w.drawing;
+}
+
+RECT OnRoot(const RECT& area)
+{
+    const POINT origin = snap::x11::ScreenOrigin();
+    return RECT{area.left + origin.x, area.top + origin.y, area.right + origin.x, area.bottom + origin.y};
+}
+} // namespace
+
+namespace snap::x11
+{
+bool ScreenDamageWatched()
+{
+    return Watch().display != nullptr;
+}
+
+bool MarkScreenDamage(const RECT& area, RECT& changed)
+{
+    changed = RECT{};
+    DamageWatch& w = Watch();
+    Display* d = w.display;
+    if (!d)
+        return false;
+    // Emptied first: what is drawn from then on is reported again, in this call when the
+    // server did it before the round trip below, else in the next.
+    XDamageSubtract(d, w.changes, 0, 0);
+    if (!w.drawing)
+        w.drawing = XDamageCreate(d, DefaultRootWindow(d), XDamageReportRawRectangles);
+    XSync(d, False);
+    while (XPending(d) > 0)
+    {
+        XEvent event;
+        XNextEvent(d, &event);
+        Note(w, event);
+    }
+    const RECT root = OnRoot(area);
+    if (IntersectRect(&changed, &w.changed, &root))
+    {
+        const POINT origin = ScreenOrigin();
+        OffsetRect(&changed, -origin.x, -origin.y);
+    }
+    w.changed = RECT{};
+    return true;
+}
+
+void StopScreenDamageReports()
+{
+    DamageWatch& w = Watch();
+    if (!w.display || !w.drawing)
+        return;
+    XDamageDestroy(w.display, w.drawing);
+    XFlush(w.display);
+    w.drawing = 0;
+}
+
+bool WaitForScreenDamage(const RECT& area, std::chrono::steady_clock::time_point until)
+{
+    DamageWatch& w = Watch();
+    Display* d = w.display;
+    if (!d || !w.drawing)
+        return false;
+    const RECT root = OnRoot(area);
+    for (;;)
+    {
+        while (XPending(d) > 0)
+        {
+            XEvent event;
+            XNextEvent(d, &event);
+            if (Note(w, event) && Inside(reinterpret_cast<const XDamageNotifyEvent&>(event).area, root))
+                return true;
+        }
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero())
+            return false;
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec wait{time_t(ns / 1000000000), long(ns % 1000000000)};
+        pollfd fd{ConnectionNumber(d), POLLIN, 0};
+        if (ppoll(&fd, 1, &wait, nullptr) < 0 && errno != EINTR)
+            return false;
+    }
+}
+} // namespace snap::x11

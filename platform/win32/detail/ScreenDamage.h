@@ -1,0 +1,25 @@
+// The screen's changes as the X server reports them (its DAMAGE extension: every drawing on
+// the root window, other programs' included), on a connection of the layer's own, so that a
+// change is seen the moment it is drawn, without reading the screen and without the program's
+// loop. The watch starts on first use and stays for the life of the process; between the calls
+// below the server keeps only the changes' bounding box, so that a program that watches no
+// more is sent no more than a few reports. Windows screen coordinates; GUI thread.
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+
+#include <chrono>
+
+namespace snap::x11
+{
+// Whether the server reports the screen's changes.
+bool ScreenDamageWatched();
+// changed becomes a rectangle that holds what changed inside area since the last call (every
+// drawing that the server did before this one), empty when nothing did; the changes are
+// counted anew from here. From now on every drawing is reported to WaitForScreenDamage too,
+// until StopScreenDamageReports. False when the server reports no changes.
+bool MarkScreenDamage(const RECT& area, RECT& changed);
+// Waits until a drawing inside area is reported, or until the time; true when one came.
+bool WaitForScreenDamage(const RECT& area, std::chrono::steady_clock::time_point until);
+void StopScreenDamageReports();
+} // namespace snap::x11
