@@ -106,8 +106,13 @@ public:
                 std::fill(row(y, w) + kept, row(y, w) + w, m_background);
             }
         }
-        m_pixels.resize(size_t(w) * h);
-        std::fill(m_pixels.begin() + ptrdiff_t(rows) * w, m_pixels.end(), m_background);
+        // What the buffer grows by is made background as it grows, once; what it held below
+        // the kept rows is made background here.
+        const size_t held = m_pixels.size(), laidOut = size_t(rows) * w;
+        m_pixels.resize(size_t(w) * h, m_background);
+        if (held > laidOut)
+            std::fill(m_pixels.begin() + ptrdiff_t(laidOut),
+                      m_pixels.begin() + ptrdiff_t(std::min(held, m_pixels.size())), m_background);
     }
 
     // Moves the pixels of area by dx, dy, taking them from source only; the part of area
