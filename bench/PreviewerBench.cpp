@@ -297,8 +297,9 @@ int main(int argc, char** argv)
                 Spread(decode).c_str(), Spread(layer).c_str(), ratio(layer, decode));
     if (!gtk.empty())
         std::printf("start: a bare GTK window that paints the picture without decoding %s, ratio %.2f to "
-                    "the bare decode; the previewer takes %.1f ms more\n",
-                    Spread(gtk).c_str(), ratio(gtk, reference), (Median(shown) - Median(gtk)) / 1000.0);
+                    "the bare decode; the previewer takes %.1f ms more, ratio %.2f to it\n",
+                    Spread(gtk).c_str(), ratio(gtk, reference), (Median(shown) - Median(gtk)) / 1000.0,
+                    ratio(shown, gtk));
 
     const pid_t pid = Start({program, big});
     // Found once it is on the screen: the window exists some time before it is mapped.

@@ -15,5 +15,6 @@ bench_build bench_previewer peekwell bare_gtk_window bare_png_decode
 . bench/session.sh
 bench_session
 mkdir -p "$bench_root/images"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 "$build/bench/bench_previewer" "$program" "$build/bench/bare_png_decode" "$bench_root/images" "$runs" \
   "$build/bench/bare_gtk_window"

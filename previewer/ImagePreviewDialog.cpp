@@ -123,8 +123,9 @@ LRESULT ImagePreviewDialog::OnPictureDecoded(WPARAM, LPARAM)
         // picture all the same.
         LayOutBars();
     }
+    // Painted with the window's next paint, at once when it is on the screen: a picture
+    // decoded before the window is first exposed is painted once, not also before.
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
-    ::UpdateWindow(m_hWnd);
     return 0;
 }
 

@@ -173,14 +173,25 @@ private:
             DrawIconPicture(state.icon, (state.style & SS_CENTERIMAGE) != 0, pixels.data(), size.x, size.y);
         if (type == SS_ETCHEDHORZ || type == SS_ETCHEDVERT)
             DrawEtchedLine(type == SS_ETCHEDVERT, pixels.data(), size.x, size.y);
-        dc.DrawBitmap(snap::dialogs::BitmapOfDibPixels(pixels.data(), size.x, size.y), 0, 0);
         if (IsFrame(type))
         {
-            dc.SetPen(
-                wxPen(type == SS_BLACKFRAME ? *wxBLACK : (type == SS_WHITEFRAME ? *wxWHITE : *wxLIGHT_GREY)));
-            dc.SetBrush(*wxTRANSPARENT_BRUSH);
-            dc.DrawRectangle(0, 0, size.x, size.y);
+            // The outline in the pixels themselves, square and exact as the system draws it,
+            // whichever way the toolkit would rasterise a stroked rectangle.
+            const wxColour& c =
+                type == SS_BLACKFRAME ? *wxBLACK : (type == SS_WHITEFRAME ? *wxWHITE : *wxLIGHT_GREY);
+            const auto set = [&](int x, int y)
+            {
+                uint8_t* p = &pixels[(static_cast<size_t>(y) * size.x + x) * 4];
+                p[0] = c.Blue();
+                p[1] = c.Green();
+                p[2] = c.Red();
+            };
+            for (int x = 0; x < size.x; ++x)
+                set(x, 0), set(x, size.y - 1);
+            for (int y = 0; y < size.y; ++y)
+                set(0, y), set(size.x - 1, y);
         }
+        dc.DrawBitmap(snap::dialogs::BitmapOfDibPixels(pixels.data(), size.x, size.y), 0, 0);
     }
 
     HWND* m_handle;

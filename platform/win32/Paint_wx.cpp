@@ -12,11 +12,11 @@
 #include "platform/win32/detail/ScreenDc.h"
 #include "platform/win32/detail/X11Windows.h"
 
+#include <cairo.h>
 #include <cstring>
 #include <map>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
-#include <wx/image.h>
 #include <wx/nonownedwnd.h>
 #include <wx/region.h>
 #include <wx/toplevel.h>
@@ -42,6 +42,18 @@ PixelView ViewOf(std::vector<uint32_t>& pixels, int width, const RECT& r)
     view.height = r.bottom - r.top;
     view.stride = width;
     return view;
+}
+
+// Rows of 0x00RRGGBB pixels, w x h, drawn at x, y.
+void Paint(cairo_t* cr, uint32_t* pixels, int x, int y, int w, int h)
+{
+    cairo_surface_t* image = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                                                 CAIRO_FORMAT_RGB24, w, h, w * 4);
+    cairo_set_source_surface(cr, image, x, y);
+    cairo_paint(cr);
+    // Drops the source's hold on the pixels before they can change.
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_surface_destroy(image);
 }
 
 class WindowSurface : public Surface
@@ -94,8 +106,13 @@ public:
                 std::fill(row(y, w) + kept, row(y, w) + w, m_background);
             }
         }
-        m_pixels.resize(size_t(w) * h);
-        std::fill(m_pixels.begin() + ptrdiff_t(rows) * w, m_pixels.end(), m_background);
+        // What the buffer grows by is made background as it grows, once; what it held below
+        // the kept rows is made background here.
+        const size_t held = m_pixels.size(), laidOut = size_t(rows) * w;
+        m_pixels.resize(size_t(w) * h, m_background);
+        if (held > laidOut)
+            std::fill(m_pixels.begin() + ptrdiff_t(laidOut),
+                      m_pixels.begin() + ptrdiff_t(std::min(held, m_pixels.size())), m_background);
     }
 
     // Moves the pixels of area by dx, dy, taking them from source only; the part of area
@@ -142,40 +159,35 @@ public:
     }
 
     // Draws the backing pixels of the update region on the paint DC, with the window's
-    // caret inverting what it covers (never in the backing pixels themselves). A strip of
-    // rows at a time: the picture and the bitmap made of it would otherwise be two more
-    // copies of a large window's pixels while it paints.
+    // caret inverting what it covers (never in the backing pixels themselves). Cairo reads
+    // the 0x00RRGGBB rows where they are, so a large window paints without a copy of its
+    // pixels; only the caret's few are copied, to be inverted.
     void Blit(wxPaintDC& dc, const wxRegion& update, HWND window)
     {
-        constexpr int kStripRows = 64;
-        RECT caret{};
-        const bool lit = snap::detail::LitCaretRect(window, caret);
+        auto* cr = static_cast<cairo_t*>(dc.GetImpl()->GetCairoContext());
+        if (!cr || m_width <= 0 || m_height <= 0)
+            return;
+        cairo_save(cr);
         for (wxRegionIterator it(update); it; ++it)
         {
-            const wxRect area = wxRect(it.GetRect()).Intersect(wxRect(0, 0, m_width, m_height));
-            for (int top = area.y; top < area.GetBottom() + 1; top += kStripRows)
-            {
-                const wxRect r(area.x, top, area.width, std::min(kStripRows, area.GetBottom() + 1 - top));
-                if (r.IsEmpty())
-                    continue;
-                wxImage image(r.width, r.height, false);
-                unsigned char* rgb = image.GetData();
-                for (int y = 0; y < r.height; ++y)
-                {
-                    const uint32_t* row = &m_pixels[size_t(r.y + y) * m_width + r.x];
-                    const bool caretRow = lit && r.y + y >= caret.top && r.y + y < caret.bottom;
-                    for (int x = 0; x < r.width; ++x, rgb += 3)
-                    {
-                        const uint32_t mask =
-                            caretRow && r.x + x >= caret.left && r.x + x < caret.right ? 0xFFFFFFu : 0u;
-                        rgb[0] = static_cast<unsigned char>((row[x] ^ mask) >> 16);
-                        rgb[1] = static_cast<unsigned char>((row[x] ^ mask) >> 8);
-                        rgb[2] = static_cast<unsigned char>(row[x] ^ mask);
-                    }
-                }
-                dc.DrawBitmap(wxBitmap(image), r.x, r.y);
-            }
+            const wxRect r = it.GetRect();
+            cairo_rectangle(cr, r.x, r.y, r.width, r.height);
         }
+        cairo_clip(cr);
+        Paint(cr, m_pixels.data(), 0, 0, m_width, m_height);
+        RECT caret{}, lit{};
+        const RECT whole{0, 0, m_width, m_height};
+        if (snap::detail::LitCaretRect(window, caret) && IntersectRect(&lit, &caret, &whole))
+        {
+            const int w = lit.right - lit.left, h = lit.bottom - lit.top;
+            std::vector<uint32_t> inverted(size_t(w) * h);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    inverted[size_t(y) * w + x] =
+                        m_pixels[size_t(lit.top + y) * m_width + lit.left + x] ^ 0xFFFFFFu;
+            Paint(cr, inverted.data(), lit.left, lit.top, w, h);
+        }
+        cairo_restore(cr);
     }
 
     wxWindow* m_wx;
