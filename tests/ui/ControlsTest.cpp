@@ -175,7 +175,14 @@ TEST_F(Controls, ADropDownControlIsNotLeftLitAfterItsWindowWasHidden)
     input.MouseMove(control->ClientToScreen(wxPoint(4, 4)));
     ASSERT_TRUE(PumpUntil([control] { return control->IsHovered(); }, 3000));
     control->Refresh();
-    EXPECT_EQ(ground("dropdown-lit").GetRGB(), lit.GetRGB());
+    // The look changes with the next paint, which the server may show a little later.
+    const auto groundBecomes = [&](const std::string& name, const wxColour& colour)
+    {
+        wxColour seen;
+        PumpUntil([&] { return (seen = ground(name)) == colour; }, 2000);
+        return seen.GetRGB();
+    };
+    EXPECT_EQ(groundBecomes("dropdown-lit", lit), lit.GetRGB());
     // As the capture does: the window hides, a modal dialog runs (the pointer goes to it and
     // ends it), and the window shows again.
     m_frame->Hide();
@@ -194,7 +201,7 @@ TEST_F(Controls, ADropDownControlIsNotLeftLitAfterItsWindowWasHidden)
     m_frame->Show();
     Pump(400);
     EXPECT_FALSE(control->IsHovered());
-    EXPECT_EQ(ground("dropdown-after-hidden-leave").GetRGB(), plain.GetRGB());
+    EXPECT_EQ(groundBecomes("dropdown-after-hidden-leave", plain), plain.GetRGB());
 }
 
 TEST_F(Controls, ModeMenusChooseTheItemAndStartTheCapture)
