@@ -966,3 +966,44 @@ TEST_F(CollectionFileTest, WriteFailuresAreToldWithTheFolder)
         EXPECT_NE(error, 0u);
     }
 }
+
+// A capture whose picture cannot be written (a full disk) keeps its picture for the run, as
+// the failure's message says: copying, saving or printing it gets the picture, not an empty
+// image. Both ways in: a file opened (written at once) and a capture (written by the worker,
+// whose results the save takes in).
+TEST_F(CollectionFileTest, APictureThatCannotBeWrittenStaysForTheRun)
+{
+    CImageCache cache(m_options);
+    int told = 0;
+    cache.SetWriteFailureHandler([&](const CString&, DWORD) { ++told; });
+    FileSizeLimit limit(64);
+    ASSERT_TRUE(limit.Holds());
+    CImageItem* opened = AddSolid(cache, 300, 200, L".png");
+    CImageItem* captured =
+        cache.AddCapture(std::make_shared<CxImage>(Solid(200, 100, RGB(200, 30, 30))), L".png");
+    cache.Worker().WaitIdle();
+    limit.Lift();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(captured, nullptr);
+    EXPECT_EQ(cache.Save(), 0);
+    EXPECT_EQ(told, 2);
+
+    const struct
+    {
+        CImageItem* item;
+        DWORD width, height;
+        COLORREF colour;
+    } cases[] = {{opened, 300, 200, RGB(40, 90, 200)}, {captured, 200, 100, RGB(200, 30, 30)}};
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(c.item->SourceFileExists());
+        const CxImage* image = c.item->LoadImage();
+        ASSERT_TRUE(image->IsValid()) << c.width;
+        EXPECT_EQ(image->GetWidth(), c.width);
+        EXPECT_EQ(image->GetHeight(), c.height);
+        const RGBQUAD pixel = image->GetPixelColor(7, 5);
+        EXPECT_EQ(RGB(pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue), c.colour) << c.width;
+        c.item->ReleaseImage();
+        EXPECT_TRUE(c.item->ShareImage()->IsValid()) << c.width;
+    }
+}
