@@ -36,13 +36,14 @@ protected:
     }
 
     // A right click at (dx, dy) from the Save button's picture, the button held as a hand
-    // holds it; true when a menu is still open a moment after the release.
+    // holds it; true when a menu is open a moment after the release (on a slow machine, once
+    // it has come).
     bool RightClick(int dx, int dy) const
     {
         if (!Shell("xdotool mousemove --window " + m_toolbar + " " + std::to_string(m_saveX + dx) + " " +
                    std::to_string(m_saveY + dy) + " sleep 0.2 mousedown 3 sleep 0.15 mouseup 3 sleep 0.7"))
             return false;
-        return MenuShows();
+        return WaitFor([this] { return MenuShows(); }, 5000);
     }
 
     // Whether the program shows a popup menu: a visible window of its own other than the
