@@ -12,6 +12,7 @@
 #include "framework/OpenWithDlg.h"
 
 #include "platform/win32/Shell.h"
+#include "platform/win32/WxWindowHandle.h"
 
 namespace
 {
@@ -19,10 +20,11 @@ namespace
 wxAppInitializer g_wxAppInitializer(wxCreateApp);
 
 // The toolbar's "Open with": the chooser of the programs that open pictures; the chosen one
-// gets the file as exactly one argument.
-void ChooseProgramFor(wxWindow*, const wxString& path)
+// gets the file as exactly one argument. The chooser is the toolbar's own: a window of no owner
+// may open under the toolbar, which it then leaves disabled.
+void ChooseProgramFor(wxWindow* parent, const wxString& path)
 {
-    OpenWithDlg dialog(path.wc_str());
+    OpenWithDlg dialog(path.wc_str(), parent ? CWnd::FromHandle(snap::GetWindowHandle(parent)) : nullptr);
     ProgramEntry entry;
     if (dialog.DoModal() != IDOK || !dialog.GetSelectedEntry(entry))
         return;

@@ -4,8 +4,13 @@
 #include "app/ProgramWindows.h"
 #include "capture/CaptureToolApp.h"
 
+#include "platform/win32/MessageLoop.h"
+
 int main()
 {
+    // A log-out while the program starts waits for its loop: the "-i" pictures reach the
+    // collection first.
+    snap::HoldSessionEnd();
     CCaptureToolApp app(SnapcrestWindows());
     return AfxWinMain();
 }

@@ -20,6 +20,7 @@
 #include "platform/win32/Icon.h"
 #include "platform/win32/KnownFolders.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/MessageLoop.h"
 #include "platform/win32/Mutex.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/Process.h"
@@ -229,6 +230,9 @@ BOOL CCaptureToolApp::InitInstance()
     }
     delete wxLog::SetActiveTarget(new wxLogStderr);
     wxTheApp->OnInit();
+    // A log-out during the start (a box of it open, the "-i" pictures being read) waits for
+    // the loop, which ends at once and saves what the start took in, rather than kill it.
+    snap::WatchSessionEnd();
 
     m_pLocaleManager = new SnapcrestLocaleManager;
     SetGlobalLocaleManager(m_pLocaleManager);

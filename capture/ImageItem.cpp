@@ -61,6 +61,8 @@ struct CImageItem::PendingStore
     // Bytes offered before the job chose to encode (OfferEncodedSourceFile).
     std::shared_future<std::shared_ptr<const std::vector<BYTE>>> offered;
     bool encoding = false;
+    // The picture, when its file could not be written.
+    std::shared_ptr<CxImage> unwritten;
     CxImage thumbnail;
     CxImage preview;
     std::shared_ptr<const std::vector<BYTE>> bytes;
@@ -129,6 +131,11 @@ void CImageItem::FinishPendingStore()
     TakePendingCopies();
     PendingStore& pending = *m_pending;
     pending.WaitFor([&pending] { return pending.finished; });
+    if (pending.unwritten)
+    {
+        std::lock_guard<std::mutex> hold(m_imageMutex);
+        m_unwritten = std::move(pending.unwritten);
+    }
     m_pending.reset();
 }
 
@@ -173,6 +180,7 @@ bool CImageItem::StoreCapture(std::shared_ptr<CxImage> image)
         // stays as it is until released, as with SetImage.
         m_imageOutdated = m_image != nullptr;
         m_shared = image;
+        m_unwritten.reset();
     }
     auto pending = std::make_shared<PendingStore>();
     m_pending = pending;
@@ -208,10 +216,18 @@ bool CImageItem::StoreCapture(std::shared_ptr<CxImage> image)
                 });
             // A capture is private: only this user may read its file. Without its file the
             // capture is gone at the next start: the user must hear of it.
-            if (!file.empty() && (!bytes || !snap::ReplaceFileContent(file, bytes->data(), bytes->size(),
-                                                                      snap::FileAccess::OwnerOnly)))
+            const bool written =
+                !file.empty() && bytes &&
+                snap::ReplaceFileContent(file, bytes->data(), bytes->size(), snap::FileAccess::OwnerOnly);
+            if (!written)
                 owner->NoteWorkerFailure(GetLastError());
-            pending->Publish([&] { pending->finished = true; });
+            pending->Publish(
+                [&]
+                {
+                    if (!written)
+                        pending->unwritten = image;
+                    pending->finished = true;
+                });
         });
     return true;
 }
@@ -344,6 +360,8 @@ CxImage* CImageItem::LoadImage()
     ++m_imageLocks;
     if (!m_image)
         m_image = m_shared.lock();
+    if (!m_image)
+        m_image = m_unwritten;
     if (!m_image)
     {
         m_image = std::make_shared<CxImage>();
@@ -485,9 +503,16 @@ bool CImageItem::SetImage(CxImage* image)
         std::lock_guard<std::mutex> hold(m_imageMutex);
         m_width = LONG(image->GetWidth());
         m_height = LONG(image->GetHeight());
-        // Images that holders keep show the old content: the next reader takes the file.
+        // Images that holders keep show the old content: the next reader takes the file, or
+        // the copy kept of a picture whose file could not be written.
         m_shared.reset();
         m_imageOutdated = m_image != nullptr;
+        m_unwritten.reset();
+        if (!written && m_owner)
+        {
+            m_unwritten = std::make_shared<CxImage>();
+            m_unwritten->Copy(*image);
+        }
     }
     // The copies come straight from the caller's image: a full image that a worker holds
     // may be the old content and must not be replaced under it.
@@ -530,6 +555,8 @@ size_t CImageItem::GetMemorySize()
     std::lock_guard<std::mutex> hold(m_imageMutex);
     if (m_image)
         size += ValidImageBytes(*m_image);
+    if (m_unwritten && m_unwritten != m_image)
+        size += ValidImageBytes(*m_unwritten);
     return size;
 }
 

@@ -83,7 +83,9 @@ public:
     virtual CxImage* GetThumbnail(long width, long height);
     virtual CxImage* MakeThumbnail(long width, long height);
     // The full image with one more lock; read from the source file when not held. Never
-    // null; not valid when the file is missing or cannot be read.
+    // null; not valid when the file is missing or cannot be read. A picture whose source file
+    // could not be written (SetImage, StoreCapture) stays in memory for the run and is given
+    // instead: the capture keeps its picture until the program ends.
     virtual CxImage* LoadImage();
     // Stores image as the item's content: takes a slot when it has none, writes the source
     // file (atomically, in the format of the extension), takes the size and makes both small
@@ -182,6 +184,8 @@ protected:
     // the item's content (m_imageOutdated: SetImage came while m_image was held).
     std::shared_ptr<CxImage> m_image;
     std::weak_ptr<CxImage> m_shared;
+    // The content whose source file could not be written, the one copy there is of it.
+    std::shared_ptr<CxImage> m_unwritten;
     bool m_imageOutdated = false;
     int m_imageLocks = 0;
     LONG m_width = 0;

@@ -25,7 +25,10 @@
 // WatchSessionEnd takes the signals from then on, for a program that makes its windows
 // before its loop runs: a log-out in between waits for the loop instead of killing the
 // program. Only a program whose loop surely follows may call it (the signals do nothing
-// until a loop runs).
+// until a loop runs). HoldSessionEnd, called first in main before any other thread starts,
+// keeps the signals waiting until WatchSessionEnd takes them, so that one that comes before
+// (while the toolkit starts) is not the end of the program either; a program that ends
+// without WatchSessionEnd ends as it would have, the signals forgotten.
 #pragma once
 
 #include "platform/win32/Window.h"
@@ -39,6 +42,7 @@ using MessageFilter = std::function<bool(MSG& msg)>;
 void SetMessageFilter(MessageFilter filter);
 
 int RunMessageLoop();
+void HoldSessionEnd();
 void WatchSessionEnd();
 int RunModalMessageLoop(HWND owner);
 // Ends the innermost modal loop of owner with result; FALSE when owner runs none.

@@ -8,6 +8,7 @@
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <optional>
+#include <pthread.h>
 #include <vector>
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -233,7 +234,22 @@ gboolean OnSessionEnd(gpointer)
     return G_SOURCE_CONTINUE;
 }
 
+sigset_t SessionEndSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    return signals;
+}
+
 } // namespace
+
+void snap::HoldSessionEnd()
+{
+    const sigset_t signals = SessionEndSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
 
 void snap::WatchSessionEnd()
 {
@@ -243,6 +259,9 @@ void snap::WatchSessionEnd()
     g_unix_signal_add(SIGTERM, OnSessionEnd, nullptr);
     g_unix_signal_add(SIGHUP, OnSessionEnd, nullptr);
     g_modalDialogs.Register();
+    // A signal held since the start reaches GLib's handler now.
+    const sigset_t signals = SessionEndSignals();
+    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
     watching = true;
 }
 

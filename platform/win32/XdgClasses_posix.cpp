@@ -389,6 +389,10 @@ Desktop ReadDesktop(std::string id, int folder, const std::string& leaf, bool wi
     {
         d.name = UnescapeString(keys[kName]);
         d.argv = ParseExec(UnescapeString(keys[kExec]), hasFile);
+        // An entry without a file field code gets the file last, as GLib and KDE start it
+        // with one: the command says where the file goes.
+        if (!d.argv.empty() && !hasFile)
+            d.argv.push_back("%1");
         // A bare program name is found along PATH, as the desktop starts it.
         if (!d.argv.empty() && d.argv[0].find('/') == std::string::npos)
         {

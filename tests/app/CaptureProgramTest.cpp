@@ -43,7 +43,7 @@ protected:
         WriteOptions(
             [](std::string& text)
             {
-                Replace(text, "<Action Name=\"Action\" Value=\"3\">", "<Action Name=\"Action\" Value=\"0\">");
+                SetCaptureAction(text, 0);
                 Replace(text, "Name=\"FileNameTemplatePrefix\" Value=\"Capture\"",
                         "Name=\"FileNameTemplatePrefix\" Value=\"Shot\"");
                 Replace(text, "<TargetType Name=\"TargetType\" Value=\"png\">",
@@ -52,23 +52,9 @@ protected:
                         "<ColorDepth Name=\"ColorDepth\" Value=\"2\">");
             });
 
-        m_window = std::make_unique<ChildProcess>(
-            std::vector<std::string>{SNAP_PATTERN_WINDOW, std::to_string(kLeft), std::to_string(kTop),
-                                     std::to_string(kWidth), std::to_string(kHeight)});
-        ASSERT_EQ(m_window->ReadLine(), "ready");
-    }
-
-    void TearDown() override
-    {
-        KillIfRunning(m_window.get());
-        ProgramWorld::TearDown();
-    }
-
-    // The program, once it holds its hot keys.
-    void StartProgram()
-    {
-        ProgramWorld::StartProgram();
-        ASSERT_TRUE(WaitFor([] { return !KeyFree(); }, 20000)) << "the program took its hot keys";
+        StartOther({SNAP_PATTERN_WINDOW, std::to_string(kLeft), std::to_string(kTop), std::to_string(kWidth),
+                    std::to_string(kHeight)});
+        ASSERT_EQ(m_other->ReadLine(), "ready");
     }
 
     // The collection as the program left it at its end.
@@ -120,14 +106,12 @@ protected:
     }
 
     static void Screenshot(const std::string& name) { SaveRootScreenshot(name); }
-
-    std::unique_ptr<ChildProcess> m_window;
 };
 } // namespace
 
 TEST_F(CaptureProgram, PrintTakesTheWholeScreenIntoTheCollectionAndTheProfilesFile)
 {
-    StartProgram();
+    StartProgramWithKeys();
     ASSERT_TRUE(Succeeds("xdotool key Print"));
     ASSERT_TRUE(WaitForPictures(1, 10000));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -162,7 +146,7 @@ TEST_F(CaptureProgram, PrintTakesTheWholeScreenIntoTheCollectionAndTheProfilesFi
 // the move before: the last move of the drag must reach the band all the same.
 TEST_F(CaptureProgram, RegionKeyDragsTheRectangleEitherWay)
 {
-    StartProgram();
+    StartProgramWithKeys();
     const auto waitForBand = [this] { WaitForBand(true); };
     const std::vector<std::string> drags[] = {
         {"mousemove 10 10", "mousedown 1", "mousemove 60 30", "mousemove 110 60", "mouseup 1"},
@@ -210,7 +194,7 @@ TEST_F(CaptureProgram, RegionKeyDragsTheRectangleEitherWay)
 // sound or dialog. One drag afterwards still captures, with the rectangle mode.
 TEST_F(CaptureProgram, RegionKeyCancelsAddNothingAndASecondKeyIsRefused)
 {
-    StartProgram();
+    StartProgramWithKeys();
     const auto waitForBand = [this] { WaitForBand(true); };
     ASSERT_TRUE(Succeeds("xdotool key ctrl+Print"));
     waitForBand();
@@ -250,7 +234,7 @@ TEST_F(CaptureProgram, RegionKeyCancelsAddNothingAndASecondKeyIsRefused)
 // capture that is current then under its own profile; the hot keys work again afterwards.
 TEST_F(CaptureProgram, ToolbarKeysCopyDeleteAndSaveTheCaptures)
 {
-    StartProgram();
+    StartProgramWithKeys();
     ASSERT_TRUE(Succeeds("xdotool key Print"));
     ASSERT_TRUE(WaitForPictures(1, 10000));
     ASSERT_TRUE(Succeeds("xdotool key ctrl+Print"));
@@ -320,7 +304,7 @@ TEST_F(CaptureProgram, TheFolderChosenInTheOptionsIsWhereTheFullScreenKeySaves)
     const fs::path chosen = m_root / "chosen";
     fs::create_directories(chosen);
     Answers({chosen.string(), chosen.string()});
-    StartProgram();
+    StartProgramWithKeys();
     const pid_t pid = m_program->Pid();
     ASSERT_TRUE(PostMessageW(FindWindowW(nullptr, L"SnapcrestShellIconWND"), WM_COMMAND, 139, 0));
     std::string dialog;
@@ -364,7 +348,7 @@ TEST_F(CaptureProgram, TheFolderChosenInTheOptionsIsWhereTheFullScreenKeySaves)
 // pattern window: each puts the colour's text on the clipboard and adds its colour item.
 TEST_F(CaptureProgram, EveryColourPickAfterTheOtherCapturesGivesItsTextAndItem)
 {
-    StartProgram();
+    StartProgramWithKeys();
     ASSERT_TRUE(Succeeds("xdotool key Print"));
     ASSERT_TRUE(WaitForPictures(1, 10000));
     ASSERT_TRUE(Succeeds("xdotool key ctrl+Print"));

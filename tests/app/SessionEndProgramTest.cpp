@@ -135,3 +135,22 @@ TEST_F(SessionEnd, SigtermEndsEveryKindOfModalLoop)
         TearDown();
     }
 }
+
+// A log-out while the start shows its box (a name given with "-i" found no file), before the
+// program's loop runs: the box ends as cancelled, the program as it does without it, and the
+// picture that was found is in the collection it saved.
+TEST_F(SessionEnd, SigtermDuringTheStartKeepsThePicturesOfTheCommandLine)
+{
+    m_first = std::make_unique<snaptest::ChildProcess>(
+        Command({"-i", m_folder + "/a.png", m_folder + "/missing.png"}));
+    ASSERT_TRUE(m_first->Started());
+    ASSERT_TRUE(WaitFor([&] { return NewDialogShown(""); }, 20000)) << "the start's box shows";
+    Screenshot("session-end-start-box");
+    kill(m_first->Pid(), SIGTERM);
+    const int status = m_first->WaitFor(20000);
+    EXPECT_EQ(status, 0) << (status == -2 ? "\n" + m_first->Stacks() : "");
+    CImageCache collection;
+    collection.Load();
+    ASSERT_EQ(collection.GetItems().size(), 1u);
+    EXPECT_EQ(collection.GetItems()[0]->GetText(), L"a");
+}

@@ -39,13 +39,6 @@ protected:
             { Replace(text, "<CaptureScrollWindow Value=\"0\" />", "<CaptureScrollWindow Value=\"2\" />"); });
     }
 
-    // The program, once it holds its hot keys.
-    void StartProgram()
-    {
-        ProgramWorld::StartProgram();
-        ASSERT_TRUE(WaitFor([] { return !KeyFree(); }, 20000)) << "the program took its hot keys";
-    }
-
     static bool PickerShown()
     {
         return Succeeds("xwininfo -root -children | grep -q '(\"snapcrest\" \"Snapcrest\")  1280x1024+0+0'");
@@ -91,7 +84,7 @@ TEST_F(WindowTextProgram, TextModeCopiesTheEntryAndTheTextViewOfAGtkProgram)
 {
     AccessibilityBus bus;
     ASSERT_TRUE(bus.Running()) << "the accessibility bus did not start: " << bus.Log();
-    StartProgram();
+    StartProgramWithKeys();
     // One dialog at a time: openbox puts both in the middle of the screen.
     {
         const std::string entryText = "Gr\u00fc\u00dfe \u20ac 5 \U0001F600 entry";
@@ -123,7 +116,7 @@ TEST_F(WindowTextProgram, TextModeCopiesTheTextOfGtk4AndQtPrograms)
 {
     AccessibilityBus bus;
     ASSERT_TRUE(bus.Running()) << "the accessibility bus did not start: " << bus.Log();
-    StartProgram();
+    StartProgramWithKeys();
     const std::string typed = "typed into GTK 4, 42";
     const std::string lines = Read(kLines);
     const std::string session = "DBUS_SESSION_BUS_ADDRESS=" + bus.SessionAddress();
@@ -174,7 +167,7 @@ TEST_F(WindowTextProgram, WithoutAnAccessibilityBusTextModeCopiesTheTitle)
     ZenityWindow entry("Entry without bus", {"--entry", "--text=Name", "--entry-text=not readable"});
     ASSERT_TRUE(entry.Handle());
     const RECT r = entry.Rect();
-    StartProgram();
+    StartProgramWithKeys();
     PickTextAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, "window-text-without-bus");
     EXPECT_EQ(PastedWhenIs("Entry without bus"), "Entry without bus");
 }

@@ -4,12 +4,11 @@
 #include "capture/CollectionSaver.h"
 #include "capture/DataFolder.h"
 
+#include "tests/capture/FileSizeLimit.h"
 #include "tests/support/WxPump.h"
 #include "tests/support/WxTestSuite.h"
 
 #include <chrono>
-#include <csignal>
-#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -87,16 +86,11 @@ TEST_F(CollectionSaverTest, AWorkerWriteFailureIsToldOnceOnTheMainThread)
     auto image = std::make_shared<CxImage>();
     ASSERT_TRUE(image->Create(300, 200, 24));
 
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(64);
+    ASSERT_TRUE(limit.Holds());
     CImageItem* item = cache.AddCapture(image, L".png");
     cache.Worker().WaitIdle();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
+    limit.Lift();
 
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(snaptest::PumpUntil([&] { return !told.empty(); }));

@@ -1,14 +1,13 @@
 #include "tests/capture/CollectionFixture.h"
+#include "tests/capture/FileSizeLimit.h"
 
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/TextConv.h"
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <fstream>
 #include <iterator>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -683,18 +682,13 @@ TEST_F(CollectionFileTest, FailedSaveKeepsThePreviousFile)
 
     // A file-size limit below the new index makes its write fail part-way, as a full disk
     // would.
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = before.size() + 16;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(before.size() + 16);
+    ASSERT_TRUE(limit.Holds());
     std::vector<std::wstring> said;
     snap::SetDebugOutputSink([&](std::wstring_view text) { said.emplace_back(text); });
     EXPECT_NE(cache.Save(), 0) << "a failed save is no success";
     snap::SetDebugOutputSink(nullptr);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
+    limit.Lift();
 
     ASSERT_EQ(said.size(), 1u);
     EXPECT_TRUE(said[0].starts_with(L"A file of the collection could not be written in " +
@@ -932,16 +926,11 @@ TEST_F(CollectionFileTest, AWorkerWriteFailureWithoutTheLoopIsToldByTheNextSave)
     cache.SetWriteFailureHandler([&](const CString&, DWORD) { ++told; });
     auto image = std::make_shared<CxImage>(Solid(300, 200));
 
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(64);
+    ASSERT_TRUE(limit.Holds());
     ASSERT_NE(cache.AddCapture(image, L".png"), nullptr);
     cache.Worker().WaitIdle();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
+    limit.Lift();
 
     EXPECT_EQ(told, 0) << "not from the worker's thread";
     EXPECT_EQ(cache.Save(), 0);
@@ -962,16 +951,11 @@ TEST_F(CollectionFileTest, WriteFailuresAreToldWithTheFolder)
     ASSERT_EQ(cache.Save(), 0);
     EXPECT_TRUE(told.empty());
 
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(64);
+    ASSERT_TRUE(limit.Holds());
     CImageItem* big = AddSolid(cache, 300, 200);
     const int saveResult = cache.Save();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, oldHandler);
+    limit.Lift();
 
     EXPECT_NE(big, nullptr) << "the capture stays in the collection for this run";
     EXPECT_NE(saveResult, 0);
@@ -980,5 +964,46 @@ TEST_F(CollectionFileTest, WriteFailuresAreToldWithTheFolder)
     {
         EXPECT_EQ(folder, cache.GetFolder());
         EXPECT_NE(error, 0u);
+    }
+}
+
+// A capture whose picture cannot be written (a full disk) keeps its picture for the run, as
+// the failure's message says: copying, saving or printing it gets the picture, not an empty
+// image. Both ways in: a file opened (written at once) and a capture (written by the worker,
+// whose results the save takes in).
+TEST_F(CollectionFileTest, APictureThatCannotBeWrittenStaysForTheRun)
+{
+    CImageCache cache(m_options);
+    int told = 0;
+    cache.SetWriteFailureHandler([&](const CString&, DWORD) { ++told; });
+    FileSizeLimit limit(64);
+    ASSERT_TRUE(limit.Holds());
+    CImageItem* opened = AddSolid(cache, 300, 200, L".png");
+    CImageItem* captured =
+        cache.AddCapture(std::make_shared<CxImage>(Solid(200, 100, RGB(200, 30, 30))), L".png");
+    cache.Worker().WaitIdle();
+    limit.Lift();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(captured, nullptr);
+    EXPECT_EQ(cache.Save(), 0);
+    EXPECT_EQ(told, 2);
+
+    const struct
+    {
+        CImageItem* item;
+        DWORD width, height;
+        COLORREF colour;
+    } cases[] = {{opened, 300, 200, RGB(40, 90, 200)}, {captured, 200, 100, RGB(200, 30, 30)}};
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(c.item->SourceFileExists());
+        const CxImage* image = c.item->LoadImage();
+        ASSERT_TRUE(image->IsValid()) << c.width;
+        EXPECT_EQ(image->GetWidth(), c.width);
+        EXPECT_EQ(image->GetHeight(), c.height);
+        const RGBQUAD pixel = image->GetPixelColor(7, 5);
+        EXPECT_EQ(RGB(pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue), c.colour) << c.width;
+        c.item->ReleaseImage();
+        EXPECT_TRUE(c.item->ShareImage()->IsValid()) << c.width;
     }
 }

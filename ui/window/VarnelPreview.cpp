@@ -61,7 +61,9 @@ void wxVarnelPreview::OnContextMenu(wxContextMenuEvent&)
 {
     wxCommandEvent event(wxEVT_IMAGE_CONTEXT_MENU, GetId());
     event.SetInt(0);
-    GetEventHandler()->AddPendingEvent(event);
+    // Within the press that asked for it: a menu opened later knows no press, and the
+    // button's release closes it at once.
+    ProcessWindowEvent(event);
 }
 
 void wxVarnelPreview::OnDoubleClick(wxMouseEvent&)

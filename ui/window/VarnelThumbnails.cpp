@@ -99,8 +99,9 @@ void wxVarnelThumbnail::Raise(const wxEventType& type, int value, bool withItem)
     if (withItem)
         event.SetClientData(m_item);
     // GTK starts a drag only from inside the pointer event that asks for it: the drag-start
-    // event is handled at once, within the motion.
-    if (type == wxEVT_IMAGE_BEGIN_DRAG)
+    // event is handled at once, within the motion. So is the context menu, within the press:
+    // a menu opened later knows no press, and the button's release closes it at once.
+    if (type == wxEVT_IMAGE_BEGIN_DRAG || type == wxEVT_IMAGE_CONTEXT_MENU)
         ProcessWindowEvent(event);
     else
         GetEventHandler()->AddPendingEvent(event);
@@ -229,10 +230,18 @@ void wxVarnelThumbnail::OnMouse(wxMouseEvent& event)
         event.Skip();
 }
 
-void wxVarnelThumbnail::OnContextMenu(wxContextMenuEvent&)
+void wxVarnelThumbnail::OnContextMenu(wxContextMenuEvent& event)
 {
-    if (m_item)
-        Raise(wxEVT_IMAGE_CONTEXT_MENU, 1);
+    if (!m_item)
+        return;
+    // GTK asks for the menu at the press, and the open menu takes the release: the clicked
+    // capture becomes the current one here, as its release would make it.
+    if (event.GetPosition() != wxDefaultPosition)
+    {
+        m_collection.SetCurrentItem(m_item);
+        Raise(wxEVT_IMAGE_SELECTION_CHANGED);
+    }
+    Raise(wxEVT_IMAGE_CONTEXT_MENU, 1);
 }
 
 void wxVarnelThumbnail::OnCheck(wxCommandEvent&)

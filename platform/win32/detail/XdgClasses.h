@@ -1,7 +1,8 @@
 // HKEY_CLASSES_ROOT as a read-only view of the XDG MIME database (desktop files,
 // mimeapps.list, mimeinfo.cache, mime/globs2 of the XDG data and configuration folders):
 //   <desktop id>\shell\open\command   default: the Exec line as a Windows-form command, its
-//                                     file field codes (%f %F %u %U) one quoted "%1"
+//                                     file field codes (%f %F %u %U) one quoted "%1", which
+//                                     a line without any of them gets last
 //   <desktop id>\shell                "FriendlyCache": the Name of the desktop file
 //   Applications\<desktop id>         the same, as the program's own key: each desktop file
 //                                     is a program of its own, also where several start

@@ -151,7 +151,8 @@ TEST_F(ClassesRoot, EachProgramOfATypeIsListedOnce)
 
 // Desktop files as the desktop reads them: ids from subfolders, the first folder's file of
 // an id (usable or not), only applications that are not hidden, the "Desktop Entry" group's
-// first of each key, blanks around "=", CRLF lines, a file longer than one read.
+// first of each key, blanks around "=", CRLF lines, a file longer than one read; a line
+// without a file field code takes the file last, as the desktop's launchers give it one.
 TEST_F(ClassesRoot, DesktopFilesAreReadAsTheDesktopReadsThem)
 {
     setenv("XDG_DATA_DIRS", (m_dir + "/shared").c_str(), 1);
@@ -165,7 +166,7 @@ TEST_F(ClassesRoot, DesktopFilesAreReadAsTheDesktopReadsThem)
         {apps + "hidden.desktop", entry + "Exec=/bin/hidden\nHidden=true\n"},
         {shared + "hidden.desktop", entry + "Exec=/bin/hidden-shared\n"},
         {shared + "viewer.desktop", entry + "Exec=/bin/other-viewer\n"},
-        {shared + "shared.desktop", entry + "Exec=/bin/shared\n"},
+        {shared + "shared.desktop", entry + "Exec=/bin/shared --new-window\n"},
         {apps + "link.desktop", "[Desktop Entry]\nType=Link\nExec=/bin/link\n"},
         {apps + "noexec.desktop", entry + "Name=None\n"},
         {apps + "spaced.desktop", "# a comment\r\n[Other]\r\nExec=/bin/wrong\r\n[Desktop Entry]\r\n"
@@ -193,17 +194,17 @@ TEST_F(ClassesRoot, DesktopFilesAreReadAsTheDesktopReadsThem)
         {L"hidden.desktop", L"", L"<none>"},
         {L"Applications\\hidden.desktop", L"", L"<none>"},
         {L"viewer.desktop\\shell\\open\\command", L"", L"viewer \"%1\""},
-        {L"shared.desktop\\shell\\open\\command", L"", L"/bin/shared"},
+        {L"shared.desktop\\shell\\open\\command", L"", L"/bin/shared --new-window \"%1\""},
         {L"link.desktop", L"", L"<none>"},
         {L"noexec.desktop", L"", L"<none>"},
         {L"spaced.desktop\\shell\\open\\command", L"", L"/bin/spaced \"%1\""},
         {L"spaced.desktop\\shell", L"FriendlyCache", L"Spaced"},
-        {L"long.desktop\\shell\\open\\command", L"", L"/bin/long"},
+        {L"long.desktop\\shell\\open\\command", L"", L"/bin/long \"%1\""},
         {L"escaped.desktop\\shell\\open\\command", L"", L"\"/opt/my\\apps/ed it\" \"a\\\"b\" \"%1\""},
         {L"escaped.desktop\\shell", L"FriendlyCache", L"Edit Pro\\X"},
         {L"Applications\\long.desktop\\shell", L"FriendlyCache", L"Long"},
         // Ids that differ in case only are one key: the later file's command holds.
-        {L"CASE.desktop\\shell\\open\\command", L"", L"/bin/lower"},
+        {L"CASE.desktop\\shell\\open\\command", L"", L"/bin/lower \"%1\""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Get(HKEY_CLASSES_ROOT, c.key, c.name), c.expected) << c.key;
