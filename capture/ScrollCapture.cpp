@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cwctype>
 #include <string>
 
@@ -139,35 +140,39 @@ bool StackImages(const std::vector<StackedPart>& parts, int width, CxImage& out)
 {
     long long total = 0;
     for (const StackedPart& part : parts)
-        total += part.rows;
+        total += std::max(part.rows, 0);
     int height = int(std::min<long long>(total, kMaxComposedRows));
-    HBITMAP bitmap = CreateScreenBitmap(ScreenCompatibleDC(), width, height);
-    if (!bitmap)
+    // The rows are copied straight into the result; what no part covers is black.
+    CxImage made;
+    while (width > 0 && height > 0 && !made.CreateForOverwrite(DWORD(width), DWORD(height), 32))
+        height -= std::max(1, height / 100);
+    if (!made.IsValid())
         return false;
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(memory, bitmap);
+    const size_t rowBytes = size_t(width) * 4;
     int y = 0;
     for (const StackedPart& part : parts)
     {
-        if (part.image && part.image->IsValid() && y < height)
+        const CxImage* image = part.image;
+        const bool drawn = image && image->IsValid() && image->GetBpp() == 32;
+        const int imageH = drawn ? int(image->GetHeight()) : 0;
+        const size_t bytes =
+            drawn ? size_t(std::clamp(std::min(part.width, int(image->GetWidth())), 0, width)) * 4 : 0;
+        for (int row = 0; row < part.rows && y + row < height; ++row)
         {
-            // Drawn straight from the picture's own rows.
-            HBITMAP bits = snap::CreateDIBSectionOnBits(static_cast<const BITMAPINFO*>(part.image->GetDIB()),
-                                                        part.image->GetBits());
-            HDC source = CreateCompatibleDC(nullptr);
-            HGDIOBJ previous = SelectObject(source, bits);
-            BitBlt(memory, 0, y, part.width, part.rows, source, 0, part.sourceTop, SRCCOPY);
-            SelectObject(source, previous);
-            DeleteDC(source);
-            DeleteObject(bits);
+            BYTE* to = made.GetBits(DWORD(height - 1 - (y + row)));
+            const int from = part.sourceTop + row;
+            size_t copied = 0;
+            if (from >= 0 && from < imageH)
+            {
+                std::memcpy(to, image->GetBits(DWORD(imageH - 1 - from)), bytes);
+                copied = bytes;
+            }
+            std::memset(to + copied, 0, rowBytes - copied);
         }
-        y += part.rows;
+        y += std::max(part.rows, 0);
     }
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    const bool made = ImageFromBitmap(bitmap, out);
-    DeleteObject(bitmap);
-    return made;
+    out.Transfer(made);
+    return true;
 }
 
 void EscapeWatcher::Start()

@@ -138,9 +138,10 @@ struct StackedPart
     int rows;
     int width;
 };
-// out becomes the parts stacked in a picture width wide and as high as they are together (the
-// height lowered as CreateScreenBitmap lowers it; rows below are cut off). False when no
-// bitmap could be made.
+// out becomes the parts stacked in a 32-bit picture width wide and as high as they are together
+// (the height lowered as CreateScreenBitmap lowers it, here for the memory; rows below are cut
+// off). The parts are 32-bit pictures; rows that none covers (a part of another depth or none,
+// rows past its picture, columns past its width) are black. False when no picture could be made.
 bool StackImages(const std::vector<StackedPart>& parts, int width, CxImage& out);
 // A 32-bit picture of a bitmap's pixels, the fourth byte of each 0; false when they cannot be
 // read.

@@ -194,6 +194,11 @@ bool ReadChanges(const RECT& area, RECT& shown, std::vector<uint32_t>& pixels)
     return true;
 }
 
+// The area as the last settle left it, while the layer knows it is shown so (empty meanwhile):
+// the next input's before, and what reads of the screen inside it take.
+RECT g_shown{};
+std::vector<uint32_t> g_settled;
+
 // Waits until the area has settled after input; true when it moved.
 bool Settle(unsigned long window, const RECT& area, std::vector<uint32_t>& last, bool burst)
 {
@@ -315,8 +320,9 @@ template <typename Play>
 bool PlayAndSettle(unsigned long window, const RECT& area, Play play, bool& moved, bool burst = false)
 {
     // Kept from call to call, so that the pixels' memory is not made and faulted in again.
-    static std::vector<uint32_t> before, again;
-    static RECT shown{};
+    static std::vector<uint32_t> again;
+    std::vector<uint32_t>& before = g_settled;
+    RECT& shown = g_shown;
     // The server reports every drawing only while this waits for them.
     struct StopReports
     {
@@ -483,6 +489,26 @@ bool CanScrollForeignWindow(unsigned long window)
                 xtest = XTestQueryExtension(d, &event, &error, &major, &minor);
             });
     return xtest && IsWindowViewable(window);
+}
+
+bool ReadSettledPixels(const RECT& r, uint32_t* pixels)
+{
+    RECT inside{};
+    const RECT area = g_shown;
+    if (IsRectEmpty(&area) || !ScreenDamageWatched() || !IntersectRect(&inside, &r, &area) ||
+        !EqualRect(&inside, &r))
+        return false;
+    const bool read = ReadChanges(area, g_shown, g_settled);
+    // Only a settle waits for every drawing.
+    StopScreenDamageReports();
+    if (!read)
+        return false;
+    g_shown = area;
+    const int w = area.right - area.left, partW = r.right - r.left;
+    for (int y = r.top; y < r.bottom; ++y)
+        std::copy_n(&g_settled[size_t(y - area.top) * size_t(w) + size_t(r.left - area.left)], partW,
+                    &pixels[size_t(y - r.top) * size_t(partW)]);
+    return true;
 }
 
 bool ScrollForeignWindow(unsigned long window, WORD code, int position, bool* moved)

@@ -2,6 +2,7 @@
 
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Paint.h"
+#include "platform/win32/detail/ForeignScroll.h"
 
 namespace
 {
@@ -41,7 +42,8 @@ namespace snap
 {
 bool ReadScreenPixels(const RECT& r, uint32_t* pixels)
 {
-    return CopyScreenPixels(r, pixels, false);
+    // Right after another program's window settled, the settle's own read serves.
+    return (pixels && snap::x11::ReadSettledPixels(r, pixels)) || CopyScreenPixels(r, pixels, false);
 }
 
 bool PaintScreenPixels(const RECT& r, uint32_t* pixels)

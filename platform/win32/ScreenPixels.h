@@ -1,7 +1,9 @@
 // A screen rectangle as 32-bit pixels in the caller's memory: 0x00RRGGBB each, top row first,
 // width x height of them. The reads go through a top-down DIB section over that memory and a
 // copy from the screen DC, so memory of AllocateScreenMemory (Paint.h) is written by the X
-// server itself. Windows coordinates; GUI thread.
+// server itself. Inside the area of another program's window that a scroll of ours has just
+// settled, the settle's own read serves, mended by what the server reports drawn since
+// (detail/ForeignScroll.h). Windows coordinates; GUI thread.
 #pragma once
 
 #include "platform/win32/WinTypes.h"

@@ -6,8 +6,11 @@
 #include "capture/ScrollCapture.h"
 #include "capture/VScrollStepDetector.h"
 #include "framework/ProgramOptions.h"
+#include "platform/win32/ScreenPixels.h"
+#include "platform/win32/ScrollBar.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowList.h"
+#include "platform/win32/detail/ForeignScroll.h"
 #include "tests/fixtures/scroll-window/ScrollDocument.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RectPrint.h"
@@ -294,4 +297,20 @@ TEST_F(ScrollCaptureGui, WindowThatDoesNotMoveIsNotCaptured)
     CxImage out;
     EXPECT_EQ(capture.Run(out), 0);
     EXPECT_FALSE(out.IsValid());
+}
+
+// Right after a scroll settles, reads inside the window are served from the settle's own
+// picture: what was drawn there since must show in them all the same.
+TEST_F(ScrollCaptureGui, ReadRightAfterAScrollShowsWhatWasDrawnSince)
+{
+    const Layout layout{"style", "copy", 400, 40, 0, 0};
+    HWND window = Start(layout, "scroll fixture drawn over");
+    ASSERT_NE(window, nullptr);
+    // The fixture takes no wheel: the notch settles as moving nothing, its picture read all the same.
+    ASSERT_TRUE(snap::x11::ScrollForeignWindow(m_view, SB_LINEDOWN, 0));
+    const RECT patch{kLeft + 10, kTop + 10, kLeft + 20, kTop + 20};
+    std::vector<uint32_t> painted(100, 0x00123456u), read(100, 0);
+    ASSERT_TRUE(snap::PaintScreenPixels(patch, painted.data()));
+    ASSERT_TRUE(snap::ReadScreenPixels(patch, read.data()));
+    EXPECT_EQ(read, painted);
 }

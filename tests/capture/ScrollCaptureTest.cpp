@@ -79,3 +79,62 @@ TEST(ScrollCapture, ScreenBitmapsAreCappedAndRetriedLower)
     EXPECT_GT(height, kGdiMaxBitmapSide * 99 / 100);
     DeleteObject(tall);
 }
+
+namespace
+{
+// Pixel (x, y from the top) of picture number n.
+COLORREF PartPixel(int n, int x, int y)
+{
+    return RGB(40 * n + x, 10 + y, 7);
+}
+
+void Paint(CxImage& image, int n)
+{
+    const long h = long(image.GetHeight());
+    for (long y = 0; y < h; ++y)
+        for (long x = 0; x < long(image.GetWidth()); ++x)
+            image.SetPixelColor(x, h - 1 - y, PartPixel(n, int(x), int(y)));
+}
+} // namespace
+
+TEST(ScrollCapture, StackedPartsAreCopiedRowByRowAndTheRestIsBlack)
+{
+    // A grab read straight from the screen (rows from the top down) and a bottom-up one.
+    CxImage topDown, bottomUp;
+    const size_t bytes = CxImage::DibSizeOver(3, 4);
+    ASSERT_TRUE(
+        topDown.CreateOver(3, 4, CxImageMemory{new BYTE[bytes], bytes, [](BYTE* own) { delete[] own; }}));
+    ASSERT_TRUE(bottomUp.Create(2, 3, 32));
+    Paint(topDown, 1);
+    Paint(bottomUp, 2);
+    const std::vector<StackedPart> parts = {
+        {&topDown, 1, 2, 3},
+        // Narrower, and a row past its picture.
+        {&bottomUp, 1, 3, 2},
+        {nullptr, 0, 1, 3},
+    };
+    CxImage out;
+    ASSERT_TRUE(StackImages(parts, 3, out));
+    ASSERT_EQ(out.GetWidth(), 3u);
+    ASSERT_EQ(out.GetHeight(), 6u);
+    EXPECT_EQ(out.GetBpp(), 32u);
+    const COLORREF black = RGB(0, 0, 0);
+    const COLORREF expected[6][3] = {
+        {PartPixel(1, 0, 1), PartPixel(1, 1, 1), PartPixel(1, 2, 1)},
+        {PartPixel(1, 0, 2), PartPixel(1, 1, 2), PartPixel(1, 2, 2)},
+        {PartPixel(2, 0, 1), PartPixel(2, 1, 1), black},
+        {PartPixel(2, 0, 2), PartPixel(2, 1, 2), black},
+        {black, black, black},
+        {black, black, black},
+    };
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 3; ++x)
+        {
+            const RGBQUAD c = out.GetPixelColor(x, 5 - y, false);
+            EXPECT_EQ(RGB(c.rgbRed, c.rgbGreen, c.rgbBlue), expected[y][x]) << "x " << x << " y " << y;
+            EXPECT_EQ(c.rgbReserved, 0) << "x " << x << " y " << y;
+        }
+    CxImage none;
+    EXPECT_FALSE(StackImages({}, 3, none));
+    EXPECT_FALSE(StackImages(parts, 0, none));
+}

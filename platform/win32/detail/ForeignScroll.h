@@ -28,6 +28,8 @@
 
 #include "platform/win32/WinTypes.h"
 
+#include <cstdint>
+
 namespace snap::x11
 {
 constexpr DWORD kForeignNoMoveMs = 500;
@@ -38,4 +40,9 @@ bool CanScrollForeignWindow(unsigned long window);
 // whether the content moved. False (ERROR_NOT_SUPPORTED) for other codes, a thumb position
 // other than 0, or when the input cannot be played.
 bool ScrollForeignWindow(unsigned long window, WORD code, int position, bool* moved = nullptr);
+// Reads the rectangle into pixels (width x height, as ReadScreenPixels) from the picture that
+// the last settle read, when the rectangle lies inside the area settled and the server reports
+// every drawing (only what it reports drawn there since is read from the screen); false
+// otherwise, pixels untouched.
+bool ReadSettledPixels(const RECT& r, uint32_t* pixels);
 } // namespace snap::x11
