@@ -356,9 +356,13 @@ BOOL GetClientRect(HWND window, LPRECT rect)
     }
     if (entry->kind == Kind::Desktop)
     {
-        // What a window may cover: the work area, without the panels of the desktop.
-        const wxRect work = wxGetClientDisplayRect();
-        *rect = RECT{0, 0, work.width, work.height};
+        // What a window may cover: the primary monitor's work area, without the panels of the
+        // desktop. The kept layout follows _NET_WORKAREA changes, so no round trip is spent here.
+        snap::detail::MonitorLayout layout;
+        if (!snap::x11::ReadMonitorLayout(&layout))
+            return FALSE;
+        const RECT& work = layout.Primary().work;
+        *rect = RECT{0, 0, work.right - work.left, work.bottom - work.top};
         return TRUE;
     }
     if (!entry->wx)

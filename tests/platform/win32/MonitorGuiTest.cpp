@@ -4,9 +4,11 @@
 #include "platform/win32/Cursor.h"
 #include "platform/win32/Monitor.h"
 #include "platform/win32/SystemMetrics.h"
+#include "platform/win32/Window.h"
 #include "platform/win32/WindowList.h"
 #include "tests/support/RectPrint.h"
 
+#include <X11/Xatom.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -224,4 +226,52 @@ TEST_F(TwoMonitors, KeptLayoutFollowsXrandrChanges)
     list = MonitorsOnceThereAre(2);
     EXPECT_EQ(list.size(), 2u);
     EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
+}
+
+namespace
+{
+// The desktop window's client rectangle once it is expected, waiting up to two seconds for the
+// property change to reach the layer; the last one read when it never is.
+RECT DesktopClientOnceItIs(const RECT& expected)
+{
+    RECT r{};
+    for (int i = 0; i < 200; ++i)
+    {
+        EXPECT_TRUE(GetClientRect(GetDesktopWindow(), &r));
+        if (r == expected)
+            break;
+        usleep(10000);
+    }
+    return r;
+}
+} // namespace
+
+TEST_F(TwoMonitors, DesktopClientAreaIsThePrimaryWorkAreaAndFollowsItsChanges)
+{
+    snaptest::ForeignWindows x;
+    ASSERT_NE(x.Connection(), nullptr);
+    Display* d = x.Connection();
+    const Window root = DefaultRootWindow(d);
+    const Atom workArea = XInternAtom(d, "_NET_WORKAREA", False);
+    struct Restore
+    {
+        Display* d;
+        Window root;
+        Atom workArea;
+        ~Restore()
+        {
+            XDeleteProperty(d, root, workArea);
+            XSync(d, False);
+        }
+    } restore{d, root, workArea};
+    XDeleteProperty(d, root, workArea);
+    XSync(d, False);
+    EXPECT_EQ(DesktopClientOnceItIs(RECT{0, 0, 1280, 1024}), (RECT{0, 0, 1280, 1024}));
+
+    // A panel 30 pixels high along the top of the whole root window.
+    const long area[4] = {0, 30, 2304, 994};
+    XChangeProperty(d, root, workArea, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(area), 4);
+    XSync(d, False);
+    EXPECT_EQ(DesktopClientOnceItIs(RECT{0, 0, 1280, 994}), (RECT{0, 0, 1280, 994}));
 }
