@@ -6,11 +6,14 @@
 #include "capture/ScrollCapture.h"
 #include "capture/VScrollStepDetector.h"
 #include "framework/ProgramOptions.h"
+#include "platform/win32/Cursor.h"
 #include "platform/win32/ScreenPixels.h"
 #include "platform/win32/ScrollBar.h"
+#include "platform/win32/SimulatedInput.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowList.h"
 #include "platform/win32/detail/ForeignScroll.h"
+#include "platform/win32/detail/WindowTable.h"
 #include "tests/fixtures/scroll-window/ScrollDocument.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RectPrint.h"
@@ -313,4 +316,45 @@ TEST_F(ScrollCaptureGui, ReadRightAfterAScrollShowsWhatWasDrawnSince)
     ASSERT_TRUE(snap::PaintScreenPixels(patch, painted.data()));
     ASSERT_TRUE(snap::ReadScreenPixels(patch, read.data()));
     EXPECT_EQ(read, painted);
+}
+
+// The wheel turns over the window's area although the pointer is elsewhere, and the pointer is
+// back where it was after every notch, also one played right after another.
+TEST_F(ScrollCaptureGui, WheelOverAnotherProgramLeavesThePointerWhereItWas)
+{
+    snaptest::ChildProcess xterm({"/usr/bin/xterm", "-sb", "-T", "wheel terminal", "-geometry",
+                                  "40x20+600+150", "-e", "sh", "-c", "seq 1 300; exec sleep 600"});
+    ASSERT_TRUE(xterm.Started());
+    struct End
+    {
+        pid_t pid;
+        ~End() { kill(pid, SIGTERM); }
+    } end{xterm.Pid()};
+    // The window under the point is the terminal's view or, above it, its top-level window.
+    HWND window = nullptr;
+    for (int tries = 0; tries < 200 && !window; ++tries)
+    {
+        for (HWND w = WindowFromPoint(POINT{700, 250}); w && !window; w = GetParent(w))
+        {
+            wchar_t text[64] = {};
+            GetWindowTextW(w, text, 64);
+            if (std::wstring(text) == L"wheel terminal")
+                window = w;
+        }
+        if (!window)
+            Pump(50);
+    }
+    ASSERT_NE(window, nullptr);
+    const unsigned long xid = snap::detail::XWindowOf(window);
+    ASSERT_TRUE(SetCursorPos(20, 20));
+    for (int notch = 0; notch < 3; ++notch)
+    {
+        bool moved = false;
+        ASSERT_TRUE(snap::x11::ScrollForeignWindow(xid, SB_LINEUP, 0, &moved));
+        EXPECT_TRUE(moved) << "notch " << notch;
+        POINT at{};
+        ASSERT_TRUE(GetCursorPos(&at));
+        EXPECT_EQ(at.x, 20) << "notch " << notch;
+        EXPECT_EQ(at.y, 20) << "notch " << notch;
+    }
 }
