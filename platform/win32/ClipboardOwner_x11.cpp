@@ -2,6 +2,7 @@
 // programs' requests for it from a thread with an X connection of its own (XCB).
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/detail/ClipboardParts.h"
+#include "platform/win32/detail/XcbAtom_x11.h"
 
 #include <xcb/xcb.h>
 
@@ -169,15 +170,7 @@ private:
         return result.get();
     }
 
-    xcb_atom_t Intern(const std::string& name)
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(name.size()), name.c_str()),
-            nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        free(reply);
-        return atom;
-    }
+    xcb_atom_t Intern(const std::string& name) { return snap::x11::InternAtom(m_connection, name); }
 
     xcb_atom_t A(const char* name) { return m_atoms[name]; }
 

@@ -2,6 +2,7 @@
 #include "platform/cximage/CxImage.h"
 #include "platform/win32/Clipboard.h"
 #include "platform/win32/detail/ClipboardParts.h"
+#include "platform/win32/detail/XcbAtom_x11.h"
 
 #include <xcb/xcb.h>
 
@@ -43,15 +44,7 @@ public:
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
-    xcb_atom_t Intern(const std::string& name)
-    {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(name.size()), name.c_str()),
-            nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        free(reply);
-        return atom;
-    }
+    xcb_atom_t Intern(const std::string& name) { return snap::x11::InternAtom(m_connection, name); }
 
     // The owner's answer for target, or nothing.
     std::optional<Bytes> Get(const std::string& targetName)
