@@ -276,13 +276,7 @@ void ImagePreviewDialog::PaintClient(HDC hdc)
     // memory that a large picture needs.
     const int strip = std::min(height, kStripRows);
     HDC memory = CreateCompatibleDC(hdc);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -strip;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = snap::TopDownDibInfo(width, strip);
     void* bits = nullptr;
     HBITMAP buffer = memory ? CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
     if (!buffer || !bits)

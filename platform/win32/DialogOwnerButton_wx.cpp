@@ -38,13 +38,7 @@ private:
         if (size.x <= 0 || size.y <= 0 || it == g_controls.end())
             return;
         const ControlState& state = it->second;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = size.x;
-        info.bmiHeader.biHeight = -size.y;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = snap::TopDownDibInfo(size.x, size.y);
         void* bits = nullptr;
         HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         HDC memory = bitmap ? CreateCompatibleDC(nullptr) : nullptr;

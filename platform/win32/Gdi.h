@@ -360,6 +360,20 @@ void FailNextGdiCreation(GdiCreation kind, int count = 1);
 // that lives in memory of its own (a raster image's rows), drawn on without a copy.
 HBITMAP CreateDIBSectionOnBits(const BITMAPINFO* info, void* bits);
 
+// The header of a 32-bit top-down DIB of width x height without a colour table, the form
+// the layer's screen reads and window pixels use.
+inline BITMAPINFO TopDownDibInfo(int width, int height)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 // Icons from and to straight RGBA rows (top-down, 4 bytes per pixel), the form of the
 // program's icon resources: pixels of alpha 0 are the mask's transparent ones, the rest
 // blend by their alpha. nullptr (ERROR_INVALID_PARAMETER) for an empty or inconsistent

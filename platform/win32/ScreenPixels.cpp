@@ -11,13 +11,7 @@ bool CopyScreenPixels(const RECT& r, uint32_t* pixels, bool paintFirst)
     const int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0 || !pixels)
         return false;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = snap::TopDownDibInfo(w, h);
     HBITMAP bitmap = snap::CreateDIBSectionOnBits(&info, pixels);
     HDC screen = bitmap ? GetDC(nullptr) : nullptr;
     HDC memory = screen ? CreateCompatibleDC(screen) : nullptr;

@@ -146,13 +146,7 @@ HRESULT DrawThemeBackground(HTHEME theme, HDC hdc, int part, int state, const RE
 
     // Over the title bar's opaque background the pixels are whole; cairo's native-endian
     // ARGB words are the bytes of a 32-bit top-down DIB.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = snap::TopDownDibInfo(width, height);
     const int stride = cairo_image_surface_get_stride(surface);
     HRESULT result = S_OK;
     if (stride == width * 4)

@@ -56,13 +56,7 @@ wxImage wxLayoutPreview::Render() const
     if (m_pages)
     {
         HDC memory = CreateCompatibleDC(nullptr);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = client.x;
-        info.bmiHeader.biHeight = -client.y;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = snap::TopDownDibInfo(client.x, client.y);
         void* bits = nullptr;
         HBITMAP bitmap =
             memory ? CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
