@@ -99,6 +99,11 @@ CxMemFile::CxMemFile(const BYTE* data, size_t size)
 {
 }
 
+CxMemFile::CxMemFile(std::vector<BYTE> reuse) : m_buffer(std::move(reuse))
+{
+    m_buffer.clear();
+}
+
 std::vector<BYTE> CxMemFile::TakeData()
 {
     std::vector<BYTE> out;

@@ -67,6 +67,8 @@ class CxMemFile : public CxFile
 public:
     CxMemFile();
     CxMemFile(const BYTE* data, size_t size);
+    // A writable file that starts empty in the memory of reuse.
+    explicit CxMemFile(std::vector<BYTE> reuse);
 
     // The bytes written so far (the whole buffer of a writable file).
     const std::vector<BYTE>& GetData() const { return m_buffer; }

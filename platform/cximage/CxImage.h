@@ -273,6 +273,8 @@ public:
     // image (GIF, WBMP, ...) gets a reduced copy; the image itself never changes.
     bool Encode(CxFile* hFile, DWORD imagetype);
     bool Encode(FILE* hFile, DWORD imagetype);
+    // out becomes the file, written in its memory (a caller that encodes again and again
+    // keeps its buffer); empty on failure.
     bool Encode(std::vector<BYTE>& out, DWORD imagetype);
     // buffer is malloc'ed for the caller, who frees it with FreeMemory.
     bool Encode(BYTE*& buffer, long& size, DWORD imagetype);

@@ -204,11 +204,12 @@ bool CxImage::Encode(FILE* hFile, DWORD imagetype)
 
 bool CxImage::Encode(std::vector<BYTE>& out, DWORD imagetype)
 {
-    CxMemFile file;
-    if (!Encode(&file, imagetype))
-        return false;
+    CxMemFile file(std::move(out));
+    const bool encoded = Encode(&file, imagetype);
     out = file.TakeData();
-    return true;
+    if (!encoded)
+        out.clear();
+    return encoded;
 }
 
 bool CxImage::Encode(BYTE*& buffer, long& size, DWORD imagetype)

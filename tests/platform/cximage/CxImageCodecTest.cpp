@@ -185,6 +185,29 @@ TEST(CxImageCodec, EveryCodecRoundTripsEveryDepthItWrites)
     }
 }
 
+// The caller's vector lends its memory to the next encode: what it held before must not
+// reach the new file, whether it was longer or shorter, and a failure leaves it empty.
+TEST(CxImageCodec, EncodingIntoAUsedVectorGivesTheSameFile)
+{
+    for (DWORD type : {CXIMAGE_FORMAT_PNG, CXIMAGE_FORMAT_BMP, CXIMAGE_FORMAT_JPG, CXIMAGE_FORMAT_TIF,
+                       CXIMAGE_FORMAT_GIF, CXIMAGE_FORMAT_TGA})
+    {
+        CxImage src = MakeColour24();
+        std::vector<BYTE> fresh;
+        ASSERT_TRUE(src.Encode(fresh, type)) << type << ": " << src.GetLastError();
+        for (const size_t before : {size_t(0), size_t(7), fresh.size() - 1, 4 * fresh.size() + 100})
+        {
+            std::vector<BYTE> used(before, BYTE(0xA5));
+            ASSERT_TRUE(src.Encode(used, type)) << type;
+            EXPECT_EQ(fresh, used) << "type " << type << " over " << before << " bytes";
+        }
+    }
+    CxImage empty;
+    std::vector<BYTE> used(100, BYTE(1));
+    EXPECT_FALSE(empty.Encode(used, CXIMAGE_FORMAT_PNG));
+    EXPECT_TRUE(used.empty());
+}
+
 TEST(CxImageCodec, FormatlessDecodingFindsTheFormat)
 {
     for (DWORD type :
