@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -38,7 +39,8 @@ struct Piece
 class PieceCompressor
 {
 public:
-    PieceCompressor(int level, int strategy) : m_fast(level >= 1 && level <= kFastestLevels)
+    PieceCompressor(int level, int strategy)
+        : m_fast(level >= 1 && level <= kFastestLevels), m_level(level), m_strategy(strategy)
     {
         if (!m_fast)
             m_ready = deflateInit2(&m_z, level, Z_DEFLATED, -15, 8, strategy) == Z_OK;
@@ -60,6 +62,12 @@ public:
     }
     PieceCompressor(const PieceCompressor&) = delete;
     PieceCompressor& operator=(const PieceCompressor&) = delete;
+
+    bool Serves(int level, int strategy) const
+    {
+        return m_ready && m_level == level && m_strategy == strategy;
+    }
+    bool Ready() const { return m_ready; }
 
     void Run(Piece& piece, size_t rowBytes, bool last, const RowSource& source)
     {
@@ -136,11 +144,77 @@ private:
     }
 
     bool m_fast;
+    int m_level;
+    int m_strategy;
     std::unique_ptr<FastDeflater> m_fastDeflater;
     z_stream m_z{};
     bool m_ready = false;
     std::unique_ptr<BYTE[]> m_input;
     size_t m_capacity = 0;
+};
+
+// Compressors kept from one picture to the next with their tables and row memory: memory
+// touched for the first time costs more than compressing it (the system must find and clear
+// every page), and a screenful's compressors touch a megabyte and more each. As many are kept
+// as one picture uses at most (the workers and the calling thread). Never freed: an encoder
+// on a detached thread may still give one back while the process ends.
+class KeptCompressors
+{
+public:
+    static KeptCompressors& Get()
+    {
+        static auto* kept = new KeptCompressors;
+        return *kept;
+    }
+
+    std::unique_ptr<PieceCompressor> Take(int level, int strategy)
+    {
+        {
+            std::lock_guard lock(m_lock);
+            const auto found = std::find_if(m_kept.begin(), m_kept.end(),
+                                            [&](const auto& kept) { return kept->Serves(level, strategy); });
+            if (found != m_kept.end())
+            {
+                std::unique_ptr<PieceCompressor> taken = std::move(*found);
+                m_kept.erase(found);
+                return taken;
+            }
+        }
+        return std::make_unique<PieceCompressor>(level, strategy);
+    }
+
+    void Give(std::unique_ptr<PieceCompressor> compressor)
+    {
+        std::lock_guard lock(m_lock);
+        if (m_kept.size() < kMostKept)
+            m_kept.push_back(std::move(compressor));
+    }
+
+private:
+    static constexpr size_t kMostKept = 9;
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<PieceCompressor>> m_kept;
+};
+
+// A compressor taken for the length of one picture's work.
+class BorrowedCompressor
+{
+public:
+    BorrowedCompressor(int level, int strategy) : m_compressor(KeptCompressors::Get().Take(level, strategy))
+    {
+    }
+    ~BorrowedCompressor()
+    {
+        if (m_compressor->Ready())
+            KeptCompressors::Get().Give(std::move(m_compressor));
+    }
+    BorrowedCompressor(const BorrowedCompressor&) = delete;
+    BorrowedCompressor& operator=(const BorrowedCompressor&) = delete;
+
+    PieceCompressor* operator->() const { return m_compressor.get(); }
+
+private:
+    std::unique_ptr<PieceCompressor> m_compressor;
 };
 
 BYTE HeaderLevelBits(int level)
@@ -187,7 +261,7 @@ bool DeflateRows(size_t rows, size_t rowBytes, int level, int strategy, const Ro
     bool stop = false;
     auto work = [&]
     {
-        PieceCompressor compressor(level, strategy);
+        const BorrowedCompressor compressor(level, strategy);
         for (;;)
         {
             size_t k;
@@ -198,7 +272,7 @@ bool DeflateRows(size_t rows, size_t rowBytes, int level, int strategy, const Ro
                     return;
                 k = next++;
             }
-            compressor.Run(pieces[k], rowBytes, k + 1 == count, source);
+            compressor->Run(pieces[k], rowBytes, k + 1 == count, source);
             {
                 std::lock_guard lock(mutex);
                 pieces[k].done = true;
@@ -217,14 +291,16 @@ bool DeflateRows(size_t rows, size_t rowBytes, int level, int strategy, const Ro
         {
             // Fewer threads than asked still finish the work; none leaves it to this one.
         }
-    PieceCompressor inline_(level, strategy);
+    std::optional<BorrowedCompressor> inline_;
+    if (workers.empty())
+        inline_.emplace(level, strategy);
     uLong adler = adler32(0, Z_NULL, 0);
     bool ok = true;
     for (size_t k = 0; k < count && ok; ++k)
     {
         Piece& piece = pieces[k];
         if (workers.empty())
-            inline_.Run(piece, rowBytes, k + 1 == count, source);
+            (*inline_)->Run(piece, rowBytes, k + 1 == count, source);
         else
         {
             std::unique_lock lock(mutex);

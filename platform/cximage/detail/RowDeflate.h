@@ -17,6 +17,8 @@
 // the others by zlib.
 //
 // Memory: at most about two pieces per thread are held at once, whatever the image's size.
+// The compressors, with their tables and a piece's rows each, are kept for the next call
+// (as many as one call uses at most), so that a new picture does not touch fresh memory.
 // Errors: false with a message (zlib's failure, or the sink's false, which stops the rest).
 //
 // DeflateRowsAtOnce makes the same stream in one call of libdeflate, about twice zlib's

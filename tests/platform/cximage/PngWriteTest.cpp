@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -274,6 +275,67 @@ TEST(RowDeflate, PiecesOnAnyNumberOfThreadsMakeOneStream)
         EXPECT_GE(calls, 2 + (c.rows * kRowBytes) / std::max(c.pieceBytes, kRowBytes))
             << "one call per piece";
     }
+}
+
+// Compressors are kept from one call to the next: each call must still get one of its own
+// level and strategy, and calls on several threads at once never share one. zlib's streams
+// are the same bytes for the same settings whatever came before; our own deflate's depend on
+// what its table saw before (still the same rows), so only its data is compared.
+TEST(RowDeflate, EveryCallCompressesAsItsOwnSettingsSayWhateverCameBefore)
+{
+    constexpr size_t kRows = 400, kRowBytes = 301;
+    const cximage::RowSource source = [](size_t first, size_t last, BYTE* out)
+    {
+        const std::vector<BYTE> rows = Rows(first, last, kRowBytes);
+        std::copy(rows.begin(), rows.end(), out);
+    };
+    const struct
+    {
+        int level;
+        int strategy;
+        unsigned threads;
+    } settings[] = {{3, Z_DEFAULT_STRATEGY, 3}, {9, Z_FILTERED, 1},         {6, Z_DEFAULT_STRATEGY, 3},
+                    {9, Z_DEFAULT_STRATEGY, 2}, {1, Z_DEFAULT_STRATEGY, 1}, {4, Z_FILTERED, 4}};
+    const auto compress = [&](size_t i)
+    {
+        std::vector<BYTE> stream;
+        std::string error;
+        const cximage::StreamSink sink = [&](const BYTE* data, size_t size)
+        {
+            stream.insert(stream.end(), data, data + size);
+            return true;
+        };
+        EXPECT_TRUE(cximage::DeflateRows(kRows, kRowBytes, settings[i].level, settings[i].strategy, source,
+                                         sink, error, settings[i].threads, 20000))
+            << error;
+        return stream;
+    };
+    const auto same = [&](size_t i, const std::vector<BYTE>& a, const std::vector<BYTE>& b)
+    {
+        if (settings[i].level > cximage::kFastestLevels)
+        {
+            EXPECT_EQ(a, b) << "level " << settings[i].level << ", strategy " << settings[i].strategy;
+        }
+        EXPECT_EQ(Rows(0, kRows, kRowBytes), Inflate(b)) << "level " << settings[i].level;
+    };
+    std::vector<std::vector<BYTE>> first;
+    for (size_t i = 0; i < std::size(settings); ++i)
+    {
+        first.push_back(compress(i));
+        ASSERT_EQ(Rows(0, kRows, kRowBytes), Inflate(first.back()));
+    }
+    EXPECT_NE(first[1], first[3]) << "the strategy tells the streams apart";
+    // Again in the reverse order, and then all at once.
+    for (size_t i = std::size(settings); i-- > 0;)
+        same(i, first[i], compress(i));
+    std::vector<std::vector<BYTE>> together(std::size(settings));
+    std::vector<std::thread> callers;
+    for (size_t i = 0; i < std::size(settings); ++i)
+        callers.emplace_back([&, i] { together[i] = compress(i); });
+    for (std::thread& caller : callers)
+        caller.join();
+    for (size_t i = 0; i < std::size(settings); ++i)
+        same(i, first[i], together[i]);
 }
 
 TEST(RowDeflate, AFailingSinkStopsTheWork)
