@@ -10,6 +10,10 @@ class wxPreviewerApp : public wxApp
 {
 public:
     bool OnInit() override { return true; }
+    // A window is laid out left to right unless it asks otherwise, as on Windows. wx would
+    // answer the same for the C locale it keeps (the previewer never sets another), but it
+    // builds its whole table of languages first to look the locale up.
+    wxLayoutDirection GetLayoutDirection() const override { return wxLayout_LeftToRight; }
 };
 
 wxAppConsole* CreatePreviewerApp()
