@@ -1,7 +1,9 @@
 # shellcheck shell=bash
 # Sourced by the benchmark scripts (after they cd to the repository root): private folders
-# and, when there is no $DISPLAY, a private Xvfb with openbox, all gone when the script exits,
-# so that a run never touches the user's instance, collection or settings.
+# and, when there is no $DISPLAY, a private Xvfb with openbox, and, when there is no session
+# bus, a private one as every desktop session has (without it GTK's start forks a bus
+# launcher that fails), all gone when the script exits, so that a run never touches the
+# user's instance, collection or settings.
 #   bench_session                 makes $bench_root with home, config, cache, data, runtime
 #                                 (0700) and tmp; points HOME, the XDG folders and TMPDIR at
 #                                 them; starts the display when there is none, of the size
@@ -34,5 +36,12 @@ bench_session() {
     # shellcheck disable=SC1090
     . "$bench_root/x11.run$SNAP_X11_RUN"
     export DISPLAY
+  fi
+  if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-daemon >/dev/null; then
+    local bus
+    bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+    DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+    bench_pids+=("$(sed -n 2p <<<"$bus")")
+    export DBUS_SESSION_BUS_ADDRESS
   fi
 }
