@@ -1,5 +1,7 @@
 #include "platform/win32/GlobalMemory.h"
 
+#include "platform/win32/LargeMemory.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +32,11 @@ struct Header
 std::mutex g_freedLock;
 std::unordered_set<const void*> g_freed;
 
+bool IsLarge(SIZE_T bytes)
+{
+    return bytes >= snap::kLargeMemoryBytes;
+}
+
 bool WasFreedHere(const void* memory)
 {
     std::lock_guard lock(g_freedLock);
@@ -55,7 +62,9 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    void* raw = std::calloc(1, sizeof(Header) + bytes);
+    // A screen-sized block (a picture on the clipboard) is large memory; both read as zeros.
+    void* raw =
+        IsLarge(bytes) ? snap::AllocateLarge(sizeof(Header) + bytes) : std::calloc(1, sizeof(Header) + bytes);
     if (!raw)
     {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -112,12 +121,16 @@ HGLOBAL GlobalFree(HGLOBAL memory)
     Header* header = Live(memory);
     if (!header)
         return memory;
+    const SIZE_T size = header->size;
     header->magic = kFreed;
     header->~Header();
     {
         std::lock_guard lock(g_freedLock);
         g_freed.insert(header);
     }
-    std::free(header);
+    if (IsLarge(size))
+        snap::FreeLarge(header, sizeof(Header) + size);
+    else
+        std::free(header);
     return nullptr;
 }

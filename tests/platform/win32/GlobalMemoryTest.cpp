@@ -1,8 +1,10 @@
 #include "platform/win32/GlobalMemory.h"
+#include "platform/win32/LargeMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 TEST(GlobalMemory, BlocksAreZeroedSizedAndStayPut)
 {
@@ -41,4 +43,28 @@ TEST(GlobalMemory, FreedOrForeignHandlesFail)
     }
     EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, (SIZE_T{1} << 30) + 1), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+}
+
+// Blocks of a screenful and more come from large memory and go back to it: the same contract
+// on both sides of the boundary, a freed one refused without being read.
+TEST(GlobalMemory, ScreenSizedBlocksBehaveAsSmallOnes)
+{
+    for (const SIZE_T size : {snap::kLargeMemoryBytes - 1, snap::kLargeMemoryBytes, SIZE_T{33177654}})
+    {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+        ASSERT_NE(block, nullptr) << size;
+        EXPECT_EQ(GlobalSize(block), size);
+        auto* bytes = static_cast<unsigned char*>(GlobalLock(block));
+        ASSERT_NE(bytes, nullptr);
+        const std::vector<unsigned char> zeros(size);
+        EXPECT_EQ(std::memcmp(bytes, zeros.data(), size), 0) << size;
+        bytes[0] = 1;
+        bytes[size - 1] = 2;
+        GlobalUnlock(block);
+        EXPECT_EQ(static_cast<unsigned char*>(GlobalLock(block))[size - 1], 2);
+        GlobalUnlock(block);
+        ASSERT_EQ(GlobalFree(block), nullptr);
+        EXPECT_EQ(GlobalLock(block), nullptr) << "a freed block is refused, not read";
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    }
 }
