@@ -22,7 +22,7 @@ bool MoveOne(const CString& from, const CString& to)
         return true;
     // Another file system, or a copy of a move cut short before the original went: the copy
     // is made whole before the original is deleted.
-    std::vector<BYTE> bytes;
+    snap::LargeBytes bytes;
     if (!ReadFileBytes(from, kMaxPictureBytes, bytes))
         return false;
     if (!snap::ReplaceFileContent(to.str(), bytes.data(), bytes.size(), snap::FileAccess::OwnerOnly))

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-bool ReadFileBytes(const CString& path, size_t limit, std::vector<BYTE>& bytes)
+bool ReadFileBytes(const CString& path, size_t limit, snap::LargeBytes& bytes)
 {
     FILE* file = std::fopen(snap::NativePath(path.str()).c_str(), "rb");
     if (!file)

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "platform/win32/CString.h"
+#include "platform/win32/LargeMemory.h"
 #include "platform/win32/WinTypes.h"
 
 #include <cstddef>
-#include <vector>
 
 // Appends at most limit bytes of the file at path to bytes; false when it cannot be opened
-// or a read fails.
-bool ReadFileBytes(const CString& path, size_t limit, std::vector<BYTE>& bytes);
+// or a read fails. A large file goes into large memory.
+bool ReadFileBytes(const CString& path, size_t limit, snap::LargeBytes& bytes);

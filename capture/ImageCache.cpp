@@ -420,7 +420,7 @@ int CImageCache::Load()
     m_loading = true;
     try
     {
-        std::vector<BYTE> bytes;
+        snap::LargeBytes bytes;
         if (ReadFileBytes(m_filePath, kMaxFileBytes, bytes))
         {
             CImageArchive archive(bytes.data(), bytes.size());

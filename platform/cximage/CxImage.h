@@ -318,8 +318,8 @@ private:
     bool ReduceTo16(bool errordiffusion);
 
     // Grows without clearing: Allocate clears what needs it. A screen-sized picture's bytes
-    // are large memory (LargeMemory.h).
-    template <class T> struct UnclearedAllocator : std::allocator<T>
+    // are large memory.
+    template <class T> struct UnclearedAllocator : snap::LargeAllocator<T>
     {
         template <class U> struct rebind
         {
@@ -327,24 +327,6 @@ private:
         };
         UnclearedAllocator() = default;
         template <class U> UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
-        static bool IsLarge(size_t n) { return n >= snap::kLargeMemoryBytes / sizeof(T); }
-        T* allocate(size_t n)
-        {
-            if (!IsLarge(n))
-                return std::allocator<T>::allocate(n);
-            if (n > SIZE_MAX / sizeof(T))
-                throw std::bad_alloc();
-            if (void* memory = snap::AllocateLarge(n * sizeof(T)))
-                return static_cast<T*>(memory);
-            throw std::bad_alloc();
-        }
-        void deallocate(T* p, size_t n)
-        {
-            if (IsLarge(n))
-                snap::FreeLarge(p, n * sizeof(T));
-            else
-                std::allocator<T>::deallocate(p, n);
-        }
         template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
         template <class U, class... Args> void construct(U* p, Args&&... args)
         {

@@ -6,6 +6,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <vector>
 
 namespace snap
 {
@@ -16,4 +20,37 @@ constexpr size_t kLargeMemoryBytes = size_t(4) << 20;
 // bytes is 0). Freed with FreeLarge and the same bytes.
 void* AllocateLarge(size_t bytes) noexcept;
 void FreeLarge(void* memory, size_t bytes) noexcept;
+
+// A container's allocator that takes large memory for blocks from kLargeMemoryBytes on, the
+// standard allocator's below.
+template <class T> struct LargeAllocator : std::allocator<T>
+{
+    template <class U> struct rebind
+    {
+        using other = LargeAllocator<U>;
+    };
+    LargeAllocator() = default;
+    template <class U> LargeAllocator(const LargeAllocator<U>&) noexcept {}
+    static bool IsLarge(size_t n) { return n >= kLargeMemoryBytes / sizeof(T); }
+    T* allocate(size_t n)
+    {
+        if (!IsLarge(n))
+            return std::allocator<T>::allocate(n);
+        if (n > SIZE_MAX / sizeof(T))
+            throw std::bad_alloc();
+        if (void* memory = AllocateLarge(n * sizeof(T)))
+            return static_cast<T*>(memory);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, size_t n)
+    {
+        if (IsLarge(n))
+            FreeLarge(p, n * sizeof(T));
+        else
+            std::allocator<T>::deallocate(p, n);
+    }
+};
+
+// Bytes that may be a whole file or picture.
+using LargeBytes = std::vector<uint8_t, LargeAllocator<uint8_t>>;
 } // namespace snap

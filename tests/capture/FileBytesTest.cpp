@@ -24,6 +24,8 @@ TEST(FileBytes, ReadsTheWholeFileOrTheLimitAfterWhatIsThere)
                  {65537, 1 << 20, 65537},
                  {200003, 1 << 20, 200003},
                  {200003, 70000, 70000},
+                 // Large memory, and the move into it from the standard allocator's
+                 {snap::kLargeMemoryBytes + 4099, size_t(1) << 30, snap::kLargeMemoryBytes + 4099},
                  {10, 0, 0}};
     for (const auto& c : cases)
     {
@@ -31,7 +33,7 @@ TEST(FileBytes, ReadsTheWholeFileOrTheLimitAfterWhatIsThere)
         for (size_t i = 0; i < c.size; ++i)
             content[i] = static_cast<char>(i * 7 + i / 251);
         std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
-        std::vector<BYTE> bytes = {0xAA, 0xBB};
+        snap::LargeBytes bytes = {0xAA, 0xBB};
         ASSERT_TRUE(ReadFileBytes(CString(file.wstring().c_str()), c.limit, bytes)) << c.size;
         ASSERT_EQ(bytes.size(), 2 + c.expected) << c.size << " limited to " << c.limit;
         EXPECT_EQ(bytes[0], 0xAA);
@@ -40,7 +42,7 @@ TEST(FileBytes, ReadsTheWholeFileOrTheLimitAfterWhatIsThere)
                                [](BYTE a, char b) { return a == static_cast<BYTE>(b); }))
             << c.size;
     }
-    std::vector<BYTE> none;
+    snap::LargeBytes none;
     EXPECT_FALSE(
         ReadFileBytes(CString((std::filesystem::path(pattern) / "missing").wstring().c_str()), 10, none));
     EXPECT_TRUE(none.empty());
