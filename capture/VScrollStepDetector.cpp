@@ -261,26 +261,21 @@ int CVScrollStepDetector::Calibrate()
 
 int CVScrollStepDetector::Begin()
 {
-    FrameRecord first;
-    Grab(first.image, m_view);
-    first.source = RECT{0, 0, m_view.right - m_view.left, Height(m_view)};
+    CxImage first;
+    Grab(first, m_view);
+    m_frames = std::make_unique<CStitchedRows>(m_view.right - m_view.left);
+    m_frames->Append(&first, 0, Height(m_view));
     // Before is the view as the markers find it: the middle column, where they go, takes no
     // part in the comparisons.
-    m_before = first.image;
-    m_frames.push_back(std::move(first));
+    m_before.Transfer(first);
     PaintMarkers();
     return 1;
 }
 
 void CVScrollStepDetector::AppendFrame(RECT strip)
 {
-    FrameRecord frame;
-    RECT inShown = strip;
-    OffsetRect(&inShown, -m_view.left, -m_view.top);
-    if (!m_after.Crop(inShown, &frame.image))
-        frame.image.Destroy();
-    frame.source = RECT{0, 0, strip.right - strip.left, Height(strip)};
-    m_frames.push_back(std::move(frame));
+    if (m_frames)
+        m_frames->Append(&m_after, strip.top - m_view.top, Height(strip));
 }
 
 bool CVScrollStepDetector::Step()
@@ -296,8 +291,9 @@ bool CVScrollStepDetector::Step()
             if (!IsRectEmpty(&strip))
             {
                 m_band = band;
-                if (!m_frames.empty())
-                    m_frames.back().source.bottom = strip.bottom - m_view.top;
+                // Only the first frame is there: it loses what lies below the band.
+                if (m_frames)
+                    m_frames->Cut(strip.bottom - m_view.top);
                 AppendFrame(strip);
                 PaintMarkers();
                 added = true;
@@ -336,24 +332,16 @@ bool CVScrollStepDetector::Finish()
         UnionRect(&rect, &strip, &below);
     if (IsRectEmpty(&rect))
         return false;
-    FrameRecord frame;
-    Grab(frame.image, rect);
-    frame.source = rect;
-    OffsetRect(&frame.source, 0, -rect.top);
-    m_frames.push_back(std::move(frame));
+    CxImage last;
+    Grab(last, rect);
+    if (m_frames)
+        m_frames->Append(&last, 0, Height(rect));
     return true;
 }
 
 int CVScrollStepDetector::ComposeImage(CxImage& out)
 {
-    int width = 0;
-    std::vector<StackedPart> parts;
-    for (FrameRecord& frame : m_frames)
-    {
-        const int w = frame.source.right - frame.source.left;
-        width = std::max(width, w);
-        parts.push_back(StackedPart{&frame.image, frame.source.top, Height(frame.source), w});
-    }
-    StackImages(parts, width, out);
+    if (m_frames)
+        m_frames->Take(out);
     return 1;
 }

@@ -1,6 +1,7 @@
 // CVScrollStepDetector: the step detection of scrolling capture (ScrollCapture). After each
-// scroll it finds out how many rows the window's content moved and which rows are new, grabs
-// only those and at the end stacks everything into one picture.
+// scroll it finds out how many rows the window's content moved and which rows are new, and
+// puts only those below the picture stitched so far (StitchedRows.h), which ComposeImage hands
+// over at the end.
 //
 // Its main device is a marker column painted straight onto the screen: before a scroll every
 // row of the view's middle column gets a colour of its own (row i: COLORREF i + 2, as the
@@ -21,9 +22,11 @@
 #pragma once
 
 #include "capture/ScrollSegments.h"
+#include "capture/StitchedRows.h"
 #include "capture/WindowWithScrollBarWrapper.h"
 #include "platform/cximage/CxImage.h"
 
+#include <memory>
 #include <vector>
 
 class ScrollCapture;
@@ -31,12 +34,6 @@ class ScrollCapture;
 class CVScrollStepDetector
 {
 public:
-    struct FrameRecord
-    {
-        RECT source{}; // the part of image that goes into the result
-        CxImage image;
-    };
-
     CVScrollStepDetector(IWindowWithScrollBarWrapper& wrapper, ScrollCapture& capture);
     ~CVScrollStepDetector();
     CVScrollStepDetector(const CVScrollStepDetector&) = delete;
@@ -52,7 +49,6 @@ public:
 
     const RECT& GetView() const { return m_view; }
     const RECT& GetBand() const { return m_band; }
-    const std::vector<FrameRecord>& GetFrames() const { return m_frames; }
     // Whether the last measurement fell back to comparing rows.
     bool RowSearched() const { return m_rowSearched; }
 
@@ -65,12 +61,15 @@ private:
     void EraseMarkers();
     void WaitForRepaint();
     bool Grab(CxImage& image, RECT& rect);
+    // The rows of the strip (screen coordinates) as the last measurement read them go below
+    // the picture.
     void AppendFrame(RECT strip);
     scrollstep::View RowsOfView() const { return scrollstep::View{m_view.top, m_view.bottom}; }
 
     RECT m_view{};
     RECT m_band{};
-    std::vector<FrameRecord> m_frames;
+    // The frames, each as much of its picture as goes into the result, one below the other.
+    std::unique_ptr<CStitchedRows> m_frames;
     CxImage m_before;
     CxImage m_after;
     CxImage m_unmarked; // the view as the window shows it again once the markers are erased

@@ -14,6 +14,7 @@
 #include "platform/win32/detail/GdiObjects.h"
 #include "platform/win32/detail/ScreenDc.h"
 #include "platform/win32/detail/X11Display.h"
+#include "platform/win32/detail/X11Monitors.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -355,6 +356,40 @@ BOOL FindMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data)
     return TRUE;
 }
 } // namespace
+
+bool PutScreenPixelsExactly(const RECT& r, const uint32_t* pixels)
+{
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0 || !pixels)
+        return false;
+    std::lock_guard lock(x11::ConnectionMutex());
+    Display* d = x11::Connection();
+    if (!d)
+        return false;
+    const int screen = DefaultScreen(d);
+    if (DefaultDepth(d, screen) != 24 && DefaultDepth(d, screen) != 32)
+        return false;
+    XImage* image = XCreateImage(d, DefaultVisual(d, screen), DefaultDepth(d, screen), ZPixmap, 0,
+                                 reinterpret_cast<char*>(const_cast<uint32_t*>(pixels)), unsigned(w),
+                                 unsigned(h), 32, w * 4);
+    if (!image)
+        return false;
+    const bool exact = IsBgrx(image);
+    if (exact)
+    {
+        const POINT origin = x11::ScreenOrigin();
+        XGCValues values{};
+        values.subwindow_mode = IncludeInferiors;
+        GC gc = XCreateGC(d, DefaultRootWindow(d), GCSubwindowMode, &values);
+        XPutImage(d, DefaultRootWindow(d), gc, image, 0, 0, r.left + origin.x, r.top + origin.y, unsigned(w),
+                  unsigned(h));
+        XFreeGC(d, gc);
+        XFlush(d);
+    }
+    image->data = nullptr;
+    XDestroyImage(image);
+    return exact;
+}
 
 HDC MakeScreenDc(const wchar_t* device)
 {

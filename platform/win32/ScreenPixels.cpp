@@ -3,6 +3,7 @@
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Paint.h"
 #include "platform/win32/detail/ForeignScroll.h"
+#include "platform/win32/detail/ScreenDc.h"
 
 namespace
 {
@@ -42,6 +43,12 @@ bool ReadScreenPixels(const RECT& r, uint32_t* pixels)
 
 bool PaintScreenPixels(const RECT& r, uint32_t* pixels)
 {
-    return CopyScreenPixels(r, pixels, true);
+    // Where the screen keeps every colour as it is, what it took needs no reading back.
+    if (!pixels || !gdi::PutScreenPixelsExactly(r, pixels))
+        return CopyScreenPixels(r, pixels, true);
+    const size_t count = size_t(r.right - r.left) * size_t(r.bottom - r.top);
+    for (size_t i = 0; i < count; ++i)
+        pixels[i] &= 0x00FFFFFFu;
+    return true;
 }
 } // namespace snap

@@ -15,7 +15,8 @@ namespace snap
 // Reads the rectangle into pixels, which hold at least its width x height. False for an empty
 // rectangle or when the screen cannot be read.
 bool ReadScreenPixels(const RECT& r, uint32_t* pixels);
-// Draws pixels onto the screen there, over every window, then reads the rectangle back into
-// them: what the screen took, which differs from what was drawn on displays of fewer colours.
+// Draws pixels onto the screen there, over every window; pixels become what the screen took
+// (0x00RRGGBB), which differs from what was drawn on displays of fewer colours, where the
+// rectangle is read back for it.
 bool PaintScreenPixels(const RECT& r, uint32_t* pixels);
 } // namespace snap

@@ -3,6 +3,7 @@
 // CMakeLists.txt sets them. Windows coordinates put RIGHT's top-left at 0,0.
 #include "platform/win32/Cursor.h"
 #include "platform/win32/Monitor.h"
+#include "platform/win32/ScreenPixels.h"
 #include "platform/win32/SystemMetrics.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowList.h"
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "tests/support/ForeignWindows.h"
+
+#include <X11/Xutil.h>
 
 namespace
 {
@@ -274,4 +277,34 @@ TEST_F(TwoMonitors, DesktopClientAreaIsThePrimaryWorkAreaAndFollowsItsChanges)
                     reinterpret_cast<const unsigned char*>(area), 4);
     XSync(d, False);
     EXPECT_EQ(DesktopClientOnceItIs(RECT{0, 0, 1280, 994}), (RECT{0, 0, 1280, 994}));
+}
+
+// Pixels painted across the left monitor's right edge land at the root's pixels that Windows'
+// coordinates name, and the colours the screen took come back without the fourth byte.
+TEST_F(TwoMonitors, PaintedPixelsLandWhereWindowsCoordinatesPutThem)
+{
+    snaptest::ForeignWindows x;
+    ASSERT_NE(x.Connection(), nullptr);
+    const RECT patch{-3, 300, 2, 302}; // root (1021, 300) to (1026, 302)
+    std::vector<uint32_t> pixels(10);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xAB000000u | uint32_t(0x102030 + 0x050403 * i);
+    std::vector<uint32_t> painted = pixels;
+    ASSERT_TRUE(snap::PaintScreenPixels(patch, painted.data()));
+    for (size_t i = 0; i < pixels.size(); ++i)
+        EXPECT_EQ(painted[i], pixels[i] & 0xFFFFFFu) << i;
+    XSync(x.Connection(), False);
+    XImage* image =
+        XGetImage(x.Connection(), DefaultRootWindow(x.Connection()), 1021, 300, 5, 2, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    for (int y = 0; y < 2; ++y)
+        for (int col = 0; col < 5; ++col)
+            EXPECT_EQ(XGetPixel(image, col, y) & 0xFFFFFFu, painted[size_t(y * 5 + col)]) << col << "," << y;
+    XDestroyImage(image);
+    // A read gives the fourth byte as the server kept it.
+    std::vector<uint32_t> read(10, 0);
+    ASSERT_TRUE(snap::ReadScreenPixels(patch, read.data()));
+    for (uint32_t& pixel : read)
+        pixel &= 0xFFFFFFu;
+    EXPECT_EQ(read, painted);
 }
