@@ -1,5 +1,7 @@
 #include "platform/win32/VirtualMemory.h"
 
+#include "platform/win32/LargeMemory.h"
+
 #include <cstdint>
 #include <mutex>
 #include <sys/mman.h>
@@ -38,6 +40,9 @@ LPVOID VirtualAlloc(LPVOID address, SIZE_T bytes, DWORD type, DWORD protect)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+    // Backed in huge pages where the system gives them, as large memory is (LargeMemory.h).
+    if (bytes >= snap::kLargeMemoryBytes)
+        madvise(block, bytes, MADV_HUGEPAGE);
     std::lock_guard lock(g_lock);
     Blocks()[block] = (bytes + VirtualPageSize() - 1) / VirtualPageSize() * VirtualPageSize();
     return block;
