@@ -2,7 +2,8 @@
 // gives them on request (transparent huge pages): a 4K screenshot then costs a few dozen page
 // faults rather than eight thousand, which on a virtual machine is most of the time its
 // pixels take to be written the first time. Without huge pages it is plain mapped memory.
-// Any thread.
+// The last two blocks freed (at most 80 MB) are kept for the next of the same size, cleared
+// then. Any thread.
 #pragma once
 
 #include <cstddef>
