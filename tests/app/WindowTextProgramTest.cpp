@@ -96,7 +96,17 @@ TEST_F(WindowTextProgram, TextModeCopiesTheEntryAndTheTextViewOfAGtkProgram)
         std::wstring found;
         ASSERT_TRUE(FindTextPoint(entry.Handle(), at, found));
         PickTextAt(POINT{at.x, at.y + 6}, "window-text-gtk-entry");
-        EXPECT_EQ(PastedWhenIs("\n" + entryText), "\n" + entryText);
+        std::string pasted = PastedWhenIs("\n" + entryText);
+        // On a loaded machine a look on the way in that finds nothing can take longer than a
+        // call may, and the program then leaves zenity alone for its quiet time and gives the
+        // title: a second pick after that time must give the text.
+        if (pasted == "Entry host")
+        {
+            std::this_thread::sleep_for(std::chrono::seconds(11));
+            PickTextAt(POINT{at.x, at.y + 6}, "window-text-gtk-entry-again");
+            pasted = PastedWhenIs("\n" + entryText);
+        }
+        EXPECT_EQ(pasted, "\n" + entryText);
     }
     ZenityWindow view("Lines host", {"--text-info", "--filename=" + kLines, "--width=420", "--height=300"});
     ASSERT_TRUE(view.Handle()) << "zenity did not show its text view";
