@@ -19,13 +19,15 @@ CPreviewDecoder::CPreviewDecoder(std::vector<CString> paths)
                 CxImage image;
                 if (!m_stop)
                     LoadImageOfFile(image, m_paths[i]);
-                m_pictures[i].set_value(std::move(image));
+                // Marked before it is handed over: a caller whose Take has the picture
+                // must find it decoded.
                 std::function<void()> then;
                 {
                     std::lock_guard guard(m_lock);
                     m_decoded[i] = true;
                     then.swap(m_then[i]);
                 }
+                m_pictures[i].set_value(std::move(image));
                 if (then && !m_stop)
                     then();
             }
