@@ -58,12 +58,16 @@ BOOL ICaptureWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
         return FALSE;
     g_keepFocusMessage = KeepFocusMessage();
     const RECT placed{create.x, create.y, create.x + create.cx, create.y + create.cy};
+    // Shown only once Esc is taken: an Esc pressed as soon as the window shows ends it.
+    const DWORD shownStyle = static_cast<DWORD>(create.style);
     const BOOL made = CWnd::CreateEx(create.dwExStyle, create.lpszClass, create.lpszName,
-                                     static_cast<DWORD>(create.style), placed, parent, id, param);
+                                     shownStyle & ~WS_VISIBLE, placed, parent, id, param);
     // Esc then reaches the window wherever the keyboard focus is; another program may hold
     // the key, which leaves WM_KEYUP.
     if (m_hWnd && RegisterHotKey(m_hWnd, kCaptureEscapeHotKey, 0, VK_ESCAPE))
         m_hotKeyWindow = m_hWnd;
+    if (made && (shownStyle & WS_VISIBLE) && m_hWnd)
+        ShowWindow(SW_SHOW);
     return made;
 }
 
