@@ -174,15 +174,17 @@ void CVScrollStepDetector::WaitForRepaint()
 
 // A window that copies its pixels and draws the uncovered rows a moment later shows the old
 // rows there meanwhile: the view is read again until the new ones have come, for a while (the
-// end may have been reached, or they truly repeat the old).
+// end may have been reached, or they truly repeat the old). The last read starts after the
+// wait: on a loaded machine one measure can take longer than the whole wait.
 StepSegments CVScrollStepDetector::MeasureStep(bool awaitNewRows)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kNewRowsWaitMs);
     for (;;)
     {
+        const bool last = std::chrono::steady_clock::now() >= deadline;
         bool newRows = false;
         StepSegments result = MeasureOnce(newRows);
-        if (newRows || !awaitNewRows || std::chrono::steady_clock::now() >= deadline)
+        if (newRows || !awaitNewRows || last)
             return result;
         Sleep(1);
     }
