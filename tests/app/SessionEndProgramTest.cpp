@@ -16,6 +16,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
+using snap::test::ScreenSelectionShown;
 using snap::test::Succeeds;
 
 class SessionEnd : public Program
@@ -62,11 +63,6 @@ protected:
             if (before.find(id + "\n") == std::string::npos)
                 return true;
         return false;
-    }
-    // The window picker over the whole screen, which runs the capture window's own loop.
-    static bool PickerShown()
-    {
-        return Succeeds("xwininfo -root -children | grep -q '(\"snapcrest\" \"Snapcrest\")  1280x1024+0+0'");
     }
     bool WaitFor(const std::function<bool()>& shown, int milliseconds) const
     {
@@ -124,8 +120,8 @@ TEST_F(SessionEnd, SigtermEndsEveryKindOfModalLoop)
         const std::string before = c.keys ? Dialogs() : std::string();
         if (c.keys)
             Succeeds(std::string("xdotool key --delay 100 ") + c.keys);
-        const bool shown =
-            c.picker ? WaitFor(PickerShown, 10000) : WaitFor([&] { return NewDialogShown(before); }, 10000);
+        const bool shown = c.picker ? WaitFor(ScreenSelectionShown, 10000)
+                                    : WaitFor([&] { return NewDialogShown(before); }, 10000);
         ASSERT_TRUE(shown) << c.what << " did not show";
         Screenshot(std::string("session-end-") + std::to_string(&c - cases));
         kill(m_first->Pid(), SIGTERM);

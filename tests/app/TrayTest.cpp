@@ -39,6 +39,7 @@
 namespace
 {
 using snap::test::ReadLines;
+using snap::test::ScreenSelectionShown;
 using snap::test::Succeeds;
 
 const std::wstring kTitle = L"SnapcrestShellIconWND";
@@ -183,10 +184,16 @@ protected:
         if (window.empty())
             return false;
         const std::string focused = "[ \"$(xdotool getwindowfocus 2>/dev/null)\" = " + window + " ]";
+        // A window manager starved by a loaded machine takes its time with a new window.
         for (int waited = 0; !Succeeds(focused); waited += 100)
         {
-            if (waited > 20000)
+            if (waited > 60000)
+            {
+                Succeeds(
+                    "echo 'focus:' $(xdotool getwindowfocus); xprop -root _NET_ACTIVE_WINDOW; xprop -id " +
+                    window + " WM_NAME _NET_WM_VISIBLE_NAME _OB_APP_TITLE WM_STATE >&2");
                 return false;
+            }
             if (waited % 2000 == 0)
                 Succeeds("xdotool windowactivate " + window + " >/dev/null 2>&1");
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -306,14 +313,6 @@ protected:
             return false;
         const unsigned long rgb = std::stoul(text.substr(hash + 1, 6), nullptr, 16);
         return (rgb & 0xFF) > ((rgb >> 16) & 0xFF) + 60;
-    }
-
-    // Whether the program's window picker (a window of the program's class over the whole
-    // screen, beside the root window's other children) is there.
-    static bool WindowPickerShown()
-    {
-        return Succeeds("xwininfo -root -children | grep -q '(\"snapcrest\" \"Snapcrest\")  "
-                        "1280x1024+0+0'");
     }
 
     // Whether shown() gives want within milliseconds.
@@ -586,15 +585,15 @@ TEST_F(Tray, EachHotKeyReachesItsCommand)
 
     // The window key opens the window picker over the screen; Esc cancels it, adding nothing.
     Succeeds("xdotool key alt+Print");
-    EXPECT_TRUE(WaitForState(WindowPickerShown, true, 5000)) << "alt+Print shows the window picker";
+    EXPECT_TRUE(WaitForState(ScreenSelectionShown, true, 5000)) << "alt+Print shows the window picker";
     Screenshot("hotkey-window-picker");
     Succeeds("xdotool key Escape");
-    EXPECT_TRUE(WaitForState(WindowPickerShown, false, 5000)) << "Esc ends the window picker";
+    EXPECT_TRUE(WaitForState(ScreenSelectionShown, false, 5000)) << "Esc ends the window picker";
     // The resize key opens the resize picker, over the screen as well.
     Succeeds("xdotool key ctrl+shift+r");
-    EXPECT_TRUE(WaitForState(WindowPickerShown, true, 5000)) << "ctrl+shift+r shows the resize picker";
+    EXPECT_TRUE(WaitForState(ScreenSelectionShown, true, 5000)) << "ctrl+shift+r shows the resize picker";
     Succeeds("xdotool key Escape");
-    EXPECT_TRUE(WaitForState(WindowPickerShown, false, 5000)) << "Esc ends the resize picker";
+    EXPECT_TRUE(WaitForState(ScreenSelectionShown, false, 5000)) << "Esc ends the resize picker";
 
     const bool ocr = IsModiInstalled() != FALSE;
     struct Key
@@ -657,9 +656,9 @@ TEST_F(Tray, AKeyHeldByAnotherClientIsNamedAtStartAndTheOthersStillWork)
               "The hot key for colour capture is used by another program. Choose another one "
               "in the options.");
     Succeeds("xdotool key ctrl+shift+r");
-    EXPECT_TRUE(WaitForState(WindowPickerShown, true, 5000)) << "another key still works";
+    EXPECT_TRUE(WaitForState(ScreenSelectionShown, true, 5000)) << "another key still works";
     Succeeds("xdotool key Escape");
-    EXPECT_TRUE(WaitForState(WindowPickerShown, false, 5000));
+    EXPECT_TRUE(WaitForState(ScreenSelectionShown, false, 5000));
     kill(holder.Pid(), SIGTERM);
 }
 

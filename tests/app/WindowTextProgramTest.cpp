@@ -21,6 +21,7 @@
 namespace
 {
 using namespace snaptest;
+using snap::test::ScreenSelectionShown;
 using snap::test::Succeeds;
 
 const std::string kLines = std::string(SNAP_TEST_FIXTURES) + "/accessible-text/lines.txt";
@@ -39,17 +40,12 @@ protected:
             { Replace(text, "<CaptureScrollWindow Value=\"0\" />", "<CaptureScrollWindow Value=\"2\" />"); });
     }
 
-    static bool PickerShown()
-    {
-        return Succeeds("xwininfo -root -children | grep -q '(\"snapcrest\" \"Snapcrest\")  1280x1024+0+0'");
-    }
-
     // The window key, the pointer brought to the point as a hand moves, a screenshot of the
     // label, and the click.
     static void PickTextAt(POINT at, const std::string& screenshot)
     {
         ASSERT_TRUE(Succeeds("xdotool key alt+Print"));
-        ASSERT_TRUE(WaitFor(PickerShown, 10000)) << "the window picker opens";
+        ASSERT_TRUE(WaitFor(ScreenSelectionShown, 10000)) << "the window picker opens";
         for (const POINT& step : {POINT{at.x - 30, at.y - 10}, POINT{at.x - 5, at.y}, at})
         {
             ASSERT_TRUE(
@@ -59,7 +55,7 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         SaveRootScreenshot(screenshot);
         ASSERT_TRUE(Succeeds("xdotool click 1"));
-        ASSERT_TRUE(WaitFor([] { return !PickerShown(); }, 10000)) << "the click ends the picker";
+        ASSERT_TRUE(WaitFor([] { return !ScreenSelectionShown(); }, 10000)) << "the click ends the picker";
     }
 
     // What the clipboard holds once it holds expected, else at the end of the wait.

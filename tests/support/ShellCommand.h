@@ -65,4 +65,14 @@ inline Output Shell(const std::string& command)
     }
     return out;
 }
+
+// Whether the program's selection window over the whole 1280x1024 screen (the window and
+// resize pickers) is shown: mapped, not only made, which lists it among the root's children
+// before anyone can see it.
+inline bool ScreenSelectionShown()
+{
+    return Succeeds("for w in $(xwininfo -root -children | grep '(\"snapcrest\" \"Snapcrest\")  "
+                    "1280x1024+0+0' | awk '{print $1}'); do xwininfo -id $w | grep -q IsViewable && "
+                    "exit 0; done; exit 1");
+}
 } // namespace snap::test
