@@ -41,17 +41,54 @@ struct FreeMemory
     void operator()(void* memory) const { g_free(memory); }
 };
 
-// One failed call spoils the whole look: its error is dropped, the answer is no text.
+// The longest single call of the look that runs: one that took the whole time-out means a
+// program that does not answer, however long the look took on a loaded machine.
+Clock::duration g_slowestCall{};
+
+void NoteCallFrom(Clock::time_point start)
+{
+    g_slowestCall = std::max(g_slowestCall, Clock::now() - start);
+}
+
+// One failed call spoils the whole look: its error is dropped, the answer is no text. Each
+// call is timed from its Out() to the Any() or the next Out() that follows it.
 class Errors
 {
 public:
     ~Errors() { g_clear_error(&m_error); }
-    GError** Out() { return &m_error; }
-    bool Any() const { return m_error != nullptr; }
+    GError** Out()
+    {
+        EndCall();
+        m_callStart = Clock::now();
+        return &m_error;
+    }
+    bool Any()
+    {
+        EndCall();
+        return m_error != nullptr;
+    }
 
 private:
+    void EndCall()
+    {
+        if (m_callStart == Clock::time_point{})
+            return;
+        NoteCallFrom(m_callStart);
+        m_callStart = {};
+    }
+
     GError* m_error = nullptr;
+    Clock::time_point m_callStart{};
 };
+
+// A state set that does not come reports no error: an empty set.
+Ref<AtspiStateSet> StatesOf(AtspiAccessible* object)
+{
+    const Clock::time_point start = Clock::now();
+    Ref<AtspiStateSet> states(atspi_accessible_get_state_set(object));
+    NoteCallFrom(start);
+    return states;
+}
 
 std::map<unsigned long, Clock::time_point>& QuietUntil()
 {
@@ -103,7 +140,7 @@ bool IsTextObject(AtspiAccessible* object, Ref<AtspiText>& content)
     if (role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_TERMINAL ||
         role == ATSPI_ROLE_DOCUMENT_TEXT)
         return true;
-    Ref<AtspiStateSet> states(atspi_accessible_get_state_set(object));
+    Ref<AtspiStateSet> states = StatesOf(object);
     return states && atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE);
 }
 
@@ -221,7 +258,7 @@ bool Holds(AtspiAccessible* object, POINT at, AtspiCoordType type, bool& failed)
     failed = errors.Any();
     if (failed || !r || at.x < r->x || at.y < r->y || at.x >= r->x + r->width || at.y >= r->y + r->height)
         return false;
-    Ref<AtspiStateSet> states(atspi_accessible_get_state_set(object));
+    Ref<AtspiStateSet> states = StatesOf(object);
     return states && atspi_state_set_contains(states.get(), ATSPI_STATE_VISIBLE);
 }
 
@@ -372,13 +409,11 @@ bool GetAccessibleText(HWND window, POINT point, std::wstring& text)
                             inside.y + origin.y + size.cy};
     x11::GetForeignLongs(topLevel, "_GTK_FRAME_EXTENTS", placement.shadow, 4);
     placement.title = x11::GetForeignWindowTitle(topLevel);
-    const Clock::time_point start = Clock::now();
+    g_slowestCall = {};
     if (TextOfProcess(pid, at, outer, placement, text))
         return true;
     text.clear();
-    // Not every call reports its time-out (a state set comes back empty): a look that found
-    // nothing in a call's time is taken for a program that does not answer.
-    if (Clock::now() - start >= std::chrono::milliseconds(kCallTimeoutMs))
+    if (g_slowestCall >= std::chrono::milliseconds(kCallTimeoutMs))
         QuietUntil()[pid] = Clock::now() + kQuietAfterHang;
     return false;
 }

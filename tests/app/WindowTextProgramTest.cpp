@@ -93,9 +93,9 @@ TEST_F(WindowTextProgram, TextModeCopiesTheEntryAndTheTextViewOfAGtkProgram)
         ASSERT_TRUE(FindTextPoint(entry.Handle(), at, found));
         PickTextAt(POINT{at.x, at.y + 6}, "window-text-gtk-entry");
         std::string pasted = PastedWhenIs("\n" + entryText);
-        // On a loaded machine a look on the way in that finds nothing can take longer than a
-        // call may, and the program then leaves zenity alone for its quiet time and gives the
-        // title: a second pick after that time must give the text.
+        // On a loaded machine one call of a look can reach its time-out, and the program then
+        // leaves zenity alone for its quiet time and gives the title: a second pick after that
+        // time must give the text.
         if (pasted == "Entry host")
         {
             std::this_thread::sleep_for(std::chrono::seconds(11));

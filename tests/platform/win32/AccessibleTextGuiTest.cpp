@@ -6,12 +6,14 @@
 #include "platform/win32/TextConv.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "tests/support/AccessibilityBus.h"
@@ -175,4 +177,45 @@ TEST_F(AccessibleText, AProgramThatHangsCostsOneBoundedWait)
     EXPECT_GE(first, 150) << "the first look waited for the program";
     EXPECT_LT(first, 1500);
     EXPECT_LT(next, 100) << "ten more looks";
+}
+
+// A program that answers every call late but within its time, as on a loaded machine: a look
+// that finds nothing takes longer than one call's time-out in all, and the next look, over the
+// text, is still answered.
+TEST_F(AccessibleText, AProgramSlowOnEveryCallIsStillAsked)
+{
+    ZenityWindow entry("Slow host", {"--entry", "--text=Name", "--entry-text=still here"});
+    ASSERT_TRUE(entry.Handle());
+    POINT at{};
+    std::wstring text;
+    ASSERT_TRUE(FindTextPoint(entry.Handle(), at, text));
+    RECT r{};
+    GetWindowRect(entry.Handle(), &r);
+    // The OK button, at the bottom right.
+    const POINT noText{r.right - 40, r.bottom - 20};
+
+    std::atomic<bool> stutter{true};
+    std::thread pauses(
+        [&]
+        {
+            while (stutter)
+            {
+                kill(entry.Pid(), SIGSTOP);
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                // Time for about one answer.
+                kill(entry.Pid(), SIGCONT);
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+        });
+    const auto start = std::chrono::steady_clock::now();
+    const bool found = snap::GetAccessibleText(entry.Handle(), noText, text);
+    const long slow = Milliseconds(std::chrono::steady_clock::now() - start);
+    stutter = false;
+    pauses.join();
+    kill(entry.Pid(), SIGCONT);
+    EXPECT_FALSE(found);
+    EXPECT_GE(slow, 200) << "the look was not slower than one call's time-out";
+    EXPECT_TRUE(snap::GetAccessibleText(entry.Handle(), at, text))
+        << "the program is left alone after " << slow << " ms";
+    EXPECT_EQ(text, L"still here");
 }
