@@ -35,6 +35,12 @@ CImageArchive::CImageArchive(const BYTE* data, size_t size)
 {
 }
 
+CImageArchive::CImageArchive(std::shared_ptr<const void> holder, const BYTE* data, size_t size)
+    : CImageArchive(data, size)
+{
+    m_holder = std::move(holder);
+}
+
 void CImageArchive::WriteInt32(LONG value)
 {
     const uint32_t v = static_cast<uint32_t>(value);
@@ -70,10 +76,10 @@ std::vector<BYTE> CImageArchive::EncodeImage(const CxImage& image)
 
 void CImageArchive::WriteImage(const CxImage& image)
 {
-    WriteImageBytes(EncodeImage(image));
+    WriteImageBytes(CImageBlob(EncodeImage(image)));
 }
 
-void CImageArchive::WriteImageBytes(const std::vector<BYTE>& png)
+void CImageArchive::WriteImageBytes(const CImageBlob& png)
 {
     const size_t size = png.size() > size_t(std::numeric_limits<LONG>::max()) ? 0 : png.size();
     WriteInt32(static_cast<LONG>(size));
@@ -139,7 +145,7 @@ bool CImageArchive::ReadLength(size_t& length)
 
 bool CImageArchive::ReadImage(CxImage& image, DWORD maxWidth, DWORD maxHeight)
 {
-    std::vector<BYTE> png;
+    CImageBlob png;
     if (!ReadImageBytes(png, maxWidth, maxHeight))
         return false;
     CxImage decoded;
@@ -152,16 +158,18 @@ bool CImageArchive::ReadImage(CxImage& image, DWORD maxWidth, DWORD maxHeight)
     return true;
 }
 
-bool CImageArchive::ReadImageBytes(std::vector<BYTE>& png, DWORD maxWidth, DWORD maxHeight)
+bool CImageArchive::ReadImageBytes(CImageBlob& png, DWORD maxWidth, DWORD maxHeight)
 {
     size_t n = 0;
     const BYTE* p = nullptr;
     if (!ReadLength(n) || !Take(n, p))
         return false;
-    if (n && PngFitsBox(p, n, maxWidth, maxHeight))
-        png.assign(p, p + n);
-    else
+    if (!n || !PngFitsBox(p, n, maxWidth, maxHeight))
         png.clear();
+    else if (m_holder)
+        png = CImageBlob(m_holder, p, n);
+    else
+        png = CImageBlob(std::vector<BYTE>(p, p + n));
     return true;
 }
 

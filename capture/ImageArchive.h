@@ -17,14 +17,18 @@
 // stream.
 //
 // One thread at a time. The bytes given for reading are borrowed and must outlive the
-// archive.
+// archive, unless the archive is given a share of them: then the picture blobs read refer to
+// those bytes, which they keep alive, instead of being copies.
 #pragma once
+
+#include "capture/ImageBlob.h"
 
 #include "platform/win32/ByteReader.h"
 #include "platform/win32/CString.h"
 #include "platform/win32/WinTypes.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 class CxImage;
@@ -36,6 +40,9 @@ public:
     CImageArchive();
     // An archive that loads from data (size bytes).
     CImageArchive(const BYTE* data, size_t size);
+    // An archive that loads from the bytes that holder keeps alive, a share of which every
+    // picture blob read takes instead of a copy.
+    CImageArchive(std::shared_ptr<const void> holder, const BYTE* data, size_t size);
     CImageArchive(const CImageArchive&) = delete;
     CImageArchive& operator=(const CImageArchive&) = delete;
 
@@ -49,7 +56,7 @@ public:
     void WriteImage(const CxImage& image);
     // PNG bytes as they are (EncodeImage's, or a blob read before), stored as WriteImage
     // stores its PNG.
-    void WriteImageBytes(const std::vector<BYTE>& png);
+    void WriteImageBytes(const CImageBlob& png);
     // The PNG bytes that WriteImage writes for image; empty for an invalid one.
     static std::vector<BYTE> EncodeImage(const CxImage& image);
     void WriteString(const CString& text);
@@ -65,8 +72,9 @@ public:
     // not decode or one larger than maxWidth x maxHeight.
     bool ReadImage(CxImage& image, DWORD maxWidth, DWORD maxHeight);
     // The same blob undecoded: empty for an empty blob or one that does not start like a PNG
-    // within maxWidth x maxHeight (its pixels are not looked at).
-    bool ReadImageBytes(std::vector<BYTE>& png, DWORD maxWidth, DWORD maxHeight);
+    // within maxWidth x maxHeight (its pixels are not looked at). A share of the archive's
+    // bytes when it was given one, else a copy.
+    bool ReadImageBytes(CImageBlob& png, DWORD maxWidth, DWORD maxHeight);
     // n = 0 leaves text as it was; otherwise text becomes the units up to the first zero.
     bool ReadString(CString& text);
 
@@ -80,4 +88,6 @@ private:
     bool m_storing;
     std::vector<BYTE> m_out;
     snap::ByteReader m_reader{nullptr, 0};
+    // Keeps the bytes being read alive for the blobs that refer to them; null: borrowed.
+    std::shared_ptr<const void> m_holder;
 };

@@ -420,10 +420,11 @@ int CImageCache::Load()
     m_loading = true;
     try
     {
-        snap::LargeBytes bytes;
-        if (ReadFileBytes(m_filePath, kMaxFileBytes, bytes))
+        // The items' small pictures stay in the bytes read, which live as long as one of them.
+        auto bytes = std::make_shared<snap::LargeBytes>();
+        if (ReadFileBytes(m_filePath, kMaxFileBytes, *bytes))
         {
-            CImageArchive archive(bytes.data(), bytes.size());
+            CImageArchive archive(bytes, bytes->data(), bytes->size());
             if (!Serialize(archive, false))
                 SetDamagedFileAside();
         }

@@ -27,7 +27,9 @@
 // Save writes the whole file through the atomic replacement: a failed or interrupted save
 // keeps the previous file and is reported (its result and ReportWriteFailure). An item's small
 // copies are encoded once and kept as encoded, so a save encodes only the pictures that changed.
-// Load reads at most 256 MiB of it and checks every length: a truncated or damaged file gives
+// Load reads at most 256 MiB of it into one block, which the loaded items' small copies refer to
+// (CImageBlob) rather than copy, and which stays in memory while any of them does; it checks
+// every length: a truncated or damaged file gives
 // the items whose records are complete and sound and stops at the first record that runs past
 // the end. Such a file, or one of another version, is set aside under a dated name
 // (KeptCopyName.h; GetSetAsideFile) before anything can write over it, and so are the pictures

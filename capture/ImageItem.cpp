@@ -100,7 +100,7 @@ bool CImageItem::CopiesComing() const
     return (m_pending && !m_pending->copiesTaken) || (!m_previewPng.empty() && !m_preview.IsValid());
 }
 
-void CImageItem::DecodeKeptCopy(std::vector<BYTE>& png, CxImage& copy)
+void CImageItem::DecodeKeptCopy(CImageBlob& png, CxImage& copy)
 {
     if (png.empty() || copy.IsValid())
         return;
@@ -108,7 +108,6 @@ void CImageItem::DecodeKeptCopy(std::vector<BYTE>& png, CxImage& copy)
         return;
     copy.Destroy();
     png.clear();
-    png.shrink_to_fit();
 }
 
 void CImageItem::TakePendingCopies()
@@ -596,9 +595,9 @@ bool CImageItem::Serialize(CImageArchive& archive, bool store)
         // Copies that did not change since they were read or last written go back as they
         // were: a save encodes only what changed.
         if (m_previewPng.empty())
-            m_previewPng = CImageArchive::EncodeImage(m_preview);
+            m_previewPng = CImageBlob(CImageArchive::EncodeImage(m_preview));
         if (m_thumbnailPng.empty())
-            m_thumbnailPng = CImageArchive::EncodeImage(m_thumbnail);
+            m_thumbnailPng = CImageBlob(CImageArchive::EncodeImage(m_thumbnail));
         archive.WriteImageBytes(m_previewPng);
         archive.WriteImageBytes(m_thumbnailPng);
         SerializeShared(archive, true);

@@ -38,6 +38,8 @@
 // copies, the texts, the state, GetMemorySize, Serialize) is for the main thread only.
 #pragma once
 
+#include "capture/ImageBlob.h"
+
 #include "platform/cximage/CxImage.h"
 #include "platform/win32/CString.h"
 #include "platform/win32/WinTypes.h"
@@ -206,10 +208,11 @@ protected:
     int m_thumbnailUses = 0;
     CImageCache* m_owner;
     // The PNG blobs of the small copies as the collection file holds them: read from the file
-    // (and decoded on first use) or last written, kept while the copies stay as they are, so
-    // that a save encodes only what changed; empty once a copy is made anew. Main thread.
-    std::vector<BYTE> m_previewPng;
-    std::vector<BYTE> m_thumbnailPng;
+    // (shares of its bytes, decoded on first use) or last written, kept while the copies stay
+    // as they are, so that a save encodes only what changed; empty once a copy is made anew.
+    // Main thread.
+    CImageBlob m_previewPng;
+    CImageBlob m_thumbnailPng;
 
     void SerializeShared(CImageArchive& archive, bool store);
     void TellOwnerChanged();
@@ -224,7 +227,7 @@ private:
     void FinishPendingStore();
     // The kept PNG into its copy when the copy is not there yet; one that does not decode is
     // dropped, so that the copy is made again from the source file.
-    static void DecodeKeptCopy(std::vector<BYTE>& png, CxImage& copy);
+    static void DecodeKeptCopy(CImageBlob& png, CxImage& copy);
 };
 
 class CColorItem : public CImageItem

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace
@@ -202,4 +203,41 @@ TEST(ImageArchive, WritingIntoALoadingArchiveIsNotReading)
     CImageArchive storing;
     LONG value = 0;
     EXPECT_FALSE(storing.ReadInt32(value));
+}
+
+// Blobs read from bytes the archive was given a share of refer to those bytes and keep them
+// alive once everybody else let go; blobs read from borrowed bytes are copies, which the
+// owner of the bytes may change or free as soon as the archive is gone.
+TEST(ImageArchive, BlobsShareTheBytesTheyWereGivenAndCopyBorrowedOnes)
+{
+    CxImage picture = Picture(5, 3);
+    Bytes stream = PngBlob(picture);
+    const Bytes png(stream.begin() + 4, stream.end());
+    stream.insert(stream.end(), stream.begin(), stream.end());
+
+    CImageBlob first, second;
+    {
+        auto shared = std::make_shared<Bytes>(stream);
+        CImageArchive reader(shared, shared->data(), shared->size());
+        ASSERT_TRUE(reader.ReadImageBytes(first, 5, 3));
+        ASSERT_TRUE(reader.ReadImageBytes(second, 5, 3));
+        EXPECT_EQ(first.data(), shared->data() + 4) << "a share, not a copy";
+        EXPECT_EQ(second.data(), shared->data() + stream.size() / 2 + 4);
+    }
+    EXPECT_EQ(Bytes(first.data(), first.data() + first.size()), png);
+    first.clear();
+    EXPECT_EQ(Bytes(second.data(), second.data() + second.size()), png) << "the last blob keeps the bytes";
+
+    CImageBlob copy;
+    {
+        Bytes borrowed = stream;
+        CImageArchive reader(borrowed.data(), borrowed.size());
+        ASSERT_TRUE(reader.ReadImageBytes(copy, 5, 3));
+        std::fill(borrowed.begin(), borrowed.end(), BYTE(0));
+    }
+    EXPECT_EQ(Bytes(copy.data(), copy.data() + copy.size()), png);
+
+    CImageArchive storing;
+    storing.WriteImageBytes(second);
+    EXPECT_EQ(storing.GetBytes(), Bytes(stream.begin(), stream.begin() + long(stream.size() / 2)));
 }
