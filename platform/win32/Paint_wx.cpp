@@ -1,6 +1,7 @@
 // Window DCs over backing pixels shown through wx paint events, and the paint messages.
 #include "platform/win32/Paint.h"
 
+#include "platform/win32/LargeMemory.h"
 #include "platform/win32/ScrollBar.h"
 #include "platform/win32/SystemColors.h"
 #include "platform/win32/SystemMetrics.h"
@@ -34,10 +35,10 @@ namespace
 using namespace snap::gdi;
 
 // The part r of rows of width pixels.
-PixelView ViewOf(std::vector<uint32_t>& pixels, int width, const RECT& r)
+PixelView ViewOf(uint32_t* pixels, int width, const RECT& r)
 {
     PixelView view;
-    view.bits = pixels.data() + ptrdiff_t(r.top) * width + r.left;
+    view.bits = pixels + ptrdiff_t(r.top) * width + r.left;
     view.width = r.right - r.left;
     view.height = r.bottom - r.top;
     view.stride = width;
@@ -139,7 +140,7 @@ public:
     }
     bool Begin(const RECT& r, bool, PixelView& view) override
     {
-        view = ViewOf(m_pixels, m_width, r);
+        view = ViewOf(m_pixels.data(), m_width, r);
         return true;
     }
     void End(const RECT& r, const PixelView&, bool written) override
@@ -200,7 +201,9 @@ public:
 
 private:
     uint32_t m_background;
-    std::vector<uint32_t> m_pixels;
+    // In huge pages once it is a large window's: a screen-sized client's pixels in small
+    // pages cost more than a thousand page faults when the window is first sized.
+    std::vector<uint32_t, snap::LargeAllocator<uint32_t>> m_pixels;
     int m_width = 0;
     int m_height = 0;
 };
@@ -223,7 +226,7 @@ public:
     SIZE Size() const override { return SIZE{m_width, m_height}; }
     bool Begin(const RECT& r, bool, PixelView& view) override
     {
-        view = ViewOf(pixels, m_width, r);
+        view = ViewOf(pixels.data(), m_width, r);
         return true;
     }
     void End(const RECT&, const PixelView&, bool) override {}
