@@ -160,9 +160,10 @@ public:
     }
 
     // Draws the backing pixels of the update region on the paint DC, with the window's
-    // caret inverting what it covers (never in the backing pixels themselves). Cairo reads
-    // the 0x00RRGGBB rows where they are, so a large window paints without a copy of its
-    // pixels; only the caret's few are copied, to be inverted.
+    // caret inverting what it covers (never in the backing pixels themselves). The 0x00RRGGBB
+    // rows go to the X drawable from where they are (PutPixels), else cairo reads them there,
+    // so a large window paints without a copy of its pixels; only the caret's few are copied,
+    // to be inverted.
     void Blit(wxPaintDC& dc, const wxRegion& update, HWND window)
     {
         auto* cr = static_cast<cairo_t*>(dc.GetImpl()->GetCairoContext());
@@ -175,7 +176,8 @@ public:
             cairo_rectangle(cr, r.x, r.y, r.width, r.height);
         }
         cairo_clip(cr);
-        Paint(cr, m_pixels.data(), 0, 0, m_width, m_height);
+        if (!snap::x11::PutPixels(cr, m_pixels.data(), m_width, m_height))
+            Paint(cr, m_pixels.data(), 0, 0, m_width, m_height);
         RECT caret{}, lit{};
         const RECT whole{0, 0, m_width, m_height};
         if (snap::detail::LitCaretRect(window, caret) && IntersectRect(&lit, &caret, &whole))
