@@ -1,6 +1,7 @@
 // Window DCs over backing pixels shown through wx paint events, and the paint messages.
 #include "platform/win32/Paint.h"
 
+#include "platform/win32/LargeMemory.h"
 #include "platform/win32/ScrollBar.h"
 #include "platform/win32/SystemColors.h"
 #include "platform/win32/SystemMetrics.h"
@@ -34,10 +35,10 @@ namespace
 using namespace snap::gdi;
 
 // The part r of rows of width pixels.
-PixelView ViewOf(std::vector<uint32_t>& pixels, int width, const RECT& r)
+PixelView ViewOf(uint32_t* pixels, int width, const RECT& r)
 {
     PixelView view;
-    view.bits = pixels.data() + ptrdiff_t(r.top) * width + r.left;
+    view.bits = pixels + ptrdiff_t(r.top) * width + r.left;
     view.width = r.right - r.left;
     view.height = r.bottom - r.top;
     view.stride = width;
@@ -139,7 +140,7 @@ public:
     }
     bool Begin(const RECT& r, bool, PixelView& view) override
     {
-        view = ViewOf(m_pixels, m_width, r);
+        view = ViewOf(m_pixels.data(), m_width, r);
         return true;
     }
     void End(const RECT& r, const PixelView&, bool written) override
@@ -159,9 +160,10 @@ public:
     }
 
     // Draws the backing pixels of the update region on the paint DC, with the window's
-    // caret inverting what it covers (never in the backing pixels themselves). Cairo reads
-    // the 0x00RRGGBB rows where they are, so a large window paints without a copy of its
-    // pixels; only the caret's few are copied, to be inverted.
+    // caret inverting what it covers (never in the backing pixels themselves). The 0x00RRGGBB
+    // rows go to the X drawable from where they are (PutPixels), else cairo reads them there,
+    // so a large window paints without a copy of its pixels; only the caret's few are copied,
+    // to be inverted.
     void Blit(wxPaintDC& dc, const wxRegion& update, HWND window)
     {
         auto* cr = static_cast<cairo_t*>(dc.GetImpl()->GetCairoContext());
@@ -174,7 +176,8 @@ public:
             cairo_rectangle(cr, r.x, r.y, r.width, r.height);
         }
         cairo_clip(cr);
-        Paint(cr, m_pixels.data(), 0, 0, m_width, m_height);
+        if (!snap::x11::PutPixels(cr, m_pixels.data(), m_width, m_height))
+            Paint(cr, m_pixels.data(), 0, 0, m_width, m_height);
         RECT caret{}, lit{};
         const RECT whole{0, 0, m_width, m_height};
         if (snap::detail::LitCaretRect(window, caret) && IntersectRect(&lit, &caret, &whole))
@@ -200,7 +203,9 @@ public:
 
 private:
     uint32_t m_background;
-    std::vector<uint32_t> m_pixels;
+    // In huge pages once it is a large window's: a screen-sized client's pixels in small
+    // pages cost more than a thousand page faults when the window is first sized.
+    std::vector<uint32_t, snap::LargeAllocator<uint32_t>> m_pixels;
     int m_width = 0;
     int m_height = 0;
 };
@@ -223,7 +228,7 @@ public:
     SIZE Size() const override { return SIZE{m_width, m_height}; }
     bool Begin(const RECT& r, bool, PixelView& view) override
     {
-        view = ViewOf(pixels, m_width, r);
+        view = ViewOf(pixels.data(), m_width, r);
         return true;
     }
     void End(const RECT&, const PixelView&, bool) override {}

@@ -2,7 +2,11 @@
 // activation request for a window of the window manager. X11's headers stay in the .cpp.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+// cairo's own declaration: its header is not needed to pass a context along.
+typedef struct _cairo cairo_t;
 
 namespace snap::x11
 {
@@ -29,4 +33,11 @@ void SetWindowIcons(unsigned long window, const IconImage* icons, int count);
 // task bar, which window managers let through focus-stealing prevention). False without an
 // X server or window.
 bool RequestActivation(unsigned long window);
+// Puts rows of 0x00RRGGBB pixels (width x height, one row after the other) into what cr draws
+// on, with their top-left at cr's origin, within cr's clip: XPutImage from where the pixels
+// are, so that a large window is not first copied into cairo's shared memory, whose pages a
+// first paint takes fresh. False, with nothing drawn, when cr's target is not an X drawable
+// of 24-bit 0xRRGGBB pixels, when cr does more than move by whole pixels or when its clip is
+// not a list of rectangles; cairo paints the pixels then.
+bool PutPixels(cairo_t* cr, const uint32_t* pixels, int width, int height);
 } // namespace snap::x11
