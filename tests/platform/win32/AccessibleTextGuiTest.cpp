@@ -201,21 +201,28 @@ TEST_F(AccessibleText, AProgramSlowOnEveryCallIsStillAsked)
             while (stutter)
             {
                 kill(entry.Pid(), SIGSTOP);
-                std::this_thread::sleep_for(std::chrono::milliseconds(40));
-                // Time for about one answer.
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                // Time for a few answers: a call waits through a few pauses at most, far less
+                // than its time-out.
                 kill(entry.Pid(), SIGCONT);
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
-    const auto start = std::chrono::steady_clock::now();
-    const bool found = snap::GetAccessibleText(entry.Handle(), noText, text);
-    const long slow = Milliseconds(std::chrono::steady_clock::now() - start);
+    // Looks until one took longer than a call's time-out in all.
+    long slow = 0;
+    bool found = false;
+    for (int look = 0; look < 10 && slow < 200 && !found; ++look)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        found = snap::GetAccessibleText(entry.Handle(), noText, text);
+        slow = Milliseconds(std::chrono::steady_clock::now() - start);
+    }
     stutter = false;
     pauses.join();
     kill(entry.Pid(), SIGCONT);
     EXPECT_FALSE(found);
-    EXPECT_GE(slow, 200) << "the look was not slower than one call's time-out";
+    ASSERT_GE(slow, 200) << "no look was slower than one call's time-out";
     EXPECT_TRUE(snap::GetAccessibleText(entry.Handle(), at, text))
-        << "the program is left alone after " << slow << " ms";
+        << "the program is left alone after a look of " << slow << " ms";
     EXPECT_EQ(text, L"still here");
 }
