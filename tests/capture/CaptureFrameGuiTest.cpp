@@ -510,6 +510,8 @@ TEST_F(CaptureFrameGui, OkCapturesTheInnerRectangleIntoTheCollection)
     snap::SetMessageBoxHandler(nullptr);
     snap::SetFileDialogHandler(nullptr);
     snap::SetSoundHook(nullptr);
+    // The capture's file is written on a worker: waited for, and gone, before its folder goes.
+    EXPECT_TRUE(item->DeleteSourceFile());
     fs::remove_all(collection.GetFolder().str());
 }
 
