@@ -40,6 +40,9 @@ constexpr long kMaxSettleMs = 3000; // a window that never stops changing
 constexpr long kRecentMs = 200;     // a window settled this recently is not repainting
 constexpr auto kPoll = std::chrono::microseconds(250);
 constexpr double kMinReportQuietMs = 0.5; // reports come as the server draws: no read to wait for
+// The reports of one drawing come microseconds apart: a pause this long before the read ends
+// the drawing almost always, and a report after it costs one more read.
+constexpr double kReadPauseMs = 0.1;
 constexpr double kGapMemory = 0.9; // how much of a movement's gap the next one keeps
 
 // What the layer learned of a window: the longest gap between two changes of the movement of
@@ -142,7 +145,7 @@ bool SettleByReports(Habits& habits, const RECT& area, std::vector<uint32_t>& la
         };
         Clock::time_point until = changed ? giveUp : noMove;
         if (reported)
-            until = read ? after(quiet) : after(std::min(quiet, kMinReportQuietMs));
+            until = read ? after(quiet) : after(std::min(quiet, kReadPauseMs));
         if (snap::x11::WaitForScreenDamage(area, std::min(until, giveUp)))
         {
             const Clock::time_point at = Clock::now();
