@@ -17,8 +17,6 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
-#include <gtk/gtk.h>
-
 using namespace snap::windows;
 
 namespace
@@ -153,30 +151,6 @@ BOOL IsWindowVisible(HWND window)
     return entry->wx && entry->wx->IsShownOnScreen() ? TRUE : FALSE;
 }
 
-namespace
-{
-// wx realizes a framed top-level window before its first show (so that it can ask the window
-// manager for the frame first) at GTK's unset allocation widened to 2 x 1, and the X window
-// is then mapped at that size: the manager grows it to its minimum size and only then does it
-// get its own, each a round of configure, expose and layout before the first paint, with the
-// scroll bars of a scrolled client laid out in less than they need. With its size as its
-// allocation the window is made at that size and mapped at its own.
-void AllocateBeforeFirstShow(wxTopLevelWindow& top)
-{
-    auto* widget = static_cast<GtkWidget*>(top.GetHandle());
-    GtkAllocation allocation{};
-    if (!widget || gtk_widget_get_realized(widget))
-        return;
-    gtk_widget_get_allocation(widget, &allocation);
-    // GTK's unset allocation; one that GTK or wx gave is theirs to keep.
-    if (allocation.width > 1 || allocation.height > 1)
-        return;
-    const wxSize client = top.GetClientSize();
-    allocation = GtkAllocation{0, 0, std::max(client.x, 1), std::max(client.y, 1)};
-    gtk_widget_set_allocation(widget, &allocation);
-}
-} // namespace
-
 BOOL ShowWindow(HWND window, int command)
 {
     std::shared_ptr<Entry> entry = LookupOrFail(window);
@@ -198,8 +172,6 @@ BOOL ShowWindow(HWND window, int command)
         if (!IsWindow(window) || entry->wx != wx)
             return wasVisible;
     }
-    if (top && willShow && !wasVisible && !entry->popup && !entry->selection)
-        AllocateBeforeFirstShow(*top);
     switch (command)
     {
     case SW_HIDE:
