@@ -131,8 +131,9 @@ protected:
     static std::string OptionsDialogQuery(const std::string& pid)
     {
         return "for w in $(xdotool search --onlyvisible --pid " + pid +
-               " --name '^Options$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = && echo $w; done | "
-               "tail -n1";
+               " --name '^Options$'); do xprop -id $w WM_NAME _NET_WM_WINDOW_TYPE | grep -qx "
+               "'WM_NAME(STRING) = \"Options\"' && xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = && echo $w; "
+               "done | tail -n1";
     }
 
     // What the shell command prints on its standard output.
