@@ -103,6 +103,13 @@ bool CVScrollStepDetector::Grab(CxImage& image, RECT& rect)
     return GrabScreenRect(image, rect);
 }
 
+// Read as every step reads the view, into memory that stays for the steps, else grabbed.
+void CVScrollStepDetector::ReadViewOrGrab(CxImage& image, RECT& rect)
+{
+    if (!ReadView(image, rect))
+        Grab(image, rect);
+}
+
 void CVScrollStepDetector::PaintMarkers()
 {
     m_markers.clear();
@@ -142,7 +149,9 @@ void CVScrollStepDetector::EraseMarkers()
 // marker may show at its row, and where the view's picture is known and the window is where it
 // was then, that picture is waited for too, but for the markers' column, whose pixels under
 // the markers the picture may not hold. A second at most: a window that changed meanwhile, or
-// shows one of the markers' colours itself.
+// shows one of the markers' colours itself. The view is read into the picture before the last
+// step, which nothing wants once the markers go, so that no new picture memory is made and
+// faulted in for it.
 void CVScrollStepDetector::WaitForRepaint()
 {
     const int rows = Height(m_view);
@@ -152,7 +161,7 @@ void CVScrollStepDetector::WaitForRepaint()
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     scrollstep::BlackenMiddleColumn(m_unmarked);
     std::vector<uint32_t> column(size_t(rows), 0);
-    CxImage now;
+    CxImage& now = m_before;
     while (std::chrono::steady_clock::now() < deadline)
     {
         if (!ScreenColumn(x, m_view.top, column, false))
@@ -247,7 +256,7 @@ int CVScrollStepDetector::Calibrate()
         m_unmarked.Destroy();
     PaintMarkers();
     RECT view = m_view;
-    Grab(m_before, view);
+    ReadViewOrGrab(m_before, view);
     m_wrapper.ScrollDown();
     const StepSegments a = MeasureStep();
     const StepSegments b = DoTestLineCompare();
@@ -263,13 +272,11 @@ int CVScrollStepDetector::Calibrate()
 
 int CVScrollStepDetector::Begin()
 {
-    CxImage first;
-    Grab(first, m_view);
+    ReadViewOrGrab(m_before, m_view);
     m_frames = std::make_unique<CStitchedRows>(m_view.right - m_view.left);
-    m_frames->Append(&first, 0, Height(m_view));
+    m_frames->Append(&m_before, 0, Height(m_view));
     // Before is the view as the markers find it: the middle column, where they go, takes no
     // part in the comparisons.
-    m_before.Transfer(first);
     PaintMarkers();
     return 1;
 }

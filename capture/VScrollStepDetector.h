@@ -61,6 +61,7 @@ private:
     void EraseMarkers();
     void WaitForRepaint();
     bool Grab(CxImage& image, RECT& rect);
+    void ReadViewOrGrab(CxImage& image, RECT& rect);
     // The rows of the strip (screen coordinates) as the last measurement read them go below
     // the picture.
     void AppendFrame(RECT strip);
