@@ -7,7 +7,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <mutex>
 #include <poll.h>
 #include <string>
 
@@ -22,6 +24,13 @@ struct DamageWatch
     RECT changed{};     // what the reports of changes read meanwhile told, root coordinates
     ~DamageWatch() = delete;
 };
+
+// What the layer's own connection drew since the last mark, root coordinates: it counts as
+// changed at once, whether or not the server has drawn it and reported it by then, and a read
+// on that connection comes after it.
+std::mutex g_ownLock;
+RECT g_ownDrawing{};
+std::atomic<bool> g_started{false};
 
 DamageWatch& Watch()
 {
@@ -41,6 +50,7 @@ DamageWatch& Watch()
             w->changes = XDamageCreate(d, DefaultRootWindow(d), XDamageReportBoundingBox);
             XSync(d, False);
             w->display = d;
+            g_started = true;
         }
         else if (d)
             XCloseDisplay(d);
@@ -93,6 +103,11 @@ bool MarkScreenDamage(const RECT& area, RECT& changed)
     Display* d = w.display;
     if (!d)
         return false;
+    {
+        std::lock_guard lock(g_ownLock);
+        UnionRect(&w.changed, &w.changed, &g_ownDrawing);
+        g_ownDrawing = RECT{};
+    }
     // Emptied first: what is drawn from then on is reported again, in this call when the
     // server did it before the round trip below, else in the next.
     XDamageSubtract(d, w.changes, 0, 0);
@@ -113,6 +128,15 @@ bool MarkScreenDamage(const RECT& area, RECT& changed)
     }
     w.changed = RECT{};
     return true;
+}
+
+void NoteOwnScreenDrawing(const RECT& area)
+{
+    if (!g_started)
+        return;
+    const RECT root = OnRoot(area);
+    std::lock_guard lock(g_ownLock);
+    UnionRect(&g_ownDrawing, &g_ownDrawing, &root);
 }
 
 void StopScreenDamageReports()

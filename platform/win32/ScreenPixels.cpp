@@ -3,6 +3,7 @@
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Paint.h"
 #include "platform/win32/detail/ForeignScroll.h"
+#include "platform/win32/detail/ScreenDamage.h"
 #include "platform/win32/detail/ScreenDc.h"
 
 namespace
@@ -43,6 +44,7 @@ bool ReadScreenPixels(const RECT& r, uint32_t* pixels)
 
 bool PaintScreenPixels(const RECT& r, uint32_t* pixels)
 {
+    snap::x11::NoteOwnScreenDrawing(r);
     // Where the screen keeps every colour as it is, what it took needs no reading back.
     if (!pixels || !gdi::PutScreenPixelsExactly(r, pixels))
         return CopyScreenPixels(r, pixels, true);

@@ -13,6 +13,7 @@
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowList.h"
 #include "platform/win32/detail/ForeignScroll.h"
+#include "platform/win32/detail/ScreenDamage.h"
 #include "platform/win32/detail/WindowTable.h"
 #include "tests/fixtures/scroll-window/ScrollDocument.h"
 #include "tests/support/ChildProcess.h"
@@ -316,6 +317,22 @@ TEST_F(ScrollCaptureGui, ReadRightAfterAScrollShowsWhatWasDrawnSince)
     ASSERT_TRUE(snap::PaintScreenPixels(patch, painted.data()));
     ASSERT_TRUE(snap::ReadScreenPixels(patch, read.data()));
     EXPECT_EQ(read, painted);
+}
+
+// Drawing of the layer's own connection (the markers) counts as changed at the next mark,
+// whether or not the server has reported it by then; once marked it counts no more.
+TEST_F(ScrollCaptureGui, OwnDrawingIsMarkedChangedWithoutTheServersReport)
+{
+    const RECT area{100, 100, 300, 300};
+    RECT changed{};
+    ASSERT_TRUE(snap::x11::MarkScreenDamage(area, changed));
+    // Nothing is drawn: only the note tells of it.
+    snap::x11::NoteOwnScreenDrawing(RECT{150, 160, 151, 400});
+    ASSERT_TRUE(snap::x11::MarkScreenDamage(area, changed));
+    EXPECT_EQ(changed, (RECT{150, 160, 151, 300}));
+    ASSERT_TRUE(snap::x11::MarkScreenDamage(area, changed));
+    EXPECT_TRUE(IsRectEmpty(&changed)) << changed;
+    snap::x11::StopScreenDamageReports();
 }
 
 // The wheel turns over the window's area although the pointer is elsewhere, and the pointer is

@@ -19,6 +19,10 @@ bool ScreenDamageWatched();
 // counted anew from here. From now on every drawing is reported to WaitForScreenDamage too,
 // until StopScreenDamageReports. False when the server reports no changes.
 bool MarkScreenDamage(const RECT& area, RECT& changed);
+// Drawing of the layer's own connection (PaintScreenPixels), counted as a change from now on:
+// the next mark holds it although the server may not have reported it yet (a read of the screen
+// that follows on that connection sees it). Any thread.
+void NoteOwnScreenDrawing(const RECT& area);
 // Waits until a drawing inside area is reported, or until the time; true when one came.
 bool WaitForScreenDamage(const RECT& area, std::chrono::steady_clock::time_point until);
 void StopScreenDamageReports();
