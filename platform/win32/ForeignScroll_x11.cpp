@@ -1,5 +1,6 @@
 // Another program's window scrolled by played input, its settling seen on the screen.
 #include "platform/win32/detail/ForeignScroll.h"
+#include "platform/win32/detail/ForeignWindowFacts.h"
 
 #include "platform/win32/Cursor.h"
 #include "platform/win32/Gdi.h"
@@ -11,7 +12,6 @@
 #include "platform/win32/detail/ScreenDamage.h"
 #include "platform/win32/detail/X11Display.h"
 #include "platform/win32/detail/X11Monitors.h"
-#include "platform/win32/detail/X11WindowTree.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -40,7 +40,7 @@ constexpr long kMaxSettleMs = 3000; // a window that never stops changing
 constexpr long kRecentMs = 200;     // a window settled this recently is not repainting
 constexpr auto kPoll = std::chrono::microseconds(250);
 constexpr double kMinReportQuietMs = 0.5; // reports come as the server draws: no read to wait for
-constexpr double kGapMemory = 0.9;        // how much of a movement's gap the next one keeps
+constexpr double kGapMemory = 0.9; // how much of a movement's gap the next one keeps
 
 // What the layer learned of a window: the longest gap between two changes of the movement of
 // one notch or key (a burst of notches is drawn in as many movements as the window takes
@@ -74,15 +74,31 @@ long Since(Clock::time_point start)
     return long(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
-// The window's client area on the screen.
-bool ClientArea(unsigned long window, RECT& area)
+// The window's client area on the screen, while it is viewable.
+bool ViewableClientArea(unsigned long window, RECT& area)
 {
-    POINT origin{};
-    SIZE size{};
-    if (!snap::x11::GetForeignClientArea(window, &origin, &size) || size.cx <= 0 || size.cy <= 0)
+    snap::x11::ForeignWindowFacts facts;
+    if (!snap::x11::GetForeignWindowFacts(window, facts) || !facts.viewable || facts.size.cx <= 0 ||
+        facts.size.cy <= 0)
         return false;
-    area = RECT{origin.x, origin.y, origin.x + size.cx, origin.y + size.cy};
+    area =
+        RECT{facts.origin.x, facts.origin.y, facts.origin.x + facts.size.cx, facts.origin.y + facts.size.cy};
     return true;
+}
+
+// The server's extensions stay what they are for the connection's life: once seen, XTest is
+// not asked for again.
+bool HasXTest()
+{
+    static bool xtest = false;
+    if (!xtest)
+        snap::x11::TrapErrors(
+            [&](Display* d)
+            {
+                int event = 0, error = 0, major = 0, minor = 0;
+                xtest = XTestQueryExtension(d, &event, &error, &major, &minor);
+            });
+    return xtest;
 }
 
 bool ReadScreen(const RECT& r, std::vector<uint32_t>& pixels)
@@ -478,17 +494,8 @@ namespace snap::x11
 {
 bool CanScrollForeignWindow(unsigned long window)
 {
-    // The server's extensions stay what they are for the connection's life: once seen, XTest
-    // is not asked for again.
-    static bool xtest = false;
-    if (!xtest)
-        TrapErrors(
-            [&](Display* d)
-            {
-                int event = 0, error = 0, major = 0, minor = 0;
-                xtest = XTestQueryExtension(d, &event, &error, &major, &minor);
-            });
-    return xtest && IsWindowViewable(window);
+    ForeignWindowFacts facts;
+    return HasXTest() && GetForeignWindowFacts(window, facts) && facts.viewable;
 }
 
 bool ReadSettledPixels(const RECT& r, uint32_t* pixels)
@@ -525,7 +532,7 @@ bool ScrollForeignWindow(unsigned long window, WORD code, int position, bool* mo
         g_habits[window].atEnd = 0;
     if (code == SB_ENDSCROLL)
         ok = true;
-    else if (!CanScrollForeignWindow(window) || !ClientArea(window, area))
+    else if (!HasXTest() || !ViewableClientArea(window, area))
         ok = false;
     else if (code == SB_LINEDOWN || code == SB_LINEUP)
         ok = ScrollLine(window, area, code == SB_LINEDOWN, movedHere);

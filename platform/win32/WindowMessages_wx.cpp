@@ -9,6 +9,7 @@
 #include "platform/win32/Time.h"
 #include "platform/win32/WindowTransport.h"
 #include "platform/win32/detail/ForeignScroll.h"
+#include "platform/win32/detail/ForeignWindowFacts.h"
 #include "platform/win32/detail/WindowCalls.h"
 #include "platform/win32/detail/WindowLoop.h"
 #include "platform/win32/detail/WindowTable.h"
@@ -187,9 +188,8 @@ constexpr DWORD kForeignSendTimeoutMs = 10000;
 // Whether one of our programs published its window's bars or style there (ScrollBar.h).
 bool PublishesScrollBar(unsigned long xid)
 {
-    std::vector<long> values;
-    return snap::x11::GetForeignLongs(xid, "_SNAP_SCROLL_INFO_VERT", values, 5) ||
-           snap::x11::GetForeignLongs(xid, "_SNAP_WINDOW_STYLE", values, 1);
+    snap::x11::ForeignWindowFacts facts;
+    return snap::x11::GetForeignWindowFacts(xid, facts) && facts.publishesScrollBar;
 }
 
 // What another program's window answers: its title, and its size limits from its size

@@ -10,12 +10,16 @@
 #include "platform/win32/DialogBox.h"
 #include "platform/win32/Monitor.h"
 #include "platform/win32/WindowList.h"
+#include "platform/win32/detail/ForeignWindowFacts.h"
 #include "tests/support/RectPrint.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/ForeignWindows.h"
@@ -357,4 +361,76 @@ TEST_F(WindowTree, AnotherProgramsWindowIsResizedInItsPlaceWithinItsHints)
     EXPECT_EQ(Titles(TopLevel()), order) << "kept its place in the stacking order";
     EXPECT_FALSE(SetWindowPos(resizable, HWND_TOPMOST, 0, 0, 10, 10, SWP_NOMOVE));
     EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+}
+
+// What the scrolling of another program's window keeps of it between notches follows the
+// window's changes as the server reports them: the window or an ancestor moved, resized,
+// unmapped, a property of ours published or taken back, the window destroyed.
+TEST_F(WindowTree, ForeignWindowFactsFollowTheChangesOfTheWindowAndItsAncestors)
+{
+    Display* d = x.Connection();
+    const Window a1 = Child(a, 0), a1a = Child(a1, 0);
+    ASSERT_NE(a1a, 0u);
+    const Atom style = XInternAtom(d, "_SNAP_WINDOW_STYLE", False);
+    const long vscroll = 0x00200000;
+    struct Case
+    {
+        const char* change;
+        std::function<void()> make;
+        bool viewable, published;
+        RECT area;
+    };
+    const Case cases[] = {
+        {"none", [] {}, true, false, {115, 115, 135, 135}},
+        {"top-level moved", [&] { XMoveWindow(d, a, 150, 90); }, true, false, {165, 105, 185, 125}},
+        {"parent moved", [&] { XMoveWindow(d, a1, 20, 30); }, true, false, {175, 125, 195, 145}},
+        {"resized", [&] { XResizeWindow(d, a1a, 30, 25); }, true, false, {175, 125, 205, 150}},
+        {"style published",
+         [&]
+         {
+             XChangeProperty(d, a1a, style, XA_CARDINAL, 32, PropModeReplace,
+                             reinterpret_cast<const unsigned char*>(&vscroll), 1);
+         },
+         true,
+         true,
+         {175, 125, 205, 150}},
+        {"style taken back", [&] { XDeleteProperty(d, a1a, style); }, true, false, {175, 125, 205, 150}},
+        {"top-level unmapped", [&] { XUnmapWindow(d, a); }, false, false, {175, 125, 205, 150}},
+        {"top-level mapped again", [&] { XMapWindow(d, a); }, true, false, {175, 125, 205, 150}},
+    };
+    const unsigned long window = a1a;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        // Asked first, so that the change comes to facts already known.
+        snap::x11::ForeignWindowFacts facts;
+        ASSERT_TRUE(snap::x11::GetForeignWindowFacts(window, facts));
+        c.make();
+        XSync(d, False);
+        // The report travels on a connection of the layer's own: it is let arrive.
+        bool seen = false;
+        for (int tries = 0; tries < 200 && !seen; ++tries)
+        {
+            ASSERT_TRUE(snap::x11::GetForeignWindowFacts(window, facts));
+            const RECT area{facts.origin.x, facts.origin.y, facts.origin.x + facts.size.cx,
+                            facts.origin.y + facts.size.cy};
+            seen = facts.viewable == c.viewable && facts.publishesScrollBar == c.published && area == c.area;
+            if (!seen)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(seen) << "viewable " << facts.viewable << ", published " << facts.publishesScrollBar
+                          << ", area at " << facts.origin.x << "," << facts.origin.y << " of "
+                          << facts.size.cx << "x" << facts.size.cy;
+    }
+    XDestroyWindow(d, a1a);
+    XSync(d, False);
+    bool gone = false;
+    for (int tries = 0; tries < 200 && !gone; ++tries)
+    {
+        snap::x11::ForeignWindowFacts facts;
+        gone = !snap::x11::GetForeignWindowFacts(window, facts);
+        if (!gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(gone) << "a destroyed window still has facts";
 }
