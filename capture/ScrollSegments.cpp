@@ -277,13 +277,20 @@ StepSegments LineCompare(const std::vector<COLORREF>& markers, const std::vector
 {
     StepSegments segments;
     const size_t n = std::min(markers.size(), column.size());
+    // The rows of each marker colour in order, so that a row is matched only against the rows
+    // of its colour (one each, but a display of fewer colours may repeat them), not with every
+    // row below it.
+    std::vector<std::pair<COLORREF, size_t>> rowsOf(markers.size());
+    for (size_t j = 0; j < markers.size(); ++j)
+        rowsOf[j] = {markers[j], j};
+    std::sort(rowsOf.begin(), rowsOf.end());
     for (size_t i = 0; i < n; ++i)
     {
         int best = 0, shift = -1;
-        for (size_t j = i; j < markers.size(); ++j)
+        for (auto at = std::lower_bound(rowsOf.begin(), rowsOf.end(), std::pair{column[i], i});
+             at != rowsOf.end() && at->first == column[i]; ++at)
         {
-            if (markers[j] != column[i])
-                continue;
+            const size_t j = at->second;
             int run = 1;
             while (j + size_t(run) < markers.size() && i + size_t(run) < n &&
                    markers[j + size_t(run)] == column[i + size_t(run)])
