@@ -12,6 +12,7 @@
 // Usage: scroll_xterm_bench [lines]
 #include "capture/ScrollCapture.h"
 #include "framework/ProgramOptions.h"
+#include "platform/win32/SimulatedInput.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowList.h"
 #include "tests/support/ChildProcess.h"
@@ -159,6 +160,10 @@ int main(int argc, char** argv)
     if (capture.ChooseWrapper() != 1)
         return 1;
     const RECT view = capture.GetScrollAreaRect();
+    // The pointer rests over the view, where the user's click picked the window, for the
+    // capture as for the bare steps.
+    const POINT centre{(view.left + view.right) / 2, (view.top + view.bottom) / 2};
+    SetCursorPos(centre.x, centre.y);
 
     // Run's parts, each timed.
     auto start = std::chrono::steady_clock::now();
@@ -173,7 +178,6 @@ int main(int argc, char** argv)
     Display* d = XOpenDisplay(nullptr);
     if (!d)
         return 1;
-    XTestFakeMotionEvent(d, -1, (view.left + view.right) / 2, (view.top + view.bottom) / 2, CurrentTime);
     int steps = 0;
     double bareToStart = 0, bareStepping = 0, bareSteps = 0;
     {
