@@ -76,8 +76,14 @@ void CStitchedRows::TouchAhead()
 void CStitchedRows::Reach(size_t end)
 {
     std::unique_lock lock(m_lock);
-    m_wanted = std::max(m_wanted, std::min(m_bytes, end + kAheadBytes));
-    m_changed.notify_all();
+    // The helper is woken only once the rows have used half its lead, or caught up with it:
+    // waking a thread on another core costs about as much as copying a step's rows.
+    const size_t wanted = std::min(m_bytes, end + kAheadBytes);
+    if (m_touched < end || m_wanted < std::min(m_bytes, end + kAheadBytes / 2))
+    {
+        m_wanted = std::max(m_wanted, wanted);
+        m_changed.notify_all();
+    }
     m_changed.wait(lock, [&] { return m_touched >= end || m_stop; });
 }
 
