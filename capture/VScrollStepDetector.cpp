@@ -75,15 +75,8 @@ bool ReadView(CxImage& image, const RECT& view)
         if (!image.CreateOver(DWORD(w), DWORD(h), std::move(memory)))
             return false;
     }
-    auto* pixels = reinterpret_cast<uint32_t*>(image.GetDIBBits());
-    if (!snap::ReadScreenPixels(view, pixels))
-        return false;
-    // A screen pixel has no alpha: its fourth byte is whatever the X server kept there, and
-    // must not tell equal rows apart.
-    const size_t count = size_t(w) * size_t(h);
-    for (size_t i = 0; i < count; ++i)
-        pixels[i] &= 0x00FFFFFFu;
-    return true;
+    // The pixels have no alpha (0x00RRGGBB), which would tell equal rows apart.
+    return snap::ReadScreenPixels(view, reinterpret_cast<uint32_t*>(image.GetDIBBits()));
 }
 } // namespace
 

@@ -39,7 +39,15 @@ namespace snap
 bool ReadScreenPixels(const RECT& r, uint32_t* pixels)
 {
     // Right after another program's window settled, the settle's own read serves.
-    return (pixels && snap::x11::ReadSettledPixels(r, pixels)) || CopyScreenPixels(r, pixels, false);
+    if (pixels && snap::x11::ReadSettledPixels(r, pixels))
+        return true;
+    if (!CopyScreenPixels(r, pixels, false))
+        return false;
+    // A screen pixel has no alpha: its fourth byte is whatever the X server kept there.
+    const size_t count = size_t(r.right - r.left) * size_t(r.bottom - r.top);
+    for (size_t i = 0; i < count; ++i)
+        pixels[i] &= 0x00FFFFFFu;
+    return true;
 }
 
 bool PaintScreenPixels(const RECT& r, uint32_t* pixels)

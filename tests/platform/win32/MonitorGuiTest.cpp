@@ -301,10 +301,8 @@ TEST_F(TwoMonitors, PaintedPixelsLandWhereWindowsCoordinatesPutThem)
         for (int col = 0; col < 5; ++col)
             EXPECT_EQ(XGetPixel(image, col, y) & 0xFFFFFFu, painted[size_t(y * 5 + col)]) << col << "," << y;
     XDestroyImage(image);
-    // A read gives the fourth byte as the server kept it.
+    // A read gives no fourth byte, whatever the server kept there.
     std::vector<uint32_t> read(10, 0);
     ASSERT_TRUE(snap::ReadScreenPixels(patch, read.data()));
-    for (uint32_t& pixel : read)
-        pixel &= 0xFFFFFFu;
     EXPECT_EQ(read, painted);
 }
