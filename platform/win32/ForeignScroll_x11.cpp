@@ -20,6 +20,7 @@
 #include <cstring>
 #include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace snap::detail
@@ -107,6 +108,15 @@ bool ReadScreen(const RECT& r, std::vector<uint32_t>& pixels)
     return snap::ReadScreenPixels(r, pixels.data());
 }
 
+// pixels becomes the area as the screen shows it, and the server's reports count from the read
+// on.
+bool MarkAndRead(const RECT& area, std::vector<uint32_t>& pixels)
+{
+    pixels.resize(size_t(area.right - area.left) * size_t(area.bottom - area.top));
+    RECT before{};
+    return snap::x11::MarkAndReadScreen(area, before, pixels.data()) || ReadScreen(area, pixels);
+}
+
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -161,9 +171,7 @@ bool SettleByReports(Habits& habits, const RECT& area, std::vector<uint32_t>& la
         {
             // Counted from here, what is drawn after the read is read again before the next
             // input.
-            RECT before{};
-            snap::x11::MarkScreenDamage(area, before);
-            if (!ReadScreen(area, now))
+            if (!MarkAndRead(area, now))
                 return changed;
             read = true;
             continue;
@@ -214,6 +222,10 @@ bool ReadChanges(const RECT& area, RECT& shown, std::vector<uint32_t>& pixels)
 // the next input's before, and what reads of the screen inside it take.
 RECT g_shown{};
 std::vector<uint32_t> g_settled;
+// When a settle ended with the window seen to stay as g_settled shows it: the read that comes
+// straight after takes that picture as it is.
+Clock::time_point g_settledAt{};
+constexpr auto kStraightAfter = std::chrono::milliseconds(1);
 
 // Waits until the area has settled after input; true when it moved.
 bool Settle(unsigned long window, const RECT& area, std::vector<uint32_t>& last, bool burst)
@@ -361,6 +373,7 @@ bool PlayAndSettle(unsigned long window, const RECT& area, Play play, bool& move
         return false;
     moved = Settle(window, area, before, burst);
     shown = area;
+    g_settledAt = snap::x11::ScreenDamageWatched() ? Clock::now() : Clock::time_point{};
     return true;
 }
 
@@ -505,12 +518,18 @@ bool ReadSettledPixels(const RECT& r, uint32_t* pixels)
     if (IsRectEmpty(&area) || !ScreenDamageWatched() || !IntersectRect(&inside, &r, &area) ||
         !EqualRect(&inside, &r))
         return false;
-    const bool read = ReadChanges(area, g_shown, g_settled);
-    // Only a settle waits for every drawing.
-    StopScreenDamageReports();
-    if (!read)
-        return false;
-    g_shown = area;
+    const bool straightAfter =
+        Clock::now() - std::exchange(g_settledAt, Clock::time_point{}) < kStraightAfter &&
+        !OwnScreenDrawingNoted();
+    if (!straightAfter)
+    {
+        const bool read = ReadChanges(area, g_shown, g_settled);
+        // Only a settle waits for every drawing.
+        StopScreenDamageReports();
+        if (!read)
+            return false;
+        g_shown = area;
+    }
     const int w = area.right - area.left, partW = r.right - r.left;
     for (int y = r.top; y < r.bottom; ++y)
         std::copy_n(&g_settled[size_t(y - area.top) * size_t(w) + size_t(r.left - area.left)], partW,

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cstring>
 #include <cwchar>
+#include <map>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <vector>
@@ -423,6 +424,37 @@ HDC MakeScreenDc(const wchar_t* device)
     }
     std::lock_guard guard(Lock());
     return AddDc(std::move(dc));
+}
+bool ReadRootShared(Display* d, const RECT& root, uint32_t* pixels, unsigned long& readRequest)
+{
+    const int w = root.right - root.left, h = root.bottom - root.top;
+    if (!d || !pixels || w <= 0 || h <= 0 || !g_useShm)
+        return false;
+    // One image for each connection that asks, for the life of the process.
+    static auto* images = new std::map<Display*, SharedImage*>;
+    SharedImage*& image = (*images)[d];
+    if (!image)
+        image = new SharedImage;
+    XImage* shared = image->Get(d, w, h);
+    if (!shared || !IsBgrx(shared))
+        return false;
+    const int fullW = shared->width, fullH = shared->height, fullLine = shared->bytes_per_line;
+    shared->width = w;
+    shared->height = h;
+    shared->bytes_per_line = w * 4;
+    readRequest = NextRequest(d);
+    const bool ok = XShmGetImage(d, DefaultRootWindow(d), shared, root.left, root.top, AllPlanes);
+    shared->width = fullW;
+    shared->height = fullH;
+    shared->bytes_per_line = fullLine;
+    if (!ok)
+        return false;
+    // The fourth byte is whatever the server kept there: the pixels have no alpha.
+    const auto* read = reinterpret_cast<const uint32_t*>(shared->data);
+    const size_t count = size_t(w) * size_t(h);
+    for (size_t i = 0; i < count; ++i)
+        pixels[i] = read[i] & 0x00FFFFFFu;
+    return true;
 }
 } // namespace snap::gdi
 

@@ -1,6 +1,7 @@
 #include "platform/win32/detail/ScreenDamage.h"
 
 #include "platform/win32/Gdi.h"
+#include "platform/win32/detail/ScreenDc.h"
 #include "platform/win32/detail/X11Display.h"
 #include "platform/win32/detail/X11Monitors.h"
 
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <poll.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -82,10 +84,31 @@ bool Note(DamageWatch& w, const XEvent& event)
     return report.damage == w.drawing;
 }
 
+// What the layer's own connection drew since the last mark counts as changed now.
+void TakeOwnDrawing(DamageWatch& w)
+{
+    std::lock_guard lock(g_ownLock);
+    UnionRect(&w.changed, &w.changed, &g_ownDrawing);
+    g_ownDrawing = RECT{};
+}
+
 RECT OnRoot(const RECT& area)
 {
     const POINT origin = snap::x11::ScreenOrigin();
     return RECT{area.left + origin.x, area.top + origin.y, area.right + origin.x, area.bottom + origin.y};
+}
+
+// The changes inside area: root coordinates in, screen coordinates out.
+RECT ChangedInside(const RECT& changes, const RECT& area)
+{
+    RECT changed{};
+    const RECT root = OnRoot(area);
+    if (IntersectRect(&changed, &changes, &root))
+    {
+        const POINT origin = snap::x11::ScreenOrigin();
+        OffsetRect(&changed, -origin.x, -origin.y);
+    }
+    return changed;
 }
 } // namespace
 
@@ -103,11 +126,7 @@ bool MarkScreenDamage(const RECT& area, RECT& changed)
     Display* d = w.display;
     if (!d)
         return false;
-    {
-        std::lock_guard lock(g_ownLock);
-        UnionRect(&w.changed, &w.changed, &g_ownDrawing);
-        g_ownDrawing = RECT{};
-    }
+    TakeOwnDrawing(w);
     // Emptied first: what is drawn from then on is reported again, in this call when the
     // server did it before the round trip below, else in the next.
     XDamageSubtract(d, w.changes, 0, 0);
@@ -120,14 +139,56 @@ bool MarkScreenDamage(const RECT& area, RECT& changed)
         XNextEvent(d, &event);
         Note(w, event);
     }
-    const RECT root = OnRoot(area);
-    if (IntersectRect(&changed, &w.changed, &root))
-    {
-        const POINT origin = ScreenOrigin();
-        OffsetRect(&changed, -origin.x, -origin.y);
-    }
+    changed = ChangedInside(w.changed, area);
     w.changed = RECT{};
     return true;
+}
+
+bool MarkAndReadScreen(const RECT& area, RECT& changed, uint32_t* pixels)
+{
+    changed = RECT{};
+    DamageWatch& w = Watch();
+    Display* d = w.display;
+    if (!d)
+        return false;
+    TakeOwnDrawing(w);
+    // The server stamps each report with the last request of ours that it had done: a report
+    // stamped with the read or a later one tells of drawing that the read does not hold.
+    const unsigned long subtracted = NextRequest(d);
+    XDamageSubtract(d, w.changes, 0, 0);
+    if (!w.drawing)
+        w.drawing = XDamageCreate(d, DefaultRootWindow(d), XDamageReportRawRectangles);
+    unsigned long read = 0;
+    const bool ok = gdi::ReadRootShared(d, OnRoot(area), pixels, read);
+    if (!ok)
+        XSync(d, False);
+    RECT before{}, since{};
+    std::vector<XEvent> later;
+    while (XPending(d) > 0)
+    {
+        XEvent event;
+        XNextEvent(d, &event);
+        if (event.type != w.eventBase + XDamageNotify)
+            continue;
+        const auto& report = reinterpret_cast<const XDamageNotifyEvent&>(event);
+        if (report.damage == w.changes)
+        {
+            // A change after the subtraction may grow inside its box later on without another
+            // report: the next mark holds the box.
+            const RECT box{report.area.x, report.area.y, report.area.x + int(report.area.width),
+                           report.area.y + int(report.area.height)};
+            RECT& into = report.serial < subtracted ? before : since;
+            UnionRect(&into, &into, &box);
+        }
+        else if (ok && report.damage == w.drawing && report.serial >= read)
+            later.push_back(event);
+    }
+    for (auto event = later.rbegin(); event != later.rend(); ++event)
+        XPutBackEvent(d, &*event);
+    UnionRect(&before, &before, &w.changed);
+    changed = ChangedInside(before, area);
+    w.changed = since;
+    return ok;
 }
 
 void NoteOwnScreenDrawing(const RECT& area)
@@ -137,6 +198,12 @@ void NoteOwnScreenDrawing(const RECT& area)
     const RECT root = OnRoot(area);
     std::lock_guard lock(g_ownLock);
     UnionRect(&g_ownDrawing, &g_ownDrawing, &root);
+}
+
+bool OwnScreenDrawingNoted()
+{
+    std::lock_guard lock(g_ownLock);
+    return !IsRectEmpty(&g_ownDrawing);
 }
 
 void StopScreenDamageReports()

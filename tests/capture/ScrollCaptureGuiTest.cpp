@@ -15,6 +15,7 @@
 #include "platform/win32/detail/ForeignScroll.h"
 #include "platform/win32/detail/ScreenDamage.h"
 #include "platform/win32/detail/WindowTable.h"
+#include "platform/win32/detail/X11Display.h"
 #include "tests/fixtures/scroll-window/ScrollDocument.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RectPrint.h"
@@ -332,6 +333,33 @@ TEST_F(ScrollCaptureGui, OwnDrawingIsMarkedChangedWithoutTheServersReport)
     EXPECT_EQ(changed, (RECT{150, 160, 151, 300}));
     ASSERT_TRUE(snap::x11::MarkScreenDamage(area, changed));
     EXPECT_TRUE(IsRectEmpty(&changed)) << changed;
+    snap::x11::StopScreenDamageReports();
+}
+
+// A mark and a read in one round trip: what was drawn before the read is in its pixels and
+// reported no more; what is drawn after it is reported.
+TEST_F(ScrollCaptureGui, MarkAndReadHoldsWhatWasDrawnBeforeAndReportsWhatCameAfter)
+{
+    const RECT area{100, 100, 300, 300}, patch{150, 160, 160, 170};
+    RECT changed{};
+    // Every drawing is reported from here on.
+    ASSERT_TRUE(snap::x11::MarkScreenDamage(area, changed));
+    std::vector<uint32_t> painted(100, 0x00123456u);
+    ASSERT_TRUE(snap::PaintScreenPixels(patch, painted.data()));
+    // Drawn by the server before the read is asked for.
+    snap::x11::TrapErrors([](Display*) {});
+    std::vector<uint32_t> read(200 * 200, 0), screen(200 * 200, 0);
+    ASSERT_TRUE(snap::x11::MarkAndReadScreen(area, changed, read.data()));
+    EXPECT_EQ(changed, patch);
+    const auto soon = [] { return std::chrono::steady_clock::now() + std::chrono::milliseconds(300); };
+    EXPECT_FALSE(snap::x11::WaitForScreenDamage(area, soon()));
+    ASSERT_TRUE(snap::ReadScreenPixels(area, screen.data()));
+    EXPECT_EQ(read, screen);
+    EXPECT_EQ(read[size_t(165 - 100) * 200 + size_t(155 - 100)], 0x00123456u);
+    ASSERT_TRUE(snap::PaintScreenPixels(patch, painted.data()));
+    EXPECT_TRUE(snap::x11::WaitForScreenDamage(area, soon()));
+    ASSERT_TRUE(snap::x11::MarkScreenDamage(area, changed));
+    EXPECT_EQ(changed, patch);
     snap::x11::StopScreenDamageReports();
 }
 

@@ -42,7 +42,8 @@ bool CanScrollForeignWindow(unsigned long window);
 bool ScrollForeignWindow(unsigned long window, WORD code, int position, bool* moved = nullptr);
 // Reads the rectangle into pixels (width x height, as ReadScreenPixels) from the picture that
 // the last settle read, when the rectangle lies inside the area settled and the server reports
-// every drawing (only what it reports drawn there since is read from the screen); false
-// otherwise, pixels untouched.
+// every drawing (only what it reports drawn there since is read from the screen; the first
+// read straight after the settle, with nothing of ours drawn between, takes the picture as
+// the settle has just seen it stay); false otherwise, pixels untouched.
 bool ReadSettledPixels(const RECT& r, uint32_t* pixels);
 } // namespace snap::x11

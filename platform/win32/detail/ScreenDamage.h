@@ -9,6 +9,7 @@
 #include "platform/win32/WinTypes.h"
 
 #include <chrono>
+#include <cstdint>
 
 namespace snap::x11
 {
@@ -19,10 +20,17 @@ bool ScreenDamageWatched();
 // counted anew from here. From now on every drawing is reported to WaitForScreenDamage too,
 // until StopScreenDamageReports. False when the server reports no changes.
 bool MarkScreenDamage(const RECT& area, RECT& changed);
+// MarkScreenDamage and a read of area's pixels (width x height, 0x00RRGGBB, as
+// ReadScreenPixels) in one round trip: the drawing that the read holds is reported no more, what
+// came after it still is. False, pixels untouched but the changes marked, where the server
+// shares no memory with the layer or keeps other pixels, or the read failed.
+bool MarkAndReadScreen(const RECT& area, RECT& changed, uint32_t* pixels);
 // Drawing of the layer's own connection (PaintScreenPixels), counted as a change from now on:
 // the next mark holds it although the server may not have reported it yet (a read of the screen
 // that follows on that connection sees it). Any thread.
 void NoteOwnScreenDrawing(const RECT& area);
+// Whether the layer's own connection drew since the last mark.
+bool OwnScreenDrawingNoted();
 // Waits until a drawing inside area is reported, or until the time; true when one came.
 bool WaitForScreenDamage(const RECT& area, std::chrono::steady_clock::time_point until);
 void StopScreenDamageReports();

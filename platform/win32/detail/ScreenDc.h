@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct _XDisplay;
+
 namespace snap::gdi
 {
 // A DC over the X server's root window: device null for the whole screen in Windows'
@@ -16,4 +18,10 @@ HDC MakeScreenDc(const wchar_t* device);
 // every 24-bit colour as it is (32-bit BGRX pixels), so that what the screen took is what was
 // put. False, nothing drawn, on any other server or without one.
 bool PutScreenPixelsExactly(const RECT& r, const uint32_t* pixels);
+// Reads the rectangle root (root coordinates) into pixels (0x00RRGGBB, width x height)
+// through a shared image of its own attached to display, a connection of the layer other than
+// its main one, that grows to the largest read so far; readRequest becomes the number of the
+// read's request. False, pixels untouched, where the server shares no memory with the
+// process, keeps other pixels than 32-bit BGRX or fails the read. The caller locks display.
+bool ReadRootShared(_XDisplay* display, const RECT& root, uint32_t* pixels, unsigned long& readRequest);
 } // namespace snap::gdi
