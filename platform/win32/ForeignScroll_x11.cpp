@@ -41,7 +41,10 @@ constexpr long kMaxSettleMs = 3000; // a window that never stops changing
 constexpr long kRecentMs = 200;     // a window settled this recently is not repainting
 constexpr auto kPoll = std::chrono::microseconds(250);
 constexpr double kMinReportQuietMs = 0.5; // reports come as the server draws: no read to wait for
-constexpr double kGapMemory = 0.9; // how much of a movement's gap the next one keeps
+constexpr double kGapMemory = 0.9;        // how much of a movement's gap the next one keeps
+// The reports of one drawing come microseconds apart: once a window's gaps are known, the read
+// waits for a pause of a few of them, no shorter than this.
+constexpr double kMinReadPauseMs = 0.2;
 
 // What the layer learned of a window: the longest gap between two changes of the movement of
 // one notch or key (a burst of notches is drawn in as many movements as the window takes
@@ -135,6 +138,10 @@ bool SettleByReports(Habits& habits, const RECT& area, std::vector<uint32_t>& la
     bool reported = false, read = false, changed = false;
     Clock::time_point reportedAt{};
     double gap = 0, firstReport = 0;
+    // A drawing that pauses longer costs one more read; a burst's are not known.
+    const double pause = burst || habits.reportGapMs < 0
+                             ? kMinReportQuietMs
+                             : std::clamp(4 * habits.reportGapMs, kMinReadPauseMs, kMinReportQuietMs);
     for (;;)
     {
         // A burst's own gaps serve: one that seems to have settled too early costs one more
@@ -152,7 +159,7 @@ bool SettleByReports(Habits& habits, const RECT& area, std::vector<uint32_t>& la
         };
         Clock::time_point until = changed ? giveUp : noMove;
         if (reported)
-            until = read ? after(quiet) : after(std::min(quiet, kMinReportQuietMs));
+            until = read ? after(quiet) : after(std::min(quiet, pause));
         if (snap::x11::WaitForScreenDamage(area, std::min(until, giveUp)))
         {
             const Clock::time_point at = Clock::now();
