@@ -9,6 +9,7 @@
 #include "platform/win32/ScreenPixels.h"
 #include "platform/win32/ScrollBar.h"
 #include "platform/win32/SimulatedInput.h"
+#include "platform/win32/detail/PlayedInput.h"
 #include "platform/win32/detail/ScreenDamage.h"
 #include "platform/win32/detail/X11Display.h"
 #include "platform/win32/detail/X11Monitors.h"
@@ -306,7 +307,8 @@ bool PlayWheel(const RECT& area, int notches)
     wheel.type = INPUT_MOUSE;
     wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
     wheel.mi.mouseData = DWORD(-120 * notches);
-    const bool played = SendInput(1, &wheel, sizeof(INPUT)) == 1;
+    // The settle waits for what the notch draws: the server need not answer first.
+    const bool played = snap::x11::SendInputWithoutWaiting(1, &wheel) == 1;
     if (moveThere)
         PutPointer(pointer);
     return played;

@@ -5,6 +5,7 @@
 #include "platform/win32/HotKey.h"
 #include "platform/win32/Keyboard.h"
 #include "platform/win32/SystemMetrics.h"
+#include "platform/win32/detail/PlayedInput.h"
 #include "platform/win32/detail/X11Display.h"
 
 #include <X11/XKBlib.h>
@@ -221,7 +222,9 @@ BOOL ClipCursor(const RECT* rect)
     return TRUE;
 }
 
-UINT SendInput(UINT count, LPINPUT inputs, int size)
+namespace
+{
+UINT Play(UINT count, LPINPUT inputs, int size, bool wait)
 {
     if (size != int(sizeof(INPUT)) || (count && !inputs))
     {
@@ -248,8 +251,22 @@ UINT SendInput(UINT count, LPINPUT inputs, int size)
             break;
         }
     }
-    XSync(d, False);
+    if (wait)
+        XSync(d, False);
+    else
+        XFlush(d);
     return played;
+}
+} // namespace
+
+UINT SendInput(UINT count, LPINPUT inputs, int size)
+{
+    return Play(count, inputs, size, true);
+}
+
+UINT snap::x11::SendInputWithoutWaiting(UINT count, LPINPUT inputs)
+{
+    return Play(count, inputs, int(sizeof(INPUT)), false);
 }
 
 SHORT GetAsyncKeyState(int virtualKey)
