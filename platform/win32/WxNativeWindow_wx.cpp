@@ -1,5 +1,7 @@
 // GTK's side of a wx window: its X window, for requests to the window manager, and the
 // keyboard focus of windows that no window manager focuses.
+#include "platform/win32/detail/X11Display.h"
+
 #include <functional>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -41,7 +43,12 @@ unsigned long NativeWindowId(wxWindow* window)
 // server and been answered.
 void SyncWxDisplay()
 {
-    if (GdkDisplay* display = gdk_display_get_default())
+    // Only when GTK has asked anything that the server has not answered yet: a scrolling
+    // capture asks before every notch.
+    GdkDisplay* display = gdk_display_get_default();
+    if (display && GDK_IS_X11_DISPLAY(display))
+        snap::x11::SyncPending(gdk_x11_display_get_xdisplay(display));
+    else if (display)
         gdk_display_sync(display);
 }
 
