@@ -118,7 +118,12 @@ bool MarkAndRead(const RECT& area, std::vector<uint32_t>& pixels)
 {
     pixels.resize(size_t(area.right - area.left) * size_t(area.bottom - area.top));
     RECT before{};
-    return snap::x11::MarkAndReadScreen(area, before, pixels.data()) || ReadScreen(area, pixels);
+    if (snap::x11::MarkAndReadScreen(area, before, pixels.data()))
+        return true;
+    // Marked already, unless the area reaches past the screen: marking again only moves the
+    // mark closer to the read.
+    snap::x11::MarkScreenDamage(area, before);
+    return ReadScreen(area, pixels);
 }
 
 double Ms(Clock::duration d)

@@ -149,7 +149,10 @@ bool MarkAndReadScreen(const RECT& area, RECT& changed, uint32_t* pixels)
     changed = RECT{};
     DamageWatch& w = Watch();
     Display* d = w.display;
-    if (!d)
+    const RECT root = OnRoot(area);
+    // The server refuses a read of the root that reaches past its edges.
+    if (!d || root.left < 0 || root.top < 0 || root.right > DisplayWidth(d, DefaultScreen(d)) ||
+        root.bottom > DisplayHeight(d, DefaultScreen(d)))
         return false;
     TakeOwnDrawing(w);
     // The server stamps each report with the last request of ours that it had done: a report
@@ -159,7 +162,7 @@ bool MarkAndReadScreen(const RECT& area, RECT& changed, uint32_t* pixels)
     if (!w.drawing)
         w.drawing = XDamageCreate(d, DefaultRootWindow(d), XDamageReportRawRectangles);
     unsigned long read = 0;
-    const bool ok = gdi::ReadRootShared(d, OnRoot(area), pixels, read);
+    const bool ok = gdi::ReadRootShared(d, root, pixels, read);
     if (!ok)
         XSync(d, False);
     RECT before{}, since{};

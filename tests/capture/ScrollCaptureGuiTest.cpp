@@ -10,6 +10,7 @@
 #include "platform/win32/ScreenPixels.h"
 #include "platform/win32/ScrollBar.h"
 #include "platform/win32/SimulatedInput.h"
+#include "platform/win32/SystemMetrics.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowList.h"
 #include "platform/win32/detail/ForeignScroll.h"
@@ -360,6 +361,9 @@ TEST_F(ScrollCaptureGui, MarkAndReadHoldsWhatWasDrawnBeforeAndReportsWhatCameAft
     EXPECT_TRUE(snap::x11::WaitForScreenDamage(area, soon()));
     ASSERT_TRUE(snap::x11::MarkScreenDamage(area, changed));
     EXPECT_EQ(changed, patch);
+    // The server refuses a read past the screen's edge, which is not asked of it.
+    const int right = GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    EXPECT_FALSE(snap::x11::MarkAndReadScreen(RECT{right - 10, 100, right + 10, 120}, changed, read.data()));
     snap::x11::StopScreenDamageReports();
 }
 

@@ -22,8 +22,9 @@ bool ScreenDamageWatched();
 bool MarkScreenDamage(const RECT& area, RECT& changed);
 // MarkScreenDamage and a read of area's pixels (width x height, 0x00RRGGBB, as
 // ReadScreenPixels) in one round trip: the drawing that the read holds is reported no more, what
-// came after it still is. False, pixels untouched but the changes marked, where the server
-// shares no memory with the layer or keeps other pixels, or the read failed.
+// came after it still is. False, nothing marked, for an area that reaches past the screen's
+// edges; false, pixels untouched but the changes marked, where the server shares no memory
+// with the layer or keeps other pixels, or the read failed.
 bool MarkAndReadScreen(const RECT& area, RECT& changed, uint32_t* pixels);
 // Drawing of the layer's own connection (PaintScreenPixels), counted as a change from now on:
 // the next mark holds it although the server may not have reported it yet (a read of the screen
