@@ -118,10 +118,8 @@ bool MarkAndRead(const RECT& area, std::vector<uint32_t>& pixels)
 {
     pixels.resize(size_t(area.right - area.left) * size_t(area.bottom - area.top));
     RECT before{};
-    if (snap::x11::MarkAndReadScreen(area, before, pixels.data()))
+    if (snap::x11::MarkAndReadScreen(area, before, area, pixels.data()))
         return true;
-    // Marked already, unless the area reaches past the screen: marking again only moves the
-    // mark closer to the read.
     snap::x11::MarkScreenDamage(area, before);
     return ReadScreen(area, pixels);
 }
@@ -212,22 +210,40 @@ bool SettleByReports(Habits& habits, const RECT& area, std::vector<uint32_t>& la
 // mostly).
 bool ReadChanges(const RECT& area, RECT& shown, std::vector<uint32_t>& pixels)
 {
-    RECT changed{};
     const int w = area.right - area.left;
-    const bool known = snap::x11::MarkScreenDamage(area, changed) && EqualRect(&shown, &area) &&
-                       pixels.size() == size_t(w) * size_t(area.bottom - area.top);
+    const bool known =
+        EqualRect(&shown, &area) && pixels.size() == size_t(w) * size_t(area.bottom - area.top);
     shown = RECT{};
     if (!known)
-        return ReadScreen(area, pixels);
-    if (IsRectEmpty(&changed))
-        return true;
+        return MarkAndRead(area, pixels);
     static std::vector<uint32_t> part;
+    const auto put = [&](const RECT& r)
+    {
+        const int partW = r.right - r.left;
+        for (int y = r.top; y < r.bottom; ++y)
+            std::copy_n(&part[size_t(y - r.top) * size_t(partW)], partW,
+                        &pixels[size_t(y - area.top) * size_t(w) + size_t(r.left - area.left)]);
+    };
+    // What the layer drew there itself (the markers, mostly) is read in the mark's round trip.
+    RECT changed{}, own{};
+    const RECT drawn = snap::x11::OwnScreenDrawing();
+    bool ownRead = false;
+    if (IntersectRect(&own, &drawn, &area))
+    {
+        part.resize(size_t(own.right - own.left) * size_t(own.bottom - own.top));
+        ownRead = snap::x11::MarkAndReadScreen(area, changed, own, part.data());
+        if (ownRead)
+            put(own);
+    }
+    if (!ownRead && !snap::x11::MarkScreenDamage(area, changed))
+        return ReadScreen(area, pixels);
+    RECT withOwn{};
+    UnionRect(&withOwn, &changed, &own);
+    if (IsRectEmpty(&changed) || (ownRead && EqualRect(&withOwn, &own)))
+        return true;
     if (!ReadScreen(changed, part))
         return false;
-    const int partW = changed.right - changed.left;
-    for (int y = changed.top; y < changed.bottom; ++y)
-        std::copy_n(&part[size_t(y - changed.top) * size_t(partW)], partW,
-                    &pixels[size_t(y - area.top) * size_t(w) + size_t(changed.left - area.left)]);
+    put(changed);
     return true;
 }
 
@@ -532,9 +548,10 @@ bool ReadSettledPixels(const RECT& r, uint32_t* pixels)
     if (IsRectEmpty(&area) || !ScreenDamageWatched() || !IntersectRect(&inside, &r, &area) ||
         !EqualRect(&inside, &r))
         return false;
+    const RECT ownDrawing = OwnScreenDrawing();
     const bool straightAfter =
         Clock::now() - std::exchange(g_settledAt, Clock::time_point{}) < kStraightAfter &&
-        !OwnScreenDrawingNoted();
+        IsRectEmpty(&ownDrawing);
     if (!straightAfter)
     {
         const bool read = ReadChanges(area, g_shown, g_settled);

@@ -144,14 +144,16 @@ bool MarkScreenDamage(const RECT& area, RECT& changed)
     return true;
 }
 
-bool MarkAndReadScreen(const RECT& area, RECT& changed, uint32_t* pixels)
+bool MarkAndReadScreen(const RECT& area, RECT& changed, const RECT& part, uint32_t* pixels)
 {
     changed = RECT{};
     DamageWatch& w = Watch();
     Display* d = w.display;
-    const RECT root = OnRoot(area);
+    const RECT root = OnRoot(part);
+    RECT inside{};
     // The server refuses a read of the root that reaches past its edges.
-    if (!d || root.left < 0 || root.top < 0 || root.right > DisplayWidth(d, DefaultScreen(d)) ||
+    if (!d || !IntersectRect(&inside, &part, &area) || !EqualRect(&inside, &part) || root.left < 0 ||
+        root.top < 0 || root.right > DisplayWidth(d, DefaultScreen(d)) ||
         root.bottom > DisplayHeight(d, DefaultScreen(d)))
         return false;
     TakeOwnDrawing(w);
@@ -186,12 +188,18 @@ bool MarkAndReadScreen(const RECT& area, RECT& changed, uint32_t* pixels)
         else if (ok && report.damage == w.drawing && report.serial >= read)
             later.push_back(event);
     }
+    UnionRect(&before, &before, &w.changed);
+    if (!ok)
+    {
+        // Nothing is taken as marked: the next mark tells all that changed since the last.
+        UnionRect(&w.changed, &before, &since);
+        return false;
+    }
     for (auto event = later.rbegin(); event != later.rend(); ++event)
         XPutBackEvent(d, &*event);
-    UnionRect(&before, &before, &w.changed);
     changed = ChangedInside(before, area);
     w.changed = since;
-    return ok;
+    return true;
 }
 
 void NoteOwnScreenDrawing(const RECT& area)
@@ -203,10 +211,16 @@ void NoteOwnScreenDrawing(const RECT& area)
     UnionRect(&g_ownDrawing, &g_ownDrawing, &root);
 }
 
-bool OwnScreenDrawingNoted()
+RECT OwnScreenDrawing()
 {
     std::lock_guard lock(g_ownLock);
-    return !IsRectEmpty(&g_ownDrawing);
+    RECT drawn = g_ownDrawing;
+    if (!IsRectEmpty(&drawn))
+    {
+        const POINT origin = ScreenOrigin();
+        OffsetRect(&drawn, -origin.x, -origin.y);
+    }
+    return drawn;
 }
 
 void StopScreenDamageReports()

@@ -338,7 +338,7 @@ TEST_F(ScrollCaptureGui, OwnDrawingIsMarkedChangedWithoutTheServersReport)
 }
 
 // A mark and a read in one round trip: what was drawn before the read is in its pixels and
-// reported no more; what is drawn after it is reported.
+// reported no more; what is drawn after it is reported; a part of the area is read alone.
 TEST_F(ScrollCaptureGui, MarkAndReadHoldsWhatWasDrawnBeforeAndReportsWhatCameAfter)
 {
     const RECT area{100, 100, 300, 300}, patch{150, 160, 160, 170};
@@ -350,20 +350,24 @@ TEST_F(ScrollCaptureGui, MarkAndReadHoldsWhatWasDrawnBeforeAndReportsWhatCameAft
     // Drawn by the server before the read is asked for.
     snap::x11::TrapErrors([](Display*) {});
     std::vector<uint32_t> read(200 * 200, 0), screen(200 * 200, 0);
-    ASSERT_TRUE(snap::x11::MarkAndReadScreen(area, changed, read.data()));
+    ASSERT_TRUE(snap::x11::MarkAndReadScreen(area, changed, area, read.data()));
     EXPECT_EQ(changed, patch);
     const auto soon = [] { return std::chrono::steady_clock::now() + std::chrono::milliseconds(300); };
     EXPECT_FALSE(snap::x11::WaitForScreenDamage(area, soon()));
     ASSERT_TRUE(snap::ReadScreenPixels(area, screen.data()));
     EXPECT_EQ(read, screen);
     EXPECT_EQ(read[size_t(165 - 100) * 200 + size_t(155 - 100)], 0x00123456u);
-    ASSERT_TRUE(snap::PaintScreenPixels(patch, painted.data()));
+    // Drawn after the read: reported, and marked by a read of that part alone.
+    std::vector<uint32_t> other(100, 0x00654321u), part(100, 0);
+    ASSERT_TRUE(snap::PaintScreenPixels(patch, other.data()));
     EXPECT_TRUE(snap::x11::WaitForScreenDamage(area, soon()));
-    ASSERT_TRUE(snap::x11::MarkScreenDamage(area, changed));
+    ASSERT_TRUE(snap::x11::MarkAndReadScreen(area, changed, patch, part.data()));
     EXPECT_EQ(changed, patch);
+    EXPECT_EQ(part, other);
     // The server refuses a read past the screen's edge, which is not asked of it.
     const int right = GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN);
-    EXPECT_FALSE(snap::x11::MarkAndReadScreen(RECT{right - 10, 100, right + 10, 120}, changed, read.data()));
+    const RECT past{right - 10, 100, right + 10, 120};
+    EXPECT_FALSE(snap::x11::MarkAndReadScreen(past, changed, past, read.data()));
     snap::x11::StopScreenDamageReports();
 }
 

@@ -20,18 +20,20 @@ bool ScreenDamageWatched();
 // counted anew from here. From now on every drawing is reported to WaitForScreenDamage too,
 // until StopScreenDamageReports. False when the server reports no changes.
 bool MarkScreenDamage(const RECT& area, RECT& changed);
-// MarkScreenDamage and a read of area's pixels (width x height, 0x00RRGGBB, as
-// ReadScreenPixels) in one round trip: the drawing that the read holds is reported no more, what
-// came after it still is. False, nothing marked, for an area that reaches past the screen's
-// edges; false, pixels untouched but the changes marked, where the server shares no memory
-// with the layer or keeps other pixels, or the read failed.
-bool MarkAndReadScreen(const RECT& area, RECT& changed, uint32_t* pixels);
+// MarkScreenDamage and a read of part of area (the whole area, or less) into pixels (part's
+// width x height, 0x00RRGGBB, as ReadScreenPixels) in one round trip: the drawing that the read
+// holds is reported no more, what came after it still is. False, nothing marked (the next mark
+// tells what changed since the last) and pixels untouched, for a part outside area or past
+// the screen's edges, where the server shares no memory with the layer or keeps other
+// pixels, or when the read failed.
+bool MarkAndReadScreen(const RECT& area, RECT& changed, const RECT& part, uint32_t* pixels);
 // Drawing of the layer's own connection (PaintScreenPixels), counted as a change from now on:
 // the next mark holds it although the server may not have reported it yet (a read of the screen
 // that follows on that connection sees it). Any thread.
 void NoteOwnScreenDrawing(const RECT& area);
-// Whether the layer's own connection drew since the last mark.
-bool OwnScreenDrawingNoted();
+// What the layer's own connection drew since the last mark (a rectangle that holds it), empty
+// when it drew nothing.
+RECT OwnScreenDrawing();
 // Waits until a drawing inside area is reported, or until the time; true when one came.
 bool WaitForScreenDamage(const RECT& area, std::chrono::steady_clock::time_point until);
 void StopScreenDamageReports();
