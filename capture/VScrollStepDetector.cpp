@@ -177,7 +177,9 @@ void CVScrollStepDetector::WaitForRepaint()
 // A window that copies its pixels and draws the uncovered rows a moment later shows the old
 // rows there meanwhile: the view is read again until the new ones have come, for a while (the
 // end may have been reached, or they truly repeat the old). The last read starts after the
-// wait: on a loaded machine one measure can take longer than the whole wait.
+// wait: on a loaded machine one measure can take longer than the whole wait. A window that
+// the scroll was seen to leave unchanged for longer (the end of another program's document)
+// has uncovered nothing to draw.
 StepSegments CVScrollStepDetector::MeasureStep(bool awaitNewRows)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kNewRowsWaitMs);
@@ -186,7 +188,7 @@ StepSegments CVScrollStepDetector::MeasureStep(bool awaitNewRows)
         const bool last = std::chrono::steady_clock::now() >= deadline;
         bool newRows = false;
         StepSegments result = MeasureOnce(newRows);
-        if (newRows || !awaitNewRows || last)
+        if (newRows || !awaitNewRows || last || snap::ScreenStillAfterScroll(m_view))
             return result;
         Sleep(1);
     }

@@ -254,6 +254,9 @@ std::vector<uint32_t> g_settled;
 // When a settle ended with the window seen to stay as g_settled shows it: the read that comes
 // straight after takes that picture as it is.
 Clock::time_point g_settledAt{};
+// When the last settle ended having seen the area not change at all; asked soon after it.
+Clock::time_point g_stillAt{};
+constexpr auto kStillJustNow = std::chrono::milliseconds(20);
 constexpr auto kStraightAfter = std::chrono::milliseconds(1);
 
 // Waits until the area has settled after input; true when it moved.
@@ -401,7 +404,10 @@ bool PlayAndSettle(unsigned long window, const RECT& area, Play play, bool& move
         }
     if (!play())
         return false;
+    g_stillAt = Clock::time_point{};
     moved = Settle(window, area, before, burst);
+    if (!moved)
+        g_stillAt = Clock::now();
     shown = area;
     g_settledAt = snap::x11::ScreenDamageWatched() ? Clock::now() : Clock::time_point{};
     return true;
@@ -539,6 +545,13 @@ bool CanScrollForeignWindow(unsigned long window)
 {
     ForeignWindowFacts facts;
     return HasXTest() && GetForeignWindowFacts(window, facts) && facts.viewable;
+}
+
+bool SettledWithoutChange(const RECT& r)
+{
+    RECT inside{};
+    return Clock::now() - g_stillAt < kStillJustNow && IntersectRect(&inside, &r, &g_shown) &&
+           EqualRect(&inside, &r);
 }
 
 bool ReadSettledPixels(const RECT& r, uint32_t* pixels)

@@ -61,4 +61,8 @@ bool PaintScreenPixels(const RECT& r, uint32_t* pixels)
         pixels[i] &= 0x00FFFFFFu;
     return true;
 }
+bool ScreenStillAfterScroll(const RECT& r)
+{
+    return snap::x11::SettledWithoutChange(r);
+}
 } // namespace snap

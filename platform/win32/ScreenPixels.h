@@ -19,4 +19,8 @@ bool ReadScreenPixels(const RECT& r, uint32_t* pixels);
 // (0x00RRGGBB), which differs from what was drawn on displays of fewer colours, where the
 // rectangle is read back for it.
 bool PaintScreenPixels(const RECT& r, uint32_t* pixels);
+// Whether the scroll that the layer has just played on another program's window, inside
+// whose area r lies, was followed by no change at all for the whole time that tells an end
+// (detail/ForeignScroll.h): that window is drawing nothing more for it.
+bool ScreenStillAfterScroll(const RECT& r);
 } // namespace snap

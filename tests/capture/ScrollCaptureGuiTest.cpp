@@ -306,7 +306,8 @@ TEST_F(ScrollCaptureGui, WindowThatDoesNotMoveIsNotCaptured)
 }
 
 // Right after a scroll settles, reads inside the window are served from the settle's own
-// picture: what was drawn there since must show in them all the same.
+// picture: what was drawn there since must show in them all the same. A scroll that moved
+// nothing is known as one.
 TEST_F(ScrollCaptureGui, ReadRightAfterAScrollShowsWhatWasDrawnSince)
 {
     const Layout layout{"style", "copy", 400, 40, 0, 0};
@@ -315,6 +316,7 @@ TEST_F(ScrollCaptureGui, ReadRightAfterAScrollShowsWhatWasDrawnSince)
     // The fixture takes no wheel: the notch settles as moving nothing, its picture read all the same.
     ASSERT_TRUE(snap::x11::ScrollForeignWindow(m_view, SB_LINEDOWN, 0));
     const RECT patch{kLeft + 10, kTop + 10, kLeft + 20, kTop + 20};
+    EXPECT_TRUE(snap::ScreenStillAfterScroll(patch));
     std::vector<uint32_t> painted(100, 0x00123456u), read(100, 0);
     ASSERT_TRUE(snap::PaintScreenPixels(patch, painted.data()));
     ASSERT_TRUE(snap::ReadScreenPixels(patch, read.data()));
@@ -372,7 +374,8 @@ TEST_F(ScrollCaptureGui, MarkAndReadHoldsWhatWasDrawnBeforeAndReportsWhatCameAft
 }
 
 // The wheel turns over the window's area although the pointer is elsewhere, and the pointer is
-// back where it was after every notch, also one played right after another.
+// back where it was after every notch, also one played right after another; a notch that
+// moves the window is not taken for one that left it still.
 TEST_F(ScrollCaptureGui, WheelOverAnotherProgramLeavesThePointerWhereItWas)
 {
     snaptest::ChildProcess xterm({"/usr/bin/xterm", "-sb", "-T", "wheel terminal", "-geometry",
@@ -400,11 +403,13 @@ TEST_F(ScrollCaptureGui, WheelOverAnotherProgramLeavesThePointerWhereItWas)
     ASSERT_NE(window, nullptr);
     const unsigned long xid = snap::detail::XWindowOf(window);
     ASSERT_TRUE(SetCursorPos(20, 20));
+    const RECT inside{690, 240, 710, 260};
     for (int notch = 0; notch < 3; ++notch)
     {
         bool moved = false;
         ASSERT_TRUE(snap::x11::ScrollForeignWindow(xid, SB_LINEUP, 0, &moved));
         EXPECT_TRUE(moved) << "notch " << notch;
+        EXPECT_FALSE(snap::ScreenStillAfterScroll(inside)) << "notch " << notch;
         POINT at{};
         ASSERT_TRUE(GetCursorPos(&at));
         EXPECT_EQ(at.x, 20) << "notch " << notch;

@@ -46,4 +46,7 @@ bool ScrollForeignWindow(unsigned long window, WORD code, int position, bool* mo
 // read straight after the settle, with nothing of ours drawn between, takes the picture as
 // the settle has just seen it stay); false otherwise, pixels untouched.
 bool ReadSettledPixels(const RECT& r, uint32_t* pixels);
+// Whether r lies inside the area of the last settle, which ended a moment ago having seen
+// nothing change there for kForeignNoMoveMs.
+bool SettledWithoutChange(const RECT& r);
 } // namespace snap::x11
