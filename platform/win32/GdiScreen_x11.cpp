@@ -197,6 +197,25 @@ uint32_t Channel(unsigned long pixel, unsigned long mask)
     return static_cast<uint32_t>(((pixel & mask) >> Shift(mask)) * 255 / max);
 }
 
+// Reads the root's rectangle r into the top-left sub-image of shared (XShmGetImage fills the
+// whole image it is given, and the server writes rows of that image's width); line becomes
+// the sub-image's row length in bytes.
+bool ReadSharedSubImage(Display* d, XImage* shared, const RECT& r, int& line)
+{
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    const int fullW = shared->width, fullH = shared->height, fullLine = shared->bytes_per_line;
+    shared->width = w;
+    shared->height = h;
+    shared->bytes_per_line =
+        (w * shared->bits_per_pixel + shared->bitmap_pad - 1) / shared->bitmap_pad * (shared->bitmap_pad / 8);
+    const bool ok = XShmGetImage(d, DefaultRootWindow(d), shared, r.left, r.top, AllPlanes);
+    line = shared->bytes_per_line;
+    shared->width = fullW;
+    shared->height = fullH;
+    shared->bytes_per_line = fullLine;
+    return ok;
+}
+
 class RootSurface : public Surface
 {
 public:
@@ -221,20 +240,10 @@ public:
         view.height = h;
         if (XImage* shared = g_useShm ? Shared().Get(d, w, h) : nullptr)
         {
-            // XShmGetImage fills the whole image: read into a sub-image of the right size.
-            // The server writes rows of the sub-image's own width.
-            const int fullW = shared->width, fullH = shared->height, fullLine = shared->bytes_per_line;
-            shared->width = w;
-            shared->height = h;
-            shared->bytes_per_line = (w * shared->bits_per_pixel + shared->bitmap_pad - 1) /
-                                     shared->bitmap_pad * (shared->bitmap_pad / 8);
-            const bool ok = XShmGetImage(d, root, shared, r.left, r.top, AllPlanes);
-            const int line = shared->bytes_per_line;
-            shared->width = fullW;
-            shared->height = fullH;
-            shared->bytes_per_line = fullLine;
-            if (ok)
+            int line = 0;
+            if (ReadSharedSubImage(d, shared, r, line))
             {
+                const int fullW = shared->width, fullH = shared->height, fullLine = shared->bytes_per_line;
                 if (IsBgrx(shared))
                 {
                     view.bits = reinterpret_cast<uint32_t*>(shared->data);
@@ -438,22 +447,18 @@ bool ReadRootShared(Display* d, const RECT& root, uint32_t* pixels, unsigned lon
     XImage* shared = image->Get(d, w, h);
     if (!shared || !IsBgrx(shared))
         return false;
-    const int fullW = shared->width, fullH = shared->height, fullLine = shared->bytes_per_line;
-    shared->width = w;
-    shared->height = h;
-    shared->bytes_per_line = w * 4;
     readRequest = NextRequest(d);
-    const bool ok = XShmGetImage(d, DefaultRootWindow(d), shared, root.left, root.top, AllPlanes);
-    shared->width = fullW;
-    shared->height = fullH;
-    shared->bytes_per_line = fullLine;
-    if (!ok)
+    int line = 0;
+    if (!ReadSharedSubImage(d, shared, root, line))
         return false;
     // The fourth byte is whatever the server kept there: the pixels have no alpha.
-    const auto* read = reinterpret_cast<const uint32_t*>(shared->data);
-    const size_t count = size_t(w) * size_t(h);
-    for (size_t i = 0; i < count; ++i)
-        pixels[i] = read[i] & 0x00FFFFFFu;
+    for (int y = 0; y < h; ++y)
+    {
+        const auto* row = reinterpret_cast<const uint32_t*>(shared->data + size_t(y) * size_t(line));
+        uint32_t* to = pixels + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x)
+            to[x] = row[x] & 0x00FFFFFFu;
+    }
     return true;
 }
 } // namespace snap::gdi

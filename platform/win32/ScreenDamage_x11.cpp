@@ -98,17 +98,28 @@ RECT OnRoot(const RECT& area)
     return RECT{area.left + origin.x, area.top + origin.y, area.right + origin.x, area.bottom + origin.y};
 }
 
+RECT OnScreen(const RECT& root)
+{
+    const POINT origin = snap::x11::ScreenOrigin();
+    return RECT{root.left - origin.x, root.top - origin.y, root.right - origin.x, root.bottom - origin.y};
+}
+
 // The changes inside area: root coordinates in, screen coordinates out.
 RECT ChangedInside(const RECT& changes, const RECT& area)
 {
     RECT changed{};
     const RECT root = OnRoot(area);
-    if (IntersectRect(&changed, &changes, &root))
-    {
-        const POINT origin = snap::x11::ScreenOrigin();
-        OffsetRect(&changed, -origin.x, -origin.y);
-    }
-    return changed;
+    return IntersectRect(&changed, &changes, &root) ? OnScreen(changed) : RECT{};
+}
+
+// A mark begins: what the layer drew counts as changed, the changes are counted anew from
+// here, and every drawing is reported until StopScreenDamageReports.
+void BeginMark(DamageWatch& w)
+{
+    TakeOwnDrawing(w);
+    XDamageSubtract(w.display, w.changes, 0, 0);
+    if (!w.drawing)
+        w.drawing = XDamageCreate(w.display, DefaultRootWindow(w.display), XDamageReportRawRectangles);
 }
 } // namespace
 
@@ -126,12 +137,9 @@ bool MarkScreenDamage(const RECT& area, RECT& changed)
     Display* d = w.display;
     if (!d)
         return false;
-    TakeOwnDrawing(w);
     // Emptied first: what is drawn from then on is reported again, in this call when the
     // server did it before the round trip below, else in the next.
-    XDamageSubtract(d, w.changes, 0, 0);
-    if (!w.drawing)
-        w.drawing = XDamageCreate(d, DefaultRootWindow(d), XDamageReportRawRectangles);
+    BeginMark(w);
     XSync(d, False);
     while (XPending(d) > 0)
     {
@@ -156,13 +164,10 @@ bool MarkAndReadScreen(const RECT& area, RECT& changed, const RECT& part, uint32
         root.top < 0 || root.right > DisplayWidth(d, DefaultScreen(d)) ||
         root.bottom > DisplayHeight(d, DefaultScreen(d)))
         return false;
-    TakeOwnDrawing(w);
     // The server stamps each report with the last request of ours that it had done: a report
     // stamped with the read or a later one tells of drawing that the read does not hold.
     const unsigned long subtracted = NextRequest(d);
-    XDamageSubtract(d, w.changes, 0, 0);
-    if (!w.drawing)
-        w.drawing = XDamageCreate(d, DefaultRootWindow(d), XDamageReportRawRectangles);
+    BeginMark(w);
     unsigned long read = 0;
     const bool ok = gdi::ReadRootShared(d, root, pixels, read);
     if (!ok)
@@ -214,13 +219,7 @@ void NoteOwnScreenDrawing(const RECT& area)
 RECT OwnScreenDrawing()
 {
     std::lock_guard lock(g_ownLock);
-    RECT drawn = g_ownDrawing;
-    if (!IsRectEmpty(&drawn))
-    {
-        const POINT origin = ScreenOrigin();
-        OffsetRect(&drawn, -origin.x, -origin.y);
-    }
-    return drawn;
+    return IsRectEmpty(&g_ownDrawing) ? RECT{} : OnScreen(g_ownDrawing);
 }
 
 void StopScreenDamageReports()

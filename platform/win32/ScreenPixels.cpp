@@ -32,6 +32,13 @@ bool CopyScreenPixels(const RECT& r, uint32_t* pixels, bool paintFirst)
         DeleteObject(bitmap);
     return ok;
 }
+// A screen pixel has no alpha: its fourth byte is whatever the X server kept there.
+void ClearFourthBytes(const RECT& r, uint32_t* pixels)
+{
+    const size_t count = size_t(r.right - r.left) * size_t(r.bottom - r.top);
+    for (size_t i = 0; i < count; ++i)
+        pixels[i] &= 0x00FFFFFFu;
+}
 } // namespace
 
 namespace snap
@@ -43,10 +50,7 @@ bool ReadScreenPixels(const RECT& r, uint32_t* pixels)
         return true;
     if (!CopyScreenPixels(r, pixels, false))
         return false;
-    // A screen pixel has no alpha: its fourth byte is whatever the X server kept there.
-    const size_t count = size_t(r.right - r.left) * size_t(r.bottom - r.top);
-    for (size_t i = 0; i < count; ++i)
-        pixels[i] &= 0x00FFFFFFu;
+    ClearFourthBytes(r, pixels);
     return true;
 }
 
@@ -56,11 +60,10 @@ bool PaintScreenPixels(const RECT& r, uint32_t* pixels)
     // Where the screen keeps every colour as it is, what it took needs no reading back.
     if (!pixels || !gdi::PutScreenPixelsExactly(r, pixels))
         return CopyScreenPixels(r, pixels, true);
-    const size_t count = size_t(r.right - r.left) * size_t(r.bottom - r.top);
-    for (size_t i = 0; i < count; ++i)
-        pixels[i] &= 0x00FFFFFFu;
+    ClearFourthBytes(r, pixels);
     return true;
 }
+
 bool ScreenStillAfterScroll(const RECT& r)
 {
     return snap::x11::SettledWithoutChange(r);
