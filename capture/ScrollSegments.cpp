@@ -284,17 +284,40 @@ StepSegments LineCompare(const std::vector<COLORREF>& markers, const std::vector
     for (size_t j = 0; j < markers.size(); ++j)
         rowsOf[j] = {markers[j], j};
     std::sort(rowsOf.begin(), rowsOf.end());
-    for (size_t i = 0; i < n; ++i)
+    // Each row's matches (old rows j of its colour, from the row itself down, in order of j)
+    // with the length of the run of rows that match from there on, found from the bottom up: a
+    // run is one longer than the next row's on the same shift, so that no run is walked again
+    // for every row that it holds.
+    struct Match
     {
-        int best = 0, shift = -1;
+        size_t j;
+        int run;
+    };
+    std::vector<Match> matches;
+    std::vector<std::pair<size_t, size_t>> matchesOf(n); // each row's range in matches
+    for (size_t i = n; i-- > 0;)
+    {
+        const auto [nextBegin, nextEnd] = i + 1 < n ? matchesOf[i + 1] : std::pair<size_t, size_t>{0, 0};
+        const size_t begin = matches.size();
         for (auto at = std::lower_bound(rowsOf.begin(), rowsOf.end(), std::pair{column[i], i});
              at != rowsOf.end() && at->first == column[i]; ++at)
         {
             const size_t j = at->second;
             int run = 1;
-            while (j + size_t(run) < markers.size() && i + size_t(run) < n &&
-                   markers[j + size_t(run)] == column[i + size_t(run)])
-                ++run;
+            for (size_t k = nextBegin; k < nextEnd && matches[k].j <= j + 1; ++k)
+                if (matches[k].j == j + 1)
+                    run += matches[k].run;
+            matches.push_back(Match{j, run});
+        }
+        matchesOf[i] = {begin, matches.size()};
+    }
+    for (size_t i = 0; i < n; ++i)
+    {
+        int best = 0, shift = -1;
+        for (size_t k = matchesOf[i].first; k < matchesOf[i].second; ++k)
+        {
+            const size_t j = matches[k].j;
+            const int run = matches[k].run;
             if (run > best && (run > 1 || (!segments.empty() && segments.back().shift == int(j - i))))
             {
                 best = run;

@@ -348,6 +348,41 @@ TEST(ScrollSegments, MarkersRefinedWhereTheyWereLost)
               Seg({{kTop, 20}, {kTop + 340, -1}, {kTop + 360, 0}}));
 }
 
+// On a display of fewer colours the screen takes several markers as one (a 5-bit channel
+// keeps every eighth value): a row then matches several old rows of its colour, and the one
+// from which most rows match in a row tells its shift. Steps of more and of fewer rows than
+// one colour covers, and a step whose markers below a lost band match again.
+TEST(ScrollSegments, MarkersOfRepeatedColoursAreMatchedByTheLongestRun)
+{
+    std::vector<COLORREF> markers;
+    for (int i = 0; i < kRows; ++i)
+        markers.push_back(COLORREF(((i + 2) & ~7) | 1));
+    const CxImage before = View(0);
+    struct Case
+    {
+        int shift;
+        int lostFrom, lostTo; // markers the window painted over, or none
+        StepSegments expected;
+    };
+    const Case cases[] = {
+        {20, 0, 0, Seg({{kTop, 20}, {kTop + 380, -1}})},
+        {3, 0, 0, Seg({{kTop, 3}, {kTop + 397, -1}})},
+        {20, 100, 140, Seg({{kTop, 20}, {kTop + 100, -1}, {kTop + 140, 20}, {kTop + 380, -1}})},
+    };
+    for (const Case& c : cases)
+    {
+        CxImage after = View(c.shift), b = before;
+        std::vector<COLORREF> column = scrollstep::MiddleColumn(after);
+        for (int i = 0; i + c.shift < kRows; ++i)
+            column[size_t(i)] = markers[size_t(i + c.shift)];
+        for (int i = c.lostFrom; i < c.lostTo; ++i)
+            column[size_t(i)] = 0xABCDEF;
+        scrollstep::BlackenMiddleColumn(b);
+        scrollstep::BlackenMiddleColumn(after);
+        EXPECT_EQ(scrollstep::LineCompare(markers, column, b, after, kView), c.expected) << c.shift;
+    }
+}
+
 // Another program's scroll bar inside the view (a thumb with shaded ends in a flat trough,
 // moving down by a few rows as the content moves up by 20, or staying where it was, as on a
 // long document): its columns did not move with the content, so they are left out, and the
