@@ -106,22 +106,56 @@ bool HasXTest()
     return xtest;
 }
 
-bool ReadScreen(const RECT& r, std::vector<uint32_t>& pixels)
+template <typename Pixels> bool ReadScreen(const RECT& r, Pixels& pixels)
 {
     pixels.resize(size_t(r.right - r.left) * size_t(r.bottom - r.top));
     return snap::ReadScreenPixels(r, pixels.data());
 }
 
-// pixels becomes the area as the screen shows it, and the server's reports count from the read
-// on.
-bool MarkAndRead(const RECT& area, std::vector<uint32_t>& pixels)
+// Pictures of the screen kept from call to call, so that their memory is not made and faulted in
+// again, and never given back: it is shared with the server, which may be gone when the process
+// ends.
+enum class Kept
+{
+    Settled, // the picture that the last settle saw stay
+    Read,    // a settle's latest read
+    Again,   // the reads that wait for a window still repainting
+};
+template <Kept> snap::x11::WatchPixels& KeptPixels()
+{
+    static auto* pixels = new snap::x11::WatchPixels;
+    return *pixels;
+}
+
+// pixels becomes the area as the screen shows it (the fourth bytes as the server kept them,
+// where it reads into them itself), and the server's reports count from the read on.
+bool MarkAndRead(const RECT& area, snap::x11::WatchPixels& pixels)
 {
     pixels.resize(size_t(area.right - area.left) * size_t(area.bottom - area.top));
     RECT before{};
-    if (snap::x11::MarkAndReadScreen(area, before, area, pixels.data()))
+    if (snap::x11::MarkAndReadScreen(area, before, pixels))
         return true;
     snap::x11::MarkScreenDamage(area, before);
     return ReadScreen(area, pixels);
+}
+
+// Whether two pictures show the same, whatever their fourth bytes hold; in blocks, which the
+// compiler turns into vector code.
+bool SamePicture(const snap::x11::WatchPixels& a, const snap::x11::WatchPixels& b)
+{
+    if (a.size() != b.size())
+        return false;
+    constexpr size_t kBlock = 64;
+    for (size_t at = 0; at < a.size(); at += kBlock)
+    {
+        const size_t end = std::min(a.size(), at + kBlock);
+        uint32_t differ = 0;
+        for (size_t i = at; i < end; ++i)
+            differ |= a[i] ^ b[i];
+        if (differ & 0x00FFFFFFu)
+            return false;
+    }
+    return true;
 }
 
 double Ms(Clock::duration d)
@@ -133,12 +167,12 @@ double Ms(Clock::duration d)
 // paused, and the read holds when none comes for the rest of the quiet time, which is learned
 // from their gaps as QuietMs learns from the reads'. Reports of drawing that left the area as
 // it was (our own markers, a repaint of the same pixels) do not count as a change.
-bool SettleByReports(Habits& habits, const RECT& area, std::vector<uint32_t>& last, bool burst)
+bool SettleByReports(Habits& habits, const RECT& area, snap::x11::WatchPixels& last, bool burst)
 {
     const Clock::time_point start = Clock::now();
     const auto noMove = start + std::chrono::milliseconds(snap::x11::kForeignNoMoveMs);
     const auto giveUp = start + std::chrono::milliseconds(kMaxSettleMs);
-    static std::vector<uint32_t> now;
+    snap::x11::WatchPixels& now = KeptPixels<Kept::Read>();
     bool reported = false, read = false, changed = false;
     Clock::time_point reportedAt{};
     double gap = 0, firstReport = 0;
@@ -188,7 +222,7 @@ bool SettleByReports(Habits& habits, const RECT& area, std::vector<uint32_t>& la
             continue;
         }
         reported = read = false;
-        if (now != last)
+        if (!SamePicture(now, last))
         {
             last.swap(now);
             changed = true;
@@ -208,7 +242,7 @@ bool SettleByReports(Habits& habits, const RECT& area, std::vector<uint32_t>& la
 // pixels becomes the area as the screen shows it. Where they showed the area as it was when
 // shown was set, only what the server reported changed since is read again (our own markers,
 // mostly).
-bool ReadChanges(const RECT& area, RECT& shown, std::vector<uint32_t>& pixels)
+bool ReadChanges(const RECT& area, RECT& shown, snap::x11::WatchPixels& pixels)
 {
     const int w = area.right - area.left;
     const bool known =
@@ -250,7 +284,7 @@ bool ReadChanges(const RECT& area, RECT& shown, std::vector<uint32_t>& pixels)
 // The area as the last settle left it, while the layer knows it is shown so (empty meanwhile):
 // the next input's before, and what reads of the screen inside it take.
 RECT g_shown{};
-std::vector<uint32_t> g_settled;
+snap::x11::WatchPixels& g_settled = KeptPixels<Kept::Settled>();
 // When a settle ended with the window seen to stay as g_settled shows it: the read that comes
 // straight after takes that picture as it is.
 Clock::time_point g_settledAt{};
@@ -260,7 +294,7 @@ constexpr auto kStillJustNow = std::chrono::milliseconds(20);
 constexpr auto kStraightAfter = std::chrono::milliseconds(1);
 
 // Waits until the area has settled after input; true when it moved.
-bool Settle(unsigned long window, const RECT& area, std::vector<uint32_t>& last, bool burst)
+bool Settle(unsigned long window, const RECT& area, snap::x11::WatchPixels& last, bool burst)
 {
     Habits& habits = g_habits[window];
     if (snap::x11::ScreenDamageWatched())
@@ -269,13 +303,13 @@ bool Settle(unsigned long window, const RECT& area, std::vector<uint32_t>& last,
     Clock::time_point changedAt{};
     bool changed = false;
     long gap = 0, firstChange = 0;
-    static std::vector<uint32_t> now;
+    snap::x11::WatchPixels& now = KeptPixels<Kept::Read>();
     for (;;)
     {
         std::this_thread::sleep_for(kPoll);
         if (!ReadScreen(area, now))
             return changed;
-        if (now != last)
+        if (!SamePicture(now, last))
         {
             if (changed)
                 gap = std::max(gap, Since(changedAt));
@@ -380,9 +414,8 @@ bool PlayKeys(unsigned long window, std::initializer_list<WORD> keys)
 template <typename Play>
 bool PlayAndSettle(unsigned long window, const RECT& area, Play play, bool& moved, bool burst = false)
 {
-    // Kept from call to call, so that the pixels' memory is not made and faulted in again.
-    static std::vector<uint32_t> again;
-    std::vector<uint32_t>& before = g_settled;
+    snap::x11::WatchPixels& again = KeptPixels<Kept::Again>();
+    snap::x11::WatchPixels& before = g_settled;
     RECT& shown = g_shown;
     // The server reports every drawing only while this waits for them.
     struct StopReports
@@ -397,7 +430,7 @@ bool PlayAndSettle(unsigned long window, const RECT& area, Play play, bool& move
     const Clock::time_point start = Clock::now();
     const Clock::time_point settled = g_habits[window].settledAt;
     if (settled == Clock::time_point{} || Since(settled) >= kRecentMs)
-        while (ReadScreen(area, again) && again != before && Since(start) < kMaxSettleMs)
+        while (ReadScreen(area, again) && !SamePicture(again, before) && Since(start) < kMaxSettleMs)
         {
             before.swap(again);
             std::this_thread::sleep_for(std::chrono::milliseconds(kMinQuietMs));
@@ -576,8 +609,13 @@ bool ReadSettledPixels(const RECT& r, uint32_t* pixels)
     }
     const int w = area.right - area.left, partW = r.right - r.left;
     for (int y = r.top; y < r.bottom; ++y)
-        std::copy_n(&g_settled[size_t(y - area.top) * size_t(w) + size_t(r.left - area.left)], partW,
-                    &pixels[size_t(y - r.top) * size_t(partW)]);
+    {
+        // The settle's own read kept the server's fourth bytes: the pixels have no alpha.
+        const uint32_t* from = &g_settled[size_t(y - area.top) * size_t(w) + size_t(r.left - area.left)];
+        uint32_t* to = &pixels[size_t(y - r.top) * size_t(partW)];
+        for (int x = 0; x < partW; ++x)
+            to[x] = from[x] & 0x00FFFFFFu;
+    }
     return true;
 }
 

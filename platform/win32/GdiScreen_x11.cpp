@@ -434,6 +434,73 @@ HDC MakeScreenDc(const wchar_t* device)
     std::lock_guard guard(Lock());
     return AddDc(std::move(dc));
 }
+
+namespace
+{
+// The segments of AllocateRootPixels, each attached to the connection that asked for it.
+struct RootBlock
+{
+    Display* display;
+    XShmSegmentInfo info;
+    size_t bytes;
+};
+std::vector<RootBlock>& RootBlocks()
+{
+    static auto* blocks = new std::vector<RootBlock>;
+    return *blocks;
+}
+
+std::vector<RootBlock>::iterator FindRootBlock(Display* d, const uint32_t* pixels)
+{
+    return std::find_if(RootBlocks().begin(), RootBlocks().end(),
+                        [&](const RootBlock& b) {
+                            return b.display == d && b.info.shmaddr == reinterpret_cast<const char*>(pixels);
+                        });
+}
+} // namespace
+
+bool ReadRootInPlace(Display* d, const RECT& root, uint32_t* pixels, unsigned long& readRequest)
+{
+    const auto block = FindRootBlock(d, pixels);
+    const int w = root.right - root.left, h = root.bottom - root.top;
+    if (!g_useShm || w <= 0 || h <= 0 || block == RootBlocks().end() ||
+        block->bytes < size_t(w) * size_t(h) * 4)
+        return false;
+    const int screen = DefaultScreen(d);
+    XShmSegmentInfo info = block->info;
+    XImage* image = XShmCreateImage(d, DefaultVisual(d, screen), DefaultDepth(d, screen), ZPixmap,
+                                    info.shmaddr, &info, unsigned(w), unsigned(h));
+    if (!image)
+        return false;
+    // The server writes rows of exactly the width read, one after the other.
+    readRequest = NextRequest(d);
+    const bool read = IsBgrx(image) && size_t(image->bytes_per_line) == size_t(w) * 4 &&
+                      XShmGetImage(d, DefaultRootWindow(d), image, root.left, root.top, AllPlanes);
+    image->data = nullptr;
+    XDestroyImage(image);
+    return read;
+}
+
+uint32_t* AllocateRootPixels(Display* d, size_t count)
+{
+    XShmSegmentInfo info{};
+    const size_t bytes = count * sizeof(uint32_t);
+    if (!d || !g_useShm || count == 0 || !XShmQueryExtension(d) || !AttachSegment(d, info, bytes))
+        return nullptr;
+    RootBlocks().push_back(RootBlock{d, info, bytes});
+    return reinterpret_cast<uint32_t*>(info.shmaddr);
+}
+
+bool FreeRootPixels(Display* d, uint32_t* pixels)
+{
+    const auto block = FindRootBlock(d, pixels);
+    if (block == RootBlocks().end())
+        return false;
+    DetachSegment(d, block->info);
+    RootBlocks().erase(block);
+    return true;
+}
+
 bool ReadRootShared(Display* d, const RECT& root, uint32_t* pixels, unsigned long& readRequest)
 {
     const int w = root.right - root.left, h = root.bottom - root.top;

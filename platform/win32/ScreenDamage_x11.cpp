@@ -152,7 +152,13 @@ bool MarkScreenDamage(const RECT& area, RECT& changed)
     return true;
 }
 
-bool MarkAndReadScreen(const RECT& area, RECT& changed, const RECT& part, uint32_t* pixels)
+} // namespace snap::x11
+
+namespace
+{
+// MarkAndReadScreen with read (Display*, the part in root coordinates, the number of the read's
+// request), which reads the part in one request.
+template <typename Read> bool MarkAndReadWith(const RECT& area, RECT& changed, const RECT& part, Read read)
 {
     changed = RECT{};
     DamageWatch& w = Watch();
@@ -168,8 +174,8 @@ bool MarkAndReadScreen(const RECT& area, RECT& changed, const RECT& part, uint32
     // stamped with the read or a later one tells of drawing that the read does not hold.
     const unsigned long subtracted = NextRequest(d);
     BeginMark(w);
-    unsigned long read = 0;
-    const bool ok = gdi::ReadRootShared(d, root, pixels, read);
+    unsigned long readRequest = 0;
+    const bool ok = read(d, root, readRequest);
     if (!ok)
         XSync(d, False);
     RECT before{}, since{};
@@ -190,7 +196,7 @@ bool MarkAndReadScreen(const RECT& area, RECT& changed, const RECT& part, uint32
             RECT& into = report.serial < subtracted ? before : since;
             UnionRect(&into, &into, &box);
         }
-        else if (ok && report.damage == w.drawing && report.serial >= read)
+        else if (ok && report.damage == w.drawing && report.serial >= readRequest)
             later.push_back(event);
     }
     UnionRect(&before, &before, &w.changed);
@@ -205,6 +211,38 @@ bool MarkAndReadScreen(const RECT& area, RECT& changed, const RECT& part, uint32
     changed = ChangedInside(before, area);
     w.changed = since;
     return true;
+}
+} // namespace
+
+namespace snap::x11
+{
+bool MarkAndReadScreen(const RECT& area, RECT& changed, const RECT& part, uint32_t* pixels)
+{
+    return MarkAndReadWith(area, changed, part,
+                           [&](Display* d, const RECT& root, unsigned long& request)
+                           { return gdi::ReadRootShared(d, root, pixels, request); });
+}
+
+bool MarkAndReadScreen(const RECT& area, RECT& changed, WatchPixels& pixels)
+{
+    pixels.resize(size_t(area.right - area.left) * size_t(area.bottom - area.top));
+    return MarkAndReadWith(area, changed, area,
+                           [&](Display* d, const RECT& root, unsigned long& request)
+                           { return gdi::ReadRootInPlace(d, root, pixels.data(), request); });
+}
+
+uint32_t* AllocateWatchPixels(size_t count)
+{
+    if (Display* d = Watch().display)
+        if (uint32_t* shared = gdi::AllocateRootPixels(d, count))
+            return shared;
+    return new uint32_t[count];
+}
+
+void FreeWatchPixels(uint32_t* pixels)
+{
+    if (pixels && !gdi::FreeRootPixels(Watch().display, pixels))
+        delete[] pixels;
 }
 
 void NoteOwnScreenDrawing(const RECT& area)

@@ -359,6 +359,19 @@ TEST_F(ScrollCaptureGui, MarkAndReadHoldsWhatWasDrawnBeforeAndReportsWhatCameAft
     ASSERT_TRUE(snap::ReadScreenPixels(area, screen.data()));
     EXPECT_EQ(read, screen);
     EXPECT_EQ(read[size_t(165 - 100) * 200 + size_t(155 - 100)], 0x00123456u);
+    // Read into memory that the server fills itself: the same pixels but for the fourth bytes,
+    // which stay as the server kept them, in the same memory read after read.
+    snap::x11::WatchPixels inPlace;
+    ASSERT_TRUE(snap::x11::MarkAndReadScreen(area, changed, inPlace));
+    EXPECT_EQ(changed, RECT{});
+    const uint32_t* memory = inPlace.data();
+    ASSERT_TRUE(snap::x11::MarkAndReadScreen(area, changed, inPlace));
+    EXPECT_EQ(inPlace.data(), memory);
+    ASSERT_EQ(inPlace.size(), screen.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < screen.size(); ++i)
+        differing += (inPlace[i] & 0x00FFFFFFu) != screen[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
     // Drawn after the read: reported, and marked by a read of that part alone.
     std::vector<uint32_t> other(100, 0x00654321u), part(100, 0);
     ASSERT_TRUE(snap::PaintScreenPixels(patch, other.data()));

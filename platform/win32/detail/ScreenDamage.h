@@ -9,10 +9,31 @@
 #include "platform/win32/WinTypes.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace snap::x11
 {
+// Memory for count pixels that MarkAndReadScreen fills without a copy when a read of the whole
+// area begins there (shared with the server), else the process's own; FreeWatchPixels gives
+// either back.
+uint32_t* AllocateWatchPixels(size_t count);
+void FreeWatchPixels(uint32_t* pixels);
+
+template <typename T> struct WatchPixelsAllocator
+{
+    static_assert(sizeof(T) == sizeof(uint32_t));
+    using value_type = T;
+    WatchPixelsAllocator() = default;
+    template <typename U> WatchPixelsAllocator(const WatchPixelsAllocator<U>&) {}
+    T* allocate(size_t count) { return reinterpret_cast<T*>(AllocateWatchPixels(count)); }
+    void deallocate(T* pixels, size_t) { FreeWatchPixels(reinterpret_cast<uint32_t*>(pixels)); }
+    template <typename U> bool operator==(const WatchPixelsAllocator<U>&) const { return true; }
+};
+// Pictures of the screen that the damage watch's reads fill in place.
+using WatchPixels = std::vector<uint32_t, WatchPixelsAllocator<uint32_t>>;
+
 // Whether the server reports the screen's changes.
 bool ScreenDamageWatched();
 // changed becomes a rectangle that holds what changed inside area since the last call (every
@@ -27,6 +48,10 @@ bool MarkScreenDamage(const RECT& area, RECT& changed);
 // the screen's edges, where the server shares no memory with the layer or keeps other
 // pixels, or when the read failed.
 bool MarkAndReadScreen(const RECT& area, RECT& changed, const RECT& part, uint32_t* pixels);
+// The same of the whole area into pixels (resized to it), which the server fills itself where
+// they are its shared memory, without a copy: each pixel's fourth byte is then whatever the
+// server kept there. False, as above, for pixels in the process's own memory.
+bool MarkAndReadScreen(const RECT& area, RECT& changed, WatchPixels& pixels);
 // Drawing of the layer's own connection (PaintScreenPixels), counted as a change from now on:
 // the next mark holds it although the server may not have reported it yet (a read of the screen
 // that follows on that connection sees it). Any thread.

@@ -24,4 +24,13 @@ bool PutScreenPixelsExactly(const RECT& r, const uint32_t* pixels);
 // read's request. False, pixels untouched, where the server shares no memory with the
 // process, keeps other pixels than 32-bit BGRX or fails the read. The caller locks display.
 bool ReadRootShared(_XDisplay* display, const RECT& root, uint32_t* pixels, unsigned long& readRequest);
+// ReadRootShared straight into memory of AllocateRootPixels for display, where the server
+// writes the pixels itself, without a copy: each pixel's fourth byte is whatever the server
+// kept there. False, nothing read, for other memory or where the read fails.
+bool ReadRootInPlace(_XDisplay* display, const RECT& root, uint32_t* pixels, unsigned long& readRequest);
+// Memory for count pixels in a segment attached to display, for ReadRootInPlace; null where the
+// server shares no memory with the process. The caller locks display.
+uint32_t* AllocateRootPixels(_XDisplay* display, size_t count);
+// Gives back memory of AllocateRootPixels; false for other memory, which stays.
+bool FreeRootPixels(_XDisplay* display, uint32_t* pixels);
 } // namespace snap::gdi
