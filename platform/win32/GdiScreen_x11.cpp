@@ -25,6 +25,7 @@
 #include <cwchar>
 #include <map>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <vector>
 
@@ -58,6 +59,10 @@ bool AttachSegment(Display* d, XShmSegmentInfo& info, size_t bytes)
         info = XShmSegmentInfo{};
         return false;
     }
+    // The pages made at once rather than one fault at a time at their first touch: a picture's
+    // first read would otherwise pay hundreds of faults. A kernel that cannot leaves them to be
+    // faulted in.
+    madvise(at, bytes, MADV_POPULATE_WRITE);
     info.shmaddr = static_cast<char*>(at);
     info.readOnly = False;
     XSync(d, False);
