@@ -44,8 +44,9 @@ constexpr auto kPoll = std::chrono::microseconds(250);
 constexpr double kMinReportQuietMs = 0.5; // reports come as the server draws: no read to wait for
 constexpr double kGapMemory = 0.9;        // how much of a movement's gap the next one keeps
 // The reports of one drawing come microseconds apart: once a window's gaps are known, the read
-// waits for a pause of a few of them, no shorter than this.
-constexpr double kMinReadPauseMs = 0.2;
+// waits for a pause of a few of them, no shorter than this. A read that still came too early
+// is only taken again: what the settle holds is decided by the quiet after the last report.
+constexpr double kMinReadPauseMs = 0.05;
 
 // What the layer learned of a window: the longest gap between two changes of the movement of
 // one notch or key (a burst of notches is drawn in as many movements as the window takes

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <mutex>
 #include <poll.h>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ DamageWatch& Watch()
     }();
     return *watch;
 }
+
+constexpr auto kSpinTime = std::chrono::milliseconds(2);
 
 bool Inside(const XRectangle& r, const RECT& area)
 {
@@ -277,6 +280,12 @@ bool WaitForScreenDamage(const RECT& area, std::chrono::steady_clock::time_point
     if (!d || !w.drawing)
         return false;
     const RECT root = OnRoot(area);
+    // The reports that a settle waits for come a fraction of a millisecond apart: for the first
+    // moments the connection is looked at without sleeping, as a thread put to sleep is woken
+    // late (most of all in a virtual machine) and would see each report that much later.
+    // Meanwhile the processor is given to any other thread that is ready to run: the window
+    // whose drawing is awaited may be waiting for it.
+    const auto spinUntil = std::chrono::steady_clock::now() + kSpinTime;
     for (;;)
     {
         while (XPending(d) > 0)
@@ -286,9 +295,15 @@ bool WaitForScreenDamage(const RECT& area, std::chrono::steady_clock::time_point
             if (Note(w, event) && Inside(reinterpret_cast<const XDamageNotifyEvent&>(event).area, root))
                 return true;
         }
-        const auto left = until - std::chrono::steady_clock::now();
+        const auto now = std::chrono::steady_clock::now();
+        const auto left = until - now;
         if (left <= std::chrono::steady_clock::duration::zero())
             return false;
+        if (now < spinUntil)
+        {
+            sched_yield();
+            continue;
+        }
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
         const timespec wait{time_t(ns / 1000000000), long(ns % 1000000000)};
         pollfd fd{ConnectionNumber(d), POLLIN, 0};
