@@ -471,10 +471,22 @@ bool ScrollToEnd(unsigned long window, const RECT& area, bool down, bool& movedA
 // The pixels of the area as one number, equal for equal pictures.
 uint64_t Fingerprint(const std::vector<uint32_t>& pixels)
 {
-    uint64_t hash = 14695981039346656037ull;
-    for (uint32_t pixel : pixels)
-        hash = (hash ^ (pixel & 0xFFFFFFu)) * 1099511628211ull;
-    return hash;
+    // Four hashes of every fourth pixel, which the processor works at side by side instead of
+    // each multiplication waiting for the one before.
+    constexpr uint64_t kPrime = 1099511628211ull;
+    uint64_t h0 = 14695981039346656037ull, h1 = h0, h2 = h0, h3 = h0;
+    const uint32_t* p = pixels.data();
+    size_t i = 0;
+    for (; i + 4 <= pixels.size(); i += 4)
+    {
+        h0 = (h0 ^ (p[i] & 0xFFFFFFu)) * kPrime;
+        h1 = (h1 ^ (p[i + 1] & 0xFFFFFFu)) * kPrime;
+        h2 = (h2 ^ (p[i + 2] & 0xFFFFFFu)) * kPrime;
+        h3 = (h3 ^ (p[i + 3] & 0xFFFFFFu)) * kPrime;
+    }
+    for (; i < pixels.size(); ++i)
+        h0 = (h0 ^ (p[i] & 0xFFFFFFu)) * kPrime;
+    return (((h0 ^ h1) * kPrime ^ h2) * kPrime ^ h3) * kPrime;
 }
 
 // Waits until the area has not changed for the longest quiet time, or kMaxSettleMs: what the
