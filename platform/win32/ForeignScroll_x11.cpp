@@ -292,6 +292,7 @@ Clock::time_point g_settledAt{};
 // When the last settle ended having seen the area not change at all; asked soon after it.
 Clock::time_point g_stillAt{};
 constexpr auto kStillJustNow = std::chrono::milliseconds(20);
+constexpr auto kPointerJustNow = std::chrono::milliseconds(2);
 constexpr auto kStraightAfter = std::chrono::milliseconds(1);
 
 // Waits until the area has settled after input; true when it moved.
@@ -356,8 +357,10 @@ void PutPointer(const POINT& at)
 
 bool PlayWheel(const RECT& area, int notches)
 {
+    // Where the mark before the input found it, a moment ago, without another round trip.
     POINT pointer{};
-    GetCursorPos(&pointer);
+    if (!snap::x11::PointerAtLastRead(pointer, kPointerJustNow))
+        GetCursorPos(&pointer);
     const POINT at = WheelPoint(area, pointer);
     const bool moveThere = at.x != pointer.x || at.y != pointer.y;
     if (moveThere)

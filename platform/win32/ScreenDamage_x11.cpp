@@ -5,11 +5,13 @@
 #include "platform/win32/detail/X11Display.h"
 #include "platform/win32/detail/X11Monitors.h"
 
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 #include <poll.h>
 #include <sched.h>
@@ -34,6 +36,10 @@ struct DamageWatch
 std::mutex g_ownLock;
 RECT g_ownDrawing{};
 std::atomic<bool> g_started{false};
+
+// The pointer as the last read's round trip found it, root coordinates, and when.
+POINT g_pointer{};
+std::chrono::steady_clock::time_point g_pointerAt{};
 
 DamageWatch& Watch()
 {
@@ -173,6 +179,12 @@ template <typename Read> bool MarkAndReadWith(const RECT& area, RECT& changed, c
         root.top < 0 || root.right > DisplayWidth(d, DefaultScreen(d)) ||
         root.bottom > DisplayHeight(d, DefaultScreen(d)))
         return false;
+    // The pointer is asked in the read's round trip (its answer comes before the read's). The
+    // flush has Xlib take the connection back from XCB and count the request.
+    xcb_connection_t* connection = XGetXCBConnection(d);
+    const xcb_query_pointer_cookie_t pointer = xcb_query_pointer(connection, DefaultRootWindow(d));
+    XFlush(d);
+    g_pointerAt = {};
     // The server stamps each report with the last request of ours that it had done: a report
     // stamped with the read or a later one tells of drawing that the read does not hold.
     const unsigned long subtracted = NextRequest(d);
@@ -181,6 +193,15 @@ template <typename Read> bool MarkAndReadWith(const RECT& area, RECT& changed, c
     const bool ok = read(d, root, readRequest);
     if (!ok)
         XSync(d, False);
+    if (xcb_query_pointer_reply_t* at = xcb_query_pointer_reply(connection, pointer, nullptr))
+    {
+        if (ok && at->same_screen)
+        {
+            g_pointer = POINT{at->root_x, at->root_y};
+            g_pointerAt = std::chrono::steady_clock::now();
+        }
+        free(at);
+    }
     RECT before{}, since{};
     std::vector<XEvent> later;
     while (XPending(d) > 0)
@@ -232,6 +253,16 @@ bool MarkAndReadScreen(const RECT& area, RECT& changed, WatchPixels& pixels)
     return MarkAndReadWith(area, changed, area,
                            [&](Display* d, const RECT& root, unsigned long& request)
                            { return gdi::ReadRootInPlace(d, root, pixels.data(), request); });
+}
+
+bool PointerAtLastRead(POINT& at, std::chrono::steady_clock::duration maxAge)
+{
+    if (g_pointerAt == std::chrono::steady_clock::time_point{} ||
+        std::chrono::steady_clock::now() - g_pointerAt > maxAge)
+        return false;
+    const POINT origin = ScreenOrigin();
+    at = POINT{g_pointer.x - origin.x, g_pointer.y - origin.y};
+    return true;
 }
 
 uint32_t* AllocateWatchPixels(size_t count)

@@ -360,10 +360,17 @@ TEST_F(ScrollCaptureGui, MarkAndReadHoldsWhatWasDrawnBeforeAndReportsWhatCameAft
     EXPECT_EQ(read, screen);
     EXPECT_EQ(read[size_t(165 - 100) * 200 + size_t(155 - 100)], 0x00123456u);
     // Read into memory that the server fills itself: the same pixels but for the fourth bytes,
-    // which stay as the server kept them, in the same memory read after read.
+    // which stay as the server kept them, in the same memory read after read. The read's round
+    // trip also tells where the pointer is.
+    ASSERT_TRUE(SetCursorPos(123, 145));
     snap::x11::WatchPixels inPlace;
     ASSERT_TRUE(snap::x11::MarkAndReadScreen(area, changed, inPlace));
     EXPECT_EQ(changed, RECT{});
+    POINT pointer{};
+    ASSERT_TRUE(snap::x11::PointerAtLastRead(pointer, std::chrono::minutes(1)));
+    EXPECT_EQ(pointer.x, 123);
+    EXPECT_EQ(pointer.y, 145);
+    EXPECT_FALSE(snap::x11::PointerAtLastRead(pointer, std::chrono::nanoseconds(0)));
     const uint32_t* memory = inPlace.data();
     ASSERT_TRUE(snap::x11::MarkAndReadScreen(area, changed, inPlace));
     EXPECT_EQ(inPlace.data(), memory);

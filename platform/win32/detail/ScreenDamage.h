@@ -52,6 +52,10 @@ bool MarkAndReadScreen(const RECT& area, RECT& changed, const RECT& part, uint32
 // they are its shared memory, without a copy: each pixel's fourth byte is then whatever the
 // server kept there. False, as above, for pixels in the process's own memory.
 bool MarkAndReadScreen(const RECT& area, RECT& changed, WatchPixels& pixels);
+// Where the pointer was (Windows coordinates) when the last MarkAndReadScreen read the screen,
+// asked of the server in that read's round trip; false when that read is older than maxAge,
+// failed, or found the pointer on another screen.
+bool PointerAtLastRead(POINT& at, std::chrono::steady_clock::duration maxAge);
 // Drawing of the layer's own connection (PaintScreenPixels), counted as a change from now on:
 // the next mark holds it although the server may not have reported it yet (a read of the screen
 // that follows on that connection sees it). Any thread.
