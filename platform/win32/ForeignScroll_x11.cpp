@@ -11,6 +11,7 @@
 #include "platform/win32/SimulatedInput.h"
 #include "platform/win32/detail/PlayedInput.h"
 #include "platform/win32/detail/ScreenDamage.h"
+#include "platform/win32/detail/ScreenDc.h"
 #include "platform/win32/detail/X11Display.h"
 #include "platform/win32/detail/X11Monitors.h"
 
@@ -624,14 +625,11 @@ bool ReadSettledPixels(const RECT& r, uint32_t* pixels)
         g_shown = area;
     }
     const int w = area.right - area.left, partW = r.right - r.left;
+    // The settle's own read kept the server's fourth bytes.
     for (int y = r.top; y < r.bottom; ++y)
-    {
-        // The settle's own read kept the server's fourth bytes: the pixels have no alpha.
-        const uint32_t* from = &g_settled[size_t(y - area.top) * size_t(w) + size_t(r.left - area.left)];
-        uint32_t* to = &pixels[size_t(y - r.top) * size_t(partW)];
-        for (int x = 0; x < partW; ++x)
-            to[x] = from[x] & 0x00FFFFFFu;
-    }
+        snap::gdi::CopyWithoutFourthBytes(
+            &g_settled[size_t(y - area.top) * size_t(w) + size_t(r.left - area.left)],
+            &pixels[size_t(y - r.top) * size_t(partW)], size_t(partW));
     return true;
 }
 

@@ -523,14 +523,9 @@ bool ReadRootShared(Display* d, const RECT& root, uint32_t* pixels, unsigned lon
     int line = 0;
     if (!ReadSharedSubImage(d, shared, root, line))
         return false;
-    // The fourth byte is whatever the server kept there: the pixels have no alpha.
     for (int y = 0; y < h; ++y)
-    {
-        const auto* row = reinterpret_cast<const uint32_t*>(shared->data + size_t(y) * size_t(line));
-        uint32_t* to = pixels + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x)
-            to[x] = row[x] & 0x00FFFFFFu;
-    }
+        CopyWithoutFourthBytes(reinterpret_cast<const uint32_t*>(shared->data + size_t(y) * size_t(line)),
+                               pixels + size_t(y) * size_t(w), size_t(w));
     return true;
 }
 } // namespace snap::gdi

@@ -32,12 +32,9 @@ bool CopyScreenPixels(const RECT& r, uint32_t* pixels, bool paintFirst)
         DeleteObject(bitmap);
     return ok;
 }
-// A screen pixel has no alpha: its fourth byte is whatever the X server kept there.
 void ClearFourthBytes(const RECT& r, uint32_t* pixels)
 {
-    const size_t count = size_t(r.right - r.left) * size_t(r.bottom - r.top);
-    for (size_t i = 0; i < count; ++i)
-        pixels[i] &= 0x00FFFFFFu;
+    snap::gdi::CopyWithoutFourthBytes(pixels, pixels, size_t(r.right - r.left) * size_t(r.bottom - r.top));
 }
 } // namespace
 

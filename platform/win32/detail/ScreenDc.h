@@ -3,12 +3,21 @@
 
 #include "platform/win32/WinTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct _XDisplay;
 
 namespace snap::gdi
 {
+// A screen pixel has no alpha: its fourth byte is whatever the X server kept there. Copies
+// count pixels without it (from may be to).
+inline void CopyWithoutFourthBytes(const uint32_t* from, uint32_t* to, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        to[i] = from[i] & 0x00FFFFFFu;
+}
+
 // A DC over the X server's root window: device null for the whole screen in Windows'
 // coordinates, else the monitor of that device name. Null without an X server or for an
 // unknown device (ERROR_INVALID_PARAMETER).
