@@ -9,8 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-3}
 program=build/release/bench/bench_png_encode
-cmake --preset release >/dev/null
-cmake --build build/release --target bench_png_encode >/dev/null
+# shellcheck source=bench/release-build.sh
+. bench/release-build.sh
+bench_build bench_png_encode
 for _ in $(seq "$runs"); do
   uptime
   "$program" "${2:-5}"

@@ -6,7 +6,7 @@
 build=build/release
 
 bench_build() {
-  [ -f "$build/build.ninja" ] || cmake --preset release >/dev/null
+  scripts/configure release
   cmake --build "$build" --target "$@" >/dev/null
 }
 
