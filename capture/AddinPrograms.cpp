@@ -21,6 +21,19 @@ bool StartsWithInterpreterLine(const fs::path& path)
     return in.read(head, 2) && head[0] == '#' && head[1] == '!';
 }
 
+// <programFolder>/addins; run from the build tree, whose shipped data holds no binaries, the
+// launchers the build made of its own programs.
+fs::path AddinsFolder(const CString& programFolder)
+{
+    const std::string folder = snap::NativePath(programFolder.GetString());
+#ifdef SNAP_BUILD_ADDINS_DIR
+    std::error_code error;
+    if (fs::equivalent(folder, SNAP_RESOURCE_DIR, error))
+        return fs::path(SNAP_BUILD_ADDINS_DIR);
+#endif
+    return fs::path(folder) / "addins";
+}
+
 bool IsHidden(const fs::path& path)
 {
     const std::string name = path.filename().string();
@@ -30,7 +43,7 @@ bool IsHidden(const fs::path& path)
 
 std::vector<CString> CollectAddinPrograms(const CString& programFolder, size_t limit)
 {
-    const fs::path root = fs::path(snap::NativePath(snap::JoinPath(programFolder.GetString(), L"addins")));
+    const fs::path root = AddinsFolder(programFolder);
     std::error_code error;
     const fs::path canonicalRoot = fs::canonical(root, error);
     if (error || !fs::is_directory(canonicalRoot, error))
