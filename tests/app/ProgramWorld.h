@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,8 +64,25 @@ inline void Screenshot(const std::string& window, const std::string& name)
     Shell("mkdir -p " + folder + " && import -window " + window + " " + folder + "/" + name + ".png");
 }
 
+// The pixels of an image as rows of RGB bytes from the top (the image kit's rows count from
+// the bottom), read once: a search that asks the image for each pixel takes seconds.
+inline std::vector<uint8_t> RgbRowsFromTop(CxImage& image)
+{
+    const long width = long(image.GetWidth()), height = long(image.GetHeight());
+    std::vector<uint8_t> rgb(size_t(width * height * 3));
+    for (long y = 0; y < height; ++y)
+        for (long x = 0; x < width; ++x)
+        {
+            const RGBQUAD c = image.GetPixelColor(x, height - 1 - y);
+            uint8_t* p = &rgb[size_t((y * width + x) * 3)];
+            p[0] = c.rgbRed, p[1] = c.rgbGreen, p[2] = c.rgbBlue;
+        }
+    return rgb;
+}
+
 // Where the picture shows in the window's screenshot (its centre), found by the closest
-// match of its pixels; false when nothing comes close.
+// match of its pixels (every second pixel of every second row, near when their channels
+// differ by under 40 in all); false when nothing comes close.
 inline bool FindPicture(const std::string& window, const fs::path& picture, const fs::path& scratch, int& cx,
                         int& cy)
 {
@@ -77,25 +95,25 @@ inline bool FindPicture(const std::string& window, const fs::path& picture, cons
         return false;
     const long sw = long(screen.GetWidth()), sh = long(screen.GetHeight());
     const long iw = long(icon.GetWidth()), ih = long(icon.GetHeight());
+    const std::vector<uint8_t> s = RgbRowsFromTop(screen), i = RgbRowsFromTop(icon);
+    const long samples = ((ih + 1) / 2) * ((iw + 1) / 2);
     long best = -1;
     for (long y = 0; y + ih <= sh; ++y)
         for (long x = 0; x + iw <= sw; ++x)
         {
-            long score = 0;
-            for (long v = 0; v < ih; v += 2)
-                for (long u = 0; u < iw; u += 2)
+            long score = 0, left = samples;
+            for (long v = 0; v < ih && score + left > best; v += 2)
+                for (long u = 0; u < iw; u += 2, --left)
                 {
-                    const RGBQUAD a = screen.GetPixelColor(x + u, y + v), b = icon.GetPixelColor(u, v);
-                    score += std::abs(a.rgbRed - b.rgbRed) + std::abs(a.rgbGreen - b.rgbGreen) +
-                                 std::abs(a.rgbBlue - b.rgbBlue) <
-                             40;
+                    const uint8_t* a = &s[size_t(((y + v) * sw + x + u) * 3)];
+                    const uint8_t* b = &i[size_t((v * iw + u) * 3)];
+                    score += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 40;
                 }
             if (score > best)
             {
                 best = score;
                 cx = int(x + iw / 2);
-                // The image kit's rows count from the bottom.
-                cy = int(sh - 1 - (y + ih / 2));
+                cy = int(y + ih / 2);
             }
         }
     return best * 4 >= iw * ih * 8 / 10;
