@@ -4,7 +4,8 @@
 // fitted into its page and centred, and the driver writes them with its own export
 // options. Exits 0 when OUT.pdf was written, 1 with the reason when an image or the file
 // failed (OUT.pdf is then not written), 2 for a wrong command line: an argument starting
-// with "-" before "--" is an option, never a path, and an unknown one is refused.
+// with "-" before "--" is an option, never a path, and an unknown one is refused; more images
+// than a collection holds (254) are refused with a line that says so.
 // --help prints the usage and exits 0.
 // Options (encryption, so that outside readers can check such files):
 //   --encrypt rc4-40|rc4-128|aes-128   --user-password TEXT   --owner-password TEXT
@@ -19,6 +20,7 @@
 
 #include "ui/window/ImagesToPDF.h"
 
+#include "capture/CaptureToolOptions.h"
 #include "capture/ImageCache.h"
 
 #include "pdf/writer/PdfExportOptions.h"
@@ -83,6 +85,20 @@ struct Encryption
 constexpr int kDpi = 72;
 constexpr int kMargin = 36;
 constexpr int kTextSize = 10;
+
+// Options whose only setting is the collection's limit, the number of images given: at a
+// smaller limit the collection would push out the first captures while the pages still show
+// them.
+class LimitOptions : public CCaptureToolOptions
+{
+public:
+    explicit LimitOptions(size_t limit) : CCaptureToolOptions(false)
+    {
+        const std::wstring xml = L"<ToolOptions><HidedSection><ImagesInFilmStrip Value=\"" +
+                                 std::to_wstring(limit) + L"\"/></HidedSection></ToolOptions>";
+        GetDocument()->loadXML(xml.c_str());
+    }
+};
 
 // The images as captures of collection, or the reason why one cannot be read.
 std::optional<std::string> AddCaptures(CImageCache& collection, const std::vector<std::string>& files,
@@ -211,6 +227,13 @@ int main(int argc, char** argv)
     }
     if (paths.size() < 2 || (passwords && !encryption))
         return Usage();
+    const size_t images = paths.size() - 1;
+    if (images > size_t(CImageCache::kMaxItemsCap))
+    {
+        std::fprintf(stderr, "pdf_images: at most %d images make one PDF, %zu were given\n",
+                     CImageCache::kMaxItemsCap, images);
+        return 2;
+    }
     PDFExport::CPdfExportOptions exportOptions = VarnelImageToPDF::CImagesToPDF::MakeExportOptions(0);
     if (encryption)
     {
@@ -232,7 +255,8 @@ int main(int argc, char** argv)
     UsePrivateFolders(folder);
     int status = 0;
     {
-        CImageCache collection;
+        LimitOptions limit(images);
+        CImageCache collection(&limit);
         std::vector<CImageItem*> items;
         const std::vector<std::string> files(paths.begin() + 1, paths.end());
         if (const std::optional<std::string> unreadable = AddCaptures(collection, files, items))

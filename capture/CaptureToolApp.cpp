@@ -568,12 +568,25 @@ bool CCaptureToolApp::HandOverFiles()
     const HWND window = FindWindowW(nullptr, GetProductName(true) + L"ShellIconWND");
     if (!window)
         return false;
-    std::vector<BYTE> block = BuildHandOverBlock(m_handOverText);
+    std::vector<std::wstring> leftOut;
+    std::vector<BYTE> block = BuildHandOverBlock(m_handOverText, &leftOut);
     COPYDATASTRUCT data{0, kHandOverBlockSize, block.data()};
     DWORD_PTR result = 0;
     if (SendMessageTimeoutW(window, WM_COPYDATA, kHandOverMarker, reinterpret_cast<LPARAM>(&data),
                             SMTO_ABORTIFHUNG, kHandOverTimeoutMs, &result))
+    {
+        if (!leftOut.empty())
+        {
+            CString names;
+            for (const std::wstring& path : leftOut)
+                names += L"\n  " + CString(path.c_str());
+            ReportStartError(
+                L"These files did not fit into the list handed to the running Snapcrest; they are "
+                L"left out:" +
+                names);
+        }
         return true;
+    }
     ReportStartError(
         L"Snapcrest is running but did not take the image files within 10 seconds; they were not "
         L"added.");

@@ -189,6 +189,8 @@ private:
     bool CheckCommandLine();
     // Step 7: the "-i" files, each an image.
     void CollectCommandLineFiles();
+    // The files to the running instance, as many whole paths as its block holds; the others
+    // are named (ReportStartError). False, said, when it did not take them.
     bool HandOverFiles();
     // The collection brought over, loaded and given its saver (step 14).
     void LoadCollection();

@@ -52,16 +52,27 @@ std::vector<std::wstring> SplitHandOverText(const std::wstring& text)
     return paths;
 }
 
-std::vector<BYTE> BuildHandOverBlock(const std::wstring& text)
+std::vector<BYTE> BuildHandOverBlock(const std::wstring& text, std::vector<std::wstring>* leftOut)
 {
     std::vector<BYTE> block(kHandOverBlockSize, 0);
     std::u16string units = snap::Utf16FromWide(text);
     const size_t room = kHandOverBlockSize / 2 - 1;
+    if (leftOut)
+        leftOut->clear();
     if (units.size() > room)
     {
-        units.resize(room);
-        if (units.back() >= 0xD800 && units.back() <= 0xDBFF)
-            units.pop_back();
+        const size_t comma = units.rfind(u',', room - 1);
+        units.resize(comma == std::u16string::npos ? 0 : comma + 1);
+        if (leftOut)
+        {
+            // The same number of commas in the text itself: it holds no more than its units do.
+            size_t kept = std::count(units.begin(), units.end(), u',');
+            size_t at = 0;
+            while (kept > 0 && at < text.size())
+                if (text[at++] == L',')
+                    --kept;
+            *leftOut = SplitHandOverText(text.substr(at));
+        }
     }
     for (size_t i = 0; i < units.size(); ++i)
     {

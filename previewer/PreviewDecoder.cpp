@@ -6,8 +6,9 @@
 #include <cstring>
 #include <utility>
 
-CPreviewDecoder::CPreviewDecoder(std::vector<CString> paths)
-    : m_paths(std::move(paths)), m_pictures(m_paths.size()), m_decoded(m_paths.size()), m_then(m_paths.size())
+CPreviewDecoder::CPreviewDecoder(std::vector<CString> paths, std::function<void(size_t)> handedOver)
+    : m_paths(std::move(paths)), m_pictures(m_paths.size()), m_decoded(m_paths.size()),
+      m_then(m_paths.size()), m_handedOver(std::move(handedOver))
 {
     for (std::promise<CxImage>& picture : m_pictures)
         m_futures.push_back(picture.get_future());
@@ -19,15 +20,18 @@ CPreviewDecoder::CPreviewDecoder(std::vector<CString> paths)
                 CxImage image;
                 if (!m_stop)
                     LoadImageOfFile(image, m_paths[i]);
-                // Marked before it is handed over: a caller whose Take has the picture
-                // must find it decoded.
+                // Handed over before it is marked: whoever is told it is decoded (then, or
+                // WhenDecoded at once) must find it ready. A caller that finds it ready first
+                // leaves its then here, which runs as it is marked.
+                m_pictures[i].set_value(std::move(image));
+                if (m_handedOver)
+                    m_handedOver(i);
                 std::function<void()> then;
                 {
                     std::lock_guard guard(m_lock);
                     m_decoded[i] = true;
                     then.swap(m_then[i]);
                 }
-                m_pictures[i].set_value(std::move(image));
                 if (then && !m_stop)
                     then();
             }

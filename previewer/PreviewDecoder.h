@@ -7,7 +7,8 @@
 // Take hands picture i over once, as a future that becomes ready when it is decoded (a second
 // Take of the same index, or one out of range, is an invalid future). WhenDecoded(i, then)
 // runs then once picture i is decoded: on the worker, or at once on the caller's thread when it
-// already is; then must be quick and touch no window (post to it). The destructor waits for
+// already is; then must be quick and touch no window (post to it). A picture counts as decoded
+// only once its future is ready, so then always finds it there. The destructor waits for
 // the worker to finish the picture it is on and skips the rest; a then not yet run never runs.
 //
 // AnnouncedSize reads the size that a PNG file's header gives, so that a window can take its
@@ -30,7 +31,9 @@
 class CPreviewDecoder
 {
 public:
-    explicit CPreviewDecoder(std::vector<CString> paths);
+    // handedOver (for tests) runs on the worker with i between handing picture i over and
+    // counting it decoded.
+    explicit CPreviewDecoder(std::vector<CString> paths, std::function<void(size_t)> handedOver = {});
     ~CPreviewDecoder();
     CPreviewDecoder(const CPreviewDecoder&) = delete;
     CPreviewDecoder& operator=(const CPreviewDecoder&) = delete;
@@ -48,6 +51,7 @@ private:
     // Under m_lock: which pictures are decoded, and what runs when one is.
     std::vector<bool> m_decoded;
     std::vector<std::function<void()>> m_then;
+    std::function<void(size_t)> m_handedOver;
     std::atomic<bool> m_stop{false};
     std::thread m_worker;
 };

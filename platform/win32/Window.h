@@ -35,6 +35,12 @@
 //   0, and FALSE from SendMessageTimeoutW for a code it cannot play). Where none listens, and for other
 //   messages, ERROR_NOT_SUPPORTED.
 //
+// From our other processes (through the transport, at a title or a window's own address) a
+// window takes only messages that carry no address of the sender's memory: WM_COPYDATA, whose
+// block comes in the frame, WM_NULL, WM_CLOSE, WM_QUIT, WM_COMMAND without a control, the
+// value messages above and the programs' own messages (WM_APP to 0xBFFF, which therefore
+// carry values only). Any other message is dropped, sent or posted.
+//
 // One message loop, wx's (MessageLoop.h). PostMessageW queues in order; messages are
 // dispatched one at a time from wx's loop (any loop that runs, nested ones too), each first
 // shown to the loop's message filter. A message posted to a window that is destroyed before

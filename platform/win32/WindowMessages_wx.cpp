@@ -140,20 +140,46 @@ LRESULT SendFromOtherThread(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return call->result;
 }
 
+// Messages whose parameters are values, not pointers into this process: those reach a window
+// of one of our programs that listens at its own address.
+bool IsValueMessage(UINT message)
+{
+    return message == WM_VSCROLL || message == WM_HSCROLL || message == WM_KEYDOWN || message == WM_KEYUP ||
+           message == WM_CHAR || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
+}
+
+// Whether a message that another process sent or posted may reach a window here: only one
+// whose parameters are values. An address in the sender's memory (a text, a structure, a
+// timer's procedure, a control's handle) would be read, written or called here, so such
+// messages carry their data in the frame (WM_COPYDATA's block) or are dropped.
+bool TakesFromAnotherProcess(const TransportMessage& m)
+{
+    if (m.message == WM_COPYDATA)
+        return m.hasCopyData;
+    if (m.hasBuffer)
+        return false;
+    if (m.message == WM_NULL || m.message == WM_CLOSE || m.message == WM_QUIT)
+        return true;
+    // A menu's or an accelerator's command; a control's would name one of the sender's.
+    if (m.message == WM_COMMAND)
+        return m.lParam == 0;
+    // The programs' own messages carry values (the tray callback's mouse message).
+    return IsValueMessage(m.message) || (m.message >= WM_APP && m.message <= 0xBFFF);
+}
+
 // What our other processes send to a hidden window: WM_COPYDATA is sent (the peer waits for
-// the result), everything else is posted.
+// the result), every other message that may cross (TakesFromAnotherProcess) is posted, and the
+// rest is dropped.
 LRESULT DeliverFromTransport(HWND window, const std::shared_ptr<std::atomic<bool>>& alive,
                              const TransportMessage& m)
 {
-    if (!*alive)
+    if (!*alive || !TakesFromAnotherProcess(m))
         return 0;
     if (m.message != WM_COPYDATA)
     {
         PostMessageW(window, m.message, m.wParam, m.lParam);
         return 0;
     }
-    if (!m.hasCopyData)
-        return 0;
     auto data = std::make_shared<TransportMessage>(m);
     auto call = std::make_shared<PendingCall>();
     RunOnGuiThread(
@@ -164,14 +190,6 @@ LRESULT DeliverFromTransport(HWND window, const std::shared_ptr<std::atomic<bool
             call->Finish(SendMessageW(window, WM_COPYDATA, data->wParam, reinterpret_cast<LPARAM>(&block)));
         });
     return call->Wait(kDeliverWait, alive) ? call->result : 0;
-}
-
-// Messages whose parameters are values, not pointers into this process: those reach a window
-// of one of our programs that listens at its own address.
-bool IsValueMessage(UINT message)
-{
-    return message == WM_VSCROLL || message == WM_HSCROLL || message == WM_KEYDOWN || message == WM_KEYUP ||
-           message == WM_CHAR || (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
 }
 
 // A scroll message's control argument is a handle of this process: the receiver gets the X

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TEST(HandOverBlock, TextIsUtf16LittleEndianThenZerosToTheBlocksEnd)
 {
     const std::wstring text = BuildHandOverText({L"/tmp/a.png", L"/tmp/\u00e9\U0001F600.png"});
@@ -17,20 +19,76 @@ TEST(HandOverBlock, TextIsUtf16LittleEndianThenZerosToTheBlocksEnd)
         ASSERT_EQ(block[i], 0) << i;
 }
 
-TEST(HandOverBlock, LongTextIsCutSoItsZeroIsTheLastCharacter)
+namespace
 {
-    const std::vector<BYTE> block = BuildHandOverBlock(std::wstring(70000, L'x'));
-    ASSERT_EQ(block.size(), 0x20800u);
-    EXPECT_EQ(block[0x20800 - 4], 'x');
-    EXPECT_EQ(block[0x20800 - 2], 0);
-    EXPECT_EQ(block[0x20800 - 1], 0);
-    COPYDATASTRUCT data{0, 0x20800, const_cast<BYTE*>(block.data())};
-    EXPECT_EQ(ReadHandOverBlock(&data), std::wstring(66559, L'x'));
+// A path that takes units UTF-16 units of the hand-over text with its ",": a smiley (two
+// units) and a comma (written as three) in it, as the path and as its text.
+std::wstring PathOfUnits(size_t units, wchar_t fill)
+{
+    return L"/\U0001F600," + std::wstring(units - 11, fill) + L".png";
+}
 
-    // A surrogate pair that would straddle the end is left out whole.
-    const std::vector<BYTE> cut = BuildHandOverBlock(std::wstring(66558, L'x') + L"\U0001F600");
-    EXPECT_EQ(cut[2 * 66558], 0);
-    EXPECT_EQ(cut[2 * 66558 + 1], 0);
+std::u16string TextOfUnits(size_t units, char16_t fill)
+{
+    return u"/\U0001F600%2C" + std::u16string(units - 11, fill) + u".png,";
+}
+
+std::vector<BYTE> BlockOf(const std::u16string& text)
+{
+    std::vector<BYTE> block(0x20800, 0);
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        block[2 * i] = BYTE(text[i] & 0xFF);
+        block[2 * i + 1] = BYTE(text[i] >> 8);
+    }
+    return block;
+}
+} // namespace
+
+// Only whole paths go: the block holds 66,559 units of text and its zero; a path that would
+// run past that is left out with every path after it, and they are named.
+TEST(HandOverBlock, PathsThatDoNotFitWholeAreLeftOutAndNamed)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<size_t> units;
+        size_t kept;
+    } cases[] = {
+        {"the last path's comma is the last character", {30000, 30000, 6559}, 3},
+        {"one unit more", {30000, 30000, 6560}, 2},
+        {"the one after a path that did not fit", {30000, 30000, 6560, 12}, 2},
+        {"a path of more than the block", {66560, 12}, 0},
+        {"short paths", {12, 40}, 2},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::wstring> paths;
+        std::u16string kept;
+        std::vector<std::wstring> leftOut;
+        for (size_t i = 0; i < c.units.size(); ++i)
+        {
+            paths.push_back(PathOfUnits(c.units[i], wchar_t(L'a' + i)));
+            if (i < c.kept)
+                kept += TextOfUnits(c.units[i], char16_t(u'a' + i));
+            else
+                leftOut.push_back(paths.back());
+        }
+        std::vector<std::wstring> named{L"left over from before"};
+        const std::vector<BYTE> block = BuildHandOverBlock(BuildHandOverText(paths), &named);
+        ASSERT_EQ(block.size(), 0x20800u) << c.name;
+        const std::vector<BYTE> expected = BlockOf(kept);
+        EXPECT_EQ(std::mismatch(block.begin(), block.end(), expected.begin()).first - block.begin(),
+                  std::ptrdiff_t(block.size()))
+            << c.name << ": the first byte that differs";
+        // Compared whole, told by count: the paths are too long to print.
+        EXPECT_EQ(named.size(), leftOut.size()) << c.name;
+        EXPECT_TRUE(named == leftOut) << c.name << ": the paths named";
+        COPYDATASTRUCT data{0, 0x20800, const_cast<BYTE*>(block.data())};
+        EXPECT_TRUE(SplitHandOverText(ReadHandOverBlock(&data)) ==
+                    std::vector<std::wstring>(paths.begin(), paths.begin() + long(c.kept)))
+            << c.name << ": the paths the receiver reads";
+    }
 }
 
 TEST(HandOverBlock, ReceiverTrustsNeitherTheSizeNorTheBlock)

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include <cstdlib>
@@ -109,6 +110,47 @@ TEST(PreviewDecoder, TellsOnceWhenEachPictureIsDecoded)
     }
     EXPECT_EQ(told[0], 1);
     EXPECT_EQ(told[1], 1);
+    std::filesystem::remove_all(folder);
+}
+
+// Held between handing the picture over and counting it decoded: whoever asks then is told
+// only once the picture is there, so that the window told takes it rather than finding
+// nothing and waiting for good.
+TEST(PreviewDecoder, WhoeverIsToldFindsThePictureReady)
+{
+    const std::filesystem::path folder = Folder();
+    ASSERT_FALSE(folder.empty());
+    ASSERT_TRUE(WritePng(folder / "shot.png", 5, 4));
+    std::promise<void> held, release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> told{0};
+    std::atomic<bool> wasReady{false};
+    {
+        CPreviewDecoder decoder({Wide(folder / "shot.png")},
+                                [&](size_t)
+                                {
+                                    held.set_value();
+                                    released.wait();
+                                });
+        std::future<CxImage> picture = decoder.Take(0);
+        const bool reached =
+            held.get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        EXPECT_TRUE(reached) << "the decoder never reached the hand-over";
+        decoder.WhenDecoded(0,
+                            [&]
+                            {
+                                wasReady =
+                                    picture.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                                ++told;
+                            });
+        release.set_value();
+        for (int waited = 0; told == 0 && waited < 20000; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(told, 1);
+        EXPECT_TRUE(wasReady) << "told before the picture was handed over";
+        EXPECT_EQ(picture.get().GetWidth(), 5u);
+    }
+    EXPECT_EQ(told, 1);
     std::filesystem::remove_all(folder);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/win32/Window.h"
 #include "platform/win32/WxEntry.h"
 #include "previewer/ImagePreviewDialog.h"
+#include "previewer/PreviewDecoder.h"
 
 #include <chrono>
 #include <filesystem>
@@ -304,6 +305,64 @@ TEST_F(PreviewWindowGui, AnAnnouncedPictureShowsItsWindowBeforeItIsDecoded)
         preview->DestroyWindow();
         Pump(100);
     }
+}
+
+bool g_markerSeen = false;
+
+LRESULT MarkerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_APP + 9)
+        g_markerSeen = true;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The previewer's start with the decoder held between handing the picture over and counting
+// it decoded: the window is made and asks to be told, as the program does, and whatever it is
+// told in that moment is handled before the decoder goes on. The picture is painted all the
+// same, not left white for good.
+TEST_F(PreviewWindowGui, APictureDecodedWhileTheWindowIsMadeIsPainted)
+{
+    const fs::path path = WritePattern("held.png", 120, 80);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = MarkerProc;
+    wc.lpszClassName = L"PreviewMarkerWindow";
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    const HWND marker = CreateWindowExW(0, L"PreviewMarkerWindow", L"marker", 0, 0, 0, 10, 10, nullptr,
+                                        nullptr, nullptr, nullptr);
+    ASSERT_NE(marker, nullptr);
+    std::promise<void> held, release;
+    std::shared_future<void> released = release.get_future().share();
+    CPreviewDecoder decoder({CString(path.wstring().c_str())},
+                            [&](size_t)
+                            {
+                                held.set_value();
+                                released.wait();
+                            });
+    const bool reached = held.get_future().wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    auto* preview = new ImagePreviewDialog;
+    const BOOL opened = preview->OpenPreview(path.wstring().c_str(), decoder.Take(0),
+                                             CPreviewDecoder::AnnouncedSize(path.wstring().c_str()));
+    const HWND window = preview->m_hWnd;
+    decoder.WhenDecoded(0, [window] { PostMessageW(window, ImagePreviewDialog::kPictureDecoded, 0, 0); });
+    // Whatever was posted to the window so far is handled before the marker.
+    g_markerSeen = false;
+    PostMessageW(marker, WM_APP + 9, 0, 0);
+    for (int waited = 0; !g_markerSeen && waited < 20000; waited += 10)
+        Pump(10);
+    release.set_value();
+    ASSERT_TRUE(reached) << "the decoder never reached the hand-over";
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(g_markerSeen);
+    const ScrollLayout layout = preview->ComputeScrollLayout();
+    const int x = layout.image.left + 10, y = layout.image.top + 10;
+    for (int waited = 0; Pixel(window, x, y) != PatternAt(10, 10) && waited < 20000; waited += 50)
+        Pump(50);
+    EXPECT_EQ(Pixel(window, x, y), PatternAt(10, 10)) << "the picture is painted";
+    EXPECT_TRUE(preview->GetImage().IsValid());
+    preview->DestroyWindow();
+    DestroyWindow(marker);
+    Pump(100);
 }
 
 // A capture taller than 16 bits of rows at its largest: every way to the end reaches the

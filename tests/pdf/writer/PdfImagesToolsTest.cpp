@@ -411,6 +411,54 @@ TEST(PdfImagesProgram, SaysWhenAFolderIsGivenForAFile)
     EXPECT_TRUE(std::filesystem::is_empty(folder / "pictures"));
 }
 
+// More images than the shipped collection keeps (30): each keeps its own page, in order, up
+// to the largest collection (254); one more is refused before anything is read or written.
+TEST(PdfImagesProgram, EveryImageUpToTheLargestCollectionKeepsItsPage)
+{
+    TempFolder folder;
+    const std::string program = SNAP_PDF_IMAGES;
+    // Each image as wide as its number, so that a page showing another's picture tells.
+    std::vector<std::string> images;
+    for (int i = 1; i <= 255; ++i)
+    {
+        CxImage picture;
+        ASSERT_TRUE(picture.Create(DWORD(i), 3, 24));
+        images.push_back(folder / ("image" + std::to_string(i) + ".png"));
+        ASSERT_TRUE(picture.Save(snap::PathFromNative(images.back()).c_str(), CXIMAGE_FORMAT_PNG));
+    }
+    for (const size_t count : {31u, 254u})
+    {
+        const std::string out = folder / ("images" + std::to_string(count) + ".pdf");
+        std::vector<std::string> arguments{program, out};
+        arguments.insert(arguments.end(), images.begin(), images.begin() + long(count));
+        const ToolResult made = RunTool(arguments, folder.Path());
+        ASSERT_EQ(made.status, 0) << count << " images: " << made.err;
+        EXPECT_EQ(made.err, "");
+        ExpectReadersAccept(out, folder.Path(), int(count));
+        const ToolResult list = RunTool({"pdfimages", "-list", out}, folder.Path());
+        std::istringstream lines(list.out);
+        std::string line;
+        std::getline(lines, line);
+        std::getline(lines, line);
+        std::vector<std::pair<int, int>> pages;
+        for (int page = 0, number = 0, width = 0; lines >> page >> number >> line >> width;)
+        {
+            pages.emplace_back(page, width);
+            std::getline(lines, line);
+        }
+        ASSERT_EQ(pages.size(), count);
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_EQ(pages[i], std::make_pair(int(i) + 1, int(i) + 1)) << "page " << i + 1;
+    }
+
+    std::vector<std::string> arguments{program, folder / "images255.pdf"};
+    arguments.insert(arguments.end(), images.begin(), images.end());
+    const ToolResult refused = RunTool(arguments, folder.Path());
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "pdf_images: at most 254 images make one PDF, 255 were given\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "images255.pdf"));
+}
+
 TEST(PdfImagesProgram, DrawsHeaderAndFooterWithThePageNumber)
 {
     TempFolder folder;
