@@ -178,7 +178,7 @@ protected:
         timer.StartOnce(700);
         wxTimer guard;
         guard.Bind(wxEVT_TIMER, [](wxTimerEvent&) { Xdotool("key Escape"); });
-        guard.StartOnce(10000);
+        guard.StartOnce(60000);
         const BOOL result = engine.CaptureColorCommand();
         EXPECT_EQ(engine.GetActiveCommand(), CCaptureEngine::kIdle);
         Pump(50);
@@ -206,7 +206,7 @@ protected:
         timer.StartOnce(400);
         wxTimer guard;
         guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { picker.EndModalLoop(99); });
-        guard.StartOnce(15000);
+        guard.StartOnce(60000);
         EXPECT_EQ(picker.RunModalLoop(), 3);
         picker.DestroyWindow();
         Pump(50);

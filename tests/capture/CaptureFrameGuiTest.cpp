@@ -207,7 +207,7 @@ protected:
                            window.GetFrame()->EndModalLoop(99);
                        window.EndModalLoop(99);
                    });
-        guard.StartOnce(30000);
+        guard.StartOnce(60000);
         window.RunModalLoop();
         const int result = window.GetResult();
         window.DestroyWindow();
@@ -489,7 +489,7 @@ TEST_F(CaptureFrameGui, OkCapturesTheInnerRectangleIntoTheCollection)
                    ADD_FAILURE() << "the frame did not end";
                    Click(5, 1015);
                });
-    guard.StartOnce(20000);
+    guard.StartOnce(60000);
     EXPECT_EQ(engine.CaptureWithFrame(), 1);
     ASSERT_EQ(collection.GetItems().size(), 1u);
     CImageItem* item = collection.GetItems()[0];

@@ -145,7 +145,7 @@ protected:
         // A selection that nothing ends fails the test rather than hanging it.
         wxTimer guard;
         guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { window.EndModalLoop(99); });
-        guard.StartOnce(8000);
+        guard.StartOnce(60000);
         const int result = window.RunModalLoop();
         window.DestroyWindow();
         Pump(50);
@@ -377,12 +377,22 @@ protected:
         CCaptureRectangle band(&options);
         EXPECT_TRUE(band.CaptureDesktop());
         EXPECT_TRUE(band.CreateOverScreen());
+        // The hand moves once the band shows (on a loaded machine that may take seconds).
         wxTimer timer;
-        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { act(band); });
-        timer.StartOnce(400);
+        int shownFor = 0;
+        timer.Bind(wxEVT_TIMER,
+                   [&](wxTimerEvent&)
+                   {
+                       shownFor = band.m_hWnd && band.IsWindowVisible() ? shownFor + 1 : 0;
+                       if (shownFor < 4)
+                           return;
+                       timer.Stop();
+                       act(band);
+                   });
+        timer.Start(50);
         wxTimer guard;
         guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { band.EndModalLoop(99); });
-        guard.StartOnce(8000);
+        guard.StartOnce(60000);
         band.RunModalLoop();
         band.DestroyWindow();
         Pump(50);

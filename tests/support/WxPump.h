@@ -21,7 +21,7 @@ inline void Pump(int milliseconds)
 }
 
 // True as soon as the condition holds; false when it still fails after the time given.
-inline bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 10000)
+inline bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 30000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (std::chrono::steady_clock::now() < end)

@@ -24,11 +24,12 @@ inline std::string ShellQuoted(const std::string& text)
 }
 
 // The bytes that pasting target gives, or nothing when xclip fails (no such target, no
-// owner) or takes longer than 20 s.
+// owner) or takes longer than 2 minutes (a bound for a paste that never ends: a 4K picture's
+// PNG under the sanitizers on a loaded machine takes tens of seconds).
 inline std::optional<std::string> PasteTarget(const std::string& target)
 {
     const std::string command =
-        "timeout 20 xclip -selection clipboard -o -t " + ShellQuoted(target) + " 2>/dev/null";
+        "timeout 120 xclip -selection clipboard -o -t " + ShellQuoted(target) + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return std::nullopt;

@@ -380,22 +380,44 @@ TEST(RegistryHive, RecordsBeyondTheLimitsAreSkipped)
     }
 }
 
-// A 1.2 MB hive of 50,000 values in one key is read in a moment, not in a scan per value; a
-// later value of the same name (in any case) still replaces the earlier one.
-TEST(RegistryHive, ManyValuesInOneKeyAreReadInLinearTime)
+// A hive of many values in one key is read in time that grows with its size, not in a scan per
+// value: four times the values take about four times as long, far from the sixteen times of a
+// scan (the fastest of three reads of each, so that a loaded machine does not decide). A later
+// value of the same name (in any case) still replaces the earlier one.
+namespace
+{
+std::string HiveOfValues(int count)
 {
     std::string text = "snapcrest-registry 1\nK =A =0 =\n";
     char line[64];
-    for (int i = 0; i < 50000; ++i)
+    for (int i = 0; i < count; ++i)
     {
         std::snprintf(line, sizeof line, "V =v%06d =4 =01000000\n", i);
         text += line;
     }
-    text += "V =V000007 =4 =02000000\n";
-    const auto start = std::chrono::steady_clock::now();
-    const auto root = registry::ParseHive(text);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 5.0);
+    return text + "V =V000007 =4 =02000000\n";
+}
+
+double FastestParse(const std::string& text)
+{
+    double fastest = 1e9;
+    for (int run = 0; run < 3; ++run)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const auto root = registry::ParseHive(text);
+        fastest = std::min(fastest,
+                           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return fastest;
+}
+} // namespace
+
+TEST(RegistryHive, ManyValuesInOneKeyAreReadInLinearTime)
+{
+    const std::string small = HiveOfValues(12500), large = HiveOfValues(50000);
+    const double ratio = FastestParse(large) / FastestParse(small);
+    EXPECT_LT(ratio, 9.0) << "four times the values took " << ratio << " times as long";
+    const auto root = registry::ParseHive(large);
     const registry::Node* key = root->Child(L"a");
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->values.size(), 50000u);
