@@ -1,7 +1,8 @@
 // The toolbar window on a collection: its layout and every control the window looks up, the
 // buttons' states after UpdateButtons, the capture buttons starting their commands, collapse
 // and expand and the two looks across a restart, the tool tips with the hot keys, the caption
-// button, the background's gradient, and screenshots of the window as a person sees it.
+// button, the window button's picture in each mode, the background's gradient, and
+// screenshots of the window as a person sees it.
 #include "ui/window/SnapcrestToolBar.h"
 #include "ui/window/VarnelPreview.h"
 #include "ui/window/VarnelThumbnails.h"
@@ -48,6 +49,34 @@ protected:
     {
         wxWindow* found = Find(window, name);
         return found ? found->GetLabel() : wxString("(none)");
+    }
+    // What the screen shows of window's client rectangle part (the pointer moved away first),
+    // saved as the screenshot name.
+    static CxImage ShotOf(wxWindow* window, const wxRect& part, const std::string& name)
+    {
+        wxUIActionSimulator().MouseMove(0, 0);
+        Pump(300);
+        window->Update();
+        const wxPoint at = window->ClientToScreen(part.GetPosition());
+        EXPECT_TRUE(
+            snaptest::SaveRootScreenshot(name, snaptest::ScreenPart(at.x, at.y, part.width, part.height)));
+        CxImage shot;
+        const std::string file = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots/" + name + ".png";
+        EXPECT_TRUE(shot.Load(std::filesystem::path(file).wstring().c_str(), CXIMAGE_FORMAT_PNG)) << file;
+        return shot;
+    }
+    static bool SamePixels(const CxImage& a, const CxImage& b)
+    {
+        if (!a.IsValid() || a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+            return false;
+        for (long y = 0; y < long(a.GetHeight()); ++y)
+            for (long x = 0; x < long(a.GetWidth()); ++x)
+            {
+                const RGBQUAD p = a.GetPixelColor(x, y, false), q = b.GetPixelColor(x, y, false);
+                if (p.rgbRed != q.rgbRed || p.rgbGreen != q.rgbGreen || p.rgbBlue != q.rgbBlue)
+                    return false;
+            }
+        return true;
     }
 };
 
@@ -407,6 +436,27 @@ TEST_F(ToolBar, CaptionButtonSendsOnlyACompletedClick)
         Click(caption, button.GetPosition() + wxPoint(3, 3));
     EXPECT_EQ(window->IsExpanded(), before) << "two clicks: back";
     EXPECT_EQ(caption->GetButton(0).toggled, 0) << "and the picture upright again";
+}
+
+// The window button shows a picture in each of its modes: the scrolling window's in mode 1, the
+// window's in mode 0 and in the text mode (2).
+TEST_F(ToolBar, WindowButtonShowsAPictureInEveryMode)
+{
+    std::vector<CxImage> shots;
+    for (const wchar_t* mode : {L"0", L"1", L"2"})
+    {
+        SetOption(L"//ToolOptions/HidedSection/CaptureScrollWindow", mode);
+        wxSnapcrestToolBar* window = Make();
+        ShowAndWait(window);
+        wxWindow* button = Find(window, "ID_WINDOW");
+        ASSERT_NE(button, nullptr);
+        shots.push_back(ShotOf(button, wxRect(button->GetClientSize()),
+                               "toolbar-window-button-mode-" + std::string(1, char(mode[0]))));
+        delete window;
+        Pump(100);
+    }
+    EXPECT_TRUE(SamePixels(shots[2], shots[0])) << "the text mode shows the window's picture";
+    EXPECT_FALSE(SamePixels(shots[1], shots[0])) << "the scrolling mode shows its own";
 }
 
 TEST_F(ToolBar, ToolTipsCarryTheHotKeys)
