@@ -1,8 +1,8 @@
 // The toolbar window on a collection: its layout and every control the window looks up, the
 // buttons' states after UpdateButtons, the capture buttons starting their commands, collapse
 // and expand and the two looks across a restart, the tool tips with the hot keys, the caption
-// button, the window button's picture in each mode, the background's gradient, and
-// screenshots of the window as a person sees it.
+// button and its glyph, the window button's picture in each mode, the background's gradient,
+// and screenshots of the window as a person sees it.
 #include "ui/window/SnapcrestToolBar.h"
 #include "ui/window/VarnelPreview.h"
 #include "ui/window/VarnelThumbnails.h"
@@ -16,6 +16,8 @@
 
 #include "framework/HotKeyText.h"
 #include "framework/ProgramInfo.h"
+
+#include "platform/win32/VisualStyles.h"
 
 #include <filesystem>
 #include <thread>
@@ -436,6 +438,52 @@ TEST_F(ToolBar, CaptionButtonSendsOnlyACompletedClick)
         Click(caption, button.GetPosition() + wxPoint(3, 3));
     EXPECT_EQ(window->IsExpanded(), before) << "two clicks: back";
     EXPECT_EQ(caption->GetButton(0).toggled, 0) << "and the picture upright again";
+}
+
+// The caption button shows its picture's glyph, a triangle pointing down: with visual styles
+// on the theme's button, without them flattened dark on a classic one; never one dark square.
+TEST_F(ToolBar, CaptionButtonShowsItsGlyphWithAndWithoutVisualStyles)
+{
+    const struct
+    {
+        DWORD styles;
+        const char* name;
+    } looks[] = {
+        {STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS | STAP_ALLOW_WEBCONTENT, "caption-button-themed"},
+        {0, "caption-button-classic"}};
+    for (const auto& look : looks)
+    {
+        SCOPED_TRACE(look.name);
+        SetThemeAppProperties(look.styles);
+        wxSnapcrestToolBar* window = Make();
+        ShowAndWait(window);
+        wxCaptionButtonHost* caption = window->GetCaptionButtons();
+        ASSERT_NE(caption, nullptr);
+        const CxImage shot = ShotOf(caption, caption->GetButtonRect(0), look.name);
+        // The dark pixels, row by row from the top (the image kit's rows count from the bottom).
+        std::vector<int> rows;
+        int dark = 0;
+        for (long y = long(shot.GetHeight()) - 1; y >= 0; --y)
+        {
+            int inRow = 0;
+            for (long x = 0; x < long(shot.GetWidth()); ++x)
+            {
+                const RGBQUAD c = shot.GetPixelColor(x, y, false);
+                inRow += c.rgbRed < 100 && c.rgbGreen < 110 && c.rgbBlue < 140;
+            }
+            if (inRow > 0)
+                rows.push_back(inRow);
+            dark += inRow;
+        }
+        // The glyph's rows are 11, 9, 7, 5, 3 and 1 pixels wide.
+        EXPECT_GE(dark, 30);
+        EXPECT_LE(dark, 42) << "more than the glyph is dark";
+        ASSERT_FALSE(rows.empty());
+        EXPECT_GT(rows.front(), rows.back()) << "wide at the top, a point at the bottom";
+        delete window;
+        Pump(100);
+    }
+    SetThemeAppProperties(STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS | STAP_ALLOW_WEBCONTENT);
 }
 
 // The window button shows a picture in each of its modes: the scrolling window's in mode 1, the
