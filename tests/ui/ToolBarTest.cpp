@@ -1,8 +1,8 @@
 // The toolbar window on a collection: its layout and every control the window looks up, the
 // buttons' states after UpdateButtons, the capture buttons starting their commands, collapse
 // and expand and the two looks across a restart, the tool tips with the hot keys, the caption
-// button and its glyph, the window button's picture in each mode, the background's gradient,
-// and screenshots of the window as a person sees it.
+// button and its glyph, the window button's picture in each mode, the disabled buttons' grey
+// icons, the background's gradient, and screenshots of the window as a person sees it.
 #include "ui/window/SnapcrestToolBar.h"
 #include "ui/window/VarnelPreview.h"
 #include "ui/window/VarnelThumbnails.h"
@@ -195,6 +195,34 @@ TEST_F(ToolBar, ButtonsFollowTheCollection)
     EXPECT_EQ(Label(window, "wxID_STATIC_COUNT"), "2 checked");
     Collection().RemoveChecked();
     EXPECT_EQ(Label(window, "wxID_STATIC_COUNT"), "1 selected");
+}
+
+// On an empty collection the output buttons show grey, Delete's red cross among them; with a
+// capture the cross is red again.
+TEST_F(ToolBar, DisabledButtonsShowTheirPictureGrey)
+{
+    wxSnapcrestToolBar* window = Make();
+    ShowAndWait(window);
+    const auto redPixels = [&](const std::string& name)
+    {
+        wxWindow* button = Find(window, "ID_BUTTON_DELETE");
+        const CxImage shot = ShotOf(button, wxRect(button->GetClientSize()), name);
+        int red = 0;
+        for (long y = 0; y < long(shot.GetHeight()); ++y)
+            for (long x = 0; x < long(shot.GetWidth()); ++x)
+            {
+                const RGBQUAD c = shot.GetPixelColor(x, y, false);
+                red += c.rgbRed > c.rgbGreen + 60 && c.rgbRed > c.rgbBlue + 60;
+            }
+        return red;
+    };
+    window->UpdateButtons();
+    ASSERT_FALSE(Enabled(window, "ID_BUTTON_DELETE"));
+    EXPECT_EQ(redPixels("toolbar-delete-disabled"), 0) << "disabled: grey";
+    AddCapture();
+    window->UpdateButtons();
+    ASSERT_TRUE(Enabled(window, "ID_BUTTON_DELETE"));
+    EXPECT_GT(redPixels("toolbar-delete-enabled"), 20) << "enabled: its red cross";
 }
 
 // At start-up the window is made before the collection is read from its file: the count
