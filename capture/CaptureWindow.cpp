@@ -128,13 +128,15 @@ void CCaptureWindow::GetControlText(HWND window, CString& text)
         text = EditLines([&foreign](UINT message, WPARAM wParam, LPARAM lParam)
                          { return snap::AnswerEditLineMessage(foreign, 0, message, wParam, lParam); })
                    .c_str();
-    if (text.IsEmpty())
+    // Otherwise the title: of the window, or of the first window around it that has one (the
+    // part of another program's window under the pointer, xterm's text area for one, has none).
+    for (HWND titled = window; text.IsEmpty() && titled; titled = ::GetParent(titled))
     {
-        const int length = GetWindowTextLengthW(window);
+        const int length = GetWindowTextLengthW(titled);
         if (length > 0)
         {
             std::wstring title(static_cast<size_t>(length) + 1, L'\0');
-            title.resize(static_cast<size_t>(GetWindowTextW(window, title.data(), length + 1)));
+            title.resize(static_cast<size_t>(GetWindowTextW(titled, title.data(), length + 1)));
             text = title.c_str();
         }
     }

@@ -31,8 +31,9 @@
 // "RichEdit20W" and "RICHEDIT" each of its lines preceded by "\n" (EditLines.h); for another
 // program's window, the lines of its text view or entry under the pointer, read on the
 // accessibility bus (AccessibleText.h), split and preceded alike; for any other window, or
-// where neither gives text (no bus, no text object there), its window text (a title for
-// another program's window).
+// where neither gives text (no bus, no text object there), its window text, or the text of
+// the nearest window around it that has one (another program's title also over an inner
+// window of its own, as xterm's text area is).
 //
 // Rectangles are client coordinates of the picker, which are snapshot coordinates. Cursors:
 // 161 from creation on; the cursor found at construction is set again when the object goes.

@@ -46,6 +46,9 @@ INT_PTR CFileDialog::DoModal()
     request.filterIndex = -1;
     request.overwritePrompt = (m_ofn.Flags & OFN_OVERWRITEPROMPT) != 0;
     request.multiple = m_open && (m_ofn.Flags & OFN_ALLOWMULTISELECT) != 0;
+    request.defaultExtension = m_defaultExtension;
+    if (!request.defaultExtension.empty() && request.defaultExtension.front() == L'.')
+        request.defaultExtension.erase(0, 1);
     const std::wstring shown = m_ofn.lpstrFile ? m_ofn.lpstrFile : L"";
     SplitFolder(shown, request.folder, request.file);
     if (m_ofn.lpstrInitialDir && *m_ofn.lpstrInitialDir)

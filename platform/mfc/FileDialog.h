@@ -1,7 +1,9 @@
 // CFileDialog: MFC's open and save dialogs over the layer's file dialogs (CommonDialog.h,
 // whose test seam answers here too). m_ofn is read when DoModal runs: its owner, title,
 // start folder, the name shown first (lpstrFile, when set) and the flags below. The
-// filter is MFC's form ("All Files (*.*)|*.*||"). The answer is kept whole, however many
+// filter is MFC's form ("All Files (*.*)|*.*||"); a save dialog's default extension (with or
+// without its dot) is what a name typed without one gets when the filter chosen names no
+// extension (CommonDialog.h). The answer is kept whole, however many
 // files were chosen: no buffer size cuts it. GUI thread only.
 #pragma once
 

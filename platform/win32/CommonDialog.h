@@ -56,12 +56,24 @@ struct FileDialogRequest
     bool overwritePrompt;
     std::wstring name;     // the dialog window's name (folder dialogs)
     bool multiple = false; // open dialogs: several files may be chosen
+    // Save dialogs: the extension a typed name without one gets when the filter chosen names
+    // none (empty: the one of the filter opened on).
+    std::wstring defaultExtension = L"";
 };
 
+// The toolkit's dialog answers as Windows' does with a default extension: a name typed
+// without one gets the extension of the filter chosen (WithDefaultExtension), and a name
+// so made that exists is asked about when overwritePrompt is set (No shows the dialog again).
 int ShowSaveFileDialog(const FileDialogRequest& request, std::wstring& path);
 int ShowFolderDialog(const FileDialogRequest& request, std::wstring& folder);
 // The chosen files, in the order the dialog gives them (one unless request.multiple).
 int ShowOpenFileDialog(const FileDialogRequest& request, std::vector<std::wstring>& files);
+// path with the default extension of a save dialog added when its file name has none (no
+// dot after its first character): the extension of the first pattern of the filter chosen
+// (index into filter's pairs) when that is one "*.ext", else fallback when given, else the
+// one of the filter opened on (-1: the first); path as it is when none names one.
+std::wstring WithDefaultExtension(const std::wstring& path, const std::wstring& filter, int chosen,
+                                  int opened, const std::wstring& fallback = L"");
 // A filter with every "*.*" pattern made "*" (what the toolkit needs for "every file").
 std::wstring FilterForToolkit(const std::wstring& filter);
 // ShowFolderDialog with a dialog of the caller's in place of wx's: the seam answers first;

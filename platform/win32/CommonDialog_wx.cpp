@@ -1,9 +1,12 @@
 #include "platform/win32/CommonDialog.h"
 
+#include "platform/win32/FileFind.h"
+#include "platform/win32/MessageBox.h"
 #include "platform/win32/TextConv.h"
 #include "platform/win32/WxWindowHandle.h"
 #include "platform/win32/detail/ProcessDialogSeams.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include <gtk/gtk.h>
@@ -38,8 +41,10 @@ bool TakenBySeam(const snap::FileDialogRequest& request, std::wstring& answer, i
     }
     return snap::detail::AnswerFileDialogFromFile(request, answer, result);
 }
-// A modal file dialog of the toolkit; true with at least one path when the user chose.
-bool RunFileDialog(const snap::FileDialogRequest& request, long style, wxArrayString& paths)
+// A modal file dialog of the toolkit; true with at least one path when the user chose, the
+// filter chosen in *chosen when asked.
+bool RunFileDialog(const snap::FileDialogRequest& request, long style, wxArrayString& paths,
+                   int* chosen = nullptr)
 {
     wxFileDialog dialog(TopLevelOwner(request.owner), wxString(request.title), wxString(request.folder),
                         wxString(request.file), wxString(snap::FilterForToolkit(request.filter)), style);
@@ -51,6 +56,8 @@ bool RunFileDialog(const snap::FileDialogRequest& request, long style, wxArraySt
         dialog.GetPaths(paths);
     else
         paths.Add(dialog.GetPath());
+    if (chosen)
+        *chosen = dialog.GetFilterIndex();
     return !paths.empty();
 }
 } // namespace
@@ -76,11 +83,68 @@ int ShowSaveFileDialog(const FileDialogRequest& request, std::wstring& path)
     long style = wxFD_SAVE;
     if (request.overwritePrompt)
         style |= wxFD_OVERWRITE_PROMPT;
-    wxArrayString paths;
-    if (!RunFileDialog(request, style, paths))
-        return kDialogCancel;
-    path = paths[0].ToStdWstring();
-    return kDialogOk;
+    FileDialogRequest shown = request;
+    for (;;)
+    {
+        wxArrayString paths;
+        int chosen = -1;
+        if (!RunFileDialog(shown, style, paths, &chosen))
+            return kDialogCancel;
+        const std::wstring typed = paths[0].ToStdWstring();
+        const std::wstring answer = WithDefaultExtension(typed, request.filter, chosen, request.filterIndex,
+                                                         request.defaultExtension);
+        // The toolkit asked about the name as typed; a name that the extension made is asked
+        // about here, as Windows' dialog asks.
+        if (answer == typed || !request.overwritePrompt ||
+            GetFileAttributesW(answer.c_str()) == INVALID_FILE_ATTRIBUTES)
+        {
+            path = answer;
+            return kDialogOk;
+        }
+        const std::wstring name = answer.substr(answer.find_last_of(L'/') + 1);
+        const wxString text = wxString::Format(
+            _("File '%s' already exists, do you really want to overwrite it?"), wxString(name));
+        if (MessageBoxW(request.owner, text.wc_str(), request.title.c_str(), MB_YESNO | MB_ICONWARNING) ==
+            IDYES)
+        {
+            path = answer;
+            return kDialogOk;
+        }
+        // No: the dialog again, on the name with its extension.
+        shown.folder = answer.substr(0, answer.find_last_of(L'/'));
+        shown.file = name;
+        shown.filterIndex = chosen;
+    }
+}
+
+std::wstring WithDefaultExtension(const std::wstring& path, const std::wstring& filter, int chosen,
+                                  int opened, const std::wstring& fallback)
+{
+    const size_t slash = path.find_last_of(L'/');
+    const std::wstring name = path.substr(slash == std::wstring::npos ? 0 : slash + 1);
+    if (name.empty() || name.find(L'.', 1) != std::wstring::npos)
+        return path;
+    // The first pattern of a filter, when it names one extension ("*.pdf"): that extension.
+    const auto extensionOf = [&filter](int index) -> std::wstring
+    {
+        size_t start = 0;
+        for (int field = 0; field < 2 * std::max(index, 0) + 1; ++field)
+        {
+            start = filter.find(L'|', start);
+            if (start == std::wstring::npos)
+                return L"";
+            ++start;
+        }
+        const std::wstring pattern = filter.substr(start, filter.find_first_of(L"|;", start) - start);
+        if (pattern.size() < 3 || pattern.compare(0, 2, L"*.") != 0 ||
+            pattern.find_first_of(L"*?.", 2) != std::wstring::npos)
+            return L"";
+        return pattern.substr(2);
+    };
+    std::wstring extension = extensionOf(chosen);
+    if (extension.empty())
+        extension = fallback.empty() ? extensionOf(opened) : fallback;
+    return extension.empty() ? path : path + L"." + extension;
 }
 
 std::wstring FilterForToolkit(const std::wstring& filter)

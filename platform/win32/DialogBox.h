@@ -239,6 +239,11 @@ BOOL PaintStaticByProcedure(HWND control);
 void CentreOnOwner(HWND window, HWND owner);
 // The same for a toolkit dialog, on the top level of its parent.
 void CentreOnOwner(wxTopLevelWindow& window);
+// A toolkit dialog is the active window when it maps, as Windows activates a dialog of the
+// program the user works in: each show presents it with the time of the user's last key or
+// click in this program (the one that opened it), which focus-stealing prevention lets
+// through even when, as the dialog before it closed, another program's window took the focus.
+void PresentWhenShown(wxTopLevelWindow& window);
 // The desktop toolkit's tool tip of a window of the layer (null or empty: none).
 void SetWindowToolTip(HWND window, LPCWSTR text);
 // The tool tip over an edit's non-client strip (Window.h, edit frames); false while the edit

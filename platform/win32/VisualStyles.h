@@ -2,9 +2,10 @@
 // through GTK's style context, the way GTK draws its own widgets with the current theme.
 //
 // Only the class "Window" is known (compared without case), and of it the title-bar
-// buttons our windows draw: WP_SYSBUTTON and WP_CLOSEBUTTON (a close button shows its cross
-// in the theme's colour), each over the title bar's background, in the states CBS_NORMAL,
-// CBS_HOT, CBS_PUSHED and CBS_DISABLED.
+// buttons our windows draw: WP_SYSBUTTON, WP_MINBUTTON (a face without a glyph, which its
+// callers cover anyway) and WP_CLOSEBUTTON (a close button shows its cross in the theme's
+// colour), each over the title bar's background, in the states CBS_NORMAL, CBS_HOT,
+// CBS_PUSHED and CBS_DISABLED.
 //
 // OpenThemeData fails (nullptr) for another class, without a display that GTK has opened, or
 // when SetThemeAppProperties took STAP_ALLOW_CONTROLS away (the seam that turns visual styles
@@ -20,6 +21,7 @@ struct ThemeData;
 using HTHEME = ThemeData*;
 
 constexpr int WP_SYSBUTTON = 13;
+constexpr int WP_MINBUTTON = 15;
 constexpr int WP_CLOSEBUTTON = 18;
 constexpr int CBS_NORMAL = 1;
 constexpr int CBS_HOT = 2;

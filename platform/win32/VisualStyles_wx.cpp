@@ -114,7 +114,7 @@ HRESULT CloseThemeData(HTHEME theme)
 
 HRESULT DrawThemeBackground(HTHEME theme, HDC hdc, int part, int state, const RECT* rect, const RECT* clip)
 {
-    if (!theme || !rect || (part != WP_SYSBUTTON && part != WP_CLOSEBUTTON))
+    if (!theme || !rect || (part != WP_SYSBUTTON && part != WP_MINBUTTON && part != WP_CLOSEBUTTON))
         return E_INVALIDARG;
     RECT shown = *rect;
     if (clip && !IntersectRect(&shown, rect, clip))

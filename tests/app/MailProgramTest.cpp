@@ -167,7 +167,7 @@ TEST_F(MailProgram, AttachesEachCaptureAsAFileOfItsOwnType)
 
 // One attachment, the page, whose bytes are the fixed page with one line per capture in
 // order; each of its pictures is a PNG of its capture, at full size without reduction. The
-// dialog's F1 opens the help.
+// dialog's F1 opens its help topic.
 TEST_F(MailProgram, EmbedsTheCapturesInOneHtmlPage)
 {
     AddThree();
@@ -177,7 +177,7 @@ TEST_F(MailProgram, EmbedsTheCapturesInOneHtmlPage)
     ClickToolbarButton("ctrl+a", "output_email.bmp", "E-mail");
     Screenshot("root", "program-email-dialog-html");
     PressKeyIn("E-mail", "F1", [this] { return fs::exists(m_root / "opened.log"); });
-    EXPECT_NE(Read(m_root / "opened.log").find("/docs/en/index.htm"), std::string::npos)
+    EXPECT_NE(Read(m_root / "opened.log").find("/docs/en/topic221.htm"), std::string::npos)
         << Read(m_root / "opened.log");
     PressKeyIn("E-mail");
     PressKeyIn("Reduce images");

@@ -5,8 +5,10 @@
 // Checked: the file written and valid, opened exactly when the option says so, a file held
 // by another process refused with its path, a layout without cells refused, a write that
 // fails (a file-size limit on the program) left at "Failure" with the older file unchanged,
-// and the hot keys given free while the dialogs run and taken back afterwards.
+// the hot keys given free while the dialogs run and taken back afterwards, and the reduce
+// dialog taking the keyboard as it shows with another program's dialog behind it.
 #include "tests/app/ProgramWorld.h"
+#include "tests/support/ZenityWindow.h"
 
 #include <array>
 #include <sstream>
@@ -56,8 +58,9 @@ protected:
     bool Valid(const fs::path& pdf) const { return Shell("qpdf --check '" + pdf.string() + "' >/dev/null"); }
 };
 
-// Three captures, the open choice ticked by its mnemonic: the progress dialog closes itself, the file is a
-// valid PDF of the three captures, the fake opener got exactly its path, and the hot keys are back.
+// Three captures, the open choice ticked by its mnemonic: the reduce dialog centred on the toolbar, the
+// progress dialog closes itself, the file is a valid PDF of the three captures, the fake opener got exactly
+// its path, and the hot keys are back.
 TEST_F(PdfProgram, CreatesTheFileAndOpensItWhenAsked)
 {
     WriteOptions();
@@ -69,6 +72,21 @@ TEST_F(PdfProgram, CreatesTheFileAndOpensItWhenAsked)
     EXPECT_TRUE(KeyFree()) << "the hot keys are free while the dialog runs";
     TickOpen();
     PressKeyIn("Create PDF");
+    // The reduce dialog is centred on the toolbar, its owner.
+    std::string reduce;
+    ASSERT_TRUE(
+        WaitFor([&] { return !(reduce = WindowOf(m_program->Pid(), "Reduce images")).empty(); }, 20000));
+    const auto centre = [](const std::string& window)
+    {
+        std::istringstream words(FirstLinePrinted("eval $(xdotool getwindowgeometry --shell " + window +
+                                                  "); echo $((X + WIDTH / 2)) $((Y + HEIGHT / 2))"));
+        std::array<int, 2> at{};
+        words >> at[0] >> at[1];
+        return at;
+    };
+    const auto placed = centre(reduce), owner = centre(WindowOf(m_program->Pid(), "Snapcrest"));
+    EXPECT_NEAR(placed[0], owner[0], 12);
+    EXPECT_NEAR(placed[1], owner[1], 40);
     PressKeyIn("Reduce images");
     ASSERT_TRUE(WaitFor([&] { return fs::exists(m_root / "opened.log"); }, 20000)) << "the PDF was opened";
     EXPECT_TRUE(Valid(out));
@@ -81,9 +99,11 @@ TEST_F(PdfProgram, CreatesTheFileAndOpensItWhenAsked)
     EndProgram();
 }
 
-// The reduce dialog that follows the file dialog has the keyboard focus as it opens: Return,
-// typed with no window activated, answers it rather than the window behind. Once with the
-// answer file, once with the toolkit's own file dialog typed into.
+// The reduce dialog that follows the file dialog is the active window as it maps, also when
+// another program's dialog was active last before the PDF dialog and so took the focus as the
+// PDF dialog closed: Return, pressed the moment the reduce dialog shows, answers it and leaves
+// the other program's dialog alone. Once with the answer file, once with the toolkit's own
+// file dialog, the name typed into it without ".pdf" (the file is written with it).
 TEST_F(PdfProgram, TheReduceDialogTakesTheFocusAfterTheFileDialog)
 {
     for (const bool toolkitDialog : {false, true})
@@ -96,6 +116,11 @@ TEST_F(PdfProgram, TheReduceDialogTakesTheFocusAfterTheFileDialog)
             unsetenv("SNAPCREST_FILE_DIALOG_ANSWERS");
         StartProgram();
         RunCreatePdf();
+        ZenityWindow other("Another program", {"--question", "--text=Return answers this dialog"});
+        ASSERT_TRUE(other.Handle()) << "zenity did not show its dialog";
+        const std::string otherWindow = WindowOf(other.Pid(), "Another program");
+        ASSERT_TRUE(Shell("xdotool windowactivate --sync " + otherWindow +
+                          " && xdotool windowactivate --sync " + WindowOf(m_program->Pid(), "Create PDF")));
         if (toolkitDialog)
         {
             // The file chooser has the toolbar's title; its name field takes a typed path.
@@ -106,35 +131,21 @@ TEST_F(PdfProgram, TheReduceDialogTakesTheFocusAfterTheFileDialog)
             PressKeyIn("Create PDF", "Return", [&] { return !FirstLinePrinted(findChooser).empty(); });
             const std::string chooser = FirstLinePrinted(findChooser);
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            // Typed without its extension: the filter's is added.
             Shell("xdotool windowactivate --sync " + chooser +
-                  " && xdotool key ctrl+a && xdotool type --delay 20 '" + out.string() +
-                  "' && sleep 0.3 && xdotool key Return");
+                  " && xdotool key ctrl+a && xdotool type --delay 20 '" +
+                  fs::path(out).replace_extension().string() + "' && sleep 0.3 && xdotool key Return");
         }
         else
             PressKeyIn("Create PDF");
-        std::string reduce;
-        ASSERT_TRUE(
-            WaitFor([&] { return !(reduce = WindowOf(m_program->Pid(), "Reduce images")).empty(); }, 20000));
-        // Centred on the toolbar, its owner.
-        const auto centre = [](const std::string& window)
-        {
-            std::istringstream words(FirstLinePrinted("eval $(xdotool getwindowgeometry --shell " + window +
-                                                      "); echo $((X + WIDTH / 2)) $((Y + HEIGHT / 2))"));
-            std::array<int, 2> at{};
-            words >> at[0] >> at[1];
-            return at;
-        };
-        const auto placed = centre(reduce), owner = centre(WindowOf(m_program->Pid(), "Snapcrest"));
-        EXPECT_NEAR(placed[0], owner[0], 12);
-        EXPECT_NEAR(placed[1], owner[1], 40);
-        EXPECT_TRUE(WaitFor([&] { return ActiveWindow() == reduce; }, 5000))
-            << "the active window is " << ActiveWindow() << ", not " << reduce;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(WaitFor([&] { return !WindowOf(m_program->Pid(), "Reduce images").empty(); }, 20000));
+        // At once, as a person who sees the dialog come up presses Return.
+        Shell("xdotool key Return");
         Screenshot("root", toolkitDialog ? "program-reduce-focus-after-file-chooser"
                                          : "program-reduce-focus-after-answer");
-        Shell("xdotool key Return");
-        EXPECT_TRUE(WaitFor([&] { return WindowOf(m_program->Pid(), "Reduce images").empty(); }, 5000))
+        EXPECT_TRUE(WaitFor([&] { return WindowOf(m_program->Pid(), "Reduce images").empty(); }, 10000))
             << "Return answered the reduce dialog";
+        EXPECT_FALSE(WindowOf(other.Pid(), "Another program").empty()) << "the other program's dialog stays";
         EXPECT_TRUE(WaitFor([&] { return fs::exists(out) && Valid(out); }, 20000));
         EXPECT_TRUE(WaitFor([&] { return WindowOf(m_program->Pid(), "Please wait").empty(); }, 10000));
         EndProgram();

@@ -131,7 +131,7 @@ protected:
     void PressPrint()
     {
         const pid_t pid = m_program->Pid();
-        const std::string toolbar = ShowToolbar();
+        const std::string toolbar = m_toolbar = ShowToolbar();
         ASSERT_FALSE(toolbar.empty());
         ASSERT_TRUE(Shell("xdotool windowactivate --sync " + toolbar + " && xdotool key ctrl+a"));
         ASSERT_TRUE(WaitFor(
@@ -146,15 +146,23 @@ protected:
             << "the print-layout dialog shows";
     }
 
+    // The print dialog, titled with the product's name as the toolbar is: the program's other
+    // window of that title; empty when none shows.
+    std::string PrintDialog() const
+    {
+        return FirstLinePrinted(
+            "xdotool search --all --onlyvisible --pid " + std::to_string(m_program->Pid()) +
+            " --name '^Snapcrest$' 2>/dev/null | grep -vx '" + m_toolbar + "' | tail -n1");
+    }
+
     // The print command has ended: no dialog of it left, the hot keys taken back.
     void ExpectCommandEnded()
     {
         const pid_t pid = m_program->Pid();
         EXPECT_TRUE(WaitFor(
-            [&]
-            {
+            [&] {
                 return WindowOf(pid, "Please wait").empty() && WindowOf(pid, "Print").empty() &&
-                       WindowOf(pid, "Snapcrest ").empty();
+                       PrintDialog().empty();
             },
             60000));
         EXPECT_TRUE(WaitFor([] { return !ResizeKeyFree(); }, 20000)) << "the hot keys came back";
@@ -185,6 +193,8 @@ protected:
     static std::string Info(const std::string& pdf) { return PrivateCups::Output("pdfinfo '" + pdf + "'"); }
 
     std::string m_jobsBefore;
+    // The toolbar, once shown.
+    std::string m_toolbar;
 };
 
 TEST_F(PrintProgram, PrintsTwoCapturesAPageWithHeaderAndFooter)
@@ -294,14 +304,23 @@ TEST_F(PrintProgram, PersonPrintsWithTheKeysAndSeesThePreview)
     SaveRootScreenshot("program-print-layout-dialog");
     PressKeyIn("Print");
     std::string dialog;
-    ASSERT_TRUE(WaitFor([&] { return !(dialog = WindowOf(m_program->Pid(), "Snapcrest ")).empty(); }, 20000))
+    ASSERT_TRUE(WaitFor([&] { return !(dialog = PrintDialog()).empty(); }, 20000))
         << "the print dialog shows";
     EXPECT_TRUE(ResizeKeyFree()) << "the hot keys are free while the print dialog runs";
     // The preview paints page 1 once the dialog is on the screen, above the toolbar: its
     // first capture shows in the dialog.
     EXPECT_TRUE(WaitFor([&] { return WindowShows(dialog, kRed, m_root / "scratch"); }, 20000));
     SaveRootScreenshot("program-print-dialog");
-    PressKeyIn("Snapcrest ");
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            if (PrintDialog().empty())
+                return true;
+            Shell("xdotool windowactivate --sync " + dialog + " 2>/dev/null && xdotool key Return");
+            return WaitFor([&] { return PrintDialog().empty(); }, 3000);
+        },
+        20000))
+        << "Return prints";
     ExpectCommandEnded();
     ASSERT_TRUE(PrivateCups::WaitIdle("SnapcrestPDF"));
     const std::string pdf = PrivateCups::Get().WaitForOutput("untitled");

@@ -3,9 +3,10 @@
 // ("CaptureScrollWindow" 2), the pointer moved over the text and a click; the clipboard read
 // with xclip. With an accessibility bus of the test's own (started before the dialogs, as a
 // desktop session starts one) the entry and the text view give their exact lines; without
-// one, the dialog gives its title as any window does. GTK 4's and Qt's applications (gtk4-demo,
-// GTK 4's print editor, the Qt editor FeatherPad) are given the bus's session bus, as a desktop
-// gives its programs; Qt with its accessibility on.
+// one, the dialog gives its title as any window does, and so does xterm over its text area.
+// GTK 4's and Qt's applications (gtk4-demo, GTK 4's print editor, the Qt editor FeatherPad)
+// are given the bus's session bus, as a desktop gives its programs; Qt with its accessibility
+// on.
 #include "tests/app/ProgramWorld.h"
 #include "tests/support/RootScreenshot.h"
 #include "tests/support/ShellCommand.h"
@@ -167,13 +168,31 @@ TEST_F(WindowTextProgram, TextModeCopiesTheTextOfGtk4AndQtPrograms)
     }
 }
 
+// Without an accessibility bus a window gives its title, also where the pointer is over an inner
+// window of the program's own (xterm's text area).
 TEST_F(WindowTextProgram, WithoutAnAccessibilityBusTextModeCopiesTheTitle)
 {
     ASSERT_FALSE(AccessibilityBus::Announced());
-    ZenityWindow entry("Entry without bus", {"--entry", "--text=Name", "--entry-text=not readable"});
-    ASSERT_TRUE(entry.Handle());
-    const RECT r = entry.Rect();
+    const struct
+    {
+        std::string title;
+        std::vector<std::string> command;
+    } cases[] = {
+        {"Entry without bus",
+         {"/usr/bin/zenity", "--title=Entry without bus", "--entry", "--text=Name",
+          "--entry-text=not readable"}},
+        {"Terminal without bus",
+         {"/usr/bin/xterm", "-T", "Terminal without bus", "-geometry", "60x12+80+80", "-e", "sleep", "600"}},
+    };
     StartProgramWithKeys();
-    PickTextAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, "window-text-without-bus");
-    EXPECT_EQ(PastedWhenIs("Entry without bus"), "Entry without bus");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        ProgramWindow program(c.title, c.command);
+        ASSERT_TRUE(program.Handle()) << "the window did not show";
+        const RECT r = program.Rect();
+        PickTextAt(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2},
+                   "window-text-without-bus-" + std::to_string(&c - cases + 1));
+        EXPECT_EQ(PastedWhenIs(c.title), c.title);
+    }
 }

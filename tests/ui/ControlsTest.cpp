@@ -293,7 +293,7 @@ TEST_F(Controls, RectangleAndWindowShowTheirSecondPictureForItemOne)
     rectangle->SetCurrentItem(1);
     EXPECT_TRUE(same(rectangle->GetDisplayImage(), second));
     rectangle->SetCurrentItem(5);
-    EXPECT_FALSE(rectangle->GetDisplayImage().IsValid()) << "an unknown item shows no picture";
+    EXPECT_TRUE(same(rectangle->GetDisplayImage(), first)) << "any other item: the first picture";
     rectangle->Reset();
     EXPECT_EQ(rectangle->GetCurrentItem(), 0);
 

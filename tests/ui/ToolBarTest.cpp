@@ -1,7 +1,8 @@
 // The toolbar window on a collection: its layout and every control the window looks up, the
 // buttons' states after UpdateButtons, the capture buttons starting their commands, collapse
 // and expand and the two looks across a restart, the tool tips with the hot keys, the caption
-// button, the background's gradient, and screenshots of the window as a person sees it.
+// button and its glyph, the window button's picture in each mode, the disabled buttons' grey
+// icons, the background's gradient, and screenshots of the window as a person sees it.
 #include "ui/window/SnapcrestToolBar.h"
 #include "ui/window/VarnelPreview.h"
 #include "ui/window/VarnelThumbnails.h"
@@ -15,6 +16,8 @@
 
 #include "framework/HotKeyText.h"
 #include "framework/ProgramInfo.h"
+
+#include "platform/win32/VisualStyles.h"
 
 #include <filesystem>
 #include <thread>
@@ -48,6 +51,34 @@ protected:
     {
         wxWindow* found = Find(window, name);
         return found ? found->GetLabel() : wxString("(none)");
+    }
+    // What the screen shows of window's client rectangle part (the pointer moved away first),
+    // saved as the screenshot name.
+    static CxImage ShotOf(wxWindow* window, const wxRect& part, const std::string& name)
+    {
+        wxUIActionSimulator().MouseMove(0, 0);
+        Pump(300);
+        window->Update();
+        const wxPoint at = window->ClientToScreen(part.GetPosition());
+        EXPECT_TRUE(
+            snaptest::SaveRootScreenshot(name, snaptest::ScreenPart(at.x, at.y, part.width, part.height)));
+        CxImage shot;
+        const std::string file = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots/" + name + ".png";
+        EXPECT_TRUE(shot.Load(std::filesystem::path(file).wstring().c_str(), CXIMAGE_FORMAT_PNG)) << file;
+        return shot;
+    }
+    static bool SamePixels(const CxImage& a, const CxImage& b)
+    {
+        if (!a.IsValid() || a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+            return false;
+        for (long y = 0; y < long(a.GetHeight()); ++y)
+            for (long x = 0; x < long(a.GetWidth()); ++x)
+            {
+                const RGBQUAD p = a.GetPixelColor(x, y, false), q = b.GetPixelColor(x, y, false);
+                if (p.rgbRed != q.rgbRed || p.rgbGreen != q.rgbGreen || p.rgbBlue != q.rgbBlue)
+                    return false;
+            }
+        return true;
     }
 };
 
@@ -164,6 +195,34 @@ TEST_F(ToolBar, ButtonsFollowTheCollection)
     EXPECT_EQ(Label(window, "wxID_STATIC_COUNT"), "2 checked");
     Collection().RemoveChecked();
     EXPECT_EQ(Label(window, "wxID_STATIC_COUNT"), "1 selected");
+}
+
+// On an empty collection the output buttons show grey, Delete's red cross among them; with a
+// capture the cross is red again.
+TEST_F(ToolBar, DisabledButtonsShowTheirPictureGrey)
+{
+    wxSnapcrestToolBar* window = Make();
+    ShowAndWait(window);
+    const auto redPixels = [&](const std::string& name)
+    {
+        wxWindow* button = Find(window, "ID_BUTTON_DELETE");
+        const CxImage shot = ShotOf(button, wxRect(button->GetClientSize()), name);
+        int red = 0;
+        for (long y = 0; y < long(shot.GetHeight()); ++y)
+            for (long x = 0; x < long(shot.GetWidth()); ++x)
+            {
+                const RGBQUAD c = shot.GetPixelColor(x, y, false);
+                red += c.rgbRed > c.rgbGreen + 60 && c.rgbRed > c.rgbBlue + 60;
+            }
+        return red;
+    };
+    window->UpdateButtons();
+    ASSERT_FALSE(Enabled(window, "ID_BUTTON_DELETE"));
+    EXPECT_EQ(redPixels("toolbar-delete-disabled"), 0) << "disabled: grey";
+    AddCapture();
+    window->UpdateButtons();
+    ASSERT_TRUE(Enabled(window, "ID_BUTTON_DELETE"));
+    EXPECT_GT(redPixels("toolbar-delete-enabled"), 20) << "enabled: its red cross";
 }
 
 // At start-up the window is made before the collection is read from its file: the count
@@ -407,6 +466,73 @@ TEST_F(ToolBar, CaptionButtonSendsOnlyACompletedClick)
         Click(caption, button.GetPosition() + wxPoint(3, 3));
     EXPECT_EQ(window->IsExpanded(), before) << "two clicks: back";
     EXPECT_EQ(caption->GetButton(0).toggled, 0) << "and the picture upright again";
+}
+
+// The caption button shows its picture's glyph, a triangle pointing down: with visual styles
+// on the theme's button, without them flattened dark on a classic one; never one dark square.
+TEST_F(ToolBar, CaptionButtonShowsItsGlyphWithAndWithoutVisualStyles)
+{
+    const struct
+    {
+        DWORD styles;
+        const char* name;
+    } looks[] = {
+        {STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS | STAP_ALLOW_WEBCONTENT, "caption-button-themed"},
+        {0, "caption-button-classic"}};
+    for (const auto& look : looks)
+    {
+        SCOPED_TRACE(look.name);
+        SetThemeAppProperties(look.styles);
+        wxSnapcrestToolBar* window = Make();
+        ShowAndWait(window);
+        wxCaptionButtonHost* caption = window->GetCaptionButtons();
+        ASSERT_NE(caption, nullptr);
+        const CxImage shot = ShotOf(caption, caption->GetButtonRect(0), look.name);
+        // The dark pixels, row by row from the top (the image kit's rows count from the bottom).
+        std::vector<int> rows;
+        int dark = 0;
+        for (long y = long(shot.GetHeight()) - 1; y >= 0; --y)
+        {
+            int inRow = 0;
+            for (long x = 0; x < long(shot.GetWidth()); ++x)
+            {
+                const RGBQUAD c = shot.GetPixelColor(x, y, false);
+                inRow += c.rgbRed < 100 && c.rgbGreen < 110 && c.rgbBlue < 140;
+            }
+            if (inRow > 0)
+                rows.push_back(inRow);
+            dark += inRow;
+        }
+        // The glyph's rows are 11, 9, 7, 5, 3 and 1 pixels wide.
+        EXPECT_GE(dark, 30);
+        EXPECT_LE(dark, 42) << "more than the glyph is dark";
+        ASSERT_FALSE(rows.empty());
+        EXPECT_GT(rows.front(), rows.back()) << "wide at the top, a point at the bottom";
+        delete window;
+        Pump(100);
+    }
+    SetThemeAppProperties(STAP_ALLOW_NONCLIENT | STAP_ALLOW_CONTROLS | STAP_ALLOW_WEBCONTENT);
+}
+
+// The window button shows a picture in each of its modes: the scrolling window's in mode 1, the
+// window's in mode 0 and in the text mode (2).
+TEST_F(ToolBar, WindowButtonShowsAPictureInEveryMode)
+{
+    std::vector<CxImage> shots;
+    for (const wchar_t* mode : {L"0", L"1", L"2"})
+    {
+        SetOption(L"//ToolOptions/HidedSection/CaptureScrollWindow", mode);
+        wxSnapcrestToolBar* window = Make();
+        ShowAndWait(window);
+        wxWindow* button = Find(window, "ID_WINDOW");
+        ASSERT_NE(button, nullptr);
+        shots.push_back(ShotOf(button, wxRect(button->GetClientSize()),
+                               "toolbar-window-button-mode-" + std::string(1, char(mode[0]))));
+        delete window;
+        Pump(100);
+    }
+    EXPECT_TRUE(SamePixels(shots[2], shots[0])) << "the text mode shows the window's picture";
+    EXPECT_FALSE(SamePixels(shots[1], shots[0])) << "the scrolling mode shows its own";
 }
 
 TEST_F(ToolBar, ToolTipsCarryTheHotKeys)

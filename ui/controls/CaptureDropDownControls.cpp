@@ -86,11 +86,13 @@ wxAlternateImageDropDownControl::wxAlternateImageDropDownControl(const wxString&
 
 CxImage wxAlternateImageDropDownControl::GetDisplayImage()
 {
+    // Every other item (the window control's text mode among them) keeps the first picture:
+    // a button without one would show nothing to press.
     CxImage copy;
-    if (m_currentItem == 0 && m_image.IsValid())
-        copy.Copy(m_image);
-    else if (m_currentItem == 1 && m_alternateImage.IsValid())
+    if (m_currentItem == 1 && m_alternateImage.IsValid())
         copy.Copy(m_alternateImage);
+    else if (m_image.IsValid())
+        copy.Copy(m_image);
     return copy;
 }
 

@@ -9,8 +9,9 @@
 // The full-screen control has no arrow on a desktop of one monitor (decided once, when it is
 // made). The window and rectangle controls show "capture_scrolling_window.bmp" and
 // "capture_rect_with_frame.bmp" while item 1 is current, stretched into the image box of
-// their first picture; any item but 0 and 1 shows no picture. The four classes share the
-// menu code and differ in their tables, so they sit together here. GUI thread only.
+// their first picture; every other item (the window's text mode, 2) shows the first picture.
+// The four classes share the menu code and differ in their tables, so they sit together
+// here. GUI thread only.
 #pragma once
 
 #include "ui/controls/BitmapDropDownControl.h"

@@ -139,8 +139,28 @@ void wxIconicButton::OnDrawItem(wxDC& dc, const wxRect& item, bool pushed, bool 
         rect.Offset(1, 1);
     if (icon)
     {
-        snap::DrawImage(dc, m_icon, rect.x + m_marginX, rect.y + m_marginY,
-                        static_cast<int>(m_icon.GetWidth()), static_cast<int>(m_icon.GetHeight()));
+        // A disabled button's icon is grey, whatever its colours (a red one would look usable);
+        // its background, the colour of its top-left pixel, stays.
+        CxImage grey;
+        if (disabled && m_icon.IsValid())
+        {
+            grey.Copy(m_icon);
+            const long w = long(grey.GetWidth()), h = long(grey.GetHeight());
+            const RGBQUAD back = grey.GetPixelColor(0, h - 1, false);
+            for (long y = 0; y < h; ++y)
+                for (long x = 0; x < w; ++x)
+                {
+                    const RGBQUAD c = grey.GetPixelColor(x, y, false);
+                    if (c.rgbRed == back.rgbRed && c.rgbGreen == back.rgbGreen && c.rgbBlue == back.rgbBlue)
+                        continue;
+                    const auto level =
+                        static_cast<BYTE>((c.rgbRed * 30 + c.rgbGreen * 59 + c.rgbBlue * 11) / 100);
+                    grey.SetPixelColor(x, y, RGB(level, level, level));
+                }
+        }
+        const CxImage& shown = grey.IsValid() ? grey : m_icon;
+        snap::DrawImage(dc, shown, rect.x + m_marginX, rect.y + m_marginY, static_cast<int>(shown.GetWidth()),
+                        static_cast<int>(shown.GetHeight()));
         rect.x += m_marginX;
     }
     if (disabled)

@@ -8,7 +8,9 @@
 // font's size; the two characters "\n" (a backslash and n) in it break the line. When the
 // whole label is wider than its room, each line that is too wide is shortened everywhere to
 // its first 10 characters and "...", or fewer (at least one) where that is still too wide.
-// The room ends at the button's right edge. Without a label the icon is centred.
+// The room ends at the button's right edge. Without a label the icon is centred. Disabled,
+// the icon is drawn grey (its background colour kept) under the half-tone pattern and the
+// label in the grey-text colour.
 //
 // The icon and frames are files of the program's "wxWidgets" folder (UiPictures.h); one that
 // cannot be read is not drawn. The base bitmap decides whether there is an icon and gives the

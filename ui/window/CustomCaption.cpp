@@ -3,7 +3,12 @@
 #include "ui/controls/ToolTipCtrl.h"
 #include "ui/controls/UiPictures.h"
 
+#include "platform/win32/Gdi.h"
 #include "platform/win32/SystemMetrics.h"
+#include "platform/win32/VisualStyles.h"
+
+#include <cstdint>
+#include <vector>
 
 #include <wx/dcbuffer.h>
 #include <wx/frame.h>
@@ -34,6 +39,66 @@ void GradientFill(wxDC& dc, const wxRect& rect, COLORREF top, COLORREF bottom)
     }
     dc.DrawBitmap(wxBitmap(image), rect.x, rect.y);
 }
+
+namespace
+{
+// The face of the theme's minimize button over rect, drawn off-screen and copied; false
+// without visual styles.
+bool DrawThemedFace(wxDC& dc, const wxRect& rect, int state)
+{
+    HTHEME theme = OpenThemeData(nullptr, L"Window");
+    if (!theme)
+        return false;
+    std::vector<uint32_t> pixels(size_t(rect.width) * size_t(rect.height), 0);
+    const BITMAPINFO info = snap::TopDownDibInfo(rect.width, rect.height);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = snap::CreateDIBSectionOnBits(&info, pixels.data());
+    HGDIOBJ old = memory && bitmap ? SelectObject(memory, bitmap) : nullptr;
+    const RECT face{0, 0, rect.width, rect.height};
+    const bool drawn =
+        old && SUCCEEDED(DrawThemeBackground(theme, memory, WP_MINBUTTON, state, &face, nullptr));
+    if (old)
+        SelectObject(memory, old);
+    if (bitmap)
+        DeleteObject(bitmap);
+    if (memory)
+        DeleteDC(memory);
+    CloseThemeData(theme);
+    if (!drawn)
+        return false;
+    wxImage image(rect.width, rect.height, false);
+    unsigned char* rgb = image.GetData();
+    for (const uint32_t pixel : pixels)
+    {
+        *rgb++ = static_cast<unsigned char>(pixel >> 16);
+        *rgb++ = static_cast<unsigned char>(pixel >> 8);
+        *rgb++ = static_cast<unsigned char>(pixel);
+    }
+    dc.DrawBitmap(wxBitmap(image), rect.x, rect.y);
+    return true;
+}
+
+// The classic look's flattened dark form of the picture: its background (the colour of its
+// top-left pixel) left out, so that the glyph keeps its shape instead of a dark square.
+CxImage FlattenedDark(const CxImage& source)
+{
+    CxImage picture;
+    picture.Copy(source);
+    const long width = long(picture.GetWidth()), height = long(picture.GetHeight());
+    const RGBQUAD ground = picture.GetPixelColor(0, height - 1);
+    picture.AlphaCreate();
+    for (long y = 0; y < height; ++y)
+        for (long x = 0; x < width; ++x)
+        {
+            const RGBQUAD c = picture.GetPixelColor(x, y);
+            const bool background =
+                c.rgbRed == ground.rgbRed && c.rgbGreen == ground.rgbGreen && c.rgbBlue == ground.rgbBlue;
+            picture.AlphaSet(x, y, background ? 0 : 255);
+        }
+    picture.Light(-100, -100);
+    return picture;
+}
+} // namespace
 
 wxCaptionButtonHost::wxCaptionButtonHost(wxWindow* window)
     : wxWindow(window, wxID_ANY, wxDefaultPosition, wxSize(1, 1), wxBORDER_NONE, "captionButtons"),
@@ -158,33 +223,41 @@ void wxCaptionButtonHost::OnPaint(wxPaintEvent&)
     {
         const Button& button = m_buttons[static_cast<size_t>(i)];
         wxRect rect = GetButtonRect(i);
-        dc.SetPen(*wxTRANSPARENT_PEN);
-        dc.SetBrush(wxBrush(button.hot && !button.pressed ? face.ChangeLightness(110) : face));
-        dc.DrawRectangle(rect);
-        // The classic push-button edges: light at top left, dark at bottom right, swapped when pushed.
-        const wxColour light = *wxWHITE, dark = wxColour(100, 100, 100);
-        dc.SetPen(wxPen(button.pressed ? dark : light));
-        dc.DrawLine(rect.GetLeft(), rect.GetTop(), rect.GetRight(), rect.GetTop());
-        dc.DrawLine(rect.GetLeft(), rect.GetTop(), rect.GetLeft(), rect.GetBottom());
-        dc.SetPen(wxPen(button.pressed ? light : dark));
-        dc.DrawLine(rect.GetLeft(), rect.GetBottom(), rect.GetRight() + 1, rect.GetBottom());
-        dc.DrawLine(rect.GetRight(), rect.GetTop(), rect.GetRight(), rect.GetBottom());
-        rect.Deflate(2);
-        rect.width -= 1;
-        rect.height -= 1;
-        if (button.pressed)
-            rect.Offset(1, 1);
-        if (button.picture.IsValid())
+        CxImage picture;
+        const int state = button.pressed ? CBS_PUSHED : button.hot ? CBS_HOT : CBS_NORMAL;
+        // The theme's face has no minimize glyph of its own to cover: the picture goes on it as it is.
+        if (DrawThemedFace(dc, rect, state))
         {
-            CxImage picture;
-            picture.Copy(button.picture);
-            picture.Light(-100, -100);
-            if (button.toggled)
-                picture.Rotate180();
-            const int pw = static_cast<int>(picture.GetWidth()), ph = static_cast<int>(picture.GetHeight());
-            snap::DrawImage(dc, picture, rect.x + (rect.width - pw) / 2, rect.y + (rect.height - ph) / 2, pw,
-                            ph);
+            if (button.picture.IsValid())
+                picture.Copy(button.picture);
         }
+        else
+        {
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.SetBrush(wxBrush(button.hot && !button.pressed ? face.ChangeLightness(110) : face));
+            dc.DrawRectangle(rect);
+            // The classic push-button edges: light at top left, dark at bottom right, swapped when pushed.
+            const wxColour light = *wxWHITE, dark = wxColour(100, 100, 100);
+            dc.SetPen(wxPen(button.pressed ? dark : light));
+            dc.DrawLine(rect.GetLeft(), rect.GetTop(), rect.GetRight(), rect.GetTop());
+            dc.DrawLine(rect.GetLeft(), rect.GetTop(), rect.GetLeft(), rect.GetBottom());
+            dc.SetPen(wxPen(button.pressed ? light : dark));
+            dc.DrawLine(rect.GetLeft(), rect.GetBottom(), rect.GetRight() + 1, rect.GetBottom());
+            dc.DrawLine(rect.GetRight(), rect.GetTop(), rect.GetRight(), rect.GetBottom());
+            rect.Deflate(2);
+            rect.width -= 1;
+            rect.height -= 1;
+            if (button.pressed)
+                rect.Offset(1, 1);
+            if (button.picture.IsValid())
+                picture = FlattenedDark(button.picture);
+        }
+        if (!picture.IsValid())
+            continue;
+        if (button.toggled)
+            picture.Rotate180();
+        const int pw = static_cast<int>(picture.GetWidth()), ph = static_cast<int>(picture.GetHeight());
+        snap::DrawImage(dc, picture, rect.x + (rect.width - pw) / 2, rect.y + (rect.height - ph) / 2, pw, ph);
     }
 }
 

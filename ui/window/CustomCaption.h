@@ -10,7 +10,9 @@
 // command id; a release elsewhere sends nothing. The button under the pointer is hot and
 // shows its tip. Buttons are added right to left, each spacing pixels left of the one before,
 // at most 8 per window (a ninth is refused); each is the size of a caption button (small for
-// wxFRAME_TOOL_WINDOW) and drawn as a classic push button with its picture darkened.
+// wxFRAME_TOOL_WINDOW). With visual styles a button is the theme's minimize caption button
+// with its picture on it; without them a classic push button with its picture's glyph (what
+// differs from the picture's top-left colour) flattened dark.
 // RemoveCustomCaption takes the last button away, and the host window with the last one.
 //
 // GradientFill paints rows from the top colour to the bottom one: row y of h has

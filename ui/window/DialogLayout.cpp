@@ -6,6 +6,7 @@
 
 #include "capture/ProductName.h"
 
+#include "platform/win32/DialogBox.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/WxWindowHandle.h"
 
@@ -27,6 +28,8 @@ bool LoadDialogLayout(wxDialog& dialog, wxWindow* parent, const wchar_t* file, c
     const bool loaded = resources->Load(path) && resources->LoadDialog(&dialog, parent, resource);
     // The dialog is built; a record left behind would be checked again on every later load.
     resources->Unload(path);
+    if (loaded)
+        PresentWhenShown(dialog);
     return loaded;
 }
 

@@ -13,8 +13,8 @@
 namespace snap
 {
 // Loads file (a name in the "wxWidgets" folder) and creates dialog as its resource with
-// parent; true when the dialog has its window and controls. A missing or broken file is
-// false, nothing logged.
+// parent; true when the dialog has its window and controls, and then it takes the keyboard
+// as it shows (snap::PresentWhenShown). A missing or broken file is false, nothing logged.
 bool LoadDialogLayout(wxDialog& dialog, wxWindow* parent, const wchar_t* file, const char* resource);
 // The box for a layout that did not load, naming the file; wxID_CANCEL.
 int ReportMissingLayout(wxWindow* parent, const wchar_t* file);

@@ -335,10 +335,14 @@ TEST_F(PrintDialogsTest, PreviewShowsPageOneAndTheControlsAreShown)
     CCustomPrintDialog dialog(false, &pages, nullptr, kToolbarFlags);
     COLORREF middle = CLR_INVALID, corner = CLR_INVALID;
     bool selectionShown = false, selectionEnabled = true;
+    std::wstring title;
     const INT_PTR result =
         Run(dialog, L"SnapcrestPDF",
             [&](HWND window)
             {
+                wchar_t caption[64] = {};
+                GetWindowTextW(window, caption, 64);
+                title = caption;
                 const HWND preview = GetDlgItem(window, 1017);
                 // The preview paints through the loop: wait for its picture.
                 RECT client{};
@@ -364,6 +368,7 @@ TEST_F(PrintDialogsTest, PreviewShowsPageOneAndTheControlsAreShown)
     EXPECT_NE(corner, RGB(200, 40, 40));
     EXPECT_TRUE(selectionShown);
     EXPECT_FALSE(selectionEnabled);
+    EXPECT_EQ(title, L"Snapcrest") << "the product's name, nothing after it";
 }
 class PrintLayoutDialogTest : public snaptest::WxTestSuite
 {
