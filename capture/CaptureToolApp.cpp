@@ -430,6 +430,21 @@ int CCaptureToolApp::ExitInstance()
     return m_startErrorCode ? m_startErrorCode : code;
 }
 
+namespace
+{
+// The system's text of error, without its full stop.
+CString ErrorReason(DWORD error)
+{
+    wchar_t reason[512] = {};
+    if (!FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
+                        512, nullptr))
+        std::swprintf(reason, 512, L"error %lu", static_cast<unsigned long>(error));
+    CString because(reason);
+    because.TrimRight(L"\r\n. ");
+    return because;
+}
+} // namespace
+
 void CCaptureToolApp::LoadCollection()
 {
     m_imageCache.SetOptions(dynamic_cast<CCaptureToolOptions*>(m_pOptions));
@@ -485,17 +500,14 @@ void CCaptureToolApp::SaveCollection()
 
 void CCaptureToolApp::SayWriteFailure(const CString& folder, DWORD error)
 {
-    std::fprintf(stderr, "snapcrest: a file of the collection could not be written in %s (error %lu)\n",
-                 snap::Utf8FromWide(folder.str()).c_str(), static_cast<unsigned long>(error));
+    // Writes that keep failing are tried again and again: each reason is logged once.
+    if (m_writeFailuresLogged.insert(error).second)
+        std::fprintf(stderr, "snapcrest: a file of the collection could not be written in %s (error %lu)\n",
+                     snap::Utf8FromWide(folder.str()).c_str(), static_cast<unsigned long>(error));
     if (m_bWriteFailureSaid)
         return;
     m_bWriteFailureSaid = true;
-    wchar_t reason[512] = {};
-    if (!FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
-                        512, nullptr))
-        std::swprintf(reason, 512, L"error %lu", static_cast<unsigned long>(error));
-    CString because(reason);
-    because.TrimRight(L"\r\n. ");
+    const CString because = ErrorReason(error);
     CString where =
         folder.IsEmpty() ? CString(snap::JoinPath(snap::GetUserDataFolder(), L"snapcrest").c_str()) : folder;
     where.TrimRight(L'/');

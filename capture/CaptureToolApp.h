@@ -51,6 +51,7 @@
 #include "framework/LWApp.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,8 @@ private:
     bool m_bImageCacheLoaded = false;
     std::unique_ptr<CCollectionSaver> m_pCollectionSaver;
     bool m_bWriteFailureSaid = false;
+    // The write failures' codes already logged on stderr.
+    std::set<DWORD> m_writeFailuresLogged;
     IOptionsDialog* m_pOptionsDialog = nullptr;
     // The start has come as far as the toolbar, and the exit has not begun; false while one is
     // being made.
