@@ -168,7 +168,7 @@ TEST_F(Collection, AFolderWhereNothingCanBeWrittenIsSaidOnce)
         const char* reason;
     } cases[] = {
         {"full", "size=64k", "There is not enough space on the disk"},
-        {"read-only", "size=64k,ro", "Access is denied"},
+        {"read-only", "size=64k,ro", "The file system is read-only"},
     };
     for (const auto& c : cases)
     {
