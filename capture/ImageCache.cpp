@@ -515,8 +515,9 @@ bool CImageCache::Serialize(CImageArchive& archive, bool store)
         return true;
     }
     LONG version = 0, count = 0;
-    if (!archive.ReadInt32(version) || version != kFileVersion || !archive.ReadInt32(count))
+    if (!archive.ReadInt32(version) || version != kFileVersion || !archive.ReadInt32(count) || count < 0)
         return false;
+    // A count larger than the records the file holds runs past the end below.
     for (LONG pass = 0; pass < count; ++pass)
     {
         BYTE kind = 0;
@@ -534,7 +535,8 @@ bool CImageCache::Serialize(CImageArchive& archive, bool store)
         if (IsRestorable(*item))
             Add(item.release());
     }
-    return true;
+    // Records after the count's last: a count smaller than what was written.
+    return archive.GetRemaining() == 0;
 }
 
 bool CImageCache::SetOrder(const ImageItemList& order)

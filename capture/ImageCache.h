@@ -31,7 +31,9 @@
 // (CImageBlob) rather than copy, and which stays in memory while any of them does; it checks
 // every length: a truncated or damaged file gives
 // the items whose records are complete and sound and stops at the first record that runs past
-// the end. Such a file, or one of another version, is set aside under a dated name
+// the end. A count below 0 is damage (nothing is read), and so are bytes left after the
+// count's last record (a count smaller than what was written: the records read stay). Such a
+// file, or one of another version, is set aside under a dated name
 // (KeptCopyName.h; GetSetAsideFile) before anything can write over it, and so are the pictures
 // that no item read from it owns: they may be the lost items' own. Records are dropped when their extension
 // is not an accepted one, and image records when they have no slot, their slot is already taken or their
@@ -208,7 +210,7 @@ public:
         m_failureHandler = std::move(handler);
     }
     // store: writes the collection; else reads items from archive and adds them. False when
-    // reading found another version or ran past the end.
+    // reading found another version, a count below 0, ran past the end or left bytes over.
     virtual bool Serialize(CImageArchive& archive, bool store);
     // The thread that stores captures for the items (StoreCapture).
     CCaptureWorker& Worker() { return m_worker; }

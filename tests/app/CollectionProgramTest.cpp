@@ -1,10 +1,16 @@
 // The collection of the real program as processes: written again after each change (a kill -9
-// loses nothing), brought over from the cache folder of older versions, a damaged file set
-// aside and named, and a folder where nothing can be written said once. The full and the
-// read-only folder are small tmpfs mounts (root only; skipped elsewhere).
+// loses nothing), brought over from the cache folder of older versions, a damaged file (cut, or
+// with a count that does not match its records) set aside and named, and a folder where
+// nothing can be written said once. The full and the read-only folder are small tmpfs mounts
+// (root only; skipped elsewhere).
 #include "tests/app/ProgramFixture.h"
 
+#include "platform/cximage/CxImage.h"
+
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sys/mount.h>
 
 using namespace snaptest::program;
@@ -85,6 +91,71 @@ protected:
         return false;
     }
 
+    // Pictures in slots 1 to count, each of a size of its own, and a collection file of their
+    // items (no small copies: the program makes them from the pictures) whose count field says
+    // fileCount. The pictures' bytes by slot.
+    std::map<int, std::string> PlaceCollection(int count, uint32_t fileCount)
+    {
+        fs::create_directories(Folder());
+        std::string file;
+        const auto int32 = [&](uint32_t v)
+        {
+            for (int i = 0; i < 4; ++i)
+                file.push_back(char(v >> (8 * i)));
+        };
+        int32(7);
+        int32(fileCount);
+        std::map<int, std::string> pictures;
+        for (int slot = 1; slot <= count; ++slot)
+        {
+            CxImage image;
+            EXPECT_TRUE(image.Create(DWORD(20 + slot), 10, 24));
+            char name[32];
+            std::snprintf(name, sizeof name, "sourceimage_%03d.png", slot);
+            EXPECT_TRUE(image.Save(snap::WideFromUtf8(Folder() + name).c_str(), CXIMAGE_FORMAT_PNG));
+            pictures[slot] = ReadBytes(Folder() + name);
+            file.push_back(1); // an image item
+            int32(0);          // no preview
+            int32(0);          // no thumbnail
+            int32(0);
+            int32(0);
+            file.push_back(char(slot));
+            int32(0); // caption
+            int32(0); // text
+            int32(8);
+            file.append(std::string(".\0p\0n\0g\0", 8));
+            int32(uint32_t(20 + slot));
+            int32(10);
+            int32(0); // description
+            int32(0); // capture mode
+        }
+        std::ofstream(CollectionFile(), std::ios::binary) << file;
+        m_placedFile = file;
+        return pictures;
+    }
+
+    // The "sourceimage_" files of the collection folder by name.
+    std::map<std::string, std::string> Pictures() const
+    {
+        std::map<std::string, std::string> pictures;
+        for (const auto& entry : fs::directory_iterator(Folder()))
+            if (entry.path().filename().string().starts_with("sourceimage_"))
+                pictures[entry.path().filename().string()] = ReadBytes(entry.path().string());
+        return pictures;
+    }
+
+    // Waits until the collection folder has a picture of that name.
+    bool WaitForPicture(const std::string& name, int milliseconds) const
+    {
+        for (int waited = 0; waited <= milliseconds; waited += 100)
+        {
+            if (fs::exists(Folder() + name))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
     void Quit()
     {
         ASSERT_TRUE(PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_QUIT, 0, 0));
@@ -92,6 +163,7 @@ protected:
     }
 
     std::string m_mount;
+    std::string m_placedFile;
 };
 } // namespace
 
@@ -155,6 +227,56 @@ TEST_F(Collection, ADamagedFileIsSetAsideAndNamed)
     EXPECT_EQ(ReadBytes(boxes), "The collection file could not be read to its end. It was kept as " + kept +
                                     ", with the pictures of the captures that could not be read beside it; "
                                     "the captures read before the damage are in the collection.\n");
+}
+
+// A count that does not match the records is damage: the file is set aside with the pictures no
+// item read from it owns and named, and the next capture writes no picture of it over.
+TEST_F(Collection, ADamagedCountIsSetAsideWithThePicturesNoItemOwns)
+{
+    const struct
+    {
+        const char* what;
+        uint32_t count;
+        size_t read;
+    } cases[] = {{"a count of -1", 0xFFFFFFFFu, 0}, {"a count of 3 with 5 stored", 3, 3}};
+    for (const auto& c : cases)
+    {
+        SetUp();
+        const std::map<int, std::string> placed = PlaceCollection(5, c.count);
+        const std::string boxes = LogBoxes();
+        StartFirst();
+        ASSERT_TRUE(WaitForBox(boxes, 20000)) << c.what;
+        HandOver(m_folder + "/a.png");
+        const std::string next = "sourceimage_00" + std::to_string(c.read + 1) + ".png";
+        EXPECT_TRUE(WaitForPicture(next, 20000)) << c.what;
+        Quit();
+
+        std::string kept;
+        std::multiset<std::string> pictures;
+        for (const auto& [name, bytes] : Pictures())
+        {
+            if (name.find(".damaged-") != std::string::npos || name < next)
+                pictures.insert(bytes);
+        }
+        for (const auto& entry : fs::directory_iterator(Folder()))
+            if (entry.path().filename().string().starts_with("ImageCache.damaged-"))
+                kept = entry.path().string();
+        ASSERT_FALSE(kept.empty()) << c.what;
+        EXPECT_EQ(ReadBytes(kept), m_placedFile) << c.what;
+        EXPECT_EQ(ReadBytes(boxes), "The collection file could not be read to its end. It was kept as " +
+                                        kept +
+                                        ", with the pictures of the captures that could not be read beside "
+                                        "it; the captures read before the damage are in the collection.\n")
+            << c.what;
+        std::multiset<std::string> expected;
+        for (const auto& [slot, bytes] : placed)
+            expected.insert(bytes);
+        EXPECT_EQ(pictures, expected) << c.what << ": every picture of the file is kept";
+        CImageCache collection;
+        collection.Load();
+        EXPECT_EQ(collection.GetItems().size(), c.read + 1) << c.what;
+        TearDown();
+    }
 }
 
 // A full and a read-only collection folder: the first capture that cannot be kept is said, with

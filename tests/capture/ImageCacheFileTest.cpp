@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -830,6 +831,78 @@ TEST_F(CollectionFileTest, DamagedFileIsSetAsideWithThePicturesNoItemOwns)
     again.Load();
     EXPECT_TRUE(again.GetSetAsideFile().IsEmpty());
     EXPECT_EQ(again.GetItems().size(), 2u);
+}
+
+// A count that does not match the records is damage as much as a cut: the file is set aside
+// with the pictures that no item read from it owns, so that no new capture takes their names.
+TEST_F(CollectionFileTest, ACountThatDoesNotMatchTheRecordsSetsTheFileAside)
+{
+    SetLimit(L"20");
+    const struct
+    {
+        const char* what;
+        uint32_t count;
+        Bytes after; // after the two records
+        std::vector<int> read, asideSlots;
+    } cases[] = {
+        {"a count below 0", 0xFFFFFFFFu, {}, {}, {1, 2}},
+        {"a count of 0", 0, {}, {}, {1, 2}},
+        {"a count below the records", 1, {}, {1}, {2}},
+        {"a count above the records", 3, {}, {1, 2}, {}},
+        {"bytes after the last record", 2, {ItemKindColor}, {1, 2}, {}},
+        {"a sound file", 2, {}, {1, 2}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        fs::remove_all(m_folder);
+        m_folder = fs::path(GetCollectionFolder().str());
+        // Pictures of two sizes, so that each has bytes of its own.
+        PlaceSource(1, 640, 480);
+        PlaceSource(2, 320, 200);
+        const Bytes first = ReadAll(Source(1)), second = ReadAll(Source(2));
+        FileBuilder file;
+        file.Int32(7).Int32(c.count);
+        AppendImageRecord(file, Record(1, L"first"));
+        AppendImageRecord(file, Record(2, L"second"));
+        file.Raw(c.after);
+
+        CImageCache cache(m_options);
+        LoadBytes(cache, file.bytes);
+        EXPECT_EQ(Slots(cache), c.read) << c.what;
+        const bool damaged = std::string(c.what) != "a sound file";
+        EXPECT_EQ(cache.GetSetAsideFile().IsEmpty(), !damaged) << c.what;
+        if (damaged)
+        {
+            EXPECT_EQ(ReadAll(fs::path(cache.GetSetAsideFile().str())), file.bytes) << c.what;
+            EXPECT_FALSE(fs::exists(IndexFile())) << c.what;
+        }
+        // Every picture of the file is where an item of it or a set-aside name says, and a new
+        // capture writes none of them over.
+        const auto pictures = [&]
+        {
+            std::map<int, fs::path> aside;
+            for (const auto& entry : fs::directory_iterator(m_folder))
+            {
+                const std::string name = entry.path().filename().string();
+                if (name.starts_with("sourceimage_") && name.find(".damaged-") != std::string::npos)
+                    aside[std::stoi(name.substr(12, 3))] = entry.path();
+            }
+            for (int slot : c.read)
+                aside[slot] = Source(slot);
+            return aside;
+        };
+        const auto before = pictures();
+        std::vector<int> aside;
+        for (const auto& [slot, path] : before)
+            if (path != Source(slot))
+                aside.push_back(slot);
+        EXPECT_EQ(aside, c.asideSlots) << c.what;
+        ASSERT_NE(AddSolid(cache, 20, 10), nullptr) << c.what;
+        ASSERT_EQ(cache.Save(), 0);
+        EXPECT_EQ(pictures(), before) << c.what;
+        for (const auto& [slot, path] : before)
+            EXPECT_EQ(ReadAll(path), slot == 1 ? first : second) << c.what << ": " << path;
+    }
 }
 
 // A picture that no loaded item owns may be a capture whose record never reached the file:
