@@ -118,7 +118,9 @@ CImageItem* CImageCache::Add(CImageItem* item)
             return nullptr;
         }
     }
-    if (!m_items.empty() && int(m_items.size()) >= limit)
+    // Loading pushes out nothing: a limit lowered meanwhile, or the shipped one standing in for
+    // damaged options, must not delete the pictures of captures the user kept.
+    if (!m_loading && !m_items.empty() && int(m_items.size()) >= limit)
         RemoveItem(m_items.begin(), true);
     m_items.push_back(item);
     m_current = item;
@@ -514,6 +516,24 @@ bool CImageCache::Serialize(CImageArchive& archive, bool store)
         }
         return true;
     }
+    // Reading adds as loading does, also when called on its own.
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    try
+    {
+        const bool read = ReadItems(archive);
+        m_loading = wasLoading;
+        return read;
+    }
+    catch (...)
+    {
+        m_loading = wasLoading;
+        throw;
+    }
+}
+
+bool CImageCache::ReadItems(CImageArchive& archive)
+{
     LONG version = 0, count = 0;
     if (!archive.ReadInt32(version) || version != kFileVersion || !archive.ReadInt32(count) || count < 0)
         return false;
@@ -532,7 +552,8 @@ bool CImageCache::Serialize(CImageArchive& archive, bool store)
             continue; // the next pass reads the next byte as a kind byte
         if (!item->Serialize(archive, false))
             return false;
-        if (IsRestorable(*item))
+        // Beyond the cap a new capture would find no free slot; the rest keep their files.
+        if (IsRestorable(*item) && m_items.size() < size_t(kMaxItemsCap))
             Add(item.release());
     }
     // Records after the count's last: a count smaller than what was written.

@@ -13,7 +13,9 @@
 // lowered the collection shrinks by one item per add at most. At 0 or below every add first
 // removes the oldest, so one item stays. The limit is capped at 254: slots are the numbers 1
 // to 255, and a new image takes its slot before the oldest item leaves, so 254 items must
-// leave one slot free; no two items ever share a source file.
+// leave one slot free; no two items ever share a source file. Loading pushes out nothing:
+// every item read is kept, up to the cap, also above a limit that was lowered or that the
+// shipped options set in place of damaged ones; the user's own adds push them out.
 //
 // Listeners (IImageCacheEventListener) are appended by the windows that show the
 // collection and removed by them before they go (RemoveListener, also while the listeners
@@ -38,7 +40,7 @@
 // that no item read from it owns: they may be the lost items' own. Records are dropped when their extension
 // is not an accepted one, and image records when they have no slot, their slot is already taken or their
 // source file is gone; colour items need no source file and come back. Loaded items are added one by one with
-// Add, so the preview test, the limit, the current item and the listeners apply as for new captures.
+// Add, so the preview test, the current item and the listeners apply as for new captures.
 //
 // Slots: a "sourceimage_" file that no loaded item owns and that is not older than the
 // collection file as loaded (or with no file at all) may be a capture whose record never
@@ -217,6 +219,8 @@ public:
 
 private:
     bool IsRestorable(CImageItem& item) const;
+    // The reading half of Serialize.
+    bool ReadItems(CImageArchive& archive);
     void TellCurrentChanged(CImageItem* item);
     // Sets aside the damaged file and the pictures that no item owns.
     void SetDamagedFileAside();

@@ -1,8 +1,9 @@
 // The collection of the real program as processes: written again after each change (a kill -9
 // loses nothing), brought over from the cache folder of older versions, a damaged file (cut, or
-// with a count that does not match its records) set aside and named, and a folder where
-// nothing can be written said once. The full and the read-only folder are small tmpfs mounts
-// (root only; skipped elsewhere).
+// with a count that does not match its records) set aside and named, no capture deleted for
+// the limit of the shipped options that stand in for damaged ones, and a folder where nothing
+// can be written said once. The full and the read-only folder are small tmpfs mounts (root
+// only; skipped elsewhere).
 #include "tests/app/ProgramFixture.h"
 
 #include "platform/cximage/CxImage.h"
@@ -276,6 +277,41 @@ TEST_F(Collection, ADamagedCountIsSetAsideWithThePicturesNoItemOwns)
         collection.Load();
         EXPECT_EQ(collection.GetItems().size(), c.read + 1) << c.what;
         TearDown();
+    }
+}
+
+// Damaged options are set aside and the shipped ones serve, whose limit is below the items of
+// the collection: loading deletes none of them, the next capture pushes out the oldest alone.
+TEST_F(Collection, DamagedOptionsDeleteNoCapture)
+{
+    const std::map<int, std::string> placed = PlaceCollection(32, 32);
+    const std::string options =
+        std::string(std::getenv("XDG_CONFIG_HOME")) + "/VarnelDocuments/Snapcrest/options.xml";
+    fs::create_directories(fs::path(options).parent_path());
+    std::ofstream(options) << "<ToolOptions><HidedSection><ImagesInFilmStrip Value=";
+    const std::string boxes = LogBoxes();
+    StartFirst();
+    ASSERT_TRUE(WaitForBox(boxes, 20000));
+    EXPECT_EQ(
+        ReadBytes(boxes).rfind("The options file could not be read, so the default options are used.", 0), 0u)
+        << ReadBytes(boxes);
+    HandOver(m_folder + "/a.png");
+    EXPECT_TRUE(WaitForPicture("sourceimage_033.png", 20000));
+    Quit();
+
+    CImageCache collection;
+    collection.Load();
+    ASSERT_EQ(collection.GetItems().size(), 32u);
+    EXPECT_EQ(collection.GetItems()[0]->GetSlot(), 2);
+    EXPECT_EQ(collection.GetItems().back()->GetSlot(), 33);
+    const std::map<std::string, std::string> pictures = Pictures();
+    EXPECT_EQ(pictures.size(), 32u);
+    EXPECT_FALSE(pictures.contains("sourceimage_001.png")) << "pushed out by the capture";
+    for (int slot = 2; slot <= 32; ++slot)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "sourceimage_%03d.png", slot);
+        EXPECT_EQ(pictures.contains(name) ? pictures.at(name) : "", placed.at(slot)) << name;
     }
 }
 

@@ -1,6 +1,8 @@
 #include "tests/capture/CollectionFixture.h"
 #include "tests/capture/FileSizeLimit.h"
 
+#include "capture/ImageArchive.h"
+
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/TextConv.h"
 
@@ -903,6 +905,36 @@ TEST_F(CollectionFileTest, ACountThatDoesNotMatchTheRecordsSetsTheFileAside)
         for (const auto& [slot, path] : before)
             EXPECT_EQ(ReadAll(path), slot == 1 ? first : second) << c.what << ": " << path;
     }
+}
+
+// Loading keeps every item of the file, also above a limit lowered meanwhile or the shipped
+// one that stands in for damaged options: no picture is deleted, and each later add pushes
+// out one oldest item.
+TEST_F(CollectionFileTest, LoadingKeepsTheItemsAboveTheLimit)
+{
+    SetLimit(L"3");
+    FileBuilder file;
+    file.Int32(7).Int32(5);
+    for (BYTE slot = 1; slot <= 5; ++slot)
+    {
+        PlaceSource(slot);
+        AppendImageRecord(file, Record(slot));
+    }
+    {
+        CImageCache read(m_options);
+        CImageArchive archive(file.bytes.data(), file.bytes.size());
+        EXPECT_TRUE(read.Serialize(archive, false));
+        EXPECT_EQ(Slots(read), (std::vector<int>{1, 2, 3, 4, 5})) << "read on its own";
+    }
+    CImageCache cache(m_options);
+    LoadBytes(cache, file.bytes);
+    EXPECT_EQ(Slots(cache), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(SourceFiles().size(), 5u);
+    ASSERT_NE(AddSolid(cache), nullptr);
+    EXPECT_EQ(Slots(cache), (std::vector<int>{2, 3, 4, 5, 6}));
+    EXPECT_FALSE(fs::exists(Source(1)));
+    ASSERT_NE(AddSolid(cache), nullptr);
+    EXPECT_EQ(Slots(cache), (std::vector<int>{3, 4, 5, 6, 1}));
 }
 
 // A picture that no loaded item owns may be a capture whose record never reached the file:
