@@ -460,6 +460,17 @@ void CCaptureToolApp::LoadCollection()
         return;
     }
     m_imageCache.Load();
+    if (const DWORD error = m_imageCache.GetReadError())
+    {
+        // As after a failed move: this run writes no collection file over the one that is there.
+        SayFromTheLoop(CString(
+            snap::FormatWin(L"The collection file %s cannot be read: %s. Snapcrest leaves it as it is and "
+                            L"keeps no collection in this run: captures made now may be lost when "
+                            L"Snapcrest ends.",
+                            m_imageCache.GetFilePath().GetString(), ErrorReason(error).GetString())
+                .c_str()));
+        return;
+    }
     m_bImageCacheLoaded = true;
     m_pCollectionSaver = std::make_unique<CCollectionSaver>(m_imageCache);
     if (!m_imageCache.GetSetAsideFile().IsEmpty())

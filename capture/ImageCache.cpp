@@ -416,9 +416,10 @@ int CImageCache::Save()
 int CImageCache::Load()
 {
     m_setAside.Empty();
+    m_readError = 0;
     if (m_filePath.IsEmpty())
         return 0;
-    const uint64_t indexTime = LastWriteTime(m_filePath);
+    uint64_t indexTime = LastWriteTime(m_filePath);
     m_loading = true;
     try
     {
@@ -429,6 +430,13 @@ int CImageCache::Load()
             CImageArchive archive(bytes, bytes->data(), bytes->size());
             if (!Serialize(archive, false))
                 SetDamagedFileAside();
+        }
+        else if (const DWORD error = GetLastError();
+                 error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+        {
+            // Every picture may be one of its items.
+            m_readError = error ? error : ERROR_READ_FAULT;
+            indexTime = 0;
         }
     }
     catch (...)

@@ -41,6 +41,9 @@
 // is not an accepted one, and image records when they have no slot, their slot is already taken or their
 // source file is gone; colour items need no source file and come back. Loaded items are added one by one with
 // Add, so the preview test, the current item and the listeners apply as for new captures.
+// A file that is there but cannot be read (no permission, an I/O error, a folder or a pipe in
+// its place) loads nothing and is left as it is (GetReadError); every unowned picture keeps
+// its slot then.
 //
 // Slots: a "sourceimage_" file that no loaded item owns and that is not older than the
 // collection file as loaded (or with no file at all) may be a capture whose record never
@@ -190,6 +193,9 @@ public:
     int Load();
     // The name the last Load set a damaged file aside under; empty when it did not.
     const CString& GetSetAsideFile() const { return m_setAside; }
+    // Why the last Load could not read a file that is there (a Win32 code); 0 when it read it
+    // or there was none. Whoever saves must not write over such a file.
+    DWORD GetReadError() const { return m_readError; }
 
     // Keeps from new items the slots of "sourceimage_" files that no item owns and that are not
     // older than indexTime (a FILETIME; 0: all of them). Load does it with the file's time.
@@ -234,6 +240,7 @@ private:
     CString m_filePath;
     CString m_folder;
     CString m_setAside;
+    DWORD m_readError = 0;
     std::set<BYTE> m_keptSlots;
     bool m_loading = false;
     std::function<void()> m_changeHandler;

@@ -1,9 +1,9 @@
 // The collection of the real program as processes: written again after each change (a kill -9
 // loses nothing), brought over from the cache folder of older versions, a damaged file (cut, or
 // with a count that does not match its records) set aside and named, no capture deleted for
-// the limit of the shipped options that stand in for damaged ones, and a folder where nothing
-// can be written said once. The full and the read-only folder are small tmpfs mounts (root
-// only; skipped elsewhere).
+// the limit of the shipped options that stand in for damaged ones, a file that cannot be read
+// left alone, and a folder where nothing can be written said once. The full and the read-only
+// folder are small tmpfs mounts (root only; skipped elsewhere).
 #include "tests/app/ProgramFixture.h"
 
 #include "platform/cximage/CxImage.h"
@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 using namespace snaptest::program;
 
@@ -312,6 +313,43 @@ TEST_F(Collection, DamagedOptionsDeleteNoCapture)
         char name[32];
         std::snprintf(name, sizeof name, "sourceimage_%03d.png", slot);
         EXPECT_EQ(pictures.contains(name) ? pictures.at(name) : "", placed.at(slot)) << name;
+    }
+}
+
+// A collection file that is there but cannot be read (root reads any file, so a folder and a
+// pipe stand in its place) is said once, with its reason, and left as it is for the run: no
+// save writes a new file over it, no capture takes the slot of a picture beside it.
+TEST_F(Collection, AFileThatCannotBeReadIsSaidAndLeftAlone)
+{
+    const struct
+    {
+        const char* what;
+        int (*plant)(const char* path);
+        fs::file_type type;
+    } cases[] = {
+        {"a folder", [](const char* path) { return mkdir(path, 0700); }, fs::file_type::directory},
+        {"a pipe", [](const char* path) { return mkfifo(path, 0600); }, fs::file_type::fifo},
+    };
+    for (const auto& c : cases)
+    {
+        SetUp();
+        const std::map<int, std::string> placed = PlaceCollection(1, 1);
+        fs::remove(CollectionFile());
+        ASSERT_EQ(c.plant(CollectionFile().c_str()), 0) << c.what;
+        const std::string boxes = LogBoxes();
+        StartFirst();
+        ASSERT_TRUE(WaitForBox(boxes, 20000)) << c.what;
+        HandOver(m_folder + "/a.png");
+        EXPECT_TRUE(WaitForPicture("sourceimage_002.png", 20000)) << c.what;
+        Quit();
+        EXPECT_EQ(fs::symlink_status(CollectionFile()).type(), c.type) << c.what;
+        EXPECT_EQ(ReadBytes(Folder() + "sourceimage_001.png"), placed.at(1)) << c.what;
+        EXPECT_EQ(ReadBytes(boxes), "The collection file " + CollectionFile() +
+                                        " cannot be read: Access is denied. Snapcrest leaves it as it is and "
+                                        "keeps no collection in this run: captures made now may be lost "
+                                        "when Snapcrest ends.\n")
+            << c.what;
+        TearDown();
     }
 }
 

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -935,6 +937,64 @@ TEST_F(CollectionFileTest, LoadingKeepsTheItemsAboveTheLimit)
     EXPECT_FALSE(fs::exists(Source(1)));
     ASSERT_NE(AddSolid(cache), nullptr);
     EXPECT_EQ(Slots(cache), (std::vector<int>{3, 4, 5, 6, 1}));
+}
+
+// A file that is there but cannot be read loads nothing and is left as it is, and the pictures
+// beside it keep their slots: a save would write over what the user still has.
+TEST_F(CollectionFileTest, AFileThatCannotBeReadIsLeftAsItIs)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+        bool rootReads;
+    } cases[] = {
+        {"a folder in its place", [](const fs::path& p) { fs::create_directory(p); }, false},
+        {"a pipe in its place", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, false},
+        {"no permission",
+         [](const fs::path& p)
+         {
+             WriteAll(p, FileBuilder().Int32(7).Int32(0).bytes);
+             fs::permissions(p, fs::perms::none);
+         },
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.rootReads && geteuid() == 0)
+            continue; // root reads it all the same
+        fs::remove_all(m_folder);
+        m_folder = fs::path(GetCollectionFolder().str());
+        PlaceSource(1);
+        c.plant(IndexFile());
+        // Older than the file: a sound file would free its slot.
+        fs::last_write_time(Source(1), fs::last_write_time(IndexFile()) - std::chrono::seconds(60));
+        const fs::file_type type = fs::symlink_status(IndexFile()).type();
+
+        CImageCache cache(m_options);
+        // A pipe that is opened waits for a writer: one is opened when the load hangs.
+        auto loaded = std::async(std::launch::async, [&] { return cache.Load(); });
+        if (loaded.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << c.what << ": the load waits";
+            std::ofstream(IndexFile()) << "";
+        }
+        loaded.get();
+        EXPECT_NE(cache.GetReadError(), 0u) << c.what;
+        EXPECT_TRUE(cache.GetItems().empty()) << c.what;
+        EXPECT_TRUE(cache.GetSetAsideFile().IsEmpty()) << c.what;
+        EXPECT_EQ(fs::symlink_status(IndexFile()).type(), type) << c.what;
+        CImageItem* added = AddSolid(cache);
+        ASSERT_NE(added, nullptr) << c.what;
+        EXPECT_EQ(added->GetSlot(), 2) << c.what;
+    }
+
+    // A missing file is no failure.
+    fs::remove_all(m_folder);
+    m_folder = fs::path(GetCollectionFolder().str());
+    CImageCache cache(m_options);
+    cache.Load();
+    EXPECT_EQ(cache.GetReadError(), 0u);
 }
 
 // A picture that no loaded item owns may be a capture whose record never reached the file:
