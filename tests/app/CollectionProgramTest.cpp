@@ -2,18 +2,21 @@
 // loses nothing), brought over from the cache folder of older versions, a damaged file (cut, or
 // with a count that does not match its records) set aside and named, no capture deleted for
 // the limit of the shipped options that stand in for damaged ones, a file that cannot be read
-// left alone, and a folder where nothing can be written said once. The full and the read-only
-// folder are small tmpfs mounts (root only; skipped elsewhere).
+// left alone, and a folder where nothing can be written said once, its failed writes logged
+// once. The full and the read-only folder are small tmpfs mounts (root only; skipped
+// elsewhere).
 #include "tests/app/ProgramFixture.h"
 
 #include "platform/cximage/CxImage.h"
 
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace snaptest::program;
 
@@ -156,6 +159,20 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
+    }
+
+    // StartFirst with the program's standard error going to a file; the file's path.
+    std::string StartFirstWithErrorsLogged()
+    {
+        const std::string log = std::string(std::getenv("HOME")) + "/stderr.log";
+        const int saved = dup(2);
+        const int file = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        dup2(file, 2);
+        close(file);
+        StartFirst();
+        dup2(saved, 2);
+        close(saved);
+        return log;
     }
 
     void Quit()
@@ -374,13 +391,18 @@ TEST_F(Collection, AFolderWhereNothingCanBeWrittenIsSaidOnce)
         if (std::string(c.what) == "full")
             std::system(("dd if=/dev/zero of=" + Folder() + "filler bs=4k 2>/dev/null").c_str());
         const std::string boxes = LogBoxes();
-        StartFirst();
+        const std::string errors = StartFirstWithErrorsLogged();
         HandOver(m_folder + "/a.png");
         EXPECT_TRUE(WaitForBox(boxes, 20000)) << c.what;
         HandOver(m_folder + "/b.png");
         // Its write, a second later, fails too.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         Quit();
+        std::istringstream lines(ReadBytes(errors));
+        int logged = 0;
+        for (std::string line; std::getline(lines, line);)
+            logged += line.starts_with("snapcrest: a file of the collection could not be written") ? 1 : 0;
+        EXPECT_EQ(logged, 1) << c.what << ": " << ReadBytes(errors);
         std::string folder = Folder();
         folder.pop_back();
         const std::string said = ReadBytes(boxes);
