@@ -430,6 +430,21 @@ int CCaptureToolApp::ExitInstance()
     return m_startErrorCode ? m_startErrorCode : code;
 }
 
+namespace
+{
+// The system's text of error, without its full stop.
+CString ErrorReason(DWORD error)
+{
+    wchar_t reason[512] = {};
+    if (!FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
+                        512, nullptr))
+        std::swprintf(reason, 512, L"error %lu", static_cast<unsigned long>(error));
+    CString because(reason);
+    because.TrimRight(L"\r\n. ");
+    return because;
+}
+} // namespace
+
 void CCaptureToolApp::LoadCollection()
 {
     m_imageCache.SetOptions(dynamic_cast<CCaptureToolOptions*>(m_pOptions));
@@ -445,6 +460,17 @@ void CCaptureToolApp::LoadCollection()
         return;
     }
     m_imageCache.Load();
+    if (const DWORD error = m_imageCache.GetReadError())
+    {
+        // As after a failed move: this run writes no collection file over the one that is there.
+        SayFromTheLoop(CString(
+            snap::FormatWin(L"The collection file %s cannot be read: %s. Snapcrest leaves it as it is and "
+                            L"keeps no collection in this run: captures made now may be lost when "
+                            L"Snapcrest ends.",
+                            m_imageCache.GetFilePath().GetString(), ErrorReason(error).GetString())
+                .c_str()));
+        return;
+    }
     m_bImageCacheLoaded = true;
     m_pCollectionSaver = std::make_unique<CCollectionSaver>(m_imageCache);
     if (!m_imageCache.GetSetAsideFile().IsEmpty())
@@ -485,17 +511,14 @@ void CCaptureToolApp::SaveCollection()
 
 void CCaptureToolApp::SayWriteFailure(const CString& folder, DWORD error)
 {
-    std::fprintf(stderr, "snapcrest: a file of the collection could not be written in %s (error %lu)\n",
-                 snap::Utf8FromWide(folder.str()).c_str(), static_cast<unsigned long>(error));
+    // Writes that keep failing are tried again and again: each reason is logged once.
+    if (m_writeFailuresLogged.insert(error).second)
+        std::fprintf(stderr, "snapcrest: a file of the collection could not be written in %s (error %lu)\n",
+                     snap::Utf8FromWide(folder.str()).c_str(), static_cast<unsigned long>(error));
     if (m_bWriteFailureSaid)
         return;
     m_bWriteFailureSaid = true;
-    wchar_t reason[512] = {};
-    if (!FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
-                        512, nullptr))
-        std::swprintf(reason, 512, L"error %lu", static_cast<unsigned long>(error));
-    CString because(reason);
-    because.TrimRight(L"\r\n. ");
+    const CString because = ErrorReason(error);
     CString where =
         folder.IsEmpty() ? CString(snap::JoinPath(snap::GetUserDataFolder(), L"snapcrest").c_str()) : folder;
     where.TrimRight(L'/');

@@ -12,19 +12,21 @@
 // support sheet ("Info": then the start ends), the first run ("NeedConfig" or "Config"), the
 // collection from "ImageCache.bin" (first brought over from the data
 // folder where older versions kept it, CollectionMove.h; a damaged file set aside is named in
-// a box), its saver (written again after each change, CollectionSaver.h), the "-i" files
-// (through the toolbar, made for them), the hidden window "SnapcrestShellIconWND" with the
-// icon, the hot keys, the help, the log file. The start succeeds when the hidden window was
-// made. What nobody sees yet, the hidden toolbar and then the options dialog, is made in the
-// loop's first idle turns after that, or at once when something needs it first (a click on
-// the icon, a hot key, a capture, a hand-over, a box it owns).
+// a box; a file that is there but cannot be read is named in a box and, as after a failed
+// move, neither loaded nor written in this run), its saver (written again after each change,
+// CollectionSaver.h), the "-i" files (through the toolbar, made for them), the hidden window
+// "SnapcrestShellIconWND" with the icon, the hot keys, the help, the log file. The start
+// succeeds when the hidden window was made. What nobody sees yet, the hidden toolbar and then
+// the options dialog, is made in the loop's first idle turns after that, or at once when
+// something needs it first (a click on the icon, a hot key, a capture, a hand-over, a box it
+// owns).
 //
 // Shutdown (ExitInstance): every step runs in a guard of its own, so that one that fails
 // (an options file that cannot be written, say) never keeps the collection from being saved.
 // The collection is saved only when it was loaded at this start, so a start that ended
 // early never overwrites "ImageCache.bin". A file of the collection that cannot be written (a
 // picture or the collection file: a full disk, a read-only folder) is said in one box per run,
-// with the folder and the reason.
+// with the folder and the reason, and on standard error once per reason.
 //
 // Second start (ActivateRunningInstance): up to 8 tries a second apart for the hidden window
 // of the running instance; when found, it gets the tray double click (toolbar in front; when
@@ -51,6 +53,7 @@
 #include "framework/LWApp.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -211,6 +214,8 @@ private:
     bool m_bImageCacheLoaded = false;
     std::unique_ptr<CCollectionSaver> m_pCollectionSaver;
     bool m_bWriteFailureSaid = false;
+    // The write failures' codes already logged on stderr.
+    std::set<DWORD> m_writeFailuresLogged;
     IOptionsDialog* m_pOptionsDialog = nullptr;
     // The start has come as far as the toolbar, and the exit has not begun; false while one is
     // being made.

@@ -29,13 +29,14 @@ CCollectionSaver::~CCollectionSaver()
 
 void CCollectionSaver::Arm(int milliseconds)
 {
+    m_pausing = false;
     m_timer->StartOnce(std::max(1, milliseconds));
 }
 
 void CCollectionSaver::OnChanged()
 {
     m_pending = true;
-    if (m_writing || m_timer->IsRunning())
+    if (m_writing || (m_timer->IsRunning() && !m_pausing))
         return;
     const auto since =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_lastWrite);
@@ -49,9 +50,12 @@ void CCollectionSaver::CollectWrite()
     if (m_failed)
     {
         // What was to be written still is.
+        ++m_failures;
         m_pending = true;
         m_cache.ReportWriteFailure(m_error);
     }
+    else
+        m_failures = 0;
 }
 
 void CCollectionSaver::OnTimer()
@@ -70,7 +74,15 @@ void CCollectionSaver::WriteWhatChanged()
         }
         CollectWrite();
         if (m_pending && !m_timer->IsRunning())
-            Arm(kIntervalMs);
+        {
+            if (m_failures == 0)
+                Arm(kIntervalMs);
+            else
+            {
+                Arm(std::min(kMaxPauseMs, kIntervalMs << std::min(m_failures - 1, 6)));
+                m_pausing = true;
+            }
+        }
         return;
     }
     if (!m_pending)

@@ -6,7 +6,10 @@
 // several items writes once). The bytes are made on the GUI thread, where the items live (a
 // save encodes only pictures that changed, ImageCache.h); the atomic write, whose flushes are
 // the slow part, runs on a worker thread. A failed write goes to the collection's failure
-// handler on the GUI thread, and the changes stay pending for the next write.
+// handler on the GUI thread, and the changes stay pending for the next write. Without a new
+// change that write waits twice as long after each failure in a row (1 s, 2 s, 4 s, up to
+// kMaxPauseMs), so a full or read-only disk is not hammered; a change tries again at the usual
+// pace, and a write that succeeds ends the pause.
 //
 // Finish (the exit, the session's end) waits for a write in flight, then writes the file
 // once more on the calling thread; no write is started after it until the next change.
@@ -27,6 +30,8 @@ public:
     static constexpr int kIntervalMs = 1000;
     // How long after the first change of a quiet second the file is written.
     static constexpr int kGatherMs = 50;
+    // The longest wait before a failed write is tried again.
+    static constexpr int kMaxPauseMs = 60000;
 
     // Becomes the collection's change handler.
     explicit CCollectionSaver(CImageCache& cache);
@@ -58,4 +63,7 @@ private:
     std::atomic<bool> m_done{false};
     bool m_failed = false;
     DWORD m_error = 0;
+    // Writes that failed in a row, and whether the timer waits out the pause after them.
+    int m_failures = 0;
+    bool m_pausing = false;
 };

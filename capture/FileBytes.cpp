@@ -3,13 +3,31 @@
 #include "platform/win32/Path.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+
+namespace
+{
+bool Fail(DWORD error)
+{
+    SetLastError(error);
+    return false;
+}
+
+DWORD ReadError(int err)
+{
+    return err == EIO ? ERROR_READ_FAULT : snap::Win32ErrorFromErrno(err);
+}
+} // namespace
 
 bool ReadFileBytes(const CString& path, size_t limit, snap::LargeBytes& bytes)
 {
+    // Opening a pipe would wait for a writer; reading a folder fails only later.
+    if (snap::PathExists(path.str()) && !snap::IsRegularFile(path.str()))
+        return Fail(ERROR_ACCESS_DENIED);
     FILE* file = std::fopen(snap::NativePath(path.str()).c_str(), "rb");
     if (!file)
-        return false;
+        return Fail(snap::Win32ErrorFromErrno(errno));
     // The size the file has now is read in one piece: a vector grown chunk by chunk copies a
     // large collection file several times over. A file that grows meanwhile goes on below.
     bool failed = false;
@@ -25,8 +43,9 @@ bool ReadFileBytes(const CString& path, size_t limit, snap::LargeBytes& bytes)
         if (taken < want)
         {
             failed = std::ferror(file) != 0;
+            const int err = errno;
             std::fclose(file);
-            return !failed;
+            return !failed || Fail(ReadError(err));
         }
     }
     BYTE chunk[65536];
@@ -42,6 +61,7 @@ bool ReadFileBytes(const CString& path, size_t limit, snap::LargeBytes& bytes)
             break;
         }
     }
+    const int err = errno;
     std::fclose(file);
-    return !failed;
+    return !failed || Fail(ReadError(err));
 }

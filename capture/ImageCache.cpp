@@ -118,7 +118,9 @@ CImageItem* CImageCache::Add(CImageItem* item)
             return nullptr;
         }
     }
-    if (!m_items.empty() && int(m_items.size()) >= limit)
+    // Loading pushes out nothing: a limit lowered meanwhile, or the shipped one standing in for
+    // damaged options, must not delete the pictures of captures the user kept.
+    if (!m_loading && !m_items.empty() && int(m_items.size()) >= limit)
         RemoveItem(m_items.begin(), true);
     m_items.push_back(item);
     m_current = item;
@@ -414,9 +416,10 @@ int CImageCache::Save()
 int CImageCache::Load()
 {
     m_setAside.Empty();
+    m_readError = 0;
     if (m_filePath.IsEmpty())
         return 0;
-    const uint64_t indexTime = LastWriteTime(m_filePath);
+    uint64_t indexTime = LastWriteTime(m_filePath);
     m_loading = true;
     try
     {
@@ -427,6 +430,13 @@ int CImageCache::Load()
             CImageArchive archive(bytes, bytes->data(), bytes->size());
             if (!Serialize(archive, false))
                 SetDamagedFileAside();
+        }
+        else if (const DWORD error = GetLastError();
+                 error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+        {
+            // Every picture may be one of its items.
+            m_readError = error ? error : ERROR_READ_FAULT;
+            indexTime = 0;
         }
     }
     catch (...)
@@ -514,9 +524,28 @@ bool CImageCache::Serialize(CImageArchive& archive, bool store)
         }
         return true;
     }
+    // Reading adds as loading does, also when called on its own.
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    try
+    {
+        const bool read = ReadItems(archive);
+        m_loading = wasLoading;
+        return read;
+    }
+    catch (...)
+    {
+        m_loading = wasLoading;
+        throw;
+    }
+}
+
+bool CImageCache::ReadItems(CImageArchive& archive)
+{
     LONG version = 0, count = 0;
-    if (!archive.ReadInt32(version) || version != kFileVersion || !archive.ReadInt32(count))
+    if (!archive.ReadInt32(version) || version != kFileVersion || !archive.ReadInt32(count) || count < 0)
         return false;
+    // A count larger than the records the file holds runs past the end below.
     for (LONG pass = 0; pass < count; ++pass)
     {
         BYTE kind = 0;
@@ -531,10 +560,12 @@ bool CImageCache::Serialize(CImageArchive& archive, bool store)
             continue; // the next pass reads the next byte as a kind byte
         if (!item->Serialize(archive, false))
             return false;
-        if (IsRestorable(*item))
+        // Beyond the cap a new capture would find no free slot; the rest keep their files.
+        if (IsRestorable(*item) && m_items.size() < size_t(kMaxItemsCap))
             Add(item.release());
     }
-    return true;
+    // Records after the count's last: a count smaller than what was written.
+    return archive.GetRemaining() == 0;
 }
 
 bool CImageCache::SetOrder(const ImageItemList& order)

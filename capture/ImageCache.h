@@ -13,7 +13,9 @@
 // lowered the collection shrinks by one item per add at most. At 0 or below every add first
 // removes the oldest, so one item stays. The limit is capped at 254: slots are the numbers 1
 // to 255, and a new image takes its slot before the oldest item leaves, so 254 items must
-// leave one slot free; no two items ever share a source file.
+// leave one slot free; no two items ever share a source file. Loading pushes out nothing:
+// every item read is kept, up to the cap, also above a limit that was lowered or that the
+// shipped options set in place of damaged ones; the user's own adds push them out.
 //
 // Listeners (IImageCacheEventListener) are appended by the windows that show the
 // collection and removed by them before they go (RemoveListener, also while the listeners
@@ -31,12 +33,17 @@
 // (CImageBlob) rather than copy, and which stays in memory while any of them does; it checks
 // every length: a truncated or damaged file gives
 // the items whose records are complete and sound and stops at the first record that runs past
-// the end. Such a file, or one of another version, is set aside under a dated name
+// the end. A count below 0 is damage (nothing is read), and so are bytes left after the
+// count's last record (a count smaller than what was written: the records read stay). Such a
+// file, or one of another version, is set aside under a dated name
 // (KeptCopyName.h; GetSetAsideFile) before anything can write over it, and so are the pictures
 // that no item read from it owns: they may be the lost items' own. Records are dropped when their extension
 // is not an accepted one, and image records when they have no slot, their slot is already taken or their
 // source file is gone; colour items need no source file and come back. Loaded items are added one by one with
-// Add, so the preview test, the limit, the current item and the listeners apply as for new captures.
+// Add, so the preview test, the current item and the listeners apply as for new captures.
+// A file that is there but cannot be read (no permission, an I/O error, a folder or a pipe in
+// its place) loads nothing and is left as it is (GetReadError); every unowned picture keeps
+// its slot then.
 //
 // Slots: a "sourceimage_" file that no loaded item owns and that is not older than the
 // collection file as loaded (or with no file at all) may be a capture whose record never
@@ -186,6 +193,9 @@ public:
     int Load();
     // The name the last Load set a damaged file aside under; empty when it did not.
     const CString& GetSetAsideFile() const { return m_setAside; }
+    // Why the last Load could not read a file that is there (a Win32 code); 0 when it read it
+    // or there was none. Whoever saves must not write over such a file.
+    DWORD GetReadError() const { return m_readError; }
 
     // Keeps from new items the slots of "sourceimage_" files that no item owns and that are not
     // older than indexTime (a FILETIME; 0: all of them). Load does it with the file's time.
@@ -208,13 +218,15 @@ public:
         m_failureHandler = std::move(handler);
     }
     // store: writes the collection; else reads items from archive and adds them. False when
-    // reading found another version or ran past the end.
+    // reading found another version, a count below 0, ran past the end or left bytes over.
     virtual bool Serialize(CImageArchive& archive, bool store);
     // The thread that stores captures for the items (StoreCapture).
     CCaptureWorker& Worker() { return m_worker; }
 
 private:
     bool IsRestorable(CImageItem& item) const;
+    // The reading half of Serialize.
+    bool ReadItems(CImageArchive& archive);
     void TellCurrentChanged(CImageItem* item);
     // Sets aside the damaged file and the pictures that no item owns.
     void SetDamagedFileAside();
@@ -228,6 +240,7 @@ private:
     CString m_filePath;
     CString m_folder;
     CString m_setAside;
+    DWORD m_readError = 0;
     std::set<BYTE> m_keptSlots;
     bool m_loading = false;
     std::function<void()> m_changeHandler;

@@ -1,10 +1,10 @@
 // Fuzz target of the collection file reader: arbitrary bytes as "ImageCache.bin".
 // The collection folder holds valid source images for slots 1 to 3 (".png" and ".bmp"),
-// written again before every input because adding at the limit deletes the oldest item's
-// file. Besides not crashing, it checks what the collection may hold after loading: at most
-// the limit of items, image items only in distinct slots whose files exist, colour items
-// without a slot, accepted extensions only, and that saving and loading again gives the same
-// items.
+// written again before every input because an item whose preview cannot be made is refused
+// with its file. Besides not crashing, it checks what the collection may hold after loading:
+// at most the cap of items (loading keeps items above the limit), image items only in distinct slots whose
+// files exist, colour items without a slot, accepted extensions only, and that saving and loading again gives
+// the same items.
 #include "capture/DataFolder.h"
 #include "capture/ImageArchive.h"
 #include "capture/ImageCache.h"
@@ -69,7 +69,7 @@ struct Summary
 
 std::vector<Summary> Check(const CImageCache& cache)
 {
-    if (cache.GetItems().size() > size_t(cache.GetMaxItems() > 0 ? cache.GetMaxItems() : 1))
+    if (cache.GetItems().size() > size_t(CImageCache::kMaxItemsCap))
         __builtin_trap();
     std::set<int> slots;
     std::vector<Summary> summary;

@@ -36,9 +36,10 @@ DWORD Win32ErrorFromErrno(int err)
         return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
-    case EROFS:
     case EISDIR:
         return ERROR_ACCESS_DENIED;
+    case EROFS:
+        return ERROR_WRITE_PROTECT;
     case EEXIST:
         return ERROR_ALREADY_EXISTS;
     case ENOMEM:
@@ -97,8 +98,12 @@ const wchar_t* SystemText(DWORD code)
         return L"The data is invalid.\r\n";
     case ERROR_OUTOFMEMORY:
         return L"Not enough memory resources are available to complete this operation.\r\n";
+    case ERROR_WRITE_PROTECT:
+        return L"The file system is read-only.\r\n";
     case ERROR_WRITE_FAULT:
         return L"The system cannot write to the specified device.\r\n";
+    case ERROR_READ_FAULT:
+        return L"The system cannot read from the specified device.\r\n";
     case ERROR_NOT_SUPPORTED:
         return L"The request is not supported.\r\n";
     case ERROR_DISK_FULL:

@@ -100,3 +100,35 @@ TEST_F(CollectionSaverTest, AWorkerWriteFailureIsToldOnceOnTheMainThread)
     EXPECT_EQ(cache.Save(), 0);
     EXPECT_EQ(told.size(), 1u) << "a save tells it no second time";
 }
+
+// A write that keeps failing (a full disk) is tried again less and less often, each failure
+// told to the handler; once writing works again, a change reaches the file.
+TEST_F(CollectionSaverTest, AFailedWriteIsTriedAgainLessAndLessOften)
+{
+    CImageCache cache;
+    std::vector<Clock::time_point> told;
+    cache.SetWriteFailureHandler([&](const CString&, DWORD) { told.push_back(Clock::now()); });
+    AddPicture(cache);
+    CCollectionSaver saver(cache);
+
+    FileSizeLimit limit(16);
+    ASSERT_TRUE(limit.Holds());
+    cache.GetItems()[0]->SetCaption(L"kept");
+    ASSERT_TRUE(snaptest::PumpUntil([&] { return told.size() >= 4; }, 60000));
+    limit.Lift();
+    // The pauses only grow on a loaded machine; a timer may fire a moment early.
+    const auto gap = [&](size_t i)
+    { return std::chrono::duration_cast<std::chrono::milliseconds>(told[i] - told[i - 1]).count(); };
+    EXPECT_GE(gap(1), CCollectionSaver::kIntervalMs - 50);
+    EXPECT_GE(gap(2), 2 * CCollectionSaver::kIntervalMs - 50);
+    EXPECT_GE(gap(3), 4 * CCollectionSaver::kIntervalMs - 50);
+
+    AddPicture(cache);
+    ASSERT_TRUE(snaptest::PumpUntil([] { return ItemsInTheFile() == 2; }, 60000));
+    snaptest::PumpUntil([&] { return !saver.IsBusy(); });
+    EXPECT_EQ(told.size(), 4u);
+    CImageCache reader;
+    reader.Load();
+    ASSERT_EQ(reader.GetItems().size(), 2u);
+    EXPECT_EQ(reader.GetItems()[0]->GetCaption(), L"kept");
+}

@@ -1,14 +1,19 @@
 #include "tests/capture/CollectionFixture.h"
 #include "tests/capture/FileSizeLimit.h"
 
+#include "capture/ImageArchive.h"
+
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/TextConv.h"
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -830,6 +835,166 @@ TEST_F(CollectionFileTest, DamagedFileIsSetAsideWithThePicturesNoItemOwns)
     again.Load();
     EXPECT_TRUE(again.GetSetAsideFile().IsEmpty());
     EXPECT_EQ(again.GetItems().size(), 2u);
+}
+
+// A count that does not match the records is damage as much as a cut: the file is set aside
+// with the pictures that no item read from it owns, so that no new capture takes their names.
+TEST_F(CollectionFileTest, ACountThatDoesNotMatchTheRecordsSetsTheFileAside)
+{
+    SetLimit(L"20");
+    const struct
+    {
+        const char* what;
+        uint32_t count;
+        Bytes after; // after the two records
+        std::vector<int> read, asideSlots;
+    } cases[] = {
+        {"a count below 0", 0xFFFFFFFFu, {}, {}, {1, 2}},
+        {"a count of 0", 0, {}, {}, {1, 2}},
+        {"a count below the records", 1, {}, {1}, {2}},
+        {"a count above the records", 3, {}, {1, 2}, {}},
+        {"bytes after the last record", 2, {ItemKindColor}, {1, 2}, {}},
+        {"a sound file", 2, {}, {1, 2}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        fs::remove_all(m_folder);
+        m_folder = fs::path(GetCollectionFolder().str());
+        // Pictures of two sizes, so that each has bytes of its own.
+        PlaceSource(1, 640, 480);
+        PlaceSource(2, 320, 200);
+        const Bytes first = ReadAll(Source(1)), second = ReadAll(Source(2));
+        FileBuilder file;
+        file.Int32(7).Int32(c.count);
+        AppendImageRecord(file, Record(1, L"first"));
+        AppendImageRecord(file, Record(2, L"second"));
+        file.Raw(c.after);
+
+        CImageCache cache(m_options);
+        LoadBytes(cache, file.bytes);
+        EXPECT_EQ(Slots(cache), c.read) << c.what;
+        const bool damaged = std::string(c.what) != "a sound file";
+        EXPECT_EQ(cache.GetSetAsideFile().IsEmpty(), !damaged) << c.what;
+        if (damaged)
+        {
+            EXPECT_EQ(ReadAll(fs::path(cache.GetSetAsideFile().str())), file.bytes) << c.what;
+            EXPECT_FALSE(fs::exists(IndexFile())) << c.what;
+        }
+        // Every picture of the file is where an item of it or a set-aside name says, and a new
+        // capture writes none of them over.
+        const auto pictures = [&]
+        {
+            std::map<int, fs::path> aside;
+            for (const auto& entry : fs::directory_iterator(m_folder))
+            {
+                const std::string name = entry.path().filename().string();
+                if (name.starts_with("sourceimage_") && name.find(".damaged-") != std::string::npos)
+                    aside[std::stoi(name.substr(12, 3))] = entry.path();
+            }
+            for (int slot : c.read)
+                aside[slot] = Source(slot);
+            return aside;
+        };
+        const auto before = pictures();
+        std::vector<int> aside;
+        for (const auto& [slot, path] : before)
+            if (path != Source(slot))
+                aside.push_back(slot);
+        EXPECT_EQ(aside, c.asideSlots) << c.what;
+        ASSERT_NE(AddSolid(cache, 20, 10), nullptr) << c.what;
+        ASSERT_EQ(cache.Save(), 0);
+        EXPECT_EQ(pictures(), before) << c.what;
+        for (const auto& [slot, path] : before)
+            EXPECT_EQ(ReadAll(path), slot == 1 ? first : second) << c.what << ": " << path;
+    }
+}
+
+// Loading keeps every item of the file, also above a limit lowered meanwhile or the shipped
+// one that stands in for damaged options: no picture is deleted, and each later add pushes
+// out one oldest item.
+TEST_F(CollectionFileTest, LoadingKeepsTheItemsAboveTheLimit)
+{
+    SetLimit(L"3");
+    FileBuilder file;
+    file.Int32(7).Int32(5);
+    for (BYTE slot = 1; slot <= 5; ++slot)
+    {
+        PlaceSource(slot);
+        AppendImageRecord(file, Record(slot));
+    }
+    {
+        CImageCache read(m_options);
+        CImageArchive archive(file.bytes.data(), file.bytes.size());
+        EXPECT_TRUE(read.Serialize(archive, false));
+        EXPECT_EQ(Slots(read), (std::vector<int>{1, 2, 3, 4, 5})) << "read on its own";
+    }
+    CImageCache cache(m_options);
+    LoadBytes(cache, file.bytes);
+    EXPECT_EQ(Slots(cache), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(SourceFiles().size(), 5u);
+    ASSERT_NE(AddSolid(cache), nullptr);
+    EXPECT_EQ(Slots(cache), (std::vector<int>{2, 3, 4, 5, 6}));
+    EXPECT_FALSE(fs::exists(Source(1)));
+    ASSERT_NE(AddSolid(cache), nullptr);
+    EXPECT_EQ(Slots(cache), (std::vector<int>{3, 4, 5, 6, 1}));
+}
+
+// A file that is there but cannot be read loads nothing and is left as it is, and the pictures
+// beside it keep their slots: a save would write over what the user still has.
+TEST_F(CollectionFileTest, AFileThatCannotBeReadIsLeftAsItIs)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+        bool rootReads;
+    } cases[] = {
+        {"a folder in its place", [](const fs::path& p) { fs::create_directory(p); }, false},
+        {"a pipe in its place", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, false},
+        {"no permission",
+         [](const fs::path& p)
+         {
+             WriteAll(p, FileBuilder().Int32(7).Int32(0).bytes);
+             fs::permissions(p, fs::perms::none);
+         },
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.rootReads && geteuid() == 0)
+            continue; // root reads it all the same
+        fs::remove_all(m_folder);
+        m_folder = fs::path(GetCollectionFolder().str());
+        PlaceSource(1);
+        c.plant(IndexFile());
+        // Older than the file: a sound file would free its slot.
+        fs::last_write_time(Source(1), fs::last_write_time(IndexFile()) - std::chrono::seconds(60));
+        const fs::file_type type = fs::symlink_status(IndexFile()).type();
+
+        CImageCache cache(m_options);
+        // A pipe that is opened waits for a writer: one is opened when the load hangs.
+        auto loaded = std::async(std::launch::async, [&] { return cache.Load(); });
+        if (loaded.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << c.what << ": the load waits";
+            std::ofstream(IndexFile()) << "";
+        }
+        loaded.get();
+        EXPECT_NE(cache.GetReadError(), 0u) << c.what;
+        EXPECT_TRUE(cache.GetItems().empty()) << c.what;
+        EXPECT_TRUE(cache.GetSetAsideFile().IsEmpty()) << c.what;
+        EXPECT_EQ(fs::symlink_status(IndexFile()).type(), type) << c.what;
+        CImageItem* added = AddSolid(cache);
+        ASSERT_NE(added, nullptr) << c.what;
+        EXPECT_EQ(added->GetSlot(), 2) << c.what;
+    }
+
+    // A missing file is no failure.
+    fs::remove_all(m_folder);
+    m_folder = fs::path(GetCollectionFolder().str());
+    CImageCache cache(m_options);
+    cache.Load();
+    EXPECT_EQ(cache.GetReadError(), 0u);
 }
 
 // A picture that no loaded item owns may be a capture whose record never reached the file:
