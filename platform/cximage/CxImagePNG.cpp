@@ -323,6 +323,21 @@ bool CxImagePNG::Decode(CxFile* hFile)
     // The whole file at once for the common kind; libpng reads from those bytes otherwise.
     // Either way the file is left after IEND, where libpng would leave it.
     const long start = hFile->Tell();
+    // The size in the header is held against the limits before the file is read, and with
+    // the limits' own message (libpng's says only that the header is invalid).
+    if (start >= 0)
+    {
+        BYTE ihdr[16];
+        const size_t got = hFile->Read(ihdr, 1, sizeof ihdr);
+        if (!hFile->Seek(start, SEEK_SET))
+            return Fail("cannot read the file");
+        if (got == sizeof ihdr && std::memcmp(ihdr + 4, "IHDR", 4) == 0 &&
+            !CheckSize(BigEndian32(ihdr + 8), BigEndian32(ihdr + 12)))
+        {
+            Destroy();
+            return false;
+        }
+    }
     std::vector<BYTE> file;
     std::string unread;
     if (!cximage::ReadAll(hFile, file, unread))
