@@ -1049,3 +1049,43 @@ TEST(CxImageCodec, PngSizesAreCheckedAgainstTheProgramsLimitsBeforeDecoding)
         EXPECT_LT(use.peakGrowthMb, 100);
     }
 }
+
+TEST(CxImageCodec, ALargeGreyAlphaPngIsNotHeldTwiceWhileDecoding)
+{
+    // 4096 x 4096 grey 0x40 at alpha 0x80: 64 MB of picture and alpha plane.
+    const DWORD side = 4096;
+    std::vector<BYTE> rows;
+    rows.reserve((side * 2 + 1) * side);
+    for (DWORD y = 0; y < side; ++y)
+    {
+        rows.push_back(0);
+        for (DWORD x = 0; x < side; ++x)
+            rows.insert(rows.end(), {0x40, 0x80});
+    }
+    uLongf size = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<BYTE> z(size);
+    ASSERT_EQ(compress(z.data(), &size, rows.data(), static_cast<uLong>(rows.size())), Z_OK);
+    z.resize(size);
+    std::vector<BYTE> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<BYTE> ihdr;
+    PutBE32(ihdr, side);
+    PutBE32(ihdr, side);
+    ihdr.insert(ihdr.end(), {8, 4, 0, 0, 0});
+    PngChunk(png, "IHDR", ihdr);
+    PngChunk(png, "IDAT", z);
+    PngChunk(png, "IEND", {});
+    std::vector<BYTE>().swap(rows);
+    const snaptest::ResourceUse use = snaptest::MeasureInChild(
+        [&]
+        {
+            CxImage img;
+            if (!img.Decode(png.data(), static_cast<DWORD>(png.size()), CXIMAGE_FORMAT_PNG))
+                return 2;
+            const RGBQUAD c = img.GetPixelColor(side - 1, 0);
+            return c.rgbRed == 0x40 && c.rgbBlue == 0x40 && img.AlphaGet(side - 1, 0) == 0x80 ? 1 : 3;
+        },
+        3072);
+    ASSERT_TRUE(use.finished);
+    EXPECT_EQ(use.result, 1);
+    EXPECT_LT(use.peakGrowthMb, 100);
+}
