@@ -1,6 +1,8 @@
 // One fuzz target per decoder of the raster kit, chosen by SNAP_FUZZ_TARGET when built.
 // A decoded picture is also read back and encoded, so that what a decoder accepts is a
-// picture the rest of the kit can work with.
+// picture the rest of the kit can work with. The decoders run under the program's own limits
+// (CxImageLimits as it stands, never set here), so what the program would allocate for an
+// input is what the fuzzer sees.
 #include "capture/CxImageEx.h"
 #include "platform/cximage/CxImagePGX.h"
 #include "platform/cximage/CxImagePNM.h"
@@ -11,16 +13,6 @@
 
 namespace
 {
-bool Limit()
-{
-    CxImageLimits limits;
-    limits.maxWidth = 8192;
-    limits.maxHeight = 8192;
-    limits.maxBytes = 64u << 20;
-    CxImage::SetLimits(limits);
-    return true;
-}
-
 [[maybe_unused]] void Exercise(CxImage& img)
 {
     if (!img.IsValid())
@@ -46,8 +38,6 @@ template <class Codec> [[maybe_unused]] void DecodeWith(const uint8_t* data, siz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool limited = Limit();
-    (void)limited;
     CxImage img;
 #if SNAP_FUZZ_TARGET == 100 // the packed DIB of the clipboard
     img.CreateFromDIB(data, size);

@@ -70,7 +70,9 @@ constexpr DWORD COLORTYPE_ALPHA = 4;
 constexpr int CXIMAGE_RESAMPLE_NEAREST = 1;  // nearest pixel; keeps the depth and palette
 constexpr int CXIMAGE_RESAMPLE_BILINEAR = 3; // bilinear; shrinking averages the covered area
 
-// Caps that every decoder applies before it allocates.
+// Caps that every decoder applies before it allocates: the program's own, as they stand here
+// (the fuzz targets decode under them too). maxBytes also caps the bytes of a file that a
+// decoder reads whole.
 struct CxImageLimits
 {
     DWORD maxWidth = 65535;

@@ -323,6 +323,21 @@ bool CxImagePNG::Decode(CxFile* hFile)
     // The whole file at once for the common kind; libpng reads from those bytes otherwise.
     // Either way the file is left after IEND, where libpng would leave it.
     const long start = hFile->Tell();
+    // The size in the header is held against the limits before the file is read, and with
+    // the limits' own message (libpng's says only that the header is invalid).
+    if (start >= 0)
+    {
+        BYTE ihdr[16];
+        const size_t got = hFile->Read(ihdr, 1, sizeof ihdr);
+        if (!hFile->Seek(start, SEEK_SET))
+            return Fail("cannot read the file");
+        if (got == sizeof ihdr && std::memcmp(ihdr + 4, "IHDR", 4) == 0 &&
+            !CheckSize(BigEndian32(ihdr + 8), BigEndian32(ihdr + 12)))
+        {
+            Destroy();
+            return false;
+        }
+    }
     std::vector<BYTE> file;
     std::string unread;
     if (!cximage::ReadAll(hFile, file, unread))
@@ -461,7 +476,31 @@ bool CxImagePNG::DecodeWithLibpng(CxFile* hFile)
         SetGrayPalette();
 
     const size_t rowBytes = png_get_rowbytes(png, info);
-    if (rgbaRows)
+    // Colour with alpha is split into the picture and its alpha plane; unless the passes of
+    // an interlaced file need them all, one row at a time, so that no second copy of the
+    // picture is held.
+    const auto split = [&](const BYTE* s, png_uint_32 y)
+    {
+        BYTE* d = GetBits(h - 1 - y);
+        BYTE* a = AlphaGetPointer(0, static_cast<long>(h - 1 - y));
+        for (png_uint_32 x = 0; x < w; ++x, s += 4)
+        {
+            d[3 * x] = s[0];
+            d[3 * x + 1] = s[1];
+            d[3 * x + 2] = s[2];
+            a[x] = s[3];
+        }
+    };
+    if (rgbaRows && interlace == PNG_INTERLACE_NONE)
+    {
+        rgba.resize(rowBytes);
+        for (png_uint_32 y = 0; y < h; ++y)
+        {
+            png_read_row(png, rgba.data(), nullptr);
+            split(rgba.data(), y);
+        }
+    }
+    else if (rgbaRows)
     {
         if (uint64_t(rowBytes) * h > GetLimits().maxBytes)
             png_error(png, "the image needs more memory than allowed");
@@ -478,24 +517,14 @@ bool CxImagePNG::DecodeWithLibpng(CxFile* hFile)
         for (png_uint_32 y = 0; y < h; ++y)
             rows[y] = GetBits(h - 1 - y);
     }
-    png_read_image(png, rows.data());
+    if (!rows.empty())
+        png_read_image(png, rows.data());
     png_read_end(png, nullptr);
 
-    if (rgbaRows)
+    if (rgbaRows && !rows.empty())
     {
         for (png_uint_32 y = 0; y < h; ++y)
-        {
-            const BYTE* s = rows[y];
-            BYTE* d = GetBits(h - 1 - y);
-            BYTE* a = AlphaGetPointer(0, static_cast<long>(h - 1 - y));
-            for (png_uint_32 x = 0; x < w; ++x, s += 4)
-            {
-                d[3 * x] = s[0];
-                d[3 * x + 1] = s[1];
-                d[3 * x + 2] = s[2];
-                a[x] = s[3];
-            }
-        }
+            split(rows[y], y);
     }
     else if (alpha && colorType == PNG_COLOR_TYPE_PALETTE)
     {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -980,4 +981,111 @@ TEST(CxImageCodec, SmallHostileFilesFailFastInLittleMemory)
         EXPECT_LT(use.cpuSeconds, 1.0);
         EXPECT_LT(use.peakGrowthMb, 200);
     }
+}
+
+namespace
+{
+// An 8-bit RGB PNG of the size, its rows all black; body false leaves only a two-row
+// stream, as a header that lies about its size would come.
+std::vector<BYTE> BlackPng(DWORD w, DWORD h, bool body)
+{
+    std::vector<BYTE> v = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<BYTE> ihdr;
+    PutBE32(ihdr, w);
+    PutBE32(ihdr, h);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    PngChunk(v, "IHDR", ihdr);
+    const std::vector<BYTE> rows((size_t(w) * 3 + 1) * (body ? h : 2), 0);
+    uLongf size = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<BYTE> z(size);
+    compress(z.data(), &size, rows.data(), static_cast<uLong>(rows.size()));
+    z.resize(size);
+    PngChunk(v, "IDAT", z);
+    PngChunk(v, "IEND", {});
+    return v;
+}
+} // namespace
+
+TEST(CxImageCodec, PngSizesAreCheckedAgainstTheProgramsLimitsBeforeDecoding)
+{
+    const CxImageLimits& limits = CxImage::GetLimits();
+    ASSERT_EQ(limits.maxWidth, 65535u);
+    ASSERT_EQ(limits.maxHeight, 65535u);
+    ASSERT_EQ(limits.maxPixels, uint64_t(1) << 28);
+    // The header as written, byte for byte: width 65536, height 1, 8 bits, RGB.
+    const std::vector<BYTE> wide = BlackPng(65536, 1, false);
+    const BYTE header[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D',
+                           'R',  0,   1,   0,   0,    0,    0,    0,    1, 8, 2, 0,  0,   0};
+    ASSERT_TRUE(std::equal(std::begin(header), std::end(header), wide.begin()));
+    struct Case
+    {
+        DWORD w, h;
+        bool loads;
+    };
+    const Case cases[] = {
+        {65536, 1, false},     {1, 65536, false},
+        {16385, 16384, false}, // sides allowed, one row of pixels beyond the pixel limit
+        {65535, 1, true},      {1, 65535, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        const std::vector<BYTE> png = BlackPng(c.w, c.h, c.loads);
+        const snaptest::ResourceUse use = snaptest::MeasureInChild(
+            [&]
+            {
+                CxImage img;
+                if (img.Decode(png.data(), static_cast<DWORD>(png.size()), CXIMAGE_FORMAT_PNG))
+                    return img.GetWidth() == c.w && img.GetHeight() == c.h &&
+                                   img.GetPixelColor(0, 0).rgbRed == 0
+                               ? 1
+                               : 3;
+                return std::strstr(img.GetLastError(), "too large") ? 0 : 2;
+            },
+            3072);
+        ASSERT_TRUE(use.finished);
+        EXPECT_EQ(use.result, c.loads ? 1 : 0);
+        EXPECT_LT(use.cpuSeconds, 2.0);
+        EXPECT_LT(use.peakGrowthMb, 100);
+    }
+}
+
+TEST(CxImageCodec, ALargeGreyAlphaPngIsNotHeldTwiceWhileDecoding)
+{
+    // 4096 x 4096 grey 0x40 at alpha 0x80: 64 MB of picture and alpha plane.
+    const DWORD side = 4096;
+    std::vector<BYTE> rows;
+    rows.reserve((side * 2 + 1) * side);
+    for (DWORD y = 0; y < side; ++y)
+    {
+        rows.push_back(0);
+        for (DWORD x = 0; x < side; ++x)
+            rows.insert(rows.end(), {0x40, 0x80});
+    }
+    uLongf size = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<BYTE> z(size);
+    ASSERT_EQ(compress(z.data(), &size, rows.data(), static_cast<uLong>(rows.size())), Z_OK);
+    z.resize(size);
+    std::vector<BYTE> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<BYTE> ihdr;
+    PutBE32(ihdr, side);
+    PutBE32(ihdr, side);
+    ihdr.insert(ihdr.end(), {8, 4, 0, 0, 0});
+    PngChunk(png, "IHDR", ihdr);
+    PngChunk(png, "IDAT", z);
+    PngChunk(png, "IEND", {});
+    std::vector<BYTE>().swap(rows);
+    const snaptest::ResourceUse use = snaptest::MeasureInChild(
+        [&]
+        {
+            CxImage img;
+            if (!img.Decode(png.data(), static_cast<DWORD>(png.size()), CXIMAGE_FORMAT_PNG))
+                return 2;
+            const RGBQUAD c = img.GetPixelColor(side - 1, 0);
+            return c.rgbRed == 0x40 && c.rgbBlue == 0x40 && img.AlphaGet(side - 1, 0) == 0x80 ? 1 : 3;
+        },
+        3072);
+    ASSERT_TRUE(use.finished);
+    EXPECT_EQ(use.result, 1);
+    EXPECT_LT(use.peakGrowthMb, 100);
 }
