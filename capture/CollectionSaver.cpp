@@ -14,7 +14,7 @@ private:
 };
 
 CCollectionSaver::CCollectionSaver(CImageCache& cache)
-    : m_cache(cache), m_timer(std::make_unique<Timer>(*this))
+    : m_cache(cache), m_timer(std::make_unique<Timer>(*this)), m_unsaved(!cache.LoadedAsWritten())
 {
     m_cache.SetChangeHandler([this] { OnChanged(); });
 }
@@ -36,6 +36,7 @@ void CCollectionSaver::Arm(int milliseconds)
 void CCollectionSaver::OnChanged()
 {
     m_pending = true;
+    m_unsaved = true;
     if (m_writing || (m_timer->IsRunning() && !m_pausing))
         return;
     const auto since =
@@ -55,7 +56,11 @@ void CCollectionSaver::CollectWrite()
         m_cache.ReportWriteFailure(m_error);
     }
     else
+    {
         m_failures = 0;
+        if (!m_pending)
+            m_unsaved = false;
+    }
 }
 
 void CCollectionSaver::OnTimer()
@@ -91,7 +96,7 @@ void CCollectionSaver::WriteWhatChanged()
     if (m_cache.GetFilePath().IsEmpty() || !m_cache.BuildFileBytes(bytes))
     {
         m_pending = false;
-        m_cache.Save(); // says why
+        m_unsaved = m_cache.Save() != 0; // says why
         return;
     }
     m_pending = false;
@@ -118,7 +123,16 @@ int CCollectionSaver::Finish()
         // A failure of that write needs no word: the save below writes it all again.
         m_worker.join();
         m_writing = false;
+        if (!m_failed && !m_pending)
+            m_unsaved = false;
     }
     m_pending = false;
-    return m_cache.Save();
+    if (!m_unsaved)
+    {
+        m_cache.TellKeptWorkerFailures();
+        return 0;
+    }
+    const int result = m_cache.Save();
+    m_unsaved = result != 0;
+    return result;
 }

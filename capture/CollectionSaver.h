@@ -11,8 +11,12 @@
 // kMaxPauseMs), so a full or read-only disk is not hammered; a change tries again at the usual
 // pace, and a write that succeeds ends the pause.
 //
-// Finish (the exit, the session's end) waits for a write in flight, then writes the file
-// once more on the calling thread; no write is started after it until the next change.
+// Finish (the exit, the session's end) waits for a write in flight, then writes the file on
+// the calling thread only when it does not hold the collection yet: a change since the last
+// write that succeeded, or a load that did not keep the file as it was
+// (CImageCache::LoadedAsWritten). So the session's end and the exit after it write once, and
+// an exit with nothing changed writes nothing. No write is started after it until the next
+// change.
 //
 // GUI thread only (the worker touches only its bytes and path).
 #pragma once
@@ -41,7 +45,8 @@ public:
     CCollectionSaver& operator=(const CCollectionSaver&) = delete;
 
     void OnChanged();
-    // Waits for a write in flight, then saves (CImageCache::Save): its result.
+    // Waits for a write in flight, then saves (CImageCache::Save) what the file does not hold
+    // yet: the save's result, 0 when nothing needed writing.
     int Finish();
     // Whether changes wait to be written or a write is in flight.
     bool IsBusy() const { return m_pending || m_writing; }
@@ -58,6 +63,9 @@ private:
     std::unique_ptr<Timer> m_timer;
     bool m_pending = false;
     bool m_writing = false;
+    // Whether the file may not hold the collection as it is: set by each change, cleared by a
+    // write that succeeded with no change after its bytes were made.
+    bool m_unsaved = true;
     std::chrono::steady_clock::time_point m_lastWrite{};
     std::thread m_worker;
     std::atomic<bool> m_done{false};

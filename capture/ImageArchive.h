@@ -62,6 +62,8 @@ public:
     void WriteString(const CString& text);
     // The bytes stored so far.
     const std::vector<BYTE>& GetBytes() const { return m_out; }
+    // The bytes stored so far, moved out (the archive is left empty).
+    std::vector<BYTE> TakeBytes() { return std::move(m_out); }
 
     // Loading; false when the data end first or the archive failed before (value then
     // unchanged).

@@ -379,7 +379,7 @@ bool CImageCache::BuildFileBytes(std::vector<BYTE>& bytes)
     {
         CImageArchive archive;
         Serialize(archive, true);
-        bytes = archive.GetBytes();
+        bytes = archive.TakeBytes();
         return true;
     }
     catch (...)
@@ -417,6 +417,7 @@ int CImageCache::Load()
 {
     m_setAside.Empty();
     m_readError = 0;
+    m_loadedAsWritten = false;
     if (m_filePath.IsEmpty())
         return 0;
     uint64_t indexTime = LastWriteTime(m_filePath);
@@ -441,6 +442,7 @@ int CImageCache::Load()
     }
     catch (...)
     {
+        m_loadedAsWritten = false;
         OutputDebugStringW(L"Loading the collection failed\n");
     }
     m_loading = false;
@@ -542,10 +544,12 @@ bool CImageCache::Serialize(CImageArchive& archive, bool store)
 
 bool CImageCache::ReadItems(CImageArchive& archive)
 {
+    m_loadedAsWritten = false;
     LONG version = 0, count = 0;
     if (!archive.ReadInt32(version) || version != kFileVersion || !archive.ReadInt32(count) || count < 0)
         return false;
     // A count larger than the records the file holds runs past the end below.
+    const size_t before = m_items.size();
     for (LONG pass = 0; pass < count; ++pass)
     {
         BYTE kind = 0;
@@ -565,7 +569,10 @@ bool CImageCache::ReadItems(CImageArchive& archive)
             Add(item.release());
     }
     // Records after the count's last: a count smaller than what was written.
-    return archive.GetRemaining() == 0;
+    if (archive.GetRemaining() != 0)
+        return false;
+    m_loadedAsWritten = before == 0 && m_items.size() == size_t(count);
+    return true;
 }
 
 bool CImageCache::SetOrder(const ImageItemList& order)

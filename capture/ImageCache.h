@@ -196,6 +196,12 @@ public:
     // Why the last Load could not read a file that is there (a Win32 code); 0 when it read it
     // or there was none. Whoever saves must not write over such a file.
     DWORD GetReadError() const { return m_readError; }
+    // Whether the last Load kept every record of the file as it stands: writing the items back
+    // would give the file that is there. False before any Load, without a file (the first
+    // save makes it), after a damaged file or a dropped record.
+    bool LoadedAsWritten() const { return m_loadedAsWritten; }
+    // Tells the failures the capture worker kept (SetMainThreadPost), as Save does first.
+    void TellKeptWorkerFailures();
 
     // Keeps from new items the slots of "sourceimage_" files that no item owns and that are not
     // older than indexTime (a FILETIME; 0: all of them). Load does it with the file's time.
@@ -243,10 +249,9 @@ private:
     DWORD m_readError = 0;
     std::set<BYTE> m_keptSlots;
     bool m_loading = false;
+    bool m_loadedAsWritten = false;
     std::function<void()> m_changeHandler;
     std::function<void(const CString& folder, DWORD error)> m_failureHandler;
-    // Tells the failures the worker kept while there was no way to the main thread.
-    void TellKeptWorkerFailures();
 
     std::mutex m_workerFailureLock;
     std::vector<DWORD> m_workerFailures;

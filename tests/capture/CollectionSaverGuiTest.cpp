@@ -1,6 +1,7 @@
 // The collection saver on a running wx loop: a change reaches the file within moments, the
 // next write waits for the second since the one before, and Finish writes what is pending at
-// once. The collection's capture worker tells its failures through the loop.
+// once, and only what the file does not hold yet. The collection's capture worker tells its
+// failures through the loop.
 #include "capture/CollectionSaver.h"
 #include "capture/DataFolder.h"
 
@@ -9,6 +10,10 @@
 #include "tests/support/WxTestSuite.h"
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -25,6 +30,26 @@ protected:
         CImageCache reader;
         reader.Load();
         return reader.GetItems().size();
+    }
+    // The file as written last: the atomic replacement gives every write a new inode.
+    struct FileIdentity
+    {
+        ino_t inode = 0;
+        timespec written{};
+        bool operator==(const FileIdentity& other) const
+        {
+            return inode == other.inode && written.tv_sec == other.written.tv_sec &&
+                   written.tv_nsec == other.written.tv_nsec;
+        }
+    };
+    static FileIdentity IdentityOf(const CImageCache& cache)
+    {
+        struct stat status
+        {
+        };
+        if (stat(std::filesystem::path(cache.GetFilePath().str()).c_str(), &status) != 0)
+            return {};
+        return {status.st_ino, status.st_mtim};
     }
     static void AddPicture(CImageCache& cache)
     {
@@ -66,6 +91,88 @@ TEST_F(CollectionSaverTest, FinishWritesWhatIsPendingAtOnce)
     EXPECT_EQ(saver.Finish(), 0);
     EXPECT_EQ(ItemsInTheFile(), 2u);
     EXPECT_FALSE(saver.IsBusy());
+}
+
+// The exit (and the session's end before it) writes the file only when it does not hold the
+// collection: after a load with nothing changed, after a write that took in every change, or
+// for the second of two Finish calls, nothing is written; a change not yet written is written
+// once.
+TEST_F(CollectionSaverTest, FinishWritesOnlyWhatTheFileDoesNotHold)
+{
+    {
+        CImageCache first;
+        CCollectionSaver saver(first);
+        AddPicture(first);
+        AddPicture(first);
+        ASSERT_EQ(saver.Finish(), 0);
+    }
+    struct Case
+    {
+        const char* what;
+        std::function<void(CImageCache&, CCollectionSaver&)> change;
+        bool written;
+    };
+    const Case cases[] = {
+        {"nothing changed since the load", [](CImageCache&, CCollectionSaver&) {}, false},
+        {"a change not yet written",
+         [](CImageCache& cache, CCollectionSaver&) { cache.GetItems()[0]->SetCaption(L"pending"); }, true},
+        {"a change the saver wrote already",
+         [](CImageCache& cache, CCollectionSaver& saver)
+         {
+             cache.GetItems()[0]->SetCaption(L"written");
+             ASSERT_TRUE(snaptest::PumpUntil([&] { return !saver.IsBusy(); }, 30000));
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CImageCache cache;
+        cache.Load();
+        ASSERT_EQ(cache.GetItems().size(), 2u);
+        CCollectionSaver saver(cache);
+        c.change(cache, saver);
+        const FileIdentity before = IdentityOf(cache);
+        ASSERT_NE(before.inode, 0u);
+        // The session's end, then the exit.
+        EXPECT_EQ(saver.Finish(), 0);
+        const FileIdentity afterFirst = IdentityOf(cache);
+        EXPECT_EQ(!(afterFirst == before), c.written);
+        EXPECT_EQ(saver.Finish(), 0);
+        EXPECT_TRUE(IdentityOf(cache) == afterFirst) << "the second Finish writes nothing";
+        CImageCache reader;
+        reader.Load();
+        ASSERT_EQ(reader.GetItems().size(), 2u);
+        EXPECT_EQ(reader.GetItems()[0]->GetCaption(), cache.GetItems()[0]->GetCaption());
+    }
+}
+
+// A load that did not keep the file as it stands (a damaged file set aside, a record dropped)
+// leaves the collection to be written at the exit even with nothing changed.
+TEST_F(CollectionSaverTest, FinishWritesWhatALoadedDamagedFileKept)
+{
+    {
+        CImageCache first;
+        CCollectionSaver saver(first);
+        AddPicture(first);
+        AddPicture(first);
+        ASSERT_EQ(saver.Finish(), 0);
+    }
+    CImageCache cache;
+    // Bytes after the last record: the file is set aside, the two items read stay.
+    {
+        FILE* file = std::fopen(std::filesystem::path(cache.GetFilePath().str()).c_str(), "ab");
+        ASSERT_NE(file, nullptr);
+        std::fputc(0, file);
+        std::fclose(file);
+    }
+    cache.Load();
+    ASSERT_FALSE(cache.GetSetAsideFile().IsEmpty());
+    ASSERT_EQ(cache.GetItems().size(), 2u);
+    EXPECT_FALSE(cache.LoadedAsWritten());
+    CCollectionSaver saver(cache);
+    EXPECT_EQ(saver.Finish(), 0);
+    EXPECT_EQ(ItemsInTheFile(), 2u);
 }
 
 // A capture's picture that the worker cannot write (a full disk) is told once, on the main
