@@ -17,13 +17,7 @@ cp -r resources "$bench_root/many"
 sed -i 's|<ImagesInFilmStrip Value="[0-9]*" />|<ImagesInFilmStrip Value="200" />|' "$bench_root/many/options.xml"
 SNAPCREST_PROGRAM_DIR=$bench_root/many "$build/bench/make_collection" 200
 
-"$tray_host" "$bench_root/tray.log" &
-bench_pids+=("$!")
-for _ in $(seq 1000); do
-  grep -q '^ready' "$bench_root/tray.log" 2>/dev/null && break
-  sleep 0.01
-done
-docked() { grep -c '^docked' "$bench_root/tray.log" || true; }
+bench_tray_host "$tray_host"
 : >"$bench_root/exit.txt"
 for _ in $(seq "$runs"); do
   before=$(docked)

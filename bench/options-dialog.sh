@@ -45,13 +45,7 @@ awk -v f="$full" -v b="$bare" 'BEGIN { printf "the dialog'"'"'s construction:   
 
 # The icon: each run starts the program beside the tray host and waits for one more "docked"
 # line in the host's log (polled every millisecond or so), then ends the program with SIGTERM.
-"$tray_host" "$bench_root/tray.log" &
-bench_pids+=("$!")
-for _ in $(seq 1000); do
-  grep -q '^ready' "$bench_root/tray.log" 2>/dev/null && break
-  sleep 0.01
-done
-docked() { grep -c '^docked' "$bench_root/tray.log" || true; }
+bench_tray_host "$tray_host"
 icon_times() { # program folder, output file
   : >"$2"
   for _ in $(seq "$runs"); do

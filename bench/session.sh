@@ -9,7 +9,20 @@
 #                                 them; starts the display when there is none, of the size
 #                                 in SNAP_TEST_SCREEN_SIZE (WIDTHxHEIGHT, else 1280x1024)
 #   bench_pids+=("$!")            a process of the script's own that the exit stops first
+#   bench_tray_host HOST          starts the tests' tray host, logging to $bench_root/tray.log,
+#                                 and waits until it is ready; docked then counts its icons
 bench_pids=()
+
+bench_tray_host() {
+  "$1" "$bench_root/tray.log" &
+  bench_pids+=("$!")
+  for _ in $(seq 1000); do
+    grep -q '^ready' "$bench_root/tray.log" 2>/dev/null && break
+    sleep 0.01
+  done
+}
+
+docked() { grep -c '^docked' "$bench_root/tray.log" || true; }
 
 bench_cleanup() {
   local pid
