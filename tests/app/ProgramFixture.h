@@ -15,6 +15,7 @@
 #include "platform/win32/Window.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProgramWindows.h"
 #include "tests/support/RootScreenshot.h"
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 
 namespace snaptest::program
 {
+using snaptest::kStateWaitMs;
 inline const std::wstring kTitle = L"SnapcrestShellIconWND";
 
 inline std::string ReadBytes(const std::string& path)
@@ -92,14 +94,14 @@ protected:
     {
         m_first = std::make_unique<snaptest::ChildProcess>(Command({}, program));
         ASSERT_TRUE(m_first->Started());
-        const HWND window = WaitForWindow(20000);
+        const HWND window = WaitForWindow(kStateWaitMs);
         ASSERT_NE(window, nullptr) << "the first instance made no window";
         // The window comes before the rest of the start (hot keys, options, the registry); a
         // message its loop answers comes after all of it.
         COPYDATASTRUCT data{0, 0, nullptr};
         DWORD_PTR result = 0;
         ASSERT_NE(SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
-                                      SMTO_ABORTIFHUNG, 20000, &result),
+                                      SMTO_ABORTIFHUNG, kStateWaitMs, &result),
                   0)
             << "the first instance's loop does not answer";
     }
@@ -172,10 +174,10 @@ protected:
     {
         m_first = std::make_unique<snaptest::ChildProcess>(Command(std::move(args)));
         ASSERT_TRUE(m_first->Started());
-        const HWND window = WaitForWindow(20000);
+        const HWND window = WaitForWindow(kStateWaitMs);
         ASSERT_NE(window, nullptr) << "the instance made no window";
         ASSERT_TRUE(PostMessageW(window, WM_QUIT, 0, 0));
-        ASSERT_EQ(m_first->WaitFor(20000), 0);
+        ASSERT_EQ(m_first->WaitFor(kStateWaitMs), 0);
     }
 
     std::string CollectionFile() const

@@ -231,7 +231,8 @@ protected:
         if (fileLimit > 0)
             command = "trap '' XFSZ; ulimit -f " + std::to_string(fileLimit / 512) + "; " + command;
         m_program = std::make_unique<ChildProcess>(std::vector<std::string>{"/bin/sh", "-c", command});
-        ASSERT_TRUE(WaitFor([] { return FindWindowW(nullptr, L"SnapcrestShellIconWND") != nullptr; }, 20000))
+        ASSERT_TRUE(
+            WaitFor([] { return FindWindowW(nullptr, L"SnapcrestShellIconWND") != nullptr; }, kStateWaitMs))
             << "the program made no window";
     }
 
@@ -239,7 +240,7 @@ protected:
     void StartProgramWithKeys()
     {
         StartProgram();
-        ASSERT_TRUE(WaitFor([] { return !KeyFree(); }, 20000)) << "the program took its hot keys";
+        ASSERT_TRUE(WaitFor([] { return !KeyFree(); }, kStateWaitMs)) << "the program took its hot keys";
     }
 
     // Another program's window, ended at tear-down.
@@ -273,11 +274,12 @@ protected:
                           (keys.empty() ? std::string() : " && xdotool key " + keys)));
         int x = 0, y = 0;
         const fs::path icon = fs::path(SNAP_TEST_BINARY_DIR) / "resources/wxWidgets" / picture;
-        ASSERT_TRUE(WaitFor([&] { return FindPicture(toolbar, icon, m_root, x, y); }, 20000))
+        ASSERT_TRUE(WaitFor([&] { return FindPicture(toolbar, icon, m_root, x, y); }, kStateWaitMs))
             << "the button of " << picture << " shows";
         ASSERT_TRUE(Shell("xdotool mousemove --window " + toolbar + " " + std::to_string(x) + " " +
                           std::to_string(y) + " click 1"));
-        ASSERT_TRUE(WaitFor([&] { return !WindowOf(pid, dialog).empty(); }, 20000)) << dialog << " shows";
+        ASSERT_TRUE(WaitFor([&] { return !WindowOf(pid, dialog).empty(); }, kStateWaitMs))
+            << dialog << " shows";
     }
 
     // A key in the named dialog (Return is its default button), pressed again until done
@@ -294,7 +296,7 @@ protected:
     {
         ASSERT_TRUE(Shell("xdotool key ctrl+shift+x"));
         // The rubber band is the program's one visible window without a title.
-        ASSERT_TRUE(WaitFor([this] { return !WindowOf(m_program->Pid(), "").empty(); }, 20000))
+        ASSERT_TRUE(WaitFor([this] { return !WindowOf(m_program->Pid(), "").empty(); }, kStateWaitMs))
             << "the rubber band opens";
         for (const std::string& step :
              {"mousemove " + std::to_string(left - 5) + " " + std::to_string(top - 5),
@@ -313,7 +315,7 @@ protected:
     void EndProgram()
     {
         kill(m_program->Pid(), SIGTERM);
-        EXPECT_EQ(m_program->WaitFor(20000), 0);
+        EXPECT_EQ(m_program->WaitFor(kStateWaitMs), 0);
     }
 
     std::string m_name;

@@ -18,6 +18,10 @@
 
 namespace snaptest
 {
+// How long the real program may take to reach a state (start, show a window, take a key) on
+// a loaded machine under the sanitizers: only a wait that fails lasts this long.
+inline constexpr int kStateWaitMs = 120000;
+
 // Waits until condition holds, up to milliseconds; false when it never did.
 template <class Condition> bool WaitFor(Condition condition, int milliseconds)
 {
@@ -72,7 +76,7 @@ inline std::string ShowToolbar(pid_t pid)
                 std::system("xdotool key ctrl+shift+t");
             return !(toolbar = WindowOf(pid, "Snapcrest")).empty();
         },
-        20000))
+        kStateWaitMs))
         << "the toolbar shows";
     return toolbar;
 }
@@ -85,7 +89,7 @@ inline void PressKeyIn(pid_t pid, const std::string& title, const std::string& k
     if (!done)
         done = [pid, title] { return WindowOf(pid, title).empty(); };
     std::string window;
-    ASSERT_TRUE(WaitFor([&] { return !(window = WindowOf(pid, title)).empty(); }, 20000)) << title;
+    ASSERT_TRUE(WaitFor([&] { return !(window = WindowOf(pid, title)).empty(); }, kStateWaitMs)) << title;
     EXPECT_TRUE(WaitFor(
         [&]
         {
@@ -93,7 +97,7 @@ inline void PressKeyIn(pid_t pid, const std::string& title, const std::string& k
                 ("xdotool windowactivate --sync " + window + " 2>/dev/null && xdotool key " + key).c_str());
             return WaitFor(done, 3000);
         },
-        20000))
+        kStateWaitMs))
         << key << " in " << title;
 }
 
