@@ -103,7 +103,9 @@ TEST_F(PdfProgram, CreatesTheFileAndOpensItWhenAsked)
 // another program's dialog was active last before the PDF dialog and so took the focus as the
 // PDF dialog closed: Return, pressed the moment the reduce dialog shows, answers it and leaves
 // the other program's dialog alone. Once with the answer file, once with the toolkit's own
-// file dialog, the name typed into it without ".pdf" (the file is written with it).
+// file dialog, the name typed into it without ".pdf" (the file is written with it). The PDF
+// dialog stays up under the reduce dialog: its Return is pressed once, as a second would
+// start the command again.
 TEST_F(PdfProgram, TheReduceDialogTakesTheFocusAfterTheFileDialog)
 {
     for (const bool toolkitDialog : {false, true})
@@ -128,8 +130,10 @@ TEST_F(PdfProgram, TheReduceDialogTakesTheFocusAfterTheFileDialog)
             const std::string findChooser = "xdotool search --onlyvisible --pid " +
                                             std::to_string(m_program->Pid()) +
                                             " --name '^Snapcrest$' | grep -vx " + toolbar + " | tail -n1";
-            PressKeyIn("Create PDF", "Return", [&] { return !FirstLinePrinted(findChooser).empty(); });
-            const std::string chooser = FirstLinePrinted(findChooser);
+            snaptest::PressKeyOnceIn(m_program->Pid(), "Create PDF");
+            std::string chooser;
+            ASSERT_TRUE(
+                WaitFor([&] { return !(chooser = FirstLinePrinted(findChooser)).empty(); }, kStateWaitMs));
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             // Typed without its extension: the filter's is added.
             Shell("xdotool windowactivate --sync " + chooser +
@@ -137,8 +141,9 @@ TEST_F(PdfProgram, TheReduceDialogTakesTheFocusAfterTheFileDialog)
                   fs::path(out).replace_extension().string() + "' && sleep 0.3 && xdotool key Return");
         }
         else
-            PressKeyIn("Create PDF");
-        ASSERT_TRUE(WaitFor([&] { return !WindowOf(m_program->Pid(), "Reduce images").empty(); }, 20000));
+            snaptest::PressKeyOnceIn(m_program->Pid(), "Create PDF");
+        ASSERT_TRUE(
+            WaitFor([&] { return !WindowOf(m_program->Pid(), "Reduce images").empty(); }, kStateWaitMs));
         // At once, as a person who sees the dialog come up presses Return.
         Shell("xdotool key Return");
         Screenshot("root", toolkitDialog ? "program-reduce-focus-after-file-chooser"

@@ -51,11 +51,30 @@ inline std::string FirstLinePrinted(const std::string& command)
     return line;
 }
 
-// The id of the program's visible window of that exact title, or empty.
+// The id of the program's visible window of that exact title, or empty. xdotool's search
+// ends on an X error when a window goes while it walks the tree (any window of any program):
+// then it is asked again, so that a window that stays is never reported gone.
 inline std::string WindowOf(pid_t pid, const std::string& title)
 {
-    return FirstLinePrinted("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" +
-                            title + "$' 2>/dev/null | tail -n1");
+    const std::string command =
+        "xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" + title + "$' 2>&1";
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        std::string printed;
+        if (FILE* pipe = popen(command.c_str(), "r"))
+        {
+            char buffer[4096];
+            for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                printed.append(buffer, n);
+            pclose(pipe);
+        }
+        if (printed.find("X Error") != std::string::npos)
+            continue;
+        while (!printed.empty() && printed.back() == '\n')
+            printed.pop_back();
+        return printed.substr(printed.find_last_of('\n') + 1);
+    }
+    return {};
 }
 
 // The window that the window manager says is active.
@@ -99,6 +118,26 @@ inline void PressKeyIn(pid_t pid, const std::string& title, const std::string& k
         },
         kStateWaitMs))
         << key << " in " << title;
+}
+
+// A key pressed once in the program's window of that title, when the window manager has made
+// it the active window: for keys that must not reach the window twice (a second Return in a
+// dialog that stays open starts its command again).
+inline void PressKeyOnceIn(pid_t pid, const std::string& title, const std::string& key = "Return")
+{
+    std::string window;
+    ASSERT_TRUE(WaitFor([&] { return !(window = WindowOf(pid, title)).empty(); }, kStateWaitMs)) << title;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            if (ActiveWindow() == window)
+                return true;
+            std::system(("xdotool windowactivate --sync " + window + " 2>/dev/null").c_str());
+            return WaitFor([&] { return ActiveWindow() == window; }, 1000);
+        },
+        kStateWaitMs))
+        << title << " becomes the active window";
+    std::system(("xdotool key " + key).c_str());
 }
 
 // The lines of a file, none when it cannot be read.
