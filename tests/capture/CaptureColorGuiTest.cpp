@@ -154,8 +154,8 @@ protected:
     }
 
     // The engine's colour command with act run once the picker is up (the default lens is the
-    // circle); Esc ends a pick that
-    // act left open, so that a fault fails the test instead of hanging it.
+    // circle); Esc ends a pick that act left open, so that a fault fails the test instead of
+    // hanging it.
     BOOL RunCommand(std::function<void()> act)
     {
         m_options->SetValue(L"//ToolOptions/HidedSection/ColorCapture", _variant_t(L"0"));
@@ -175,7 +175,8 @@ protected:
                            });
                        act();
                    });
-        timer.StartOnce(700);
+        // As soon as the command's loop runs: the wait above is for the picker itself.
+        timer.StartOnce(1);
         wxTimer guard;
         guard.Bind(wxEVT_TIMER, [](wxTimerEvent&) { Xdotool("key Escape"); });
         guard.StartOnce(60000);
