@@ -7,7 +7,8 @@
 // notches up until one moves nothing) and down to the end notch by notch. Every end is known
 // only once a notch has moved nothing for the stand-in's no-move time, which the bare road
 // waits as well. The capture's parts are the two that its Run calls in turn. Both on one xterm
-// in one run; prints the times, the time per step and the ratios.
+// in one run; prints the times, the time per notch, and the ratios of the whole and of the
+// work alone (both roads less their ends' waits).
 // bench/scroll-capture.sh runs it on a private Xvfb.
 // Usage: scroll_xterm_bench [lines]
 #include "capture/ScrollCapture.h"
@@ -199,17 +200,23 @@ int main(int argc, char** argv)
     }
     XCloseDisplay(d);
     const double whole = toStart + stepping, bare = bareToStart + bareStepping;
+    // The work: each road less its two ends' no-move waits (the start's and the end's), which
+    // both sides wait alike and which would otherwise make up most of the figure.
+    const double work = whole - 2 * kNoMoveSeconds, bareWork = bare - 2 * kNoMoveSeconds;
+    const double notch = (stepping - kNoMoveSeconds) * 1000 / steps, bareNotch = bareSteps * 1000 / steps;
     std::printf("xterm with %d lines, view %ldx%ld, %d notches from the top to the end\n", lines,
                 long(view.right - view.left), long(view.bottom - view.top), steps);
     std::printf("scrolling capture: %.2f s, result %d, %ux%u\n", whole, result, out.GetWidth(),
                 out.GetHeight());
-    std::printf("  to the start %.2f s; down to the end %.2f s (%.1f ms a step)\n", toStart, stepping,
-                stepping * 1000 / steps);
+    std::printf("  to the start %.2f s; down to the end %.2f s (%.2f ms a notch without the end's wait)\n",
+                toStart, stepping, notch);
     std::printf("notches with XShm grabs until changed (reference): %.2f s\n", bare);
-    std::printf("  to the start %.2f s; down to the end %.2f s (%.1f ms a step without the end's wait)\n",
-                bareToStart, bareStepping, bareSteps * 1000 / steps);
-    std::printf("ratio %.2f (to the start %.2f, down to the end %.2f)\n", whole / bare, toStart / bareToStart,
-                stepping / bareStepping);
+    std::printf("  to the start %.2f s; down to the end %.2f s (%.2f ms a notch without the end's wait)\n",
+                bareToStart, bareStepping, bareNotch);
+    std::printf("work without the ends' waits: %.3f s against %.3f s, ratio %.2f; a notch down %.2f\n", work,
+                bareWork, work / bareWork, notch / bareNotch);
+    std::printf("whole ratio %.2f (to the start %.2f, down to the end %.2f)\n", whole / bare,
+                toStart / bareToStart, stepping / bareStepping);
     wxTheApp->OnExit();
     wxEntryCleanup();
     return result == 1 ? 0 : 1;
