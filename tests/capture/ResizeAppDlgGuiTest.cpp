@@ -96,23 +96,48 @@ public:
     explicit Steps(std::vector<std::function<void(HWND)>> steps, std::wstring caption)
         : m_steps(std::move(steps)), m_caption(std::move(caption))
     {
-        m_timer.SetOwner(this);
-        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Next(); });
-        m_timer.Start(400, wxTIMER_ONE_SHOT);
+        m_timer.SetOwner(this, kStepTimer);
+        m_guard.SetOwner(this, kGuardTimer);
+        Bind(wxEVT_TIMER,
+             [this](wxTimerEvent& event)
+             {
+                 if (event.GetId() == kGuardTimer)
+                     Abandon();
+                 else
+                     Next();
+             });
+        m_timer.Start(100, wxTIMER_ONE_SHOT);
+        m_guard.Start(120000, wxTIMER_ONE_SHOT);
     }
 
 private:
+    // A step acts on the dialog once it shows (its modal loop runs by then), so that what it
+    // enters is not overwritten by the dialog's own start.
     void Next()
     {
-        if (const HWND dialog = TopLevelByTitle(m_caption); dialog && m_next < m_steps.size())
+        const HWND dialog = TopLevelByTitle(m_caption);
+        if (dialog && IsWindowVisible(dialog) && m_next < m_steps.size())
             m_steps[m_next++](dialog);
         if (m_next < m_steps.size())
-            m_timer.Start(400, wxTIMER_ONE_SHOT);
+            m_timer.Start(100, wxTIMER_ONE_SHOT);
+    }
+    static constexpr int kStepTimer = 1, kGuardTimer = 2;
+
+    // A dialog still up long after its steps: the test fails instead of waiting for ever.
+    void Abandon()
+    {
+        if (const HWND dialog = TopLevelByTitle(m_caption))
+        {
+            ADD_FAILURE() << "the dialog is still up after " << m_next << " of " << m_steps.size()
+                          << " steps";
+            EndDialog(dialog, IDCANCEL);
+        }
     }
     std::vector<std::function<void(HWND)>> m_steps;
     std::wstring m_caption;
     size_t m_next = 0;
     wxTimer m_timer;
+    wxTimer m_guard;
 };
 
 class ResizeAppDlgGuiTest : public OptionsFolders
@@ -233,6 +258,8 @@ TEST_F(ResizeAppDlgGuiTest, TheDialogRefusesWhatTheWindowCannotTakeAndResizesIt)
                 SetFocus(GetDlgItem(dialog, CResizeAppDlg::kSizeBoxId));
                 // Letters other than x are refused as they are typed.
                 Succeeds("xdotool type --delay 30 '2a00x1b00'");
+                // The keys reach the box as the loop takes them: a loaded machine takes a while.
+                PumpUntil([&] { return SizeBoxText(dialog) == L"200x100"; });
             },
             [&](HWND)
             {
