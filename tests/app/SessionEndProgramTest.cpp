@@ -250,8 +250,13 @@ TEST_F(SessionEndOfPdf, SigtermEndsThePdfDialogAndItsFileChooser)
                                     " --name '^Snapcrest$' | grep -vx " + toolbar + " | tail -n1";
     PressKeyIn("Create PDF", "Return", [&] { return !snaptest::FirstLinePrinted(findChooser).empty(); });
     snaptest::Screenshot("root", "session-end-pdf-file-chooser");
+    const auto start = std::chrono::steady_clock::now();
     kill(pid, SIGTERM);
     const int status = m_program->WaitFor(kStateWaitMs);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    std::printf("the program ended %lld ms after SIGTERM\n", static_cast<long long>(took));
     EXPECT_EQ(status, 0) << (status == -2 ? "\n" + m_program->Stacks() : "");
     EXPECT_TRUE(fs::exists(snap::NativePath(GetCollectionFolder().str()) + "ImageCache.bin"))
         << "saved at the end";
