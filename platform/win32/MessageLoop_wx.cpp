@@ -202,7 +202,8 @@ public:
     void EndAll()
     {
         const std::vector<wxDialog*> running = m_running;
-        bool loopOfWxSeen = LoopOfOursInnermost();
+        // Whether the next dialog on a loop of wx has a loop running inside it.
+        bool loopInside = LoopOfOursInnermost();
         for (auto it = running.rbegin(); it != running.rend(); ++it)
         {
             wxDialog* dialog = *it;
@@ -210,9 +211,9 @@ public:
                 continue;
             if (dialog->IsModal())
             {
-                if (loopOfWxSeen)
+                if (loopInside)
                     continue;
-                loopOfWxSeen = true;
+                loopInside = true;
                 m_ended.insert(dialog);
                 dialog->EndModal(wxID_CANCEL);
             }
