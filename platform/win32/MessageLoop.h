@@ -21,7 +21,10 @@
 // wParam TRUE when every one answered non-zero, FALSE otherwise; after TRUE the loop ends
 // as for PostQuitMessage(0), and every modal loop that runs ends with it, innermost first: the
 // layer's (RunModalMessageLoop) and wx's dialogs (ShowModal of our own, common dialogs, message
-// boxes), each as if cancelled. A signal while the windows are being asked changes nothing.
+// boxes), each as if cancelled, also one that runs inside another; and none begins after it:
+// a dialog or modal loop started later returns at once as cancelled, so that a start or a
+// command that would ask next goes on to its end. A signal while the windows are being asked
+// changes nothing.
 // WatchSessionEnd takes the signals from then on, for a program that makes its windows
 // before its loop runs: a log-out in between waits for the loop instead of killing the
 // program. Only a program whose loop surely follows may call it (the signals do nothing

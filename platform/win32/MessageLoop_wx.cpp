@@ -3,12 +3,14 @@
 #include "platform/win32/detail/WindowLoop.h"
 #include "platform/win32/detail/X11Display.h"
 
+#include <algorithm>
 #include <csignal>
 #include <glib-unix.h>
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <optional>
 #include <pthread.h>
+#include <set>
 #include <vector>
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -81,6 +83,10 @@ void ExitEndedInnermost()
         top->loop->Exit(top->result);
 }
 
+// Set once the session's end was agreed; from then on every modal loop ends at once.
+bool g_sessionEnded = false;
+void EndModalDialogs();
+
 void HandleQuit(const MSG& msg)
 {
     if (g_loops.empty())
@@ -91,6 +97,10 @@ void HandleQuit(const MSG& msg)
     LoopRecord* top = g_loops.back();
     if (wxEventLoopBase::GetActive() != top->loop)
     {
+        // A dialog of wx that ran under one of our loops when the session ended is innermost
+        // now: it ends first.
+        if (g_sessionEnded)
+            EndModalDialogs();
         (new QuitRetry(msg.wParam))->StartOnce(50);
         return;
     }
@@ -114,7 +124,7 @@ int RunLoop(HWND owner, bool modal)
         SetLastError(ERROR_NOT_READY);
         return -1;
     }
-    if (g_pendingQuit)
+    if (g_pendingQuit || (modal && g_sessionEnded))
     {
         if (modal)
             return -1;
@@ -183,34 +193,75 @@ bool g_sessionEnding = false;
 class ModalDialogs : public wxModalDialogHook
 {
 public:
-    // Ends them as cancelled, innermost first, as the session's end closes them: their loops
-    // would keep the program from reaching its quit.
+    // Ends them as cancelled, as the session's end closes them: their loops would keep the
+    // program from reaching its quit. The toolkit's dialog loops end whatever runs inside them,
+    // but a dialog on a loop of wx ends only while its loop is the active one (ended from
+    // inside another loop it would only hide, its loop running on unseen): the innermost of
+    // those ends now, each one below it as the one above it returns (Exit), and none while
+    // one of our loops runs inside it (that loop ends first, through WM_QUIT).
     void EndAll()
     {
         const std::vector<wxDialog*> running = m_running;
+        // Whether the next dialog on a loop of wx has a loop running inside it.
+        bool loopInside = LoopOfOursInnermost();
         for (auto it = running.rbegin(); it != running.rend(); ++it)
         {
             wxDialog* dialog = *it;
+            if (m_ended.count(dialog))
+                continue;
             if (dialog->IsModal())
+            {
+                if (loopInside)
+                    continue;
+                loopInside = true;
+                m_ended.insert(dialog);
                 dialog->EndModal(wxID_CANCEL);
+            }
             else if (auto* widget = static_cast<GtkWidget*>(dialog->GetHandle());
                      widget && GTK_IS_DIALOG(widget))
+            {
+                m_ended.insert(dialog);
                 gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_CANCEL);
+            }
         }
     }
 
 protected:
+    // After the session's end no dialog shows: it returns at once as cancelled, so that what
+    // would have asked next (the start's next box, a chooser's overwrite question) goes on to
+    // the end.
     int Enter(wxDialog* dialog) override
     {
+        if (g_sessionEnded)
+            return wxID_CANCEL;
         m_running.push_back(dialog);
         return wxID_NONE;
     }
-    void Exit(wxDialog* dialog) override { std::erase(m_running, dialog); }
+    void Exit(wxDialog* dialog) override
+    {
+        std::erase(m_running, dialog);
+        m_ended.erase(dialog);
+        if (g_sessionEnded)
+            EndAll();
+    }
 
 private:
+    static bool LoopOfOursInnermost()
+    {
+        const wxEventLoopBase* active = wxEventLoopBase::GetActive();
+        return active && std::any_of(g_loops.begin(), g_loops.end(),
+                                     [active](const LoopRecord* record) { return record->loop == active; });
+    }
+
     std::vector<wxDialog*> m_running;
+    std::set<wxDialog*> m_ended;
 };
 ModalDialogs g_modalDialogs;
+
+void EndModalDialogs()
+{
+    g_modalDialogs.EndAll();
+}
 
 gboolean OnSessionEnd(gpointer)
 {
@@ -228,6 +279,7 @@ gboolean OnSessionEnd(gpointer)
     g_sessionEnding = false;
     if (agreed)
     {
+        g_sessionEnded = true;
         PostQuitMessage(0);
         g_modalDialogs.EndAll();
     }

@@ -4,9 +4,12 @@
 // as cancelled and the program ends as it does without them, saving its collection. The
 // dialogs are the real ones (no answer file, no box log).
 #include "tests/app/ProgramFixture.h"
+#include "tests/app/ProgramWorld.h"
 
 #include "tests/support/ShellCommand.h"
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -149,4 +152,113 @@ TEST_F(SessionEnd, SigtermDuringTheStartKeepsThePicturesOfTheCommandLine)
     collection.Load();
     ASSERT_EQ(collection.GetItems().size(), 1u);
     EXPECT_EQ(collection.GetItems()[0]->GetText(), L"a");
+}
+
+// A log-out while a box runs over the capture's folder dialog (the capture's picture cannot be
+// written: once the program runs, every file it writes is capped at 2 KiB, the size signal
+// ignored, and the box says so while the dialog asks for the folder). Both end as cancelled
+// and the program as it does without them, saving its collection (a small file, under the cap).
+TEST_F(SessionEnd, SigtermEndsABoxOverTheFolderDialog)
+{
+    m_first = std::make_unique<snaptest::ChildProcess>(std::vector<std::string>{
+        "/bin/sh", "-c", std::string("trap '' XFSZ; exec '") + SNAPCREST_PROGRAM + "'"});
+    ASSERT_TRUE(m_first->Started());
+    const HWND window = WaitForWindow(kStateWaitMs);
+    ASSERT_NE(window, nullptr) << "the program made no window";
+    // Its start has ended once its loop answers.
+    COPYDATASTRUCT data{0, 0, nullptr};
+    DWORD_PTR result = 0;
+    ASSERT_NE(SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                                  kStateWaitMs, &result),
+              0);
+    Succeeds("prlimit --pid " + std::to_string(m_first->Pid()) + " --fsize=2048");
+    Succeeds("xdotool key Print");
+    // The box and the folder dialog come up nearly at once: both by their titles.
+    const pid_t pid = m_first->Pid();
+    ASSERT_TRUE(WaitFor(
+        [pid]
+        {
+            return !snaptest::WindowOf(pid, "Select Folder").empty() &&
+                   !snaptest::WindowOf(pid, "Snapcrest").empty();
+        },
+        kStateWaitMs))
+        << "the folder dialog and the box over it show";
+    Screenshot("session-end-box-over-folder-dialog");
+    const auto start = std::chrono::steady_clock::now();
+    kill(m_first->Pid(), SIGTERM);
+    const int status = m_first->WaitFor(kStateWaitMs);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    EXPECT_EQ(status, 0) << (status == -2 ? "\n" + m_first->Stacks() : "");
+    std::printf("the program ended %lld ms after SIGTERM\n", static_cast<long long>(took));
+    EXPECT_TRUE(fs::exists(CollectionFile())) << "saved at the end";
+}
+
+// A log-out while the start says that a hot key is held by another program, with two keys
+// held: the start itself ends, not only the box that is up, and the collection is saved.
+TEST_F(SessionEnd, SigtermEndsTheStartWhileItSaysAHotKeyIsHeld)
+{
+    snaptest::ChildProcess print({SNAP_KEY_HOLDER, "Print", "0"});
+    snaptest::ChildProcess altPrint({SNAP_KEY_HOLDER, "Print", "8"});
+    ASSERT_EQ(print.ReadLine(), "held");
+    ASSERT_EQ(altPrint.ReadLine(), "held");
+    m_first = std::make_unique<snaptest::ChildProcess>(Command({"-i", m_folder + "/a.png"}));
+    ASSERT_TRUE(m_first->Started());
+    ASSERT_TRUE(WaitFor([&] { return NewDialogShown(""); }, kStateWaitMs)) << "the first key's box shows";
+    Screenshot("session-end-hot-key-box");
+    const auto start = std::chrono::steady_clock::now();
+    kill(m_first->Pid(), SIGTERM);
+    const int status = m_first->WaitFor(kStateWaitMs);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    EXPECT_EQ(status, 0) << (status == -2 ? "\n" + m_first->Stacks() : "");
+    std::printf("the program ended %lld ms after SIGTERM\n", static_cast<long long>(took));
+    CImageCache collection;
+    collection.Load();
+    EXPECT_EQ(collection.GetItems().size(), 1u) << "the picture of the command line is kept";
+    kill(print.Pid(), SIGTERM);
+    kill(altPrint.Pid(), SIGTERM);
+    print.Wait();
+    altPrint.Wait();
+}
+
+namespace
+{
+// A log-out while the save dialog of "Create PDF" runs inside the PDF dialog: the toolkit's
+// chooser and then the PDF dialog end as cancelled, nothing is written, and the program ends
+// as it does without them.
+class SessionEndOfPdf : public snaptest::ProgramWorld
+{
+protected:
+    SessionEndOfPdf() : ProgramWorld("session-end-pdf") {}
+};
+} // namespace
+
+TEST_F(SessionEndOfPdf, SigtermEndsThePdfDialogAndItsFileChooser)
+{
+    AddPicture("a.png", 320, 200, RGB(200, 30, 30), CXIMAGE_FORMAT_PNG);
+    WriteOptions();
+    unsetenv("SNAPCREST_FILE_DIALOG_ANSWERS");
+    StartProgram();
+    ClickToolbarButton("ctrl+a", "output_pdf.bmp", "Create PDF");
+    const pid_t pid = m_program->Pid();
+    // The chooser has the toolbar's title.
+    const std::string toolbar = snaptest::WindowOf(pid, "Snapcrest");
+    const std::string findChooser = "xdotool search --onlyvisible --pid " + std::to_string(pid) +
+                                    " --name '^Snapcrest$' | grep -vx " + toolbar + " | tail -n1";
+    PressKeyIn("Create PDF", "Return", [&] { return !snaptest::FirstLinePrinted(findChooser).empty(); });
+    snaptest::Screenshot("root", "session-end-pdf-file-chooser");
+    const auto start = std::chrono::steady_clock::now();
+    kill(pid, SIGTERM);
+    const int status = m_program->WaitFor(kStateWaitMs);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    std::printf("the program ended %lld ms after SIGTERM\n", static_cast<long long>(took));
+    EXPECT_EQ(status, 0) << (status == -2 ? "\n" + m_program->Stacks() : "");
+    EXPECT_TRUE(fs::exists(snap::NativePath(GetCollectionFolder().str()) + "ImageCache.bin"))
+        << "saved at the end";
+    EXPECT_TRUE(fs::is_empty(m_root / "out")) << "no PDF";
 }

@@ -7,7 +7,8 @@
 // stay in inches. A SheetSize is in millimetres in the settings and in device pixels here.
 // Captions are narrow strings in the ANSI code page (UTF-8).
 //
-// Cells borrow their CImageItem; the collection keeps the items alive while pages are used.
+// Cells borrow their CImageItem; whoever lays the pages out keeps the items in the collection
+// while the pages are used (the toolbar's output commands hold hand-overs back until they end).
 // Plain copyable values; one thread at a time.
 #pragma once
 

@@ -39,9 +39,11 @@
 // image-format layer knows is read and added to the collection with its file extension, the
 // new item's text set to the file's name without extension; other paths are skipped, and the
 // buttons are updated once when there was at least one path. A call while one runs returns
-// at once. The window is a drop target (VarnelDropTarget.h) and drags the chosen captures out
-// of the film strip as temporary files; dropped back onto the film strip, the current capture
-// moves to the place under the pointer.
+// at once. While an output command runs (print, PDF, e-mail: HandOverHold) the paths wait and
+// are opened when it ends: its pages borrow the chosen captures, which the print and PDF
+// workers read, and a capture added at the limit would push the oldest out under them. The window is a drop
+// target (VarnelDropTarget.h) and drags the chosen captures out of the film strip as temporary files; dropped
+// back onto the film strip, the current capture moves to the place under the pointer.
 //
 // Files out (SnapcrestToolBarAddins.cpp): the add-ins submenu, the edit command, the
 // external viewer of a double click on the preview, and one watcher per handed-over file
@@ -100,6 +102,18 @@ public:
     bool Destroy() override;
     void OpenImageFiles(const wchar_t* text) override;
     void OpenImageFiles(const std::vector<std::wstring>& paths);
+    // For as long as it lives, OpenImageFiles keeps the paths for its end (the outermost's).
+    class HandOverHold
+    {
+    public:
+        explicit HandOverHold(wxSnapcrestToolBar& window);
+        ~HandOverHold();
+        HandOverHold(const HandOverHold&) = delete;
+        HandOverHold& operator=(const HandOverHold&) = delete;
+
+    private:
+        wxSnapcrestToolBar& m_window;
+    };
     // One image file as a new capture (the type from its content, the text its name without
     // extension); null for a file of no known type or one that cannot be read.
     CImageItem* AddImageFile(const std::wstring& path);
@@ -282,6 +296,8 @@ private:
     CCustomCaptionState m_captionState;
     wxColourDialog* m_colourDialog = nullptr;
     bool m_opening = false;
+    int m_handOverHolds = 0;
+    std::vector<std::wstring> m_heldHandOvers;
     // The screen ruler, made at the first use of the ruler button and kept for the run.
     std::unique_ptr<CScreenRuler> m_screenRuler;
     std::vector<std::unique_ptr<FileWatchRecord>> m_watchers;

@@ -512,6 +512,7 @@ void wxSnapcrestToolBar::PrintChosen()
     if (chosen.empty())
         return;
     HotKeyBracket bracket;
+    HandOverHold handOvers(*this);
     wxPrintLayoutDialog layout(this, HelpController());
     if (layout.ShowModal() != wxID_OK || !layout.GetPageLayout())
         return;
@@ -534,6 +535,7 @@ void wxSnapcrestToolBar::CreatePdf()
     if (chosen.empty())
         return;
     HotKeyBracket bracket;
+    HandOverHold handOvers(*this);
     CCaptureToolApp* app = GetCaptureToolApp();
     wxPDFCreatorDlg dialog(this, app ? app->GetOptions() : nullptr, HelpController());
     if (dialog.ShowModal() != wxID_OK)
@@ -570,6 +572,7 @@ void wxSnapcrestToolBar::EmailChosen()
     if (m_collection.GetItems().empty())
         return;
     HotKeyBracket bracket;
+    HandOverHold handOvers(*this);
     CCaptureToolApp* app = GetCaptureToolApp();
     wxEmailDlg dialog(this, app ? app->GetOptions() : nullptr, app ? app->GetHelpController() : nullptr);
     if (dialog.ShowModal() != wxID_OK)

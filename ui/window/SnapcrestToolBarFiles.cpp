@@ -107,6 +107,11 @@ void wxSnapcrestToolBar::OpenImageFiles(const wchar_t* text)
 
 void wxSnapcrestToolBar::OpenImageFiles(const std::vector<std::wstring>& paths)
 {
+    if (m_handOverHolds > 0)
+    {
+        m_heldHandOvers.insert(m_heldHandOvers.end(), paths.begin(), paths.end());
+        return;
+    }
     if (m_opening)
         return;
     m_opening = true;
@@ -116,6 +121,26 @@ void wxSnapcrestToolBar::OpenImageFiles(const std::vector<std::wstring>& paths)
     m_opening = false;
     if (std::any_of(paths.begin(), paths.end(), [](const std::wstring& path) { return !path.empty(); }))
         UpdateButtons();
+}
+
+wxSnapcrestToolBar::HandOverHold::HandOverHold(wxSnapcrestToolBar& window) : m_window(window)
+{
+    ++m_window.m_handOverHolds;
+}
+
+wxSnapcrestToolBar::HandOverHold::~HandOverHold()
+{
+    if (--m_window.m_handOverHolds > 0 || m_window.m_heldHandOvers.empty())
+        return;
+    const std::vector<std::wstring> paths = std::move(m_window.m_heldHandOvers);
+    m_window.m_heldHandOvers.clear();
+    try
+    {
+        m_window.OpenImageFiles(paths);
+    }
+    catch (...)
+    {
+    }
 }
 
 // ---- the move inside the film strip
