@@ -19,6 +19,7 @@
 #include "platform/win32/Resource.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <wx/image.h>
 
@@ -134,12 +135,14 @@ wxSnapcrestToolBar::HandOverHold::~HandOverHold()
         return;
     const std::vector<std::wstring> paths = std::move(m_window.m_heldHandOvers);
     m_window.m_heldHandOvers.clear();
+    // A destructor, at the end of a command: what failed to open is said, nothing thrown on.
     try
     {
         m_window.OpenImageFiles(paths);
     }
     catch (...)
     {
+        std::fputs("snapcrest: the files handed over during the command could not be opened\n", stderr);
     }
 }
 
