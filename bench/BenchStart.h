@@ -10,15 +10,17 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-// root emptied and made, with its "config" and "cache" folders as XDG_CONFIG_HOME and
-// XDG_CACHE_HOME.
+// root emptied and made, with its "config", "cache" and "data" folders as XDG_CONFIG_HOME,
+// XDG_CACHE_HOME and XDG_DATA_HOME (where the collection keeps its files).
 inline void UsePrivateFolders(const std::filesystem::path& root)
 {
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "config");
     std::filesystem::create_directories(root / "cache");
+    std::filesystem::create_directories(root / "data");
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
 }
 
 // wx started with a plain application object; false, with a line naming the benchmark on

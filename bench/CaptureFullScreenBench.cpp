@@ -1,8 +1,12 @@
 // Full-screen capture of a 3840 x 2160 screen, in one run beside its references:
-//   1. CCaptureEngine::CaptureFullScreenCommand until the item is in the collection, beside
-//      one bare XShm grab of the root window into a segment attached once;
+//   1. CCaptureEngine::CaptureFullScreenCommand until the film strip can show the new item,
+//      that is until its thumbnail is made on the collection's worker, beside a steady bare
+//      XShm grab of the root window into a segment attached once (the median of a round's
+//      grabs); the collection has the shipped options, so its worker writes the program's
+//      PNG files;
 //   2. the same command until the PNG is on disk (action "0"), beside scrot writing the
 //      same screen to a PNG.
+// Each round starts with the worker idle, so that no round pays for the last one's files.
 // The command's fixed settling waits (100 ms after hiding the toolbar, 100 ms before and after
 // the repaint: 300 ms in all) are behaviour, not work: the work is printed without them, and
 // the ratios are of the work. Needs $DISPLAY (see capture-full-screen.sh) and scrot.
@@ -14,6 +18,7 @@
 #include "capture/CaptureToolOptions.h"
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"
+#include "capture/ImageItem.h"
 #include "framework/LWApp.h"
 #include "platform/win32/CommonDialog.h"
 #include "platform/win32/Gdi.h"
@@ -36,6 +41,7 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 constexpr double kFixedWaitsMs = 300;
+constexpr int kGrabsPerRound = 11;
 
 double Ms(Clock::duration d)
 {
@@ -57,11 +63,19 @@ bool PaintScreen(DWORD width, DWORD height)
     return lines > 0;
 }
 
-// One grab into the segment that the reference attached at the start.
-double BareGrabMs(BareShmGrab& grab)
+// The median of a round of grabs into the segment that the reference attached at the start:
+// the grab as a program that grabs often sees it, not the first one after other work.
+double SteadyGrabMs(BareShmGrab& grab)
 {
-    const Clock::time_point start = Clock::now();
-    return grab.Grab() ? Ms(Clock::now() - start) : -1;
+    std::vector<double> grabs;
+    for (int i = 0; i < kGrabsPerRound; ++i)
+    {
+        const Clock::time_point start = Clock::now();
+        if (!grab.Grab())
+            return -1;
+        grabs.push_back(Ms(Clock::now() - start));
+    }
+    return Median(grabs);
 }
 } // namespace
 
@@ -79,9 +93,12 @@ int main(int argc, char** argv)
     fs::create_directories(root / "program");
     fs::create_directories(root / "config");
     fs::create_directories(root / "out");
+    fs::create_directories(root / "data");
     fs::copy_file(argv[1], root / "program/options.xml");
     setenv("SNAPCREST_PROGRAM_DIR", (root / "program").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    // The collection writes its files there.
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     setenv("SNAPCREST_CLIPBOARD_KEEPER", "", 1);
 
     // The engine reads the screen's geometry through wx, as in the program.
@@ -119,20 +136,33 @@ int main(int argc, char** argv)
             answer = out;
             return snap::kDialogOk;
         });
-    CImageCache collection;
+    CImageCache collection(options);
     CCaptureEngine engine(options, &collection);
 
-    std::vector<double> grab, toCollection, toDisk, scrot;
+    std::vector<double> grab, toReturn, toCollection, toDisk, scrot;
     for (int run = 0; run < runs; ++run)
     {
-        grab.push_back(BareGrabMs(bareGrab));
+        collection.Worker().WaitIdle();
+        grab.push_back(SteadyGrabMs(bareGrab));
 
         options->SetAttribute(L"//ToolOptions/ProgramOptions/Action", L"Value", _variant_t(L"none"));
         Clock::time_point start = Clock::now();
         if (!engine.CaptureFullScreenCommand())
             return 1;
+        toReturn.push_back(Ms(Clock::now() - start) - kFixedWaitsMs);
+        // What the film strip paints of the new item; it waits for the worker's copies.
+        CImageItem* added = collection.GetCurrentItem();
+        const CxImage* thumbnail =
+            added ? added->GetThumbnail(CImageItem::kThumbnailWidth, CImageItem::kThumbnailHeight) : nullptr;
         toCollection.push_back(Ms(Clock::now() - start) - kFixedWaitsMs);
+        if (!thumbnail || !thumbnail->IsValid())
+        {
+            std::fprintf(stderr, "capture_full_screen: the capture has no thumbnail\n");
+            return 1;
+        }
+        added->ReleaseThumbnail();
 
+        collection.Worker().WaitIdle();
         options->SetAttribute(L"//ToolOptions/ProgramOptions/Action", L"Value", _variant_t(L"0"));
         start = Clock::now();
         if (!engine.CaptureFullScreenCommand())
@@ -158,8 +188,11 @@ int main(int argc, char** argv)
     std::printf("screen %lux%lu, %d runs, medians (fastest-slowest); the command's 300 ms of settling waits "
                 "left out\n",
                 static_cast<unsigned long>(width), static_cast<unsigned long>(height), runs);
-    std::printf("full screen into the collection %s ms   bare XShm grab %s ms   ratio %.2f (goal <= 10)\n",
-                SpreadText(toCollection).c_str(), SpreadText(grab, 2).c_str(), c / g);
+    std::printf(
+        "full screen until its thumbnail is in the film strip %s ms   steady bare XShm grab (median of "
+        "%d a round) %s ms   ratio %.2f (goal <= 10)\n",
+        SpreadText(toCollection).c_str(), kGrabsPerRound, SpreadText(grab, 2).c_str(), c / g);
+    std::printf("  of which the command until it returns %s ms\n", SpreadText(toReturn).c_str());
     std::printf("full screen until the PNG is on disk %s ms   scrot %s ms   ratio %.2f (goal <= 0.5)\n",
                 SpreadText(toDisk).c_str(), SpreadText(scrot).c_str(), d / s);
     std::printf("PNG files: the capture %ju bytes (level %d), scrot's %ju bytes\n", ours,

@@ -1,14 +1,13 @@
-// PNG encoding of two 3840 x 2160 screenshots with the kit's defaults, beside bare libpng at
+// PNG encoding of three 3840 x 2160 screenshots with the kit's defaults, beside bare libpng at
 // zlib level 6 with its default filter choice writing the same pixels to memory (the RGB
 // rows made before the clock starts), in one run: on one processor (this process pinned to
-// the one it runs on) and on all it may use. The pictures: a real desktop captured under
-// Xvfb (bench/fixtures, made by bench/make-desktop-fixture.sh) and the synthetic one of
-// ScreenshotLike.h. Prints the medians of RUNS (wall and CPU time) with min-max, the ratios
-// ours / libpng (goal: at most 0.1 on one processor) and the ratio of the file sizes (goal:
-// at most 1.15).
-// Usage: bench_png_encode [RUNS], or bench_png_encode --once ours|libpng [desktop] to
-// encode once on one processor (for callgrind's instruction counts, which the load of a
-// shared machine does not change); bench/png-encode.sh runs both.
+// the one it runs on) and on all it may use. The pictures: two real desktops captured under
+// Xvfb (bench/fixtures, made by bench/make-desktop-fixture.sh), a flat one and a dense one (a
+// photo-like picture and dense terminal text), and the synthetic one of ScreenshotLike.h. Prints the medians
+// of RUNS (wall and CPU time) with min-max, the ratios ours / libpng (goal: at most 0.1 on one processor) and
+// the ratio of the file sizes (goal: at most 1.15). Usage: bench_png_encode [RUNS], or bench_png_encode
+// --once ours|libpng [desktop|dense] to encode once on one processor (for callgrind's instruction counts,
+// which the load of a shared machine does not change); bench/png-encode.sh runs both.
 #include "bench/ScreenshotLike.h"
 
 #include <png.h>
@@ -131,16 +130,15 @@ struct Picture
     std::vector<BYTE> rgb;
 };
 
-bool LoadDesktop(CxImage& image)
+bool LoadDesktop(const char* path, CxImage& image)
 {
-    std::ifstream in(SNAP_DESKTOP_FIXTURE, std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     const std::vector<BYTE> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!image.Decode(file.data(), static_cast<DWORD>(file.size()), CXIMAGE_FORMAT_PNG) ||
         image.GetWidth() != kWidth || image.GetHeight() != kHeight || image.GetBpp() != 24 ||
         image.AlphaIsValid())
     {
-        std::fprintf(stderr, "cannot read the 3840 x 2160 RGB picture %s: %s\n", SNAP_DESKTOP_FIXTURE,
-                     image.GetLastError());
+        std::fprintf(stderr, "cannot read the 3840 x 2160 RGB picture %s: %s\n", path, image.GetLastError());
         return false;
     }
     return true;
@@ -151,12 +149,14 @@ int main(int argc, char** argv)
 {
     const std::string once = argc > 2 && std::string(argv[1]) == "--once" ? argv[2] : "";
     const int runs = argc > 1 && once.empty() ? std::max(1, std::atoi(argv[1])) : 5;
-    std::vector<Picture> pictures(2);
+    std::vector<Picture> pictures(3);
     pictures[0].name = "desktop";
-    pictures[1].name = "synthetic";
-    if (!LoadDesktop(pictures[0].capture))
+    pictures[1].name = "dense";
+    pictures[2].name = "synthetic";
+    if (!LoadDesktop(SNAP_DESKTOP_FIXTURE, pictures[0].capture) ||
+        !LoadDesktop(SNAP_DENSE_DESKTOP_FIXTURE, pictures[1].capture))
         return 1;
-    pictures[1].capture = MakeScreenshotLike(kWidth, kHeight);
+    pictures[2].capture = MakeScreenshotLike(kWidth, kHeight);
     for (Picture& picture : pictures)
         picture.rgb = RgbRows(picture.capture);
     cpu_set_t all;
@@ -175,7 +175,8 @@ int main(int argc, char** argv)
     } settings[] = {{"one processor", &one}, {"all processors", &all}};
     if (!once.empty())
     {
-        const Picture& picture = pictures[argc > 3 && std::string(argv[3]) == "desktop" ? 0 : 1];
+        const std::string name = argc > 3 ? argv[3] : "synthetic";
+        const Picture& picture = pictures[name == "desktop" ? 0 : name == "dense" ? 1 : 2];
         std::vector<BYTE> bytes;
         CxImage image = picture.capture;
         sched_setaffinity(0, sizeof one, &one);

@@ -1,18 +1,18 @@
 // The previewer's two figures, each beside its reference in the same run:
 // - start: from the exec of "peekwell IMAGE" (a 3840 x 2160 PNG) until its window shows the
 //   image's pixels at every sample point of the client area, against the exec of
-//   BARE_PNG_DECODE (bare_png_decode.cpp) on the same file until it has decoded it with bare
-//   libpng and ended, so that both count a process start (goal: at most 1.5 times); the same
-//   decode inside this process and the image layer's own are printed beside;
+//   BARE_GTK_WINDOW (bare_gtk_window.cpp) on the same file until it shows the same: a bare
+//   GTK window plus the bare libpng decode, the floor of a GUI viewer (goal: at most 1.2
+//   times); and against the bare decode alone, inside this process (reported, no goal: a
+//   process start and GTK's are in the previewer's figure and not in it); the image
+//   layer's decode is printed beside the bare one;
 // - memory: the peak resident size of the previewer while a 10000 x 10000 image is shown and
 //   scrolled to its far corner and back, against the size of the decoded image's own pixels
 //   (goal: at most 1.2 times).
 // Times are medians of RUNS with the fastest and the slowest run. The images are generated
-// into FOLDER first. With BARE_GTK_WINDOW (bare_gtk_window.cpp) each run also times that
-// program from exec to the same picture, as a floor: GTK's own start, window and first frame,
-// with no decoding at all.
-// Usage: bench_previewer PEEKWELL BARE_PNG_DECODE FOLDER [RUNS [BARE_GTK_WINDOW]]; needs
-// $DISPLAY without other windows of the same titles (bench/previewer.sh sets up a private Xvfb).
+// into FOLDER first.
+// Usage: bench_previewer PEEKWELL BARE_GTK_WINDOW FOLDER [RUNS]; needs $DISPLAY without
+// other windows of the same titles (bench/previewer.sh sets up a private Xvfb).
 #include "bench/BarePngDecode.h"
 #include "platform/cximage/CxImage.h"
 
@@ -183,17 +183,6 @@ std::string Spread(const std::vector<long long>& v)
     return text;
 }
 
-// Microseconds from the exec of args until it has ended with 0; -1 otherwise.
-long long ExecToExit(const std::vector<std::string>& args)
-{
-    const auto exec = Clock::now();
-    const pid_t pid = Start(args);
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - exec).count();
-}
-
 // Peak resident size in bytes (VmHWM), 0 when it cannot be read.
 long long PeakResident(pid_t pid)
 {
@@ -216,10 +205,10 @@ int main(int argc, char** argv)
 {
     if (argc < 4)
     {
-        std::fprintf(stderr, "usage: %s PEEKWELL BARE_PNG_DECODE FOLDER [RUNS [BARE_GTK_WINDOW]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PEEKWELL BARE_GTK_WINDOW FOLDER [RUNS]\n", argv[0]);
         return 2;
     }
-    const std::string program = argv[1], bareDecode = argv[2], folder = argv[3];
+    const std::string program = argv[1], bare = argv[2], folder = argv[3];
     const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
     const std::string screen = folder + "/screen.png", big = folder + "/big.png";
     if (!WriteImage(screen, 3840, 2160, 6) || !WriteImage(big, 10000, 10000, 1))
@@ -237,21 +226,13 @@ int main(int argc, char** argv)
     // window gone between two requests is no reason to end.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 
-    const std::string bare = argc > 5 ? argv[5] : "";
-    std::vector<long long> reference, decode, layer, shown, gtk;
+    std::vector<long long> decode, layer, shown, gtk;
     for (int i = 0; i < runs; ++i)
     {
-        const long long bareRun = ExecToExit({bareDecode, screen});
-        if (bareRun < 0)
-        {
-            std::fprintf(stderr, "%s cannot decode %s\n", bareDecode.c_str(), screen.c_str());
-            return 1;
-        }
-        reference.push_back(bareRun);
         const auto libpng = Clock::now();
         {
-            std::vector<png_byte> pixels;
-            if (!DecodeWithLibpng(screen, pixels))
+            BarePngPicture picture;
+            if (!DecodeWithLibpng(screen, picture))
             {
                 std::fprintf(stderr, "libpng cannot decode %s\n", screen.c_str());
                 return 1;
@@ -269,37 +250,34 @@ int main(int argc, char** argv)
         }
         layer.push_back(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
 
-        const long long elapsed = ExecToPicture(d, {program, screen}, screen);
-        if (elapsed < 0)
+        // The two sides take turns going first, so that a change of load falls on both.
+        const auto ours = [&] { return ExecToPicture(d, {program, screen}, screen); };
+        const auto floor = [&] {
+            return ExecToPicture(d, {bare, "bare " + screen, screen}, "bare " + screen);
+        };
+        long long elapsed = 0, bareRun = 0;
+        if (i % 2 == 0)
+            elapsed = ours(), bareRun = floor();
+        else
+            bareRun = floor(), elapsed = ours();
+        if (elapsed < 0 || bareRun < 0)
         {
-            std::fprintf(stderr, "the previewer did not show the image within 30 s\n");
+            std::fprintf(stderr, "%s did not show the image within 30 s\n",
+                         elapsed < 0 ? "the previewer" : "the bare GTK window");
             return 1;
         }
         shown.push_back(elapsed);
-        if (!bare.empty())
-        {
-            const long long floor = ExecToPicture(d, {bare, "bare " + screen}, "bare " + screen);
-            if (floor < 0)
-            {
-                std::fprintf(stderr, "the bare GTK window did not show its picture within 30 s\n");
-                return 1;
-            }
-            gtk.push_back(floor);
-        }
+        gtk.push_back(bareRun);
     }
     const auto ratio = [](const std::vector<long long>& a, const std::vector<long long>& b)
     { return double(Median(a)) / double(Median(b)); };
     std::printf("runs: %d (medians, fastest-slowest)\n", runs);
-    std::printf("start: exec to first complete paint %s, exec of a bare libpng decode to its end %s, ratio "
-                "%.2f (goal <= 1.5)\n",
-                Spread(shown).c_str(), Spread(reference).c_str(), ratio(shown, reference));
-    std::printf("start: the same decode inside this process %s; the image layer's %s, ratio %.2f to it\n",
-                Spread(decode).c_str(), Spread(layer).c_str(), ratio(layer, decode));
-    if (!gtk.empty())
-        std::printf("start: a bare GTK window that paints the picture without decoding %s, ratio %.2f to "
-                    "the bare decode; the previewer takes %.1f ms more, ratio %.2f to it\n",
-                    Spread(gtk).c_str(), ratio(gtk, reference), (Median(shown) - Median(gtk)) / 1000.0,
-                    ratio(shown, gtk));
+    std::printf("start: exec to first complete paint %s, a bare GTK window with the bare libpng decode %s, "
+                "ratio %.2f (goal <= 1.2)\n",
+                Spread(shown).c_str(), Spread(gtk).c_str(), ratio(shown, gtk));
+    std::printf("start: the bare libpng decode alone (in this process) %s, ratio %.2f to it; the image "
+                "layer's decode %s, ratio %.2f to the bare one\n",
+                Spread(decode).c_str(), ratio(shown, decode), Spread(layer).c_str(), ratio(layer, decode));
 
     const pid_t pid = Start({program, big});
     // Found once it is on the screen: the window exists some time before it is mapped.

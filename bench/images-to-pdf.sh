@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The toolbar's images-to-PDF driver beside img2pdf on 20 captures of 3840 x 2160 in
-# interleaved pairs (bench/images_to_pdf_driver.cpp), both pinned to the same two processors,
-# RUNS times (default 3) with the load average before each run; PAIRS pairs a run (default 5).
+# The toolbar's images-to-PDF driver beside the bare work (each file decoded with libpng and
+# encoded with libjpeg at the driver's quality) and beside img2pdf, on 20 distinct captures of
+# 3840 x 2160 in interleaved pairs (bench/images_to_pdf_driver.cpp), all pinned to the same
+# two processors, RUNS times (default 3) with the load average before each run; PAIRS pairs
+# a run (default 5).
 # Builds the release driver first; installs img2pdf (Debian) when missing.
 #   bench/images-to-pdf.sh [RUNS [PAIRS]]
 set -euo pipefail

@@ -1,17 +1,24 @@
 // images_to_pdf_driver [COUNT [PAIRS]] [--driver-only]: the toolbar's images-to-PDF driver
-// beside img2pdf on the same PNG files. COUNT (default 20) screenshot-like captures of
-// 3840 x 2160 pixels become captures of a collection in a private folder (their source files
-// are PNG), laid out one per A4 page at 96 dpi with the larger-file choice; the driver writes
-// them, and img2pdf (started directly, no shell) writes the same source files one per A4
-// page. After one untimed run of each (both then read the files from the page cache), PAIRS
-// (default 5) timed pairs, the side that goes first alternating, so that a change of load
-// falls on both. Prints the median and the spread (min-max) of both wall and CPU times (all
-// the driver's threads; img2pdf's process), of the ratios of each pair (driver / img2pdf;
-// the goals, on two cores: wall at most 1.0, CPU at most 1.5) and both file sizes;
-// bench/images-to-pdf.sh runs it on two cores. Then the same pages with a header, a footer
+// beside the bare form of the same work and beside img2pdf, on the same PNG files. COUNT
+// (default 20) distinct screenshot-like captures of 3840 x 2160 pixels become captures of a
+// collection in a private folder (their source files are PNG), laid out one per A4 page at
+// 96 dpi with the larger-file choice; the driver writes them. The bare work decodes each file
+// with bare libpng and encodes it with bare libjpeg at the driver's quality (75), on as many
+// threads as the process may use processors, one file at a time each, and writes the JPEGs
+// one after the other into a file; the driver's PDF is checked to hold a JPEG of every
+// capture, so that both do the same work. img2pdf (started directly, no shell) writes the
+// same source files one per A4 page; it copies the PNG data without encoding it again, so it
+// is not the same work, and is printed beside for what a user would reach for. After one
+// untimed run of each, PAIRS (default 5) timed rounds, the side that goes first alternating,
+// so that a change of load falls on all. Prints the median and the spread (min-max) of the
+// wall and CPU times (all the driver's threads; the bare work's; img2pdf's process), of the
+// ratios of each round (driver / bare work: goal, on two cores, wall at most 1.5; driver /
+// img2pdf: wall at most 1.0, CPU at most 1.5) and the file sizes; bench/images-to-pdf.sh
+// runs it on two cores. Then the same pages with a header, a footer
 // and a caption per page in Latin, CJK and Arabic beside the same pages without text, in
 // alternating pairs, and that ratio (goal: at most 1.05). --driver-only runs the driver's
 // conversion PAIRS times and nothing else (for a profiler). Exits 1 when a side fails.
+#include "bench/BarePngDecode.h"
 #include "bench/BenchStart.h"
 #include "bench/CapturesOnPages.h"
 #include "bench/ScreenshotLike.h"
@@ -25,16 +32,23 @@
 #include "platform/win32/TextConv.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
+
+#include <jpeglib.h>
 
 extern char** environ;
 
@@ -89,6 +103,98 @@ Run RunReference(const std::vector<std::string>& files, const fs::path& out)
     run.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
+}
+
+// The driver's quality for the JPEG of a capture.
+constexpr int kJpegQuality = 75;
+
+// One decoded picture as bare libjpeg encodes it at quality, into bytes; false when it fails.
+bool EncodeJpeg(const BarePngPicture& picture, int quality, std::vector<unsigned char>& bytes)
+{
+    // The captures' files are 8-bit RGB.
+    if (picture.stride != picture.width * 3)
+        return false;
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = JDIMENSION(picture.width);
+    cinfo.image_height = JDIMENSION(picture.height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height)
+    {
+        JSAMPROW row = picture.pixels.get() + size_t(cinfo.next_scanline) * picture.stride;
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    bytes.assign(buffer, buffer + size);
+    std::free(buffer);
+    return size > 0;
+}
+
+// Processors this process may run on (two under bench/images-to-pdf.sh's taskset).
+unsigned UsableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return std::max(1u, std::thread::hardware_concurrency());
+    return unsigned(std::max(1, CPU_COUNT(&set)));
+}
+
+// The bare form of the driver's work: every file decoded and encoded as JPEG, a file at a time
+// on each of the usable processors, the JPEGs then written one after the other into out.
+Run RunBare(const std::vector<std::string>& files, const fs::path& out)
+{
+    Run run;
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = CpuSeconds();
+    std::vector<std::vector<unsigned char>> jpegs(files.size());
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&]
+    {
+        for (size_t i = next++; i < files.size(); i = next++)
+        {
+            BarePngPicture picture;
+            if (!DecodeWithLibpng(files[i], picture) || !EncodeJpeg(picture, kJpegQuality, jpegs[i]))
+                failed = true;
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < std::min<size_t>(UsableProcessors(), files.size()); ++i)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    std::ofstream file(out, std::ios::binary);
+    for (const std::vector<unsigned char>& jpeg : jpegs)
+        file.write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+    file.close();
+    run.wall = Seconds(start);
+    run.cpu = CpuSeconds() - cpu;
+    run.ok = !failed && bool(file);
+    return run;
+}
+
+// How many images of the PDF file are JPEGs (their dictionaries name DCTDecode; the writer
+// does not compress them again).
+size_t JpegImages(const fs::path& pdf)
+{
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t count = 0;
+    for (size_t at = bytes.find("/DCTDecode"); at != std::string::npos; at = bytes.find("/DCTDecode", at + 1))
+        ++count;
+    return count;
 }
 
 // A4 at 96 dpi with half-inch margins; each capture fitted into the printable area.
@@ -257,7 +363,7 @@ int main(int argc, char** argv)
         std::vector<CImageItem*> items;
         for (int i = 0; i < count; ++i)
         {
-            CxImage shot = MakeScreenshotLike(3840, 2160);
+            CxImage shot = MakeScreenshotLike(3840, 2160, uint32_t(i));
             if (CImageItem* item = collection->AddImage(&shot, L".png"))
                 items.push_back(item);
         }
@@ -267,8 +373,9 @@ int main(int argc, char** argv)
         const LayoutPages pages = OnePerPage(items);
         const auto ours = [&] { return RunDriver(pages, root / "driver.pdf"); };
         const auto theirs = [&] { return RunReference(sources, root / "img2pdf.pdf"); };
+        const auto bare = [&] { return RunBare(sources, root / "bare.jpegs"); };
 
-        std::vector<Run> driverRuns, referenceRuns;
+        std::vector<Run> driverRuns, bareRuns, driverToo, referenceRuns;
         if (items.size() != size_t(count))
             std::fprintf(stderr, "images_to_pdf_driver: the captures cannot be kept\n");
         else if (driverOnly)
@@ -279,21 +386,40 @@ int main(int argc, char** argv)
                         SpreadText(Cpus(driverRuns), 3).c_str());
             status = 0;
         }
-        else if (!ours().ok || !theirs().ok)
-            std::fprintf(stderr, "images_to_pdf_driver: a side failed on the warm-up\n");
-        else if (!TimePairs(pairs, ours, theirs, driverRuns, referenceRuns))
+        else if (!ours().ok || !bare().ok || !theirs().ok)
+            std::fprintf(stderr,
+                         "images_to_pdf_driver: a side failed on the warm-up (driver %d, bare work %d, "
+                         "img2pdf %d)\n",
+                         int(ours().ok), int(bare().ok), int(theirs().ok));
+        else if (JpegImages(root / "driver.pdf") != items.size())
+            std::fprintf(stderr,
+                         "images_to_pdf_driver: the driver wrote %zu of the %zu captures as JPEG, so the "
+                         "bare work is not the same work\n",
+                         JpegImages(root / "driver.pdf"), items.size());
+        else if (!TimePairs(pairs, ours, bare, driverRuns, bareRuns) ||
+                 !TimePairs(pairs, ours, theirs, driverToo, referenceRuns))
             std::fprintf(stderr, "images_to_pdf_driver: a side failed\n");
         else
         {
-            std::printf("captures: %d of %d x %d, %d pairs, medians (min-max)\n", count, 3840, 2160, pairs);
-            std::printf("driver:  %s s wall, %s s CPU, %ju bytes\n", SpreadText(Walls(driverRuns), 3).c_str(),
-                        SpreadText(Cpus(driverRuns), 3).c_str(), FileSize(root / "driver.pdf"));
-            std::printf("img2pdf: %s s wall, %s s CPU, %ju bytes\n",
-                        SpreadText(Walls(referenceRuns), 3).c_str(),
-                        SpreadText(Cpus(referenceRuns), 3).c_str(), FileSize(root / "img2pdf.pdf"));
+            std::printf("captures: %d distinct of %d x %d, every one a JPEG in the PDF; %d pairs of each, "
+                        "medians (min-max); %u processors\n",
+                        count, 3840, 2160, pairs, UsableProcessors());
+            std::printf("driver:    %s s wall, %s s CPU, %ju bytes\n",
+                        SpreadText(Walls(driverRuns), 3).c_str(), SpreadText(Cpus(driverRuns), 3).c_str(),
+                        FileSize(root / "driver.pdf"));
+            std::printf("bare work: %s s wall, %s s CPU, %ju bytes (libpng decode, libjpeg at quality %d)\n",
+                        SpreadText(Walls(bareRuns), 3).c_str(), SpreadText(Cpus(bareRuns), 3).c_str(),
+                        FileSize(root / "bare.jpegs"), kJpegQuality);
+            std::printf("ratio (driver / bare work): wall %s (goal: at most 1.5), CPU %s\n",
+                        SpreadText(Ratios(Walls(driverRuns), Walls(bareRuns)), 2).c_str(),
+                        SpreadText(Ratios(Cpus(driverRuns), Cpus(bareRuns)), 2).c_str());
+            std::printf(
+                "img2pdf:   %s s wall, %s s CPU, %ju bytes (the PNG data copied, not encoded again)\n",
+                SpreadText(Walls(referenceRuns), 3).c_str(), SpreadText(Cpus(referenceRuns), 3).c_str(),
+                FileSize(root / "img2pdf.pdf"));
             std::printf("ratio (driver / img2pdf): wall %s (goal: at most 1.0), CPU %s (goal: at most 1.5)\n",
-                        SpreadText(Ratios(Walls(driverRuns), Walls(referenceRuns)), 2).c_str(),
-                        SpreadText(Ratios(Cpus(driverRuns), Cpus(referenceRuns)), 2).c_str());
+                        SpreadText(Ratios(Walls(driverToo), Walls(referenceRuns)), 2).c_str(),
+                        SpreadText(Ratios(Cpus(driverToo), Cpus(referenceRuns)), 2).c_str());
             status = TimeText(pages, root, pairs);
         }
     }

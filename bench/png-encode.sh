@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# PNG encoding of two 4K screenshots (a real desktop and a synthetic one) beside bare
-# libpng (bench/PngEncodeBench.cpp) on one processor and on all, RUNS times with the load
+# PNG encoding of three 4K screenshots (two real desktops, flat and dense, and a synthetic
+# one) beside bare libpng (bench/PngEncodeBench.cpp) on one processor and on all, RUNS times with the load
 # average before each run; then, where valgrind is installed, one encode of each under
 # callgrind on one processor, whose instruction counts the load does not change. Builds
 # the release program first.
@@ -24,7 +24,7 @@ instructions() {
     --toggle-collect="$2" "$program" --once "$1" "$3" 2>&1 |
     sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
 }
-for picture in desktop synthetic; do
+for picture in desktop dense synthetic; do
   ours=$(instructions ours '*EncodeWithTheKit*' $picture)
   libpng=$(instructions libpng '*EncodeWithLibpng*' $picture)
   awk -v p="$picture" -v a="$ours" -v b="$libpng" 'BEGIN {

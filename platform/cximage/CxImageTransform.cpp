@@ -115,20 +115,25 @@ bool CxImage::Resample(long newx, long newy, int mode, CxImage* iDst)
             return Fail("resampling needs more memory than allowed");
         const auto hx = MakeContributions(W, newx);
         const auto vy = MakeContributions(H, newy);
-        std::vector<float> mid(static_cast<size_t>(uint64_t(H) * newx * C));
+        const size_t across = size_t(newx) * C;
         std::vector<BYTE> row(size_t(W) * 3);
-        for (long y = 0; y < H; ++y)
+        // One source row resampled across into line.
+        const auto resampleRow = [&](long y, float* line)
         {
-            ExpandRowToBgr(*this, static_cast<DWORD>(y), row.data());
+            const BYTE* bgr = row.data();
+            if (m_bpp == 24)
+                bgr = GetBits(static_cast<DWORD>(y));
+            else
+                ExpandRowToBgr(*this, static_cast<DWORD>(y), row.data());
             const BYTE* a = alpha ? &m_alpha[size_t(y) * W] : nullptr;
-            float* out = &mid[size_t(y) * newx * C];
+            float* out = line;
             for (long x = 0; x < newx; ++x, out += C)
             {
                 const Contribution& c = hx[size_t(x)];
                 float acc[4] = {0, 0, 0, 0};
                 for (size_t k = 0; k < c.weights.size(); ++k)
                 {
-                    const BYTE* p = &row[size_t(c.first + long(k)) * 3];
+                    const BYTE* p = &bgr[size_t(c.first + long(k)) * 3];
                     float w = c.weights[k];
                     acc[0] += p[0] * w;
                     acc[1] += p[1] * w;
@@ -139,21 +144,10 @@ bool CxImage::Resample(long newx, long newy, int mode, CxImage* iDst)
                 for (int ch = 0; ch < C; ++ch)
                     out[ch] = acc[ch];
             }
-        }
-        std::vector<float> acc(size_t(newx) * C);
+        };
         std::vector<BYTE> outRow(size_t(newx) * 3);
-        for (long y = 0; y < newy; ++y)
+        const auto storeRow = [&](long y, const float* acc)
         {
-            // Rows are stored bottom-up on both sides, so the axis maps row to row directly.
-            const Contribution& c = vy[size_t(y)];
-            std::fill(acc.begin(), acc.end(), 0.0f);
-            for (size_t k = 0; k < c.weights.size(); ++k)
-            {
-                const float* in = &mid[size_t(c.first + long(k)) * newx * C];
-                float w = c.weights[k];
-                for (size_t i = 0; i < acc.size(); ++i)
-                    acc[i] += in[i] * w;
-            }
             for (long x = 0; x < newx; ++x)
             {
                 for (int ch = 0; ch < 3; ++ch)
@@ -161,7 +155,60 @@ bool CxImage::Resample(long newx, long newy, int mode, CxImage* iDst)
                 if (alpha)
                     tmp.m_alpha[size_t(y) * newx + x] = ToByte(acc[size_t(x) * C + 3]);
             }
+            // Rows are stored bottom-up on both sides, so the axis maps row to row directly.
             cximage::StoreBgrRow(tmp, static_cast<DWORD>(y), outRow.data());
+        };
+        if (newy <= H)
+        {
+            // Shrinking: each source row is resampled once and added at once into the target
+            // rows it falls in, which then hold their sums in the order of their weights (the
+            // same sums as from a buffer of every resampled row, without that buffer). The
+            // rows' ranges only move down, so the rows finish in order.
+            std::vector<float> sums(size_t(newy) * across, 0.0f);
+            std::vector<float> line(across);
+            long open = 0;
+            for (long y = 0; y < H && open < newy; ++y)
+            {
+                resampleRow(y, line.data());
+                for (long t = open; t < newy && vy[size_t(t)].first <= y; ++t)
+                {
+                    const Contribution& c = vy[size_t(t)];
+                    const size_t k = size_t(y - c.first);
+                    if (k >= c.weights.size())
+                        continue;
+                    const float w = c.weights[k];
+                    float* sum = &sums[size_t(t) * across];
+                    for (size_t i = 0; i < across; ++i)
+                        sum[i] += line[i] * w;
+                }
+                while (open < newy && vy[size_t(open)].first + long(vy[size_t(open)].weights.size()) <= y + 1)
+                {
+                    storeRow(open, &sums[size_t(open) * across]);
+                    ++open;
+                }
+            }
+            for (; open < newy; ++open)
+                storeRow(open, &sums[size_t(open) * across]);
+        }
+        else
+        {
+            std::vector<float> mid(static_cast<size_t>(uint64_t(H) * across));
+            for (long y = 0; y < H; ++y)
+                resampleRow(y, &mid[size_t(y) * across]);
+            std::vector<float> acc(across);
+            for (long y = 0; y < newy; ++y)
+            {
+                const Contribution& c = vy[size_t(y)];
+                std::fill(acc.begin(), acc.end(), 0.0f);
+                for (size_t k = 0; k < c.weights.size(); ++k)
+                {
+                    const float* in = &mid[size_t(c.first + long(k)) * across];
+                    float w = c.weights[k];
+                    for (size_t i = 0; i < acc.size(); ++i)
+                        acc[i] += in[i] * w;
+                }
+                storeRow(y, acc.data());
+            }
         }
     }
     if (iDst)

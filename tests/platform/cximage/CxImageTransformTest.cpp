@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 TEST(CxImageTransform, NearestResampleKeepsDepthAndPalette)
@@ -30,6 +32,89 @@ TEST(CxImageTransform, BilinearShrinkAveragesTheCoveredArea)
     for (long y = 0; y < 4; ++y)
         for (long x = 0; x < 4; ++x)
             EXPECT_NEAR(ColorAt(out, x, y).r, 128, 1);
+}
+
+namespace
+{
+// The weights of the source samples for one target sample along an axis, as doubles: the
+// covered share of each source sample when shrinking, the two nearest blended when enlarging.
+std::vector<double> AxisWeights(long src, long dst, long i)
+{
+    std::vector<double> w(static_cast<size_t>(src), 0.0);
+    const double scale = double(src) / double(dst);
+    if (scale > 1.0)
+        for (long j = 0; j < src; ++j)
+            w[size_t(j)] =
+                std::max(0.0, std::min((i + 1) * scale, j + 1.0) - std::max(i * scale, double(j))) / scale;
+    else
+    {
+        const double centre = (i + 0.5) * scale - 0.5;
+        const long j0 = static_cast<long>(std::floor(centre));
+        const double f = centre - j0;
+        w[size_t(std::clamp(j0, 0L, src - 1))] += 1.0 - f;
+        w[size_t(std::clamp(j0 + 1, 0L, src - 1))] += f;
+    }
+    return w;
+}
+
+BYTE SampleAt(long x, long y, int channel)
+{
+    return static_cast<BYTE>((x * 37 + y * 101 + channel * 59 + x * y * 13) % 256);
+}
+} // namespace
+
+TEST(CxImageTransform, BilinearResampleGivesTheWeightedMeanAtAnyRatio)
+{
+    // Ratios that do not divide, each axis shrunk, kept or enlarged, with and without alpha:
+    // every target sample is the weighted mean of its source samples.
+    struct Case
+    {
+        long w, h, newW, newH;
+        DWORD bpp;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {37, 29, 10, 7, 24, false}, {37, 29, 10, 7, 32, false}, {23, 31, 9, 31, 24, true},
+        {40, 13, 7, 1, 24, false},  {5, 40, 11, 6, 24, true},   {30, 4, 7, 9, 24, true},
+    };
+    for (const Case& c : cases)
+    {
+        CxImage img;
+        ASSERT_TRUE(img.Create(DWORD(c.w), DWORD(c.h), c.bpp));
+        if (c.alpha)
+            img.AlphaCreate();
+        for (long y = 0; y < c.h; ++y)
+            for (long x = 0; x < c.w; ++x)
+            {
+                img.SetPixelColor(x, y, RGBQUAD{SampleAt(x, y, 0), SampleAt(x, y, 1), SampleAt(x, y, 2), 0});
+                if (c.alpha)
+                    img.AlphaSet(x, y, SampleAt(x, y, 3));
+            }
+        CxImage out;
+        ASSERT_TRUE(img.Resample(c.newW, c.newH, CXIMAGE_RESAMPLE_BILINEAR, &out));
+        ASSERT_EQ(out.GetWidth(), DWORD(c.newW));
+        ASSERT_EQ(out.GetHeight(), DWORD(c.newH));
+        for (long ty = 0; ty < c.newH; ++ty)
+        {
+            const std::vector<double> wy = AxisWeights(c.h, c.newH, ty);
+            for (long tx = 0; tx < c.newW; ++tx)
+            {
+                const std::vector<double> wx = AxisWeights(c.w, c.newW, tx);
+                double mean[4] = {0, 0, 0, 0};
+                for (long y = 0; y < c.h; ++y)
+                    for (long x = 0; x < c.w; ++x)
+                        for (int ch = 0; ch < 4; ++ch)
+                            mean[ch] += wy[size_t(y)] * wx[size_t(x)] * SampleAt(x, y, ch);
+                const RGBQUAD got = out.GetPixelColor(tx, ty);
+                const BYTE samples[4] = {got.rgbBlue, got.rgbGreen, got.rgbRed,
+                                         c.alpha ? out.AlphaGet(tx, ty) : BYTE(0)};
+                for (int ch = 0; ch < (c.alpha ? 4 : 3); ++ch)
+                    EXPECT_NEAR(samples[ch], mean[ch], 0.51)
+                        << c.w << "x" << c.h << " to " << c.newW << "x" << c.newH << " at " << tx << "," << ty
+                        << " channel " << ch;
+            }
+        }
+    }
 }
 
 TEST(CxImageTransform, BilinearEnlargeInterpolatesAndKeepsEdges)
