@@ -98,34 +98,66 @@ int CPdfToUnicodeCMap::WriteCMapText(std::string& out) const
         text += '\n';
     }
     text += "endcodespacerange\n";
-    for (size_t start = 0; start < m_entries.size(); start += kEntriesPerBlock)
+
+    // Single codes go into bfchar, runs of codes whose texts count up with them into bfrange:
+    // readers garble a one-code range (Ghostscript) and some take a range that carries past
+    // a code's or a text's last byte the wrong way, so a run ends there.
+    std::vector<std::string> chars, ranges;
+    for (size_t i = 0; i < m_entries.size();)
     {
-        const size_t end = std::min(m_entries.size(), start + kEntriesPerBlock);
-        text += std::to_string(end - start) + " beginbfrange\n";
-        for (size_t i = start; i < end; ++i)
+        const Entry& entry = m_entries[i];
+        auto holder = std::find_if(m_ranges.begin(), m_ranges.end(),
+                                   [&](const CMapCodespaceRange& range)
+                                   {
+                                       uint32_t low, high;
+                                       Bounds(range, low, high);
+                                       return low <= entry.first && entry.last <= high;
+                                   });
+        if (holder == m_ranges.end())
+            return 0;
+        const size_t bytes = holder->size();
+        size_t end = i + 1;
+        if (entry.first == entry.last && entry.text.size() == 1)
+            while (end < m_entries.size())
+            {
+                const Entry& previous = m_entries[end - 1];
+                const Entry& next = m_entries[end];
+                if (next.first != next.last || next.first != previous.last + 1 || next.text.size() != 1 ||
+                    next.text[0] != previous.text[0] + 1 || (previous.last & 0xFF) == 0xFF ||
+                    (previous.text[0] & 0xFF) == 0xFF)
+                    break;
+                ++end;
+            }
+        std::string line;
+        PutHex(line, entry.first, bytes);
+        line += ' ';
+        if (end > i + 1 || entry.first != entry.last)
         {
-            const Entry& entry = m_entries[i];
-            auto holder = std::find_if(m_ranges.begin(), m_ranges.end(),
-                                       [&](const CMapCodespaceRange& range)
-                                       {
-                                           uint32_t low, high;
-                                           Bounds(range, low, high);
-                                           return low <= entry.first && entry.last <= high;
-                                       });
-            if (holder == m_ranges.end())
-                return 0;
-            PutHex(text, entry.first, holder->size());
-            text += ' ';
-            PutHex(text, entry.last, holder->size());
-            text += " <";
-            static const char digits[] = "0123456789ABCDEF";
-            for (char16_t unit : entry.text)
-                for (int shift = 12; shift >= 0; shift -= 4)
-                    text += digits[(unit >> shift) & 15];
-            text += ">\n";
+            PutHex(line, m_entries[end - 1].last, bytes);
+            line += ' ';
         }
-        text += "endbfrange\n";
+        line += '<';
+        static const char digits[] = "0123456789ABCDEF";
+        for (char16_t unit : entry.text)
+            for (int shift = 12; shift >= 0; shift -= 4)
+                line += digits[(unit >> shift) & 15];
+        line += ">\n";
+        (end > i + 1 || entry.first != entry.last ? ranges : chars).push_back(std::move(line));
+        i = end;
     }
+    const auto block = [&](const std::vector<std::string>& lines, const char* kind)
+    {
+        for (size_t start = 0; start < lines.size(); start += kEntriesPerBlock)
+        {
+            const size_t end = std::min(lines.size(), start + kEntriesPerBlock);
+            text += std::to_string(end - start) + " begin" + kind + "\n";
+            for (size_t i = start; i < end; ++i)
+                text += lines[i];
+            text += std::string("end") + kind + "\n";
+        }
+    };
+    block(chars, "bfchar");
+    block(ranges, "bfrange");
     text += "endcmap\n"
             "CMapName currentdict /CMap defineresource pop\n"
             "end\n"

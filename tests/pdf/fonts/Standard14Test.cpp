@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace PDFExport;
 
@@ -210,7 +212,7 @@ TEST(ToUnicodeCMap, TextIsExactForASmallMap)
                     "/CIDSystemInfo 3 dict dup begin\n/Registry (Adobe) def\n/Ordering (UCS) def\n"
                     "/Supplement 0 def\nend def\n/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
                     "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n"
-                    "3 beginbfrange\n<20> <20> <0020>\n<41> <41> <0041>\n<80> <80> <00E9>\nendbfrange\n"
+                    "3 beginbfchar\n<20> <0020>\n<41> <0041>\n<80> <00E9>\nendbfchar\n"
                     "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend ");
     EXPECT_EQ(cmap.GetUsedCharset(), 0);
 }
@@ -224,22 +226,57 @@ TEST(ToUnicodeCMap, TwoByteCodesAndTextsOutsideTheBmp)
     std::string text;
     ASSERT_EQ(cmap.WriteCMapText(text), 1);
     EXPECT_NE(text.find("<0000> <FFFF>\n"), std::string::npos);
-    EXPECT_NE(text.find("2 beginbfrange\n<0416> <0416> <0416>\n<D800> <D800> <D800DF00>\nendbfrange\n"),
-              std::string::npos);
+    EXPECT_NE(text.find("2 beginbfchar\n<0416> <0416>\n<D800> <D800DF00>\nendbfchar\n"), std::string::npos);
+}
+
+TEST(ToUnicodeCMap, RunsOfCodesAndTextsThatCountUpTogetherAreRanges)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<uint32_t, char16_t>> mappings;
+        std::string expected;
+    } cases[] = {
+        {"a run",
+         {{0x0041, u'A'}, {0x0042, u'B'}, {0x0043, u'C'}},
+         "1 beginbfrange\n<0041> <0043> <0041>\nendbfrange\n"},
+        {"a text that jumps ends it",
+         {{0x0041, u'A'}, {0x0042, u'B'}, {0x0043, u'X'}},
+         "1 beginbfchar\n<0043> <0058>\nendbfchar\n1 beginbfrange\n<0041> <0042> <0041>\nendbfrange\n"},
+        {"so does a code's last byte",
+         {{0x00FE, 0x4E00}, {0x00FF, 0x4E01}, {0x0100, 0x4E02}, {0x0101, 0x4E03}},
+         "2 beginbfrange\n<00FE> <00FF> <4E00>\n<0100> <0101> <4E02>\nendbfrange\n"},
+        {"and a text's last byte",
+         {{0xE000, 0x00FE}, {0xE001, 0x00FF}, {0xE002, 0x0100}},
+         "1 beginbfchar\n<E002> <0100>\nendbfchar\n1 beginbfrange\n<E000> <E001> <00FE>\nendbfrange\n"},
+    };
+    for (const Case& c : cases)
+    {
+        CPdfToUnicodeCMap cmap;
+        cmap.AddCodespaceRange({{0x00, 0xFF}, {0x00, 0xFF}});
+        for (const auto& [code, unit] : c.mappings)
+            cmap.AddMapping(code, code, std::u16string(1, unit), false);
+        std::string text;
+        ASSERT_EQ(cmap.WriteCMapText(text), 1) << c.what;
+        const size_t from = text.find("endcodespacerange\n") + std::strlen("endcodespacerange\n");
+        EXPECT_EQ(text.substr(from, text.find("endcmap\n") - from), c.expected) << c.what;
+    }
 }
 
 TEST(ToUnicodeCMap, BlocksHoldAtMostOneHundredEntries)
 {
     CPdfToUnicodeCMap cmap;
     cmap.AddCodespaceRange({{0x00, 0xFF}});
+    // Texts two apart: every code is a single one.
     for (uint32_t code = 0; code < 250; ++code)
-        cmap.AddMapping(code, code, std::u16string(1, static_cast<char16_t>(0x400 + code)), false);
+        cmap.AddMapping(code, code, std::u16string(1, static_cast<char16_t>(0x400 + 2 * code)), false);
     std::string text;
     ASSERT_EQ(cmap.WriteCMapText(text), 1);
-    EXPECT_NE(text.find("100 beginbfrange\n<00> <00> <0400>\n"), std::string::npos);
-    EXPECT_NE(text.find("endbfrange\n100 beginbfrange\n<64> <64> <0464>\n"), std::string::npos);
-    EXPECT_NE(text.find("endbfrange\n50 beginbfrange\n<C8> <C8> <04C8>\n"), std::string::npos);
-    EXPECT_EQ(text.find("250 beginbfrange"), std::string::npos);
+    EXPECT_NE(text.find("100 beginbfchar\n<00> <0400>\n"), std::string::npos);
+    EXPECT_NE(text.find("endbfchar\n100 beginbfchar\n<64> <04C8>\n"), std::string::npos);
+    EXPECT_NE(text.find("endbfchar\n50 beginbfchar\n<C8> <0590>\n"), std::string::npos);
+    EXPECT_EQ(text.find("250 beginbfchar"), std::string::npos);
+    EXPECT_EQ(text.find("bfrange"), std::string::npos);
 }
 
 TEST(ToUnicodeCMap, NothingIsWrittenWithoutEntriesOrOutsideTheCodespace)
