@@ -51,7 +51,11 @@ void WriteLiteralBytes(std::string& out, const uint8_t* bytes, size_t count)
 // width leaves it to where the layout puts it, in thousandths of the font size; pending
 // carries the move after the last glyph into the next run. Only moves along the line are
 // written: readers take a glyph raised or lowered from the baseline for a line of its own
-// and lose it from the text, so marks keep the height their font gives them.
+// and lose it from the text, so marks keep the height their font gives them. A move under
+// kSmallestMove (the rounding of a width to whole thousandths) is not written but carried
+// on until the moves add up to one, so that glyphs share their strings.
+constexpr double kSmallestMove = 0.5;
+
 void WriteRunGlyphs(std::string& out, const PdfTextRun& run, double& pending)
 {
     out += '[';
@@ -59,15 +63,18 @@ void WriteRunGlyphs(std::string& out, const PdfTextRun& run, double& pending)
     {
         const PdfLaidOutGlyph& glyph = run.glyphs[i];
         pending -= glyph.xOffset;
-        const std::string move = FormatPdfNumber(pending);
-        if (move != "0")
+        if (std::fabs(pending) >= kSmallestMove)
+        {
+            const std::string move = FormatPdfNumber(pending);
             out += i ? ")" + move + "(" : move + "(";
+            pending = 0.0;
+        }
         else if (i == 0)
             out += '(';
         const uint8_t pair[2] = {static_cast<uint8_t>(glyph.code >> 8),
                                  static_cast<uint8_t>(glyph.code & 0xFF)};
         WriteLiteralBytes(out, pair, 2);
-        pending = glyph.xOffset + glyph.width - glyph.advance;
+        pending += glyph.xOffset + glyph.width - glyph.advance;
     }
     out += ")]TJ\n";
 }

@@ -18,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 
 using namespace PDFExport;
 using PdfTestTools::RunTool;
@@ -300,6 +302,28 @@ TEST(FontLinking, KerningIsWrittenAsMovesBetweenGlyphs)
                   "BT\n/F1 1 Tf\n12 0 4.104 12 10 20 Tm\n0 G\n2 Tr\n0.24 w\n[(\0A)74.227(\0V)]TJ\nET\n"s),
               std::string::npos)
         << d.Content();
+}
+
+TEST(FontLinking, MovesUnderHalfAThousandthAreCarriedNotWritten)
+{
+    using namespace std::string_literals;
+    // DejaVu Sans has 2048 units an em: its advances are whole thousandths only now and then.
+    Document d;
+    const std::string dejavu = d.AddFont(Request(L"DejaVu Sans"));
+    ASSERT_EQ(d.Show(dejavu, u"minimum"), 1);
+    // The widths' roundings add up to one move in the word, the glyphs share one string.
+    EXPECT_EQ(d.Content(),
+              "100 Tz\nBT\n/F1 12 Tf\n1 0 0 1 72 720 Tm\n[(\0m\0i\0n\0i\0m\0u)0.516(\0m)]TJ\nET\n"s);
+    double y = 700;
+    for (const ScriptText& line : kScripts)
+        ASSERT_EQ(d.Show(dejavu, line.text.c_str(), y -= 20), 1) << line.script;
+    const std::string content = d.Content();
+    const std::regex move(R"(\)(-?[0-9.]+)\()");
+    size_t moves = 0;
+    for (auto it = std::sregex_iterator(content.begin(), content.end(), move); it != std::sregex_iterator();
+         ++it, ++moves)
+        EXPECT_GE(std::fabs(std::stod((*it)[1])), 0.5) << (*it)[0];
+    EXPECT_GT(moves, 0u);
 }
 
 TEST(FontLinking, CharacterNoFontHasIsTheMissingGlyphBoxAndReported)
