@@ -386,6 +386,7 @@ CPdfObject* MakeImageStreamObject(CPdfPageResource* resources, double width, dou
         parameters->SetItem("Columns", &columns);
         parameters->SetItem("Rows", &rows);
     }
+    DropEmptyDecodeParms(*dictionary);
     dictionary->SetItemPtr("Length", new CPdfNumericObject(0));
 
     CPdfObject* object = existing ? existing : table->AddObject();

@@ -247,7 +247,8 @@ TEST(PdfImage, AutomaticFilterChoice)
     CPdfImageExp* jpeg = doc.AddImage(&photo);
     ASSERT_NE(jpeg, nullptr);
     EXPECT_EQ(Entry(jpeg, "Filter"), "[/DCTDecode ]");
-    EXPECT_EQ(Entry(jpeg, "DecodeParms"), "[null ]");
+    // Parameters that would all be null are left out: pikepdf cannot decode [null].
+    EXPECT_EQ(Entry(jpeg, "DecodeParms"), "");
     EXPECT_EQ(Entry(jpeg, "ColorSpace"), "/DeviceRGB");
     EXPECT_EQ(StreamOf(jpeg)->GetData().substr(0, 2), "\xFF\xD8");
     EXPECT_EQ(doc.GetOptions()->GetColorImageQuality(), 75);
@@ -509,7 +510,7 @@ TEST(PdfImage, ImageCodecAloneReadsThePictureAsItsBitmapWouldGive)
             CPdfImageExp* image = doc.AddImage(&picture);
             ASSERT_NE(image, nullptr) << what;
             EXPECT_EQ(Entry(image, "Filter"), "[/" + std::string(codec) + " ]") << what;
-            EXPECT_EQ(Entry(image, "DecodeParms"), "[null ]") << what;
+            EXPECT_EQ(Entry(image, "DecodeParms"), "") << what;
             EXPECT_EQ(Entry(image, "ColorSpace"), c.gray ? "/DeviceGray" : "/DeviceRGB") << what;
 
             auto* encoder = dynamic_cast<PDFEncoders::CJpegEncode*>(GetEncoderByName(codec));
