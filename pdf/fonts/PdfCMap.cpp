@@ -99,13 +99,11 @@ int CPdfToUnicodeCMap::WriteCMapText(std::string& out) const
     }
     text += "endcodespacerange\n";
 
-    // Single codes go into bfchar, runs of codes whose texts count up with them into bfrange:
-    // readers garble a one-code range (Ghostscript) and some take a range that carries past
-    // a code's or a text's last byte the wrong way, so a run ends there.
+    // Every code its own bfchar line: Ghostscript garbles one-code ranges and ranges whose
+    // texts lie above U+00FF, so only an entry that is a range itself goes into bfrange.
     std::vector<std::string> chars, ranges;
-    for (size_t i = 0; i < m_entries.size();)
+    for (const Entry& entry : m_entries)
     {
-        const Entry& entry = m_entries[i];
         auto holder = std::find_if(m_ranges.begin(), m_ranges.end(),
                                    [&](const CMapCodespaceRange& range)
                                    {
@@ -116,24 +114,13 @@ int CPdfToUnicodeCMap::WriteCMapText(std::string& out) const
         if (holder == m_ranges.end())
             return 0;
         const size_t bytes = holder->size();
-        size_t end = i + 1;
-        if (entry.first == entry.last && entry.text.size() == 1)
-            while (end < m_entries.size())
-            {
-                const Entry& previous = m_entries[end - 1];
-                const Entry& next = m_entries[end];
-                if (next.first != next.last || next.first != previous.last + 1 || next.text.size() != 1 ||
-                    next.text[0] != previous.text[0] + 1 || (previous.last & 0xFF) == 0xFF ||
-                    (previous.text[0] & 0xFF) == 0xFF)
-                    break;
-                ++end;
-            }
+        const bool range = entry.first != entry.last;
         std::string line;
         PutHex(line, entry.first, bytes);
         line += ' ';
-        if (end > i + 1 || entry.first != entry.last)
+        if (range)
         {
-            PutHex(line, m_entries[end - 1].last, bytes);
+            PutHex(line, entry.last, bytes);
             line += ' ';
         }
         line += '<';
@@ -142,8 +129,7 @@ int CPdfToUnicodeCMap::WriteCMapText(std::string& out) const
             for (int shift = 12; shift >= 0; shift -= 4)
                 line += digits[(unit >> shift) & 15];
         line += ">\n";
-        (end > i + 1 || entry.first != entry.last ? ranges : chars).push_back(std::move(line));
-        i = end;
+        (range ? ranges : chars).push_back(std::move(line));
     }
     const auto block = [&](const std::vector<std::string>& lines, const char* kind)
     {

@@ -229,45 +229,27 @@ TEST(ToUnicodeCMap, TwoByteCodesAndTextsOutsideTheBmp)
     EXPECT_NE(text.find("2 beginbfchar\n<0416> <0416>\n<D800> <D800DF00>\nendbfchar\n"), std::string::npos);
 }
 
-TEST(ToUnicodeCMap, RunsOfCodesAndTextsThatCountUpTogetherAreRanges)
+TEST(ToUnicodeCMap, CodesThatCountUpWithTheirTextsStayOneLineEach)
 {
-    struct Case
-    {
-        const char* what;
-        std::vector<std::pair<uint32_t, char16_t>> mappings;
-        std::string expected;
-    } cases[] = {
-        {"a run",
-         {{0x0041, u'A'}, {0x0042, u'B'}, {0x0043, u'C'}},
-         "1 beginbfrange\n<0041> <0043> <0041>\nendbfrange\n"},
-        {"a text that jumps ends it",
-         {{0x0041, u'A'}, {0x0042, u'B'}, {0x0043, u'X'}},
-         "1 beginbfchar\n<0043> <0058>\nendbfchar\n1 beginbfrange\n<0041> <0042> <0041>\nendbfrange\n"},
-        {"so does a code's last byte",
-         {{0x00FE, 0x4E00}, {0x00FF, 0x4E01}, {0x0100, 0x4E02}, {0x0101, 0x4E03}},
-         "2 beginbfrange\n<00FE> <00FF> <4E00>\n<0100> <0101> <4E02>\nendbfrange\n"},
-        {"and a text's last byte",
-         {{0xE000, 0x00FE}, {0xE001, 0x00FF}, {0xE002, 0x0100}},
-         "1 beginbfchar\n<E002> <0100>\nendbfchar\n1 beginbfrange\n<E000> <E001> <00FE>\nendbfrange\n"},
-    };
-    for (const Case& c : cases)
-    {
-        CPdfToUnicodeCMap cmap;
-        cmap.AddCodespaceRange({{0x00, 0xFF}, {0x00, 0xFF}});
-        for (const auto& [code, unit] : c.mappings)
-            cmap.AddMapping(code, code, std::u16string(1, unit), false);
-        std::string text;
-        ASSERT_EQ(cmap.WriteCMapText(text), 1) << c.what;
-        const size_t from = text.find("endcodespacerange\n") + std::strlen("endcodespacerange\n");
-        EXPECT_EQ(text.substr(from, text.find("endcmap\n") - from), c.expected) << c.what;
-    }
+    // Ghostscript reads a bfrange of Cyrillic or CJK texts wrong: consecutive codes are not
+    // merged into one.
+    CPdfToUnicodeCMap cmap;
+    cmap.AddCodespaceRange({{0x00, 0xFF}, {0x00, 0xFF}});
+    for (uint32_t code : {0x0441, 0x0442, 0x0443})
+        cmap.AddMapping(code, code, std::u16string(1, static_cast<char16_t>(code)), false);
+    cmap.AddMapping(0x0100, 0x0102, u"\u4E00", false);
+    std::string text;
+    ASSERT_EQ(cmap.WriteCMapText(text), 1);
+    const size_t from = text.find("endcodespacerange\n") + std::strlen("endcodespacerange\n");
+    EXPECT_EQ(text.substr(from, text.find("endcmap\n") - from),
+              "3 beginbfchar\n<0441> <0441>\n<0442> <0442>\n<0443> <0443>\nendbfchar\n"
+              "1 beginbfrange\n<0100> <0102> <4E00>\nendbfrange\n");
 }
 
 TEST(ToUnicodeCMap, BlocksHoldAtMostOneHundredEntries)
 {
     CPdfToUnicodeCMap cmap;
     cmap.AddCodespaceRange({{0x00, 0xFF}});
-    // Texts two apart: every code is a single one.
     for (uint32_t code = 0; code < 250; ++code)
         cmap.AddMapping(code, code, std::u16string(1, static_cast<char16_t>(0x400 + 2 * code)), false);
     std::string text;

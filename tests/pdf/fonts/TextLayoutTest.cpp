@@ -257,6 +257,139 @@ TEST(FontLinking, EveryScriptIsDrawnWithGlyphsAndReadBackAsWritten)
             folder.Path());
 }
 
+// Lines whose glyphs are not one per character: marks over letters, reordered and split
+// vowel signs, conjuncts, a Latin ligature.
+const ScriptText kClusterScripts[] = {
+    {"Hebrew with points", u"שָׁלוֹם עֲלֵיכֶם"},
+    {"Devanagari", u"नमस्ते किताब हिन्दी"},
+    {"Thai", u"สวัสดีครับ น้ำ ที่นี่"},
+    {"Latin ligatures", u"office affluent flying"}, // last: the one Ghostscript reads
+};
+
+// The characters of text that are not blanks, sorted: what a reader must give back of a
+// line whatever order it puts right-to-left text in.
+std::u32string Letters(std::u32string text)
+{
+    std::erase(text, U' ');
+    std::sort(text.begin(), text.end());
+    return text;
+}
+
+std::u32string Utf32FromUtf8(const std::string& text)
+{
+    std::u32string out;
+    for (size_t i = 0; i < text.size();)
+    {
+        const uint8_t b = uint8_t(text[i]);
+        const int more = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        char32_t ch = more == 0 ? b : b & (0x3F >> more);
+        for (int k = 1; k <= more && i + k < text.size(); ++k)
+            ch = ch << 6 | (uint8_t(text[i + k]) & 0x3F);
+        out += ch;
+        i += more + 1;
+    }
+    return out;
+}
+
+TEST(FontLinking, EveryReaderReadsEveryScriptBack)
+{
+    TempFolder folder;
+    const std::string path = folder / "readers.pdf";
+    Document d;
+    const std::string arial = d.AddFont(Request(L"Arial"));
+    ASSERT_FALSE(arial.empty());
+    std::vector<ScriptText> lines(std::begin(kScripts), std::end(kScripts));
+    lines.insert(lines.end(), std::begin(kClusterScripts), std::end(kClusterScripts));
+    // DejaVu Sans has the Latin ligatures.
+    const std::string dejavu = d.AddFont(Request(L"DejaVu Sans"));
+    double y = 780;
+    for (const ScriptText& line : lines)
+        ASSERT_EQ(d.Show(&line == &lines.back() ? dejavu : arial, line.text.c_str(), y -= 30), 1)
+            << line.script;
+    ASSERT_TRUE(d.Save(path));
+    EXPECT_TRUE(d.doc.GetCharsWithoutFont().empty());
+
+    // Every code has its text, and none is a surrogate's or a character's code not its own.
+    std::set<std::u16string> texts;
+    std::vector<CPdfType0Font*> fonts = AllFonts(d.Font(arial));
+    fonts.push_back(d.Font(dejavu));
+    for (CPdfType0Font* font : fonts)
+        for (const auto& [code, text] : font->GetDescendant()->GetCIDTexts())
+        {
+            EXPECT_FALSE(text.empty()) << FontName(font) << " " << code;
+            EXPECT_FALSE(code >= 0xD800 && code <= 0xDFFF) << FontName(font) << " " << code;
+            texts.insert(text);
+        }
+    // The ffi ligature reads as its one presentation form, and as its letters where readers
+    // take /ActualText.
+    EXPECT_TRUE(texts.count(u"\uFB03"));
+    EXPECT_NE(d.Content().find("/Span<</ActualText<FEFF006600660069>>>BDC\n["), std::string::npos);
+
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> command;
+    } readers[] = {
+        {"pdftotext", {"pdftotext", path, "-"}},
+        {"mutool", {"mutool", "draw", "-q", "-N", "-F", "txt", path}},
+        {"gs", {"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite", "-sOutputFile=-", path}},
+    };
+    for (const auto& reader : readers)
+    {
+        const auto result = RunTool(reader.command, folder.Path());
+        ASSERT_EQ(result.status, 0) << reader.name << result.err;
+        const std::u32string out = Utf32FromUtf8(result.out);
+        EXPECT_EQ(out.find(U'\uFFFD'), std::u32string::npos) << reader.name << "\n" << result.out;
+        EXPECT_EQ(out.find(U'\0'), std::u32string::npos) << reader.name << "\n" << result.out;
+        // Each line comes back on a line of its own: left-to-right ones as written, the
+        // others with all their letters (readers differ in the order they put them in).
+        // others with all their letters (readers differ in the order they put them in, and
+        // pdftotext puts the points of Hebrew on a line of their own). Joiners and the
+        // direction marks pdftotext adds are nothing to see.
+        // A ligature's presentation form is its letters.
+        static const char32_t* const kLigatures[] = {U"ff", U"fi", U"fl", U"ffi", U"ffl", U"\u017Ft", U"st"};
+        std::vector<std::u32string> outLines(1);
+        std::u32string letters;
+        for (char32_t ch : out)
+            if (ch == U'\n')
+                outLines.emplace_back();
+            else if (ch >= 0xFB00 && ch <= 0xFB06)
+            {
+                outLines.back() += kLigatures[ch - 0xFB00];
+                letters += kLigatures[ch - 0xFB00];
+            }
+            else if (ch != U'\r' && ch != U'\u200D' && !(ch >= 0x202A && ch <= 0x202E))
+            {
+                outLines.back() += ch;
+                letters += ch;
+            }
+        letters = Letters(letters);
+        for (const ScriptText& line : lines)
+        {
+            const std::u32string want = Utf32(line.text);
+            // Ghostscript cannot take a text outside the Basic Multilingual Plane from a
+            // ToUnicode map (cairo's files show the same), nor one of several characters
+            // for one glyph, which marks, conjuncts and split vowels need.
+            const bool clusters = std::any_of(std::begin(kClusterScripts), std::end(kClusterScripts) - 1,
+                                              [&](const ScriptText& c) { return c.text == line.text; });
+            if (reader.name == std::string("gs") &&
+                (clusters || std::any_of(want.begin(), want.end(), [](char32_t ch) { return ch > 0xFFFF; })))
+                continue;
+            bool found = false;
+            if (GetBidiLevels(want)[0] & 1)
+            {
+                const std::u32string wanted = Letters(want);
+                found = std::includes(letters.begin(), letters.end(), wanted.begin(), wanted.end());
+            }
+            else
+                found = std::any_of(outLines.begin(), outLines.end(),
+                                    [&](const std::u32string& got)
+                                    { return got.find(want) != std::u32string::npos; });
+            EXPECT_TRUE(found) << reader.name << ": " << line.script << "\n" << result.out;
+        }
+    }
+}
+
 TEST(FontLinking, RightToLeftTextIsWrittenInVisualOrderAndJoined)
 {
     Document d;
