@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 using namespace PDFExport;
@@ -275,6 +276,17 @@ std::u32string Letters(std::u32string text)
     return text;
 }
 
+std::u16string Utf16FromUtf32(const std::u32string& text)
+{
+    std::u16string out;
+    for (char32_t ch : text)
+        if (ch > 0xFFFF)
+            out += {char16_t(0xD800 + ((ch - 0x10000) >> 10)), char16_t(0xDC00 + ((ch - 0x10000) & 0x3FF))};
+        else
+            out += char16_t(ch);
+    return out;
+}
+
 std::u32string Utf32FromUtf8(const std::string& text)
 {
     std::u32string out;
@@ -388,6 +400,63 @@ TEST(FontLinking, EveryReaderReadsEveryScriptBack)
             EXPECT_TRUE(found) << reader.name << ": " << line.script << "\n" << result.out;
         }
     }
+}
+
+TEST(FontLinking, TwoThousandSymbolsOutsideTheBmpAreAllDrawnAndReadBack)
+{
+    // More characters outside the Basic Multilingual Plane than one font had codes for.
+    std::ifstream file(SnapTestFonts::kLinkingFontFiles[4], std::ios::binary);
+    const std::vector<uint8_t> symbola((std::istreambuf_iterator<char>(file)),
+                                       std::istreambuf_iterator<char>());
+    ASSERT_FALSE(symbola.empty());
+    CTextShaper shaper(symbola.data(), symbola.size());
+    std::u32string symbols;
+    for (char32_t ch = 0x1D400; ch < 0x20000 && symbols.size() < 2100; ++ch)
+        if (shaper.GetGlyph(ch) && !ContinuesCluster(ch) && !IsDefaultIgnorable(ch))
+            symbols += ch;
+    ASSERT_EQ(symbols.size(), 2100u);
+
+    TempFolder folder;
+    const std::string path = folder / "symbols.pdf";
+    Document d;
+    const std::string arial = d.AddFont(Request(L"Arial"));
+    ASSERT_FALSE(arial.empty());
+    // Blank-separated, so that readers give one symbol a word.
+    std::vector<std::u16string> lines;
+    for (size_t i = 0; i < symbols.size(); i += 30)
+    {
+        std::u32string line;
+        for (size_t k = i; k < std::min(symbols.size(), i + 30); ++k)
+            line += std::u32string{symbols[k], U' '};
+        lines.push_back(Utf16FromUtf32(line));
+    }
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        if (i % 60 == 0 && i > 0)
+            d.page = d.doc.AddPage();
+        ASSERT_EQ(d.Show(arial, lines[i].c_str(), 800 - 12.0 * (i % 60), 20), 1) << "line " << i;
+    }
+    ASSERT_TRUE(d.Save(path));
+    EXPECT_TRUE(d.doc.GetCharsWithoutFont().empty());
+
+    std::u32string shown;
+    for (CPdfType0Font* font : AllFonts(d.Font(arial)))
+        if (!font->GetDescendant()->GetUsedWidths().empty()) // Arial itself drew nothing
+            shown += CharactersWithOutlines(d.doc, font);
+    const std::set<char32_t> drawn(shown.begin(), shown.end());
+    size_t missing = 0;
+    for (char32_t ch : symbols)
+        missing += drawn.count(ch) ? 0 : 1;
+    EXPECT_EQ(missing, 0u) << "of " << symbols.size();
+
+    const auto text = RunTool({"pdftotext", path, "-"}, folder.Path());
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::u32string read = Utf32FromUtf8(text.out);
+    const std::set<char32_t> back(read.begin(), read.end());
+    size_t unread = 0;
+    for (char32_t ch : symbols)
+        unread += back.count(ch) ? 0 : 1;
+    EXPECT_EQ(unread, 0u) << "of " << symbols.size();
 }
 
 TEST(FontLinking, RightToLeftTextIsWrittenInVisualOrderAndJoined)
