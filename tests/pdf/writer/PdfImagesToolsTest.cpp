@@ -190,6 +190,8 @@ TEST(PdfImagesTools, ScreenshotsBecomePagesWithTheChosenEncodings)
         {"screenshot-palette.png", {"index", "1", "8", "image"}, true},
         {"screenshot-gray.png", {"index", "1", "8", "image"}, true},
         {"text-two-colour.png", {"index", "1", "1", "ccitt"}, true},
+        // A black-and-white picture takes the monochrome way as well.
+        {"text-black-white.png", {"index", "1", "1", "ccitt"}, true},
         {"photo-colour.png", {"rgb", "3", "8", "jpeg"}, false},
         {"photo-gray.png", {"gray", "1", "8", "jpeg"}, false},
     };
