@@ -459,6 +459,21 @@ TEST(FontLinking, TwoThousandSymbolsOutsideTheBmpAreAllDrawnAndReadBack)
     EXPECT_EQ(unread, 0u) << "of " << symbols.size();
 }
 
+TEST(FontLinking, AFontWithNoCodeLeftDrawsTheBoxAndNamesTheCharacter)
+{
+    Document d;
+    const std::string dejavu = d.AddFont(Request(L"DejaVu Sans"));
+    CPdfCIDType2Font* cid = d.Font(dejavu)->GetDescendant();
+    for (uint32_t ch = 0x20000; cid->AddUsedChar(ch, nullptr, 0); ++ch)
+    {
+    }
+    // Every code is taken, "A"'s own too: the box stands for it, and it is named as a
+    // character no font has, as the missing-font case is.
+    ASSERT_EQ(d.Show(dejavu, u"A"), 1);
+    EXPECT_NE(d.Content().find(std::string("[(\0\0)]TJ", 8)), std::string::npos) << d.Content();
+    EXPECT_EQ(d.doc.GetCharsWithoutFont(), (std::set<uint32_t>{'A'}));
+}
+
 TEST(FontLinking, RightToLeftTextIsWrittenInVisualOrderAndJoined)
 {
     Document d;
