@@ -98,34 +98,52 @@ int CPdfToUnicodeCMap::WriteCMapText(std::string& out) const
         text += '\n';
     }
     text += "endcodespacerange\n";
-    for (size_t start = 0; start < m_entries.size(); start += kEntriesPerBlock)
+
+    // Every code its own bfchar line: Ghostscript garbles one-code ranges and ranges whose
+    // texts lie above U+00FF, so only an entry that is a range itself goes into bfrange.
+    std::vector<std::string> chars, ranges;
+    for (const Entry& entry : m_entries)
     {
-        const size_t end = std::min(m_entries.size(), start + kEntriesPerBlock);
-        text += std::to_string(end - start) + " beginbfrange\n";
-        for (size_t i = start; i < end; ++i)
+        auto holder = std::find_if(m_ranges.begin(), m_ranges.end(),
+                                   [&](const CMapCodespaceRange& range)
+                                   {
+                                       uint32_t low, high;
+                                       Bounds(range, low, high);
+                                       return low <= entry.first && entry.last <= high;
+                                   });
+        if (holder == m_ranges.end())
+            return 0;
+        const size_t bytes = holder->size();
+        const bool range = entry.first != entry.last;
+        std::string line;
+        PutHex(line, entry.first, bytes);
+        line += ' ';
+        if (range)
         {
-            const Entry& entry = m_entries[i];
-            auto holder = std::find_if(m_ranges.begin(), m_ranges.end(),
-                                       [&](const CMapCodespaceRange& range)
-                                       {
-                                           uint32_t low, high;
-                                           Bounds(range, low, high);
-                                           return low <= entry.first && entry.last <= high;
-                                       });
-            if (holder == m_ranges.end())
-                return 0;
-            PutHex(text, entry.first, holder->size());
-            text += ' ';
-            PutHex(text, entry.last, holder->size());
-            text += " <";
-            static const char digits[] = "0123456789ABCDEF";
-            for (char16_t unit : entry.text)
-                for (int shift = 12; shift >= 0; shift -= 4)
-                    text += digits[(unit >> shift) & 15];
-            text += ">\n";
+            PutHex(line, entry.last, bytes);
+            line += ' ';
         }
-        text += "endbfrange\n";
+        line += '<';
+        static const char digits[] = "0123456789ABCDEF";
+        for (char16_t unit : entry.text)
+            for (int shift = 12; shift >= 0; shift -= 4)
+                line += digits[(unit >> shift) & 15];
+        line += ">\n";
+        (range ? ranges : chars).push_back(std::move(line));
     }
+    const auto block = [&](const std::vector<std::string>& lines, const char* kind)
+    {
+        for (size_t start = 0; start < lines.size(); start += kEntriesPerBlock)
+        {
+            const size_t end = std::min(lines.size(), start + kEntriesPerBlock);
+            text += std::to_string(end - start) + " begin" + kind + "\n";
+            for (size_t i = start; i < end; ++i)
+                text += lines[i];
+            text += std::string("end") + kind + "\n";
+        }
+    };
+    block(chars, "bfchar");
+    block(ranges, "bfrange");
     text += "endcmap\n"
             "CMapName currentdict /CMap defineresource pop\n"
             "end\n"

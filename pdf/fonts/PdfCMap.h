@@ -8,10 +8,10 @@
 //
 // The text: fixed header lines (the CIDSystemInfo Adobe-UCS-0, CMapName
 // /Adobe-Identity-UCS, CMapType 2), the codespace ranges in order of their first low byte,
-// then the entries in bfrange blocks of at most 100 entries each (readers limit a block to
-// 100), each entry "<first> <last> <text>" with the code in as many hex bytes as its
-// range has and the text's UTF-16 units, upper-case hex; lines end with LF and the text
-// with "end " and no LF.
+// then the entries of one code in bfchar blocks ("<code> <text>") and those of several
+// in bfrange blocks ("<first> <last> <text of first>"), at most 100 lines a block (readers
+// limit a block to 100); codes in as many hex bytes as their range has, texts as their
+// UTF-16 units, upper-case hex; lines end with LF and the text with "end " and no LF.
 // Ownership: the font owns its CMap; Clone's result belongs to the caller. Threads: the
 // font's. Nothing is thrown except std::bad_alloc.
 #pragma once

@@ -19,9 +19,9 @@
 //   six-letter "ABCDEF+" tag in its names), Identity-H two-byte codes, "W" widths, a
 //   CIDToGIDMap stream and a ToUnicode CMap stream. The code of a character of the Basic
 //   Multilingual Plane is its UTF-16 unit; a character outside it, and a shaped glyph
-//   that is not a character's own (a ligature, a joined form), gets a code from the
-//   surrogate range D800..DFFF (never a character's code), in order of first use; the
-//   ToUnicode map gives such a glyph its characters in logical order. Text drawn with
+//   that is not a character's own (a ligature, a joined form), gets a spare code (the
+//   Private Use Area first, then the surrogate range, then codes no character took), in
+//   order of first use; the ToUnicode map gives every code its text. Text drawn with
 //   one is laid out (LayoutText): characters it lacks go to fonts it links to, which are
 //   fonts of the document too; a composite font that ends up drawing nothing leaves the
 //   document when fonts are prepared, so no unused program is embedded.
@@ -177,8 +177,9 @@ public:
 
     void GetCharWidth(uint32_t cid, double& width) override;
     int CanEncodeText(const char16_t* text, size_t length, int& reason) override;
-    // ch is a code point (any plane); code (may be null) receives its CID. 0 for a lone
-    // surrogate or when the codes for characters outside the BMP are used up.
+    // ch is a code point (any plane); code (may be null) receives its CID: ch itself in the
+    // Basic Multilingual Plane unless that code is taken, else a spare one. 0 for a lone
+    // surrogate or when no code is left.
     int AddUsedChar(uint32_t ch, int32_t* code, int) override;
     bool GetUnicodeCharWidth(uint32_t ch, double& width) override;
     bool GetCodeWidth(uint32_t cid, double& width) override;
@@ -195,27 +196,33 @@ public:
     std::map<uint32_t, std::u16string> GetCIDTexts() const;
     // The subset tag ("ABCDEF+") of the font program written, or empty.
     const std::string& GetSubsetTag() const { return m_subsetTag; }
-    // Records a glyph of shaped text: text is what it stands for (its cluster's characters;
-    // empty for a further glyph of one cluster), width its advance in 1/1000 em, which
-    // becomes its code's width. A glyph that is text's one character as the font maps it
-    // gets that character's code, any other one (a ligature, a contextual form) a code of
-    // its own from the range D800..DFFF. 0 when that range is used up.
+    // Records a glyph of shaped text: text is what it stands for (not empty), width its
+    // advance in 1/1000 em, which becomes its code's width. A glyph that is text's one
+    // character as the font maps it gets that character's code, any other one (a ligature,
+    // a contextual form, a piece of a character) a spare code of its own (NextSpareCode).
+    // 0 when no code is left.
     int AddGlyph(uint32_t glyph, const std::u32string& text, int width, int32_t* code);
+    // Code 0, the font's missing-glyph box, which stands for no text; width is its width
+    // when it has none yet. -1 on failure.
+    int32_t AddBox(int width);
     // The shaper over the font's bytes, made on first use; null without font data.
     CTextShaper* GetShaper();
 
 private:
-    // The next free code of the range D800..DFFF, 0 when there is none.
-    uint32_t NextPrivateCid() const;
+    // The next code no character or glyph has: U+E000..F8FF, then D800..DFFF, then the
+    // codes from FFFD down that the document's characters left; 0 when there is none.
+    uint32_t NextSpareCode();
     // The information object as the FreeType-backed one that knows code points outside the
     // Basic Multilingual Plane, or null.
     CPdfFreeTypedFontInfo* FreeTypedInfo() const;
 
     std::map<uint32_t, uint32_t> m_cidGlyphs;
-    std::map<uint32_t, uint32_t> m_supplementary; // CID to code point, CIDs from 0xD800
-    std::map<uint32_t, uint32_t> m_supplementaryCids;
-    std::map<uint32_t, std::u16string> m_glyphTexts; // CID of a glyph of its own to its text
+    // The text of each code that is not its character's own value, and the characters that
+    // got one.
+    std::map<uint32_t, std::u16string> m_codeTexts;
+    std::map<uint32_t, uint32_t> m_charCodes;
     std::map<std::pair<uint32_t, std::u32string>, uint32_t> m_glyphCids;
+    uint32_t m_spareCursor = 0;
     std::unique_ptr<CTextShaper> m_shaper;
     std::string m_subsetTag;
 };

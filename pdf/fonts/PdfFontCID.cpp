@@ -14,8 +14,24 @@ using namespace detail;
 
 namespace
 {
-constexpr uint32_t kFirstSupplementaryCid = 0xD800;
-constexpr uint32_t kLastSupplementaryCid = 0xDFFF;
+// Codes for what has no code of its own: the Private Use Area first, which no reader takes
+// for anything; then the surrogate codes, which are no character's; then, from the top
+// down, the codes no character of the document has taken (a character that comes later
+// and finds its code taken gets one of these too).
+constexpr uint32_t kPrivateFirst = 0xE000, kPrivateCount = 0xF8FF - 0xE000 + 1;
+constexpr uint32_t kSurrogateFirst = 0xD800, kSurrogateCount = 0xDFFF - 0xD800 + 1;
+constexpr uint32_t kHighestSpare = 0xFFFD;
+
+uint32_t SpareCode(uint32_t position)
+{
+    if (position < kPrivateCount)
+        return kPrivateFirst + position;
+    position -= kPrivateCount;
+    if (position < kSurrogateCount)
+        return kSurrogateFirst + position;
+    position -= kSurrogateCount;
+    return position < kHighestSpare ? kHighestSpare - position : 0;
+}
 
 std::u16string Utf16Of(uint32_t ch)
 {
@@ -39,18 +55,17 @@ int CPdfCIDType2Font::AddUsedChar(uint32_t ch, int32_t* code, int)
         if (IsSurrogate(ch) || ch > 0x10FFFF)
             return 0;
         uint32_t cid = ch;
-        if (ch > 0xFFFF)
+        if (auto it = m_charCodes.find(ch); it != m_charCodes.end())
+            cid = it->second;
+        else if (ch > 0xFFFF || m_codeTexts.count(ch))
         {
-            if (auto it = m_supplementaryCids.find(ch); it != m_supplementaryCids.end())
-                cid = it->second;
-            else
-            {
-                cid = NextPrivateCid();
-                if (!cid)
-                    return 0;
-                m_supplementary[cid] = ch;
-                m_supplementaryCids[ch] = cid;
-            }
+            // Outside the Basic Multilingual Plane, or its own code already stands for
+            // something else.
+            cid = NextSpareCode();
+            if (!cid)
+                return 0;
+            m_codeTexts[cid] = Utf16Of(ch);
+            m_charCodes[ch] = cid;
         }
         if (!m_usedWidths.count(cid))
         {
@@ -80,11 +95,12 @@ CPdfFreeTypedFontInfo* CPdfCIDType2Font::FreeTypedInfo() const
     return dynamic_cast<CPdfFreeTypedFontInfo*>(m_fontInfo);
 }
 
-uint32_t CPdfCIDType2Font::NextPrivateCid() const
+uint32_t CPdfCIDType2Font::NextSpareCode()
 {
-    const uint32_t cid =
-        kFirstSupplementaryCid + static_cast<uint32_t>(m_supplementary.size() + m_glyphTexts.size());
-    return cid <= kLastSupplementaryCid ? cid : 0;
+    for (uint32_t code; (code = SpareCode(m_spareCursor)) != 0; ++m_spareCursor)
+        if (!m_usedWidths.count(code) && !m_codeTexts.count(code))
+            return code;
+    return 0;
 }
 
 int CPdfCIDType2Font::AddGlyph(uint32_t glyph, const std::u32string& text, int width, int32_t* code)
@@ -93,7 +109,7 @@ int CPdfCIDType2Font::AddGlyph(uint32_t glyph, const std::u32string& text, int w
         *code = -1;
     try
     {
-        if (!m_fontInfo)
+        if (!m_fontInfo || text.empty())
             return 0;
         uint32_t cid = 0;
         const uint32_t ch = text.size() == 1 ? text[0] : 0;
@@ -108,13 +124,13 @@ int CPdfCIDType2Font::AddGlyph(uint32_t glyph, const std::u32string& text, int w
             cid = it->second;
         else
         {
-            cid = NextPrivateCid();
+            cid = NextSpareCode();
             if (!cid)
                 return 0;
             std::u16string units;
             for (uint32_t c : text)
                 units += Utf16Of(c);
-            m_glyphTexts[cid] = units;
+            m_codeTexts[cid] = units;
             m_glyphCids[{glyph, text}] = cid;
             m_cidGlyphs[cid] = glyph;
         }
@@ -126,6 +142,20 @@ int CPdfCIDType2Font::AddGlyph(uint32_t glyph, const std::u32string& text, int w
     catch (...)
     {
         return 0;
+    }
+}
+
+int32_t CPdfCIDType2Font::AddBox(int width)
+{
+    try
+    {
+        m_usedWidths.try_emplace(0, width);
+        m_cidGlyphs[0] = 0;
+        return 0;
+    }
+    catch (...)
+    {
+        return -1;
     }
 }
 
@@ -213,15 +243,10 @@ std::map<uint32_t, std::u16string> CPdfCIDType2Font::GetCIDTexts() const
     std::map<uint32_t, std::u16string> texts;
     for (const auto& [cid, width] : m_usedWidths)
     {
-        if (auto own = m_glyphTexts.find(cid); own != m_glyphTexts.end())
-        {
-            // A further glyph of a cluster stands for no text of its own.
-            if (!own->second.empty())
-                texts[cid] = own->second;
+        if (cid == 0)
             continue;
-        }
-        auto it = m_supplementary.find(cid);
-        texts[cid] = Utf16Of(it != m_supplementary.end() ? it->second : cid);
+        auto own = m_codeTexts.find(cid);
+        texts[cid] = own != m_codeTexts.end() ? own->second : Utf16Of(cid);
     }
     return texts;
 }

@@ -21,6 +21,49 @@ bool IsBlank(uint32_t ch)
     return ch == ' ' || ch == 0xA0 || ch == 0x3000;
 }
 
+std::u16string Utf16(const std::u32string& text)
+{
+    std::u16string units;
+    for (char32_t ch : text)
+        if (ch > 0xFFFF)
+        {
+            units += static_cast<char16_t>(0xD800 + ((ch - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((ch - 0x10000) & 0x3FF));
+        }
+        else
+            units += static_cast<char16_t>(ch);
+    return units;
+}
+
+// The one character Unicode has for a Latin ligature's letters, or 0. Readers that cannot
+// map one glyph to several characters still read such a glyph right.
+char32_t PresentationForm(const std::u32string& letters)
+{
+    static const std::pair<const char32_t*, char32_t> forms[] = {
+        {U"ff", 0xFB00},  {U"fi", 0xFB01},      {U"fl", 0xFB02}, {U"ffi", 0xFB03},
+        {U"ffl", 0xFB04}, {U"\u017Ft", 0xFB05}, {U"st", 0xFB06}};
+    for (const auto& [text, form] : forms)
+        if (letters == text)
+            return form;
+    return 0;
+}
+
+// The texts of the glyphs of one cluster, in reading order: one character each, the last
+// glyph the rest; glyphs beyond the characters (pieces of one character) a zero width
+// joiner, so that every code reads as something and adds nothing visible.
+std::vector<std::u32string> GlyphTexts(const std::u32string& characters, size_t glyphs)
+{
+    std::vector<std::u32string> texts(glyphs);
+    for (size_t j = 0; j < glyphs; ++j)
+        if (j >= characters.size())
+            texts[j] = U"\u200D";
+        else if (j + 1 == glyphs)
+            texts[j] = characters.substr(j);
+        else
+            texts[j] = characters.substr(j, 1);
+    return texts;
+}
+
 // The code points of UTF-16 text; false for a lone surrogate.
 bool DecodeUtf16(std::u16string_view units, std::u32string& text)
 {
@@ -182,27 +225,64 @@ int CPdfType0Font::LayoutText(std::u16string_view units, std::vector<PdfTextRun>
             const double scale = 1000.0 / shaper->GetUnitsPerEm();
             const std::vector<ShapedGlyph> glyphs =
                 shaper->Shape(text, item.start, item.end - item.start, (item.level & 1) != 0);
-            std::set<uint32_t> clusters, given;
+            std::set<uint32_t> clusters;
             for (const ShapedGlyph& glyph : glyphs)
                 clusters.insert(glyph.cluster);
             if (runs.empty() || runs.back().font != item.font)
                 runs.push_back({item.font, {}});
-            for (const ShapedGlyph& glyph : glyphs)
+            const bool rightToLeft = (item.level & 1) != 0;
+            for (size_t first = 0; first < glyphs.size();)
             {
-                // A cluster's text goes with its first glyph: a ligature gives back all its
-                // characters, the further glyphs of one character nothing.
-                auto next = clusters.upper_bound(glyph.cluster);
+                // The glyphs of one cluster stand together; each gets text of its own (see
+                // GlyphTexts), which readers put together again.
+                size_t last = first + 1;
+                while (last < glyphs.size() && glyphs[last].cluster == glyphs[first].cluster)
+                    ++last;
+                auto next = clusters.upper_bound(glyphs[first].cluster);
                 const size_t end = next == clusters.end() ? item.end : *next;
-                std::u32string clusterText;
-                if (given.insert(glyph.cluster).second)
-                    clusterText = text.substr(glyph.cluster, end - glyph.cluster);
-                const int width = static_cast<int>(std::lround(shaper->GetAdvance(glyph.glyph) * scale));
-                int32_t code = -1;
-                if (!descendant->AddGlyph(glyph.glyph, clusterText, width, &code) || code < 0 ||
-                    code > 0xFFFF)
-                    return 0;
-                runs.back().glyphs.push_back(
-                    {static_cast<uint16_t>(code), width, glyph.xAdvance * scale, glyph.xOffset * scale});
+                const std::u32string clusterText =
+                    text.substr(glyphs[first].cluster, end - glyphs[first].cluster);
+                std::vector<std::u32string> texts = GlyphTexts(clusterText, last - first);
+                if (rightToLeft)
+                    std::reverse(texts.begin(), texts.end());
+                std::u16string actualText;
+                if (last - first == 1 && clusterText.size() > 1 &&
+                    glyphs[first].glyph != shaper->GetGlyph(clusterText[0]))
+                    if (const char32_t form = PresentationForm(clusterText))
+                    {
+                        texts[0] = std::u32string(1, form);
+                        actualText = Utf16(clusterText);
+                    }
+                if (last - first > clusterText.size())
+                    actualText = Utf16(clusterText);
+                for (size_t g = first; g < last; ++g)
+                {
+                    const ShapedGlyph& glyph = glyphs[g];
+                    const int width = static_cast<int>(std::lround(shaper->GetAdvance(glyph.glyph) * scale));
+                    int32_t code = -1;
+                    if (!descendant->AddGlyph(glyph.glyph, texts[g - first], width, &code) || code < 0 ||
+                        code > 0xFFFF)
+                    {
+                        // No code is left in the font: the missing-glyph box, named as a
+                        // character no font has.
+                        code = descendant->AddBox(width);
+                        item.font->m_withoutFont.insert(clusterText.begin(), clusterText.end());
+                        if (code < 0)
+                            return 0;
+                    }
+                    PdfLaidOutGlyph laidOut;
+                    laidOut.code = static_cast<uint16_t>(code);
+                    laidOut.width = width;
+                    laidOut.advance = glyph.xAdvance * scale;
+                    laidOut.xOffset = glyph.xOffset * scale;
+                    if (g == first && !actualText.empty())
+                    {
+                        laidOut.actualText = actualText;
+                        laidOut.actualTextGlyphs = static_cast<uint32_t>(last - first);
+                    }
+                    runs.back().glyphs.push_back(std::move(laidOut));
+                }
+                first = last;
             }
         }
         return 1;

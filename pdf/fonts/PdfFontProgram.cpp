@@ -32,10 +32,9 @@ int CPdfCIDType2Font::WriteFontFile(IPdfObjectDataBase* table, const IPdfExportO
         map.clear();
         for (uint32_t code : used)
         {
-            auto supplementary = m_supplementary.find(code);
-            map[code] = m_glyphTexts.count(code) ? m_cidGlyphs[code]
-                        : supplementary != m_supplementary.end()
-                            ? (ft ? ft->GetCodePointGlyph(supplementary->second) : 0)
+            auto recorded = m_cidGlyphs.find(code);
+            map[code] = recorded != m_cidGlyphs.end()
+                            ? recorded->second
                             : m_fontInfo->GetGlyphIndex(static_cast<uint16_t>(code));
         }
 

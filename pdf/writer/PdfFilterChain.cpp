@@ -65,6 +65,22 @@ bool ApplyFilter(std::string_view name, const CPdfItem* parameters, int quality,
 }
 } // namespace
 
+void DropEmptyDecodeParms(CPdfDictionary& dictionary)
+{
+    const CPdfItem* parms = dictionary.GetItem("DecodeParms");
+    if (!parms)
+        return;
+    bool empty = PdfItemAsNull(parms) != nullptr;
+    if (const CPdfArray* list = PdfItemAsArray(parms))
+    {
+        empty = true;
+        for (size_t i = 0; i < list->GetCount() && empty; ++i)
+            empty = PdfItemAsNull(list->GetAt(i)) != nullptr;
+    }
+    if (empty)
+        dictionary.SetItemPtr("DecodeParms", nullptr);
+}
+
 CPdfEncoder* GetEncoderByName(std::string_view name)
 {
     Encoders& e = TheEncoders();

@@ -28,6 +28,10 @@ namespace PDFExport
 int EncodeFilterChain(const CPdfDictionary& dictionary, int state, std::string_view input,
                       std::string& output, CPdfDictionary* applied = nullptr);
 
+// Removes "DecodeParms" from dictionary when it is null or an array of nulls only: such
+// parameters say nothing, and some readers refuse to decode an image with [null].
+void DropEmptyDecodeParms(CPdfDictionary& dictionary);
+
 // The encoder for a filter name (exact bytes), or null.
 PDFEncoders::CPdfEncoder* GetEncoderByName(std::string_view name);
 // The encoder for a filter kind: 1 ASCIIHex, 3 Flate, 6 and 7 CCITT fax, 9 DCT, 10 JPEG

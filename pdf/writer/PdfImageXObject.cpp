@@ -289,7 +289,7 @@ ImageAnalysis AnalyseImage(const CxImage& picture)
         if (gray)
             for (uint32_t x = 0; x < width && gray; ++x)
                 gray = row[3 * x] == row[3 * x + 1] && row[3 * x + 1] == row[3 * x + 2];
-        if (!analysis.palette && !many)
+        if (!many)
             for (uint32_t x = 0; x < width && !many; ++x)
             {
                 const uint32_t colour = PackColor(row + 3 * x);
@@ -312,10 +312,10 @@ ImageAnalysis AnalyseImage(const CxImage& picture)
     for (uint32_t x = 1; x < width; ++x)
         changes += !SameColor(previous + 3 * (x - 1), bottom + 3 * x);
 
-    if (analysis.palette)
-        many = picture.GetNumColors() > 2;
     analysis.changeRatio = (1.0 + static_cast<double>(changes)) / (double(width) * double(height));
-    analysis.kind = gray ? 2 : many ? 1 : 3;
+    // A picture of two colours (black and white among them, whatever its palette holds)
+    // goes the monochrome way: one bit a pixel, fax-coded.
+    analysis.kind = !many ? 3 : gray ? 2 : 1;
     return analysis;
 }
 
@@ -386,6 +386,7 @@ CPdfObject* MakeImageStreamObject(CPdfPageResource* resources, double width, dou
         parameters->SetItem("Columns", &columns);
         parameters->SetItem("Rows", &rows);
     }
+    DropEmptyDecodeParms(*dictionary);
     dictionary->SetItemPtr("Length", new CPdfNumericObject(0));
 
     CPdfObject* object = existing ? existing : table->AddObject();
@@ -444,7 +445,7 @@ CPdfObject* MakeGrayImage(CPdfPageResource* resources, CxImage& picture, CPdfExp
 CPdfObject* MakeBilevelImage(CPdfPageResource* resources, CxImage& picture, const CPdfDictionary* filter,
                              const ImageAnalysis& analysis, CPdfObject* existing)
 {
-    if (analysis.kind == 3 && analysis.palette)
+    if (analysis.kind == 3 && analysis.palette && picture.GetNumColors() <= 2)
     {
         // A palette of one colour gets that colour twice: the picture keeps its colour.
         const RGBQUAD* own = picture.GetPalette();

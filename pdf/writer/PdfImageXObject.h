@@ -22,7 +22,7 @@ namespace PDFExport
 {
 struct ImageAnalysis
 {
-    // 1 colour, 2 gray, 3 two colours (at least one not gray).
+    // 1 colour, 2 gray, 3 at most two colours (black and white too).
     int kind = 1;
     int palette = 0;
     // (1 + changes between consecutive pixels) / pixels, in the visiting order x outer,

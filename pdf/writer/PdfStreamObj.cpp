@@ -100,6 +100,7 @@ int CPdfStreamObj::EncodeData(const int* quality)
             return 0;
         // Copies first, so that nothing has changed when one of them fails.
         const CPdfItem* filter = applied.GetItem("Filter");
+        DropEmptyDecodeParms(applied);
         const CPdfItem* parms = applied.GetItem("DecodeParms");
         std::unique_ptr<CPdfItem> filterCopy(filter ? filter->Clone() : nullptr);
         std::unique_ptr<CPdfItem> parmsCopy(parms ? parms->Clone() : nullptr);

@@ -51,25 +51,53 @@ void WriteLiteralBytes(std::string& out, const uint8_t* bytes, size_t count)
 // width leaves it to where the layout puts it, in thousandths of the font size; pending
 // carries the move after the last glyph into the next run. Only moves along the line are
 // written: readers take a glyph raised or lowered from the baseline for a line of its own
-// and lose it from the text, so marks keep the height their font gives them.
+// and lose it from the text, so marks keep the height their font gives them. A move under
+// kSmallestMove (the rounding of a width to whole thousandths) is not written but carried
+// on until the moves add up to one, so that glyphs share their strings.
+constexpr double kSmallestMove = 0.5;
+
 void WriteRunGlyphs(std::string& out, const PdfTextRun& run, double& pending)
 {
-    out += '[';
-    for (size_t i = 0; i < run.glyphs.size(); ++i)
+    static const char digits[] = "0123456789ABCDEF";
+    bool open = false; // within "[(" of a TJ array
+    size_t inSpan = 0; // glyphs left in an /ActualText span
+    for (const PdfLaidOutGlyph& glyph : run.glyphs)
     {
-        const PdfLaidOutGlyph& glyph = run.glyphs[i];
+        if (!glyph.actualText.empty() && glyph.actualTextGlyphs > 0)
+        {
+            // The span's glyphs go into a TJ of their own between BDC and EMC.
+            if (open)
+                out += ")]TJ\n";
+            open = false;
+            out += "/Span<</ActualText<FEFF";
+            for (char16_t unit : glyph.actualText)
+                for (int shift = 12; shift >= 0; shift -= 4)
+                    out += digits[(unit >> shift) & 15];
+            out += ">>>BDC\n";
+            inSpan = glyph.actualTextGlyphs;
+        }
         pending -= glyph.xOffset;
-        const std::string move = FormatPdfNumber(pending);
-        if (move != "0")
-            out += i ? ")" + move + "(" : move + "(";
-        else if (i == 0)
-            out += '(';
+        if (std::fabs(pending) >= kSmallestMove)
+        {
+            const std::string move = FormatPdfNumber(pending);
+            out += open ? ")" + move + "(" : "[" + move + "(";
+            pending = 0.0;
+        }
+        else if (!open)
+            out += "[(";
+        open = true;
         const uint8_t pair[2] = {static_cast<uint8_t>(glyph.code >> 8),
                                  static_cast<uint8_t>(glyph.code & 0xFF)};
         WriteLiteralBytes(out, pair, 2);
-        pending = glyph.xOffset + glyph.width - glyph.advance;
+        pending += glyph.xOffset + glyph.width - glyph.advance;
+        if (inSpan > 0 && --inSpan == 0)
+        {
+            out += ")]TJ\nEMC\n";
+            open = false;
+        }
     }
-    out += ")]TJ\n";
+    if (open)
+        out += ")]TJ\n";
 }
 
 float Radians(double degrees)

@@ -37,6 +37,11 @@ struct PdfLaidOutGlyph
     int width = 0;
     double advance = 0.0;
     double xOffset = 0.0;
+    // On the first glyph of a cluster whose glyphs' own texts do not read back as its
+    // characters (a ligature read as its presentation form, a character in several pieces):
+    // the characters, for an /ActualText span over this glyph and the next ones.
+    std::u16string actualText;
+    uint32_t actualTextGlyphs = 0;
 };
 
 // Glyphs of one font, in the order they stand on the line from left to right.

@@ -1,6 +1,7 @@
 // Pins fontconfig to a font set for text in many scripts: Liberation Sans (with "Arial" and
 // "sans-serif" as aliases of it), DejaVu Sans (Arabic, Hebrew), WenQuanYi Zen Hei (Chinese,
-// Japanese, Korean) and Symbola (emoji), all outline TrueType fonts, and a FONTCONFIG_FILE
+// Japanese, Korean), Symbola (emoji), Lohit Devanagari and Garuda (Thai), all outline
+// TrueType fonts, and a FONTCONFIG_FILE
 // that lists only them, and a line of text in each script the set is for. Include from one
 // source of a test binary; the environment is set before fontconfig first loads its
 // configuration.
@@ -19,6 +20,8 @@ inline const char* const kLinkingFontFiles[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
     "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc",
     "/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf",
+    "/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf",
+    "/usr/share/fonts/truetype/tlwg/Garuda.ttf",
 };
 
 struct ScriptText

@@ -476,53 +476,36 @@ bool CImagesToPDF::DrawTextBox(CPdfDocPageExp* page, const std::string& text, co
 
 double CImagesToPDF::GetTextWidth(const std::string& text, CPdfDocPageExp* page)
 {
-    const std::wstring wide = snap::WideFromUtf8(text);
+    std::u16string units = snap::Utf16FromWide(snap::WideFromUtf8(text));
+    // The page drops trailing blanks, so they take no room at the end of a line.
+    const size_t last = units.find_last_not_of(u' ');
+    units.resize(last == std::u16string::npos ? 0 : last + 1);
+    if (units.empty())
+        return 0.0;
     const double fs = page->GetFontSize();
     CPdfGraphicsState* state = page->GetGraphicsState();
     const double scale = state ? state->m_ctm.a : 1.0;
     ITextFont* font = page->GetFont();
+    // The line is measured as the page lays it out and draws it (linked fonts, shaped
+    // glyphs, the blanks' own glyphs, no spacing between characters: readers take a point
+    // between the letters of small text for word breaks), so that centred and right-aligned
+    // lines of any script end where they should.
     double sum = 0.0;
-    size_t blanks = 0;
-    // Words are measured as the page lays them out (linked fonts, shaped glyphs), so that
-    // centred and right-aligned lines of any script stand where they should.
-    std::wstring word;
-    const auto measure = [&]
+    std::vector<PdfTextRun> runs;
+    if (font && font->LayoutText(units, runs) == 1)
     {
-        if (word.empty())
-            return;
-        std::vector<PdfTextRun> runs;
-        if (font && font->LayoutText(snap::Utf16FromWide(word), runs) == 1)
-        {
-            for (const PdfTextRun& run : runs)
-                for (const PdfLaidOutGlyph& glyph : run.glyphs)
-                    sum += glyph.advance / 1000.0 * scale;
-        }
-        else if (auto* simple = dynamic_cast<CPdfFont*>(font))
-        {
-            for (wchar_t c : word)
-            {
-                double width = 0.0;
-                simple->GetCharWidth(static_cast<uint32_t>(c), width);
-                sum += width * scale;
-            }
-        }
-        word.clear();
-    };
-    for (wchar_t c : wide)
-    {
-        if (c != L' ')
-        {
-            word += c;
-            continue;
-        }
-        measure();
-        ++blanks;
+        for (const PdfTextRun& run : runs)
+            for (const PdfLaidOutGlyph& glyph : run.glyphs)
+                sum += glyph.advance / 1000.0 * scale;
     }
-    measure();
-    if (state)
-        state->m_textState.m_charSpacing = 1.0;
-    const double n = static_cast<double>(wide.size());
-    return sum * fs + fs * static_cast<double>(blanks) / 3.0 + 1.0 * (n - 1);
+    else if (auto* simple = dynamic_cast<CPdfFont*>(font))
+        for (char16_t c : units)
+        {
+            double width = 0.0;
+            simple->GetCharWidth(static_cast<uint32_t>(c), width);
+            sum += width * scale;
+        }
+    return sum * fs;
 }
 
 std::string CImagesToPDF::FitTextToWidth(const std::string& text, double maximum, CPdfDocPageExp* page)

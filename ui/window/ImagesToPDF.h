@@ -74,7 +74,8 @@ public:
     // aligned by itself: 0 left (or where the line before began), 1 centred, 2 right.
     bool DrawTextBox(PDFExport::CPdfDocPageExp* page, const std::string& text, const RECT& box,
                      int alignment);
-    // Points, in the page's current font and size, as the page lays the text out.
+    // Points, in the page's current font and size, as the page lays the text out and draws
+    // it; trailing blanks take no room.
     double GetTextWidth(const std::string& text, PDFExport::CPdfDocPageExp* page);
     // The longest prefix of whole characters not wider than maximum points.
     std::string FitTextToWidth(const std::string& text, double maximum, PDFExport::CPdfDocPageExp* page);

@@ -273,18 +273,55 @@ TEST(CompositeFont, CodesAndCidsOfCharactersInAndOutsideTheBmp)
     EXPECT_EQ(font->GetDictItem("ToUnicode"), nullptr);
     EXPECT_EQ(CodeOf(font, 0x41), 0x41);
     EXPECT_EQ(CodeOf(font, 0x416), 0x416);
-    EXPECT_EQ(CodeOf(font, 0x10300), 0xD800);
-    EXPECT_EQ(CodeOf(font, 0x10301), 0xD801);
-    EXPECT_EQ(CodeOf(font, 0x10300), 0xD800);
+    // Outside the Basic Multilingual Plane: codes of the Private Use Area, which readers
+    // take for nothing else.
+    EXPECT_EQ(CodeOf(font, 0x10300), 0xE000);
+    EXPECT_EQ(CodeOf(font, 0x10301), 0xE001);
+    EXPECT_EQ(CodeOf(font, 0x10300), 0xE000);
     EXPECT_EQ(CodeOf(font, 0xDC00), -1); // a lone surrogate is no character
     EXPECT_EQ(font->AddUsedChar(0x42, nullptr, 0), 1);
     EXPECT_EQ(font->GetCharset(), 1);
     CPdfCIDType2Font* cid = font->GetDescendant();
-    EXPECT_NE(cid->GetGlyphIndexOfCID(0xD800), 0u);
+    EXPECT_NE(cid->GetGlyphIndexOfCID(0xE000), 0u);
     EXPECT_EQ(cid->GetGlyphIndexOfCID(0x43), 0u);
+    // A character of the Private Use Area whose code is taken gets another one.
+    EXPECT_EQ(CodeOf(font, 0xE001), 0xE002);
+    EXPECT_EQ(CodeOf(font, 0xE003), 0xE003);
     const std::map<uint32_t, std::u16string> texts = cid->GetCIDTexts();
-    EXPECT_EQ(texts.at(0xD801), u"\U00010301");
+    EXPECT_EQ(texts.at(0xE001), u"\U00010301");
+    EXPECT_EQ(texts.at(0xE002), u"\uE001");
+    EXPECT_EQ(texts.at(0xE003), u"\uE003");
     EXPECT_EQ(d.Show(u"A\xDC00"), 0); // nothing written for a text with a lone surrogate
+}
+
+TEST(CompositeFont, SpareCodesOutlastThePrivateUseAreaUntilEveryCodeIsTaken)
+{
+    Document d(Request(L"DejaVu Sans", 204), 1);
+    auto* font = dynamic_cast<CPdfType0Font*>(d.Font());
+    ASSERT_TRUE(font);
+    EXPECT_EQ(CodeOf(font, 0xFFFD), 0xFFFD);
+    struct Step
+    {
+        uint32_t count;   // characters outside the BMP recorded before
+        int32_t expected; // the code of the next one
+    } steps[] = {
+        {6400, 0xD800}, // the Private Use Area is full: the surrogate codes
+        {2047, 0xFFFC}, // then the codes from FFFD down that no character took
+    };
+    uint32_t ch = 0x20000;
+    for (const Step& step : steps)
+    {
+        for (uint32_t i = 0; i < step.count; ++i)
+            ASSERT_GE(CodeOf(font, ch++), 0);
+        EXPECT_EQ(CodeOf(font, ch++), step.expected) << step.count;
+    }
+    // Until nothing is left: the codes 1 to FFFD (0 is the missing-glyph box, FFFE and
+    // FFFF are no characters).
+    int32_t code = 0;
+    while ((code = CodeOf(font, ch)) > 0)
+        ++ch;
+    EXPECT_EQ(code, -1);
+    EXPECT_EQ(font->GetDescendant()->GetUsedWidths().size(), 0xFFFDu);
 }
 
 TEST(CompositeFont, CidToGlyphMapIsWrittenCompressed)

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace PDFExport;
 
@@ -210,7 +212,7 @@ TEST(ToUnicodeCMap, TextIsExactForASmallMap)
                     "/CIDSystemInfo 3 dict dup begin\n/Registry (Adobe) def\n/Ordering (UCS) def\n"
                     "/Supplement 0 def\nend def\n/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
                     "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n"
-                    "3 beginbfrange\n<20> <20> <0020>\n<41> <41> <0041>\n<80> <80> <00E9>\nendbfrange\n"
+                    "3 beginbfchar\n<20> <0020>\n<41> <0041>\n<80> <00E9>\nendbfchar\n"
                     "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend ");
     EXPECT_EQ(cmap.GetUsedCharset(), 0);
 }
@@ -224,8 +226,24 @@ TEST(ToUnicodeCMap, TwoByteCodesAndTextsOutsideTheBmp)
     std::string text;
     ASSERT_EQ(cmap.WriteCMapText(text), 1);
     EXPECT_NE(text.find("<0000> <FFFF>\n"), std::string::npos);
-    EXPECT_NE(text.find("2 beginbfrange\n<0416> <0416> <0416>\n<D800> <D800> <D800DF00>\nendbfrange\n"),
-              std::string::npos);
+    EXPECT_NE(text.find("2 beginbfchar\n<0416> <0416>\n<D800> <D800DF00>\nendbfchar\n"), std::string::npos);
+}
+
+TEST(ToUnicodeCMap, CodesThatCountUpWithTheirTextsStayOneLineEach)
+{
+    // Ghostscript reads a bfrange of Cyrillic or CJK texts wrong: consecutive codes are not
+    // merged into one.
+    CPdfToUnicodeCMap cmap;
+    cmap.AddCodespaceRange({{0x00, 0xFF}, {0x00, 0xFF}});
+    for (uint32_t code : {0x0441, 0x0442, 0x0443})
+        cmap.AddMapping(code, code, std::u16string(1, static_cast<char16_t>(code)), false);
+    cmap.AddMapping(0x0100, 0x0102, u"\u4E00", false);
+    std::string text;
+    ASSERT_EQ(cmap.WriteCMapText(text), 1);
+    const size_t from = text.find("endcodespacerange\n") + std::strlen("endcodespacerange\n");
+    EXPECT_EQ(text.substr(from, text.find("endcmap\n") - from),
+              "3 beginbfchar\n<0441> <0441>\n<0442> <0442>\n<0443> <0443>\nendbfchar\n"
+              "1 beginbfrange\n<0100> <0102> <4E00>\nendbfrange\n");
 }
 
 TEST(ToUnicodeCMap, BlocksHoldAtMostOneHundredEntries)
@@ -233,13 +251,14 @@ TEST(ToUnicodeCMap, BlocksHoldAtMostOneHundredEntries)
     CPdfToUnicodeCMap cmap;
     cmap.AddCodespaceRange({{0x00, 0xFF}});
     for (uint32_t code = 0; code < 250; ++code)
-        cmap.AddMapping(code, code, std::u16string(1, static_cast<char16_t>(0x400 + code)), false);
+        cmap.AddMapping(code, code, std::u16string(1, static_cast<char16_t>(0x400 + 2 * code)), false);
     std::string text;
     ASSERT_EQ(cmap.WriteCMapText(text), 1);
-    EXPECT_NE(text.find("100 beginbfrange\n<00> <00> <0400>\n"), std::string::npos);
-    EXPECT_NE(text.find("endbfrange\n100 beginbfrange\n<64> <64> <0464>\n"), std::string::npos);
-    EXPECT_NE(text.find("endbfrange\n50 beginbfrange\n<C8> <C8> <04C8>\n"), std::string::npos);
-    EXPECT_EQ(text.find("250 beginbfrange"), std::string::npos);
+    EXPECT_NE(text.find("100 beginbfchar\n<00> <0400>\n"), std::string::npos);
+    EXPECT_NE(text.find("endbfchar\n100 beginbfchar\n<64> <04C8>\n"), std::string::npos);
+    EXPECT_NE(text.find("endbfchar\n50 beginbfchar\n<C8> <0590>\n"), std::string::npos);
+    EXPECT_EQ(text.find("250 beginbfchar"), std::string::npos);
+    EXPECT_EQ(text.find("bfrange"), std::string::npos);
 }
 
 TEST(ToUnicodeCMap, NothingIsWrittenWithoutEntriesOrOutsideTheCodespace)

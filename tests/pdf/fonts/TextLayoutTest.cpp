@@ -18,8 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 
 using namespace PDFExport;
 using PdfTestTools::RunTool;
@@ -255,6 +258,222 @@ TEST(FontLinking, EveryScriptIsDrawnWithGlyphsAndReadBackAsWritten)
             folder.Path());
 }
 
+// Lines whose glyphs are not one per character: marks over letters, reordered and split
+// vowel signs, conjuncts, a Latin ligature.
+const ScriptText kClusterScripts[] = {
+    {"Hebrew with points", u"שָׁלוֹם עֲלֵיכֶם"},
+    {"Devanagari", u"नमस्ते किताब हिन्दी"},
+    {"Thai", u"สวัสดีครับ น้ำ ที่นี่"},
+    {"Latin ligatures", u"office affluent flying"}, // last: the one Ghostscript reads
+};
+
+// The characters of text that are not blanks, sorted: what a reader must give back of a
+// line whatever order it puts right-to-left text in.
+std::u32string Letters(std::u32string text)
+{
+    std::erase(text, U' ');
+    std::sort(text.begin(), text.end());
+    return text;
+}
+
+std::u16string Utf16FromUtf32(const std::u32string& text)
+{
+    std::u16string out;
+    for (char32_t ch : text)
+        if (ch > 0xFFFF)
+            out += {char16_t(0xD800 + ((ch - 0x10000) >> 10)), char16_t(0xDC00 + ((ch - 0x10000) & 0x3FF))};
+        else
+            out += char16_t(ch);
+    return out;
+}
+
+std::u32string Utf32FromUtf8(const std::string& text)
+{
+    std::u32string out;
+    for (size_t i = 0; i < text.size();)
+    {
+        const uint8_t b = uint8_t(text[i]);
+        const int more = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        char32_t ch = more == 0 ? b : b & (0x3F >> more);
+        for (int k = 1; k <= more && i + k < text.size(); ++k)
+            ch = ch << 6 | (uint8_t(text[i + k]) & 0x3F);
+        out += ch;
+        i += more + 1;
+    }
+    return out;
+}
+
+TEST(FontLinking, EveryReaderReadsEveryScriptBack)
+{
+    TempFolder folder;
+    const std::string path = folder / "readers.pdf";
+    Document d;
+    const std::string arial = d.AddFont(Request(L"Arial"));
+    ASSERT_FALSE(arial.empty());
+    std::vector<ScriptText> lines(std::begin(kScripts), std::end(kScripts));
+    lines.insert(lines.end(), std::begin(kClusterScripts), std::end(kClusterScripts));
+    // DejaVu Sans has the Latin ligatures.
+    const std::string dejavu = d.AddFont(Request(L"DejaVu Sans"));
+    double y = 780;
+    for (const ScriptText& line : lines)
+        ASSERT_EQ(d.Show(&line == &lines.back() ? dejavu : arial, line.text.c_str(), y -= 30), 1)
+            << line.script;
+    ASSERT_TRUE(d.Save(path));
+    EXPECT_TRUE(d.doc.GetCharsWithoutFont().empty());
+
+    // Every code has its text, and none is a surrogate's or a character's code not its own.
+    std::set<std::u16string> texts;
+    std::vector<CPdfType0Font*> fonts = AllFonts(d.Font(arial));
+    fonts.push_back(d.Font(dejavu));
+    for (CPdfType0Font* font : fonts)
+        for (const auto& [code, text] : font->GetDescendant()->GetCIDTexts())
+        {
+            EXPECT_FALSE(text.empty()) << FontName(font) << " " << code;
+            EXPECT_FALSE(code >= 0xD800 && code <= 0xDFFF) << FontName(font) << " " << code;
+            texts.insert(text);
+        }
+    // The ffi ligature reads as its one presentation form, and as its letters where readers
+    // take /ActualText.
+    EXPECT_TRUE(texts.count(u"\uFB03"));
+    EXPECT_NE(d.Content().find("/Span<</ActualText<FEFF006600660069>>>BDC\n["), std::string::npos);
+
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> command;
+    } readers[] = {
+        {"pdftotext", {"pdftotext", path, "-"}},
+        {"mutool", {"mutool", "draw", "-q", "-N", "-F", "txt", path}},
+        {"gs", {"gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite", "-sOutputFile=-", path}},
+    };
+    for (const auto& reader : readers)
+    {
+        const auto result = RunTool(reader.command, folder.Path());
+        ASSERT_EQ(result.status, 0) << reader.name << result.err;
+        const std::u32string out = Utf32FromUtf8(result.out);
+        EXPECT_EQ(out.find(U'\uFFFD'), std::u32string::npos) << reader.name << "\n" << result.out;
+        EXPECT_EQ(out.find(U'\0'), std::u32string::npos) << reader.name << "\n" << result.out;
+        // Each line comes back on a line of its own: left-to-right ones as written, the
+        // others with all their letters (readers differ in the order they put them in).
+        // others with all their letters (readers differ in the order they put them in, and
+        // pdftotext puts the points of Hebrew on a line of their own). Joiners and the
+        // direction marks pdftotext adds are nothing to see.
+        // A ligature's presentation form is its letters.
+        static const char32_t* const kLigatures[] = {U"ff", U"fi", U"fl", U"ffi", U"ffl", U"\u017Ft", U"st"};
+        std::vector<std::u32string> outLines(1);
+        std::u32string letters;
+        for (char32_t ch : out)
+            if (ch == U'\n')
+                outLines.emplace_back();
+            else if (ch >= 0xFB00 && ch <= 0xFB06)
+            {
+                outLines.back() += kLigatures[ch - 0xFB00];
+                letters += kLigatures[ch - 0xFB00];
+            }
+            else if (ch != U'\r' && ch != U'\u200D' && !(ch >= 0x202A && ch <= 0x202E))
+            {
+                outLines.back() += ch;
+                letters += ch;
+            }
+        letters = Letters(letters);
+        for (const ScriptText& line : lines)
+        {
+            const std::u32string want = Utf32(line.text);
+            // Ghostscript cannot take a text outside the Basic Multilingual Plane from a
+            // ToUnicode map (cairo's files show the same), nor one of several characters
+            // for one glyph, which marks, conjuncts and split vowels need.
+            const bool clusters = std::any_of(std::begin(kClusterScripts), std::end(kClusterScripts) - 1,
+                                              [&](const ScriptText& c) { return c.text == line.text; });
+            if (reader.name == std::string("gs") &&
+                (clusters || std::any_of(want.begin(), want.end(), [](char32_t ch) { return ch > 0xFFFF; })))
+                continue;
+            bool found = false;
+            if (GetBidiLevels(want)[0] & 1)
+            {
+                const std::u32string wanted = Letters(want);
+                found = std::includes(letters.begin(), letters.end(), wanted.begin(), wanted.end());
+            }
+            else
+                found = std::any_of(outLines.begin(), outLines.end(),
+                                    [&](const std::u32string& got)
+                                    { return got.find(want) != std::u32string::npos; });
+            EXPECT_TRUE(found) << reader.name << ": " << line.script << "\n" << result.out;
+        }
+    }
+}
+
+TEST(FontLinking, TwoThousandSymbolsOutsideTheBmpAreAllDrawnAndReadBack)
+{
+    // More characters outside the Basic Multilingual Plane than one font had codes for.
+    std::ifstream file(SnapTestFonts::kLinkingFontFiles[4], std::ios::binary);
+    const std::vector<uint8_t> symbola((std::istreambuf_iterator<char>(file)),
+                                       std::istreambuf_iterator<char>());
+    ASSERT_FALSE(symbola.empty());
+    CTextShaper shaper(symbola.data(), symbola.size());
+    std::u32string symbols;
+    for (char32_t ch = 0x1D400; ch < 0x20000 && symbols.size() < 2100; ++ch)
+        if (shaper.GetGlyph(ch) && !ContinuesCluster(ch) && !IsDefaultIgnorable(ch))
+            symbols += ch;
+    ASSERT_EQ(symbols.size(), 2100u);
+
+    TempFolder folder;
+    const std::string path = folder / "symbols.pdf";
+    Document d;
+    const std::string arial = d.AddFont(Request(L"Arial"));
+    ASSERT_FALSE(arial.empty());
+    // Blank-separated, so that readers give one symbol a word.
+    std::vector<std::u16string> lines;
+    for (size_t i = 0; i < symbols.size(); i += 30)
+    {
+        std::u32string line;
+        for (size_t k = i; k < std::min(symbols.size(), i + 30); ++k)
+            line += std::u32string{symbols[k], U' '};
+        lines.push_back(Utf16FromUtf32(line));
+    }
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        if (i % 60 == 0 && i > 0)
+            d.page = d.doc.AddPage();
+        ASSERT_EQ(d.Show(arial, lines[i].c_str(), 800 - 12.0 * (i % 60), 20), 1) << "line " << i;
+    }
+    ASSERT_TRUE(d.Save(path));
+    EXPECT_TRUE(d.doc.GetCharsWithoutFont().empty());
+
+    std::u32string shown;
+    for (CPdfType0Font* font : AllFonts(d.Font(arial)))
+        if (!font->GetDescendant()->GetUsedWidths().empty()) // Arial itself drew nothing
+            shown += CharactersWithOutlines(d.doc, font);
+    const std::set<char32_t> drawn(shown.begin(), shown.end());
+    size_t missing = 0;
+    for (char32_t ch : symbols)
+        missing += drawn.count(ch) ? 0 : 1;
+    EXPECT_EQ(missing, 0u) << "of " << symbols.size();
+
+    const auto text = RunTool({"pdftotext", path, "-"}, folder.Path());
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::u32string read = Utf32FromUtf8(text.out);
+    const std::set<char32_t> back(read.begin(), read.end());
+    size_t unread = 0;
+    for (char32_t ch : symbols)
+        unread += back.count(ch) ? 0 : 1;
+    EXPECT_EQ(unread, 0u) << "of " << symbols.size();
+}
+
+TEST(FontLinking, AFontWithNoCodeLeftDrawsTheBoxAndNamesTheCharacter)
+{
+    Document d;
+    const std::string dejavu = d.AddFont(Request(L"DejaVu Sans"));
+    CPdfCIDType2Font* cid = d.Font(dejavu)->GetDescendant();
+    for (uint32_t ch = 0x20000; cid->AddUsedChar(ch, nullptr, 0); ++ch)
+    {
+    }
+    // Every code is taken, "A"'s own too: the box stands for it, and it is named as a
+    // character no font has, as the missing-font case is.
+    ASSERT_EQ(d.Show(dejavu, u"A"), 1);
+    EXPECT_NE(d.Content().find(std::string("[(\0\0)]TJ", 8)), std::string::npos) << d.Content();
+    EXPECT_EQ(d.doc.GetCharsWithoutFont(), (std::set<uint32_t>{'A'}));
+}
+
 TEST(FontLinking, RightToLeftTextIsWrittenInVisualOrderAndJoined)
 {
     Document d;
@@ -300,6 +519,28 @@ TEST(FontLinking, KerningIsWrittenAsMovesBetweenGlyphs)
                   "BT\n/F1 1 Tf\n12 0 4.104 12 10 20 Tm\n0 G\n2 Tr\n0.24 w\n[(\0A)74.227(\0V)]TJ\nET\n"s),
               std::string::npos)
         << d.Content();
+}
+
+TEST(FontLinking, MovesUnderHalfAThousandthAreCarriedNotWritten)
+{
+    using namespace std::string_literals;
+    // DejaVu Sans has 2048 units an em: its advances are whole thousandths only now and then.
+    Document d;
+    const std::string dejavu = d.AddFont(Request(L"DejaVu Sans"));
+    ASSERT_EQ(d.Show(dejavu, u"minimum"), 1);
+    // The widths' roundings add up to one move in the word, the glyphs share one string.
+    EXPECT_EQ(d.Content(),
+              "100 Tz\nBT\n/F1 12 Tf\n1 0 0 1 72 720 Tm\n[(\0m\0i\0n\0i\0m\0u)0.516(\0m)]TJ\nET\n"s);
+    double y = 700;
+    for (const ScriptText& line : kScripts)
+        ASSERT_EQ(d.Show(dejavu, line.text.c_str(), y -= 20), 1) << line.script;
+    const std::string content = d.Content();
+    const std::regex move(R"(\)(-?[0-9.]+)\()");
+    size_t moves = 0;
+    for (auto it = std::sregex_iterator(content.begin(), content.end(), move); it != std::sregex_iterator();
+         ++it, ++moves)
+        EXPECT_GE(std::fabs(std::stod((*it)[1])), 0.5) << (*it)[0];
+    EXPECT_GT(moves, 0u);
 }
 
 TEST(FontLinking, CharacterNoFontHasIsTheMissingGlyphBoxAndReported)

@@ -591,7 +591,7 @@ TEST(PdfFilterChain, StreamQualityReachesTheEncoderButNotTheDictionary)
     ASSERT_EQ(stream.EncodeData(&quality), 1);
     EXPECT_EQ(dynamic_cast<CJpegEncode*>(GetEncoderByName("DCTDecode"))->GetQuality(), 42);
     EXPECT_EQ(stream.GetDictionary()->GetItem("quality"), nullptr);
-    EXPECT_EQ(PdfItemText(stream.GetDictionary()), "<</DecodeParms [null ]\n/Filter [/DCTDecode ]\n>>");
+    EXPECT_EQ(PdfItemText(stream.GetDictionary()), "<</Filter [/DCTDecode ]\n>>");
 }
 
 TEST(PdfFilterChain, FiltersAreNamedInTheOrderAReaderUndoesThem)
@@ -604,8 +604,7 @@ TEST(PdfFilterChain, FiltersAreNamedInTheOrderAReaderUndoesThem)
     std::string hex;
     HexEncode(Encode("FlateDecode", raw), hex);
     EXPECT_EQ(stream.GetData(), hex);
-    EXPECT_EQ(PdfItemText(stream.GetDictionary()),
-              "<</DecodeParms [null null ]\n/Filter [/ASCIIHexDecode /FlateDecode ]\n>>");
+    EXPECT_EQ(PdfItemText(stream.GetDictionary()), "<</Filter [/ASCIIHexDecode /FlateDecode ]\n>>");
 }
 
 TEST(PdfFilterChain, FiltersThatDidNotRunAreDropped)
@@ -617,7 +616,7 @@ TEST(PdfFilterChain, FiltersThatDidNotRunAreDropped)
     stream.AppendData(raw);
     ASSERT_EQ(stream.EncodeData(nullptr), 1);
     EXPECT_EQ(Inflate(stream.GetData()), raw);
-    EXPECT_EQ(PdfItemText(stream.GetDictionary()), "<</DecodeParms [null ]\n/Filter [/FlateDecode ]\n>>");
+    EXPECT_EQ(PdfItemText(stream.GetDictionary()), "<</Filter [/FlateDecode ]\n>>");
 
     CPdfStreamObj nothing(Chain({"DCTDecode"}).release());
     nothing.AppendData(raw);

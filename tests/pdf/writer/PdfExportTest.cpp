@@ -163,7 +163,7 @@ TEST(PdfExport, StreamFilterReachesEveryStreamButImages)
     ASSERT_EQ(doc.Save(Wide(path).c_str(), nullptr), 0);
     CPdfStreamObj* content = page->GetContentStream();
     EXPECT_EQ(PdfItemText(content->GetDictionary()->GetItem("Filter")), "[/FlateDecode ]");
-    EXPECT_EQ(PdfItemText(content->GetDictionary()->GetItem("DecodeParms")), "[null ]");
+    EXPECT_EQ(content->GetDictionary()->GetItem("DecodeParms"), nullptr);
     EXPECT_EQ(InflateZlib(content->GetData()), "q\n1 0 0 rg\nQ\n");
     EXPECT_EQ(PdfItemText(content->GetDictionary()->GetItem("Length")),
               std::to_string(content->GetDataLength()));

@@ -52,6 +52,15 @@ CxImage WhiteWithBlackLine(DWORD width = 8, DWORD height = 6)
     return Picture(width, height, [](DWORD, DWORD y) { return y == 2 ? Rgb{0, 0, 0} : Rgb{255, 255, 255}; });
 }
 
+// White with a black row and a dark gray one: three grays.
+CxImage ThreeGrays(DWORD width = 8, DWORD height = 6)
+{
+    return Picture(width, height,
+                   [](DWORD, DWORD y) {
+                       return y == 2 ? Rgb{0, 0, 0} : y == 4 ? Rgb{64, 64, 64} : Rgb{255, 255, 255};
+                   });
+}
+
 CxImage RedAndWhite(DWORD width = 10, DWORD height = 3)
 {
     return Picture(width, height, [](DWORD x, DWORD) { return x < 4 ? Rgb{255, 255, 255} : Rgb{255, 0, 0}; });
@@ -119,8 +128,9 @@ std::string Bytes(std::initializer_list<int> values)
 TEST(PdfImageAnalysis, KindsPaletteFlagAndChangeRatio)
 {
     const ImageAnalysis line = AnalyseImage(WhiteWithBlackLine());
-    EXPECT_EQ(line.kind, 2) << "black and white is gray";
+    EXPECT_EQ(line.kind, 3) << "black and white takes the two-colour way";
     EXPECT_EQ(line.palette, 0);
+    EXPECT_EQ(AnalyseImage(ThreeGrays()).kind, 2);
 
     EXPECT_EQ(AnalyseImage(RedAndWhite()).kind, 3);
     CxImage third = RedAndWhite();
@@ -177,7 +187,7 @@ TEST(PdfImageAnalysis, KindsPaletteFlagAndChangeRatio)
 TEST(PdfImage, GrayPictureBecomesPaletteOfGrays)
 {
     CPdfExport doc;
-    CxImage picture = WhiteWithBlackLine(8, 6);
+    CxImage picture = ThreeGrays(8, 6);
     CPdfImageExp* image = doc.AddImage(&picture);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->GetName(), "Img1");
@@ -202,7 +212,7 @@ TEST(PdfImage, GrayPictureBecomesPaletteOfGrays)
     const std::string data = StreamOf(image)->GetData();
     ASSERT_EQ(data.size(), 48u);
     for (size_t i = 0; i < data.size(); ++i)
-        EXPECT_EQ(picture.GetPaletteColor(BYTE(data[i])).rgbRed, i / 8 == 3 ? 0 : 255) << i;
+        EXPECT_EQ(picture.GetPaletteColor(BYTE(data[i])).rgbRed, i / 8 == 3 ? 0 : i / 8 == 1 ? 64 : 255) << i;
     EXPECT_EQ(PdfItemText(doc.GetPageResource()->GetResources()->GetItem("XObject")),
               "<</Img1 " + std::to_string(image->GetObject()->GetNumber()) + " 0 R\n>>");
 }
@@ -213,11 +223,20 @@ TEST(PdfImage, MonochromeConversionAndTwoColourPictures)
     CPdfExportOptions options;
     options.SetConvertToMonochrome(1);
     doc.SetOptions(options);
-    CxImage gray = WhiteWithBlackLine(8, 6);
+    CxImage gray = ThreeGrays(8, 6);
     CPdfImageExp* bilevel = doc.AddImage(&gray);
     ASSERT_NE(bilevel, nullptr);
     EXPECT_EQ(Entry(bilevel, "BitsPerComponent"), "1");
-    EXPECT_EQ(StreamOf(bilevel)->GetData(), Bytes({255, 255, 255, 0, 255, 255})) << "white is index 1";
+    EXPECT_EQ(StreamOf(bilevel)->GetData(), Bytes({255, 0, 255, 0, 255, 255})) << "white is index 1";
+
+    // Black and white without the option: one bit too, the palette starting with pixel
+    // (0, 0), white.
+    CPdfExport own;
+    CxImage blackWhite = WhiteWithBlackLine(8, 6);
+    CPdfImageExp* twoGrays = own.AddImage(&blackWhite);
+    ASSERT_NE(twoGrays, nullptr);
+    EXPECT_EQ(Entry(twoGrays, "BitsPerComponent"), "1");
+    EXPECT_EQ(StreamOf(twoGrays)->GetData(), Bytes({0, 0, 0, 255, 0, 0}));
 
     // Two flat colours: one bit, the palette starting with pixel (0, 0); 10 pixels take
     // 2 bytes a row.
@@ -247,7 +266,8 @@ TEST(PdfImage, AutomaticFilterChoice)
     CPdfImageExp* jpeg = doc.AddImage(&photo);
     ASSERT_NE(jpeg, nullptr);
     EXPECT_EQ(Entry(jpeg, "Filter"), "[/DCTDecode ]");
-    EXPECT_EQ(Entry(jpeg, "DecodeParms"), "[null ]");
+    // Parameters that would all be null are left out: pikepdf cannot decode [null].
+    EXPECT_EQ(Entry(jpeg, "DecodeParms"), "");
     EXPECT_EQ(Entry(jpeg, "ColorSpace"), "/DeviceRGB");
     EXPECT_EQ(StreamOf(jpeg)->GetData().substr(0, 2), "\xFF\xD8");
     EXPECT_EQ(doc.GetOptions()->GetColorImageQuality(), 75);
@@ -509,7 +529,7 @@ TEST(PdfImage, ImageCodecAloneReadsThePictureAsItsBitmapWouldGive)
             CPdfImageExp* image = doc.AddImage(&picture);
             ASSERT_NE(image, nullptr) << what;
             EXPECT_EQ(Entry(image, "Filter"), "[/" + std::string(codec) + " ]") << what;
-            EXPECT_EQ(Entry(image, "DecodeParms"), "[null ]") << what;
+            EXPECT_EQ(Entry(image, "DecodeParms"), "") << what;
             EXPECT_EQ(Entry(image, "ColorSpace"), c.gray ? "/DeviceGray" : "/DeviceRGB") << what;
 
             auto* encoder = dynamic_cast<PDFEncoders::CJpegEncode*>(GetEncoderByName(codec));

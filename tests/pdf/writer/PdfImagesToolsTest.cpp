@@ -12,6 +12,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <regex>
 #include <sstream>
 
 using namespace PDFExport;
@@ -189,6 +190,8 @@ TEST(PdfImagesTools, ScreenshotsBecomePagesWithTheChosenEncodings)
         {"screenshot-palette.png", {"index", "1", "8", "image"}, true},
         {"screenshot-gray.png", {"index", "1", "8", "image"}, true},
         {"text-two-colour.png", {"index", "1", "1", "ccitt"}, true},
+        // A black-and-white picture takes the monochrome way as well.
+        {"text-black-white.png", {"index", "1", "1", "ccitt"}, true},
         {"photo-colour.png", {"rgb", "3", "8", "jpeg"}, false},
         {"photo-gray.png", {"gray", "1", "8", "jpeg"}, false},
     };
@@ -231,6 +234,15 @@ TEST(PdfImagesTools, ScreenshotsBecomePagesWithTheChosenEncodings)
     ASSERT_EQ(doc.Save(snap::PathFromNative(path).c_str(), nullptr), 0);
     const int pageCount = static_cast<int>(std::size(shots)) + 1;
     ExpectReadersAccept(path, folder.Path(), pageCount);
+
+    // Every image decodes in pikepdf too (JPEG images among them), at its own size.
+    const ToolResult decoded = RunTool(
+        {"/usr/bin/python3", std::string(SNAP_TEST_SOURCE_DIR) + "/decode-images.py", path}, folder.Path());
+    EXPECT_EQ(decoded.status, 0) << decoded.err;
+    std::ostringstream sizes;
+    for (const CxImage& source : sources)
+        sizes << source.GetWidth() << ' ' << source.GetHeight() << '\n';
+    EXPECT_EQ(std::regex_replace(decoded.out, std::regex(" [A-Z0-9;]+\n"), "\n"), sizes.str()) << decoded.out;
 
     const auto listed = ListImages(path, folder.Path());
     for (size_t i = 0; i < std::size(shots); ++i)

@@ -4,6 +4,7 @@
 #include "ui/window/ImagesToPDF.h"
 
 #include "capture/ImageCache.h"
+#include "pdf/fonts/PdfFont.h"
 #include "tests/pdf/writer/ExportTestSupport.h"
 #include "tests/support/ShellCommand.h"
 
@@ -12,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -403,6 +406,55 @@ TEST_F(ImagesToPDF, LongLinesAreCutOnlyWhereTheyWouldLeaveThePage)
     EXPECT_NE(text.find("Ünïcödé " + std::string(20, 'M')), std::string::npos) << text;
 }
 
+// The words of a file's first page as pdftotext -bbox sees them, joined into lines: the
+// left and right end of each line by its top, in points from the top of the page.
+std::map<int, std::pair<double, double>> LineExtents(const std::string& bbox)
+{
+    std::map<int, std::pair<double, double>> lines;
+    const std::regex word(R"re(<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)")re");
+    for (auto it = std::sregex_iterator(bbox.begin(), bbox.end(), word); it != std::sregex_iterator(); ++it)
+    {
+        const int top = static_cast<int>(std::lround(std::stod((*it)[2])));
+        const double left = std::stod((*it)[1]), right = std::stod((*it)[3]);
+        auto [line, added] = lines.try_emplace(top, left, right);
+        if (!added)
+            line->second = {std::min(line->second.first, left), std::max(line->second.second, right)};
+    }
+    return lines;
+}
+
+TEST_F(ImagesToPDF, AlignedLinesEndWhereTheirBoxSaysInEveryScript)
+{
+    // Letters, blanks, joined Arabic and Hebrew: measured as they are drawn, so a
+    // right-aligned line ends at the box's edge and a centred one stands in its middle.
+    const std::string lines = "Right aligned header, Ünïcode and more words\n"
+                              "Καλημέρα κόσμε, γειά σου\n"
+                              "مرحبا بالعالم الجميل\n"
+                              "שלום עולם ומלואו";
+    SetText(lines, lines);
+    HeaderFooterSettings settings = m_pages.GetHeaderFooter();
+    settings.SetHeaderAlignment(2);
+    settings.SetFooterAlignment(1);
+    settings.SetFooterRect(RECT{40, 980, 753, 1100});
+    m_pages.SetHeaderFooter(settings);
+    ASSERT_EQ(Convert(), 0);
+    const auto bbox = Shell("pdftotext -bbox " + Quote((m_root / "out.pdf").string()) + " -");
+    ASSERT_EQ(bbox.status, 0) << bbox.text;
+    // Both boxes run from 40 to 753 pixels: 30 to 564 points.
+    const double left = 30.0, right = 564.0;
+    const std::map<int, std::pair<double, double>> extents = LineExtents(bbox.text);
+    ASSERT_EQ(extents.size(), 8u) << bbox.text;
+    for (const auto& [top, extent] : extents)
+    {
+        if (top < 400)
+            EXPECT_NEAR(extent.second, right, 1.0) << "header line at " << top << "\n" << bbox.text;
+        else
+            EXPECT_NEAR((extent.first + extent.second) / 2, (left + right) / 2, 1.0)
+                << "footer line at " << top << "\n"
+                << bbox.text;
+    }
+}
+
 TEST_F(ImagesToPDF, FitTextCountsWholeCharacters)
 {
     CImagesToPDF driver((m_root / "x.pdf").wstring(), &m_pages, "");
@@ -412,13 +464,16 @@ TEST_F(ImagesToPDF, FitTextCountsWholeCharacters)
     const double one = driver.GetTextWidth("é", own);
     const double two = driver.GetTextWidth("éé", own);
     ASSERT_GT(one, 0.0);
-    // Each character is its glyph plus one point of spacing between characters.
-    EXPECT_NEAR(two, 2 * one + 1.0, 1e-9);
+    // Each character is its glyph, with no spacing between characters.
+    EXPECT_NEAR(two, 2 * one, 1e-9);
     for (const auto& [maximum, expected] : std::vector<std::pair<double, std::string>>{
              {0.0, ""}, {one, "é"}, {two - 0.01, "é"}, {two, "éé"}, {1000.0, "éééé"}})
         EXPECT_EQ(driver.FitTextToWidth(text, maximum, own), expected) << maximum;
-    // Blanks count a third of the size each.
-    EXPECT_NEAR(driver.GetTextWidth("é é", own) - driver.GetTextWidth("éé", own), 12.0 / 3.0 + 1.0, 1e-9);
+    // A blank is its glyph; trailing blanks are not drawn.
+    double blank = 0.0;
+    dynamic_cast<PDFExport::CPdfFont*>(own->GetFont())->GetCharWidth(' ', blank);
+    EXPECT_NEAR(driver.GetTextWidth("é é", own) - driver.GetTextWidth("éé", own), 12.0 * blank, 1e-3);
+    EXPECT_DOUBLE_EQ(driver.GetTextWidth("éé  ", own), two);
 }
 
 TEST_F(ImagesToPDF, LinesOfOtherScriptsAreMeasuredAsTheyAreLaidOut)
@@ -431,13 +486,13 @@ TEST_F(ImagesToPDF, LinesOfOtherScriptsAreMeasuredAsTheyAreLaidOut)
     // Arial has no Chinese: the ideographs take the width of the linked font's glyphs.
     const double ideograph = driver.GetTextWidth("\u4e2d", own);
     EXPECT_GT(ideograph, size / 2);
-    EXPECT_NEAR(driver.GetTextWidth("\u4e2d\u6587", own), 2 * ideograph + 1.0, 1e-9);
+    EXPECT_NEAR(driver.GetTextWidth("\u4e2d\u6587", own), 2 * ideograph, 1e-9);
     // Lam and alef join into one ligature, narrower than the two letters apart.
     const double lam = driver.GetTextWidth("\u0644", own), alef = driver.GetTextWidth("\u0627", own);
     const double joined = driver.GetTextWidth("\u0644\u0627", own);
     EXPECT_GT(lam, 0.0);
     EXPECT_GT(alef, 0.0);
-    EXPECT_LT(joined, lam + alef + 1.0);
+    EXPECT_LT(joined, lam + alef);
     EXPECT_GT(joined, 0.0);
 }
 
