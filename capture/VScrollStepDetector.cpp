@@ -265,6 +265,39 @@ int CVScrollStepDetector::Calibrate()
     return result;
 }
 
+bool CVScrollStepDetector::Probe()
+{
+    // Both pictures come without markers, or with the same markers that took no part.
+    const auto same = [this](CxImage& a, CxImage& b)
+    {
+        scrollstep::BlackenMiddleColumn(a);
+        scrollstep::BlackenMiddleColumn(b);
+        return a.IsValid() && b.IsValid() && a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+               scrollstep::RowsEqual(a, b, RowsOfView(), m_view.top, m_view.bottom);
+    };
+    RECT view = m_view;
+    CxImage start, up;
+    ReadViewOrGrab(start, view);
+    m_wrapper.ScrollUp();
+    ReadViewOrGrab(up, view);
+    const bool wentUp = !same(start, up);
+    PaintMarkers();
+    ReadViewOrGrab(m_before, view);
+    m_wrapper.ScrollDown();
+    const StepSegments segments = MeasureStep();
+    const bool scrolls =
+        DominantShift(segments, m_view.bottom) > 0 && IsConsistentStep(segments, m_view.bottom);
+    if (!wentUp)
+    {
+        CxImage down;
+        ReadViewOrGrab(down, view);
+        if (!same(up, down))
+            m_wrapper.ScrollUp();
+    }
+    EraseMarkers();
+    return scrolls;
+}
+
 int CVScrollStepDetector::Begin()
 {
     ReadViewOrGrab(m_before, m_view);

@@ -41,6 +41,11 @@ public:
 
     // 1 scrolling works and can be measured; 2 the window does not move; 0 nothing usable.
     int Calibrate();
+    // Whether one step moves the content by a consistent shift, for a window of which nothing
+    // else tells whether it scrolls. The window is left as it was: a step up, and the step
+    // down back measured; where the step up moved nothing, a step down measured and taken
+    // back where it moved anything.
+    bool Probe();
     int Begin();
     // True when this scroll added a frame.
     bool Step();

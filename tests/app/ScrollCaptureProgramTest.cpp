@@ -12,7 +12,9 @@
 #include "tests/app/ProgramWorld.h"
 #include "tests/support/AccessibilityBus.h"
 #include "tests/support/ShellCommand.h"
+#include "tests/support/ZenityWindow.h"
 
+#include "platform/win32/AccessibleScrolling.h"
 #include "platform/win32/TextConv.h"
 
 #include <algorithm>
@@ -159,6 +161,63 @@ protected:
         return file;
     }
 
+    // The hot key and a click at the point (by default the window's centre): the capture's
+    // file, once saved, with the debugger output meanwhile in debug.log. The pointer stays
+    // where the click left it and no box shows.
+    fs::path Capture(const std::string& window, const std::string& shot,
+                     std::optional<POINT> at = std::nullopt)
+    {
+        const Geometry g = GeometryOf(window);
+        setenv("SNAPCREST_DEBUG_OUTPUT", (m_root / "debug.log").c_str(), 1);
+        StartProgramWithKeys();
+        unsetenv("SNAPCREST_DEBUG_OUTPUT");
+        const POINT click = at ? *at : POINT{g.x + g.width / 2, g.y + g.height / 2};
+        EXPECT_TRUE(Succeeds("xdotool mousemove " + std::to_string(click.x) + " " + std::to_string(click.y)));
+        EXPECT_TRUE(Succeeds("xdotool key alt+Print"));
+        const pid_t pid = m_program->Pid();
+        if (!WaitFor([&] { return !WindowOf(pid, "").empty(); }, 20000))
+        {
+            ADD_FAILURE() << "the window picker opens";
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(Succeeds("xdotool mousemove " + std::to_string(click.x + 1) + " " +
+                             std::to_string(click.y) + " click 1"));
+        const auto started = std::chrono::steady_clock::now();
+        std::vector<fs::path> files;
+        if (!WaitFor(
+                [&]
+                {
+                    files.clear();
+                    for (const auto& entry : fs::directory_iterator(m_root / "pictures"))
+                        if (entry.path().extension() != ".tmp")
+                            files.push_back(entry.path());
+                    return !files.empty();
+                },
+                120000))
+        {
+            ADD_FAILURE() << "the capture was saved";
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                .count() /
+            1000.0;
+        std::cout << shot << ": captured in " << seconds << " s\n";
+        const std::string screenshots = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots/";
+        Shell("mkdir -p '" + screenshots + "' && import -window root '" + screenshots + shot + "-after.png'");
+        Shell("cp '" + files[0].string() + "' '" + screenshots + shot + ".png'");
+        const POINT after = Pointer();
+        EXPECT_EQ(after.x, click.x + 1) << "the pointer is where the click left it";
+        EXPECT_EQ(after.y, click.y);
+        EXPECT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].filename().string().rfind("Scroll", 0), 0u) << files[0];
+        EXPECT_EQ(files[0].extension(), ".png");
+        EXPECT_TRUE(Boxes().empty());
+        return files[0];
+    }
+
     // The hot key, a click at the window's centre, and the capture in the collection and in
     // its file: the stitched picture holds count text lines (in columns left .. right - 1),
     // the first and the last among them, in a height that fits them.
@@ -167,47 +226,12 @@ protected:
         const std::string window = WindowNamed(title);
         ASSERT_FALSE(window.empty()) << title << " shows";
         const Geometry g = GeometryOf(window);
-        setenv("SNAPCREST_DEBUG_OUTPUT", (m_root / "debug.log").c_str(), 1);
-        StartProgramWithKeys();
-        unsetenv("SNAPCREST_DEBUG_OUTPUT");
-        const POINT click{g.x + g.width / 2, g.y + g.height / 2};
-        ASSERT_TRUE(Succeeds("xdotool mousemove " + std::to_string(click.x) + " " + std::to_string(click.y)));
-        ASSERT_TRUE(Succeeds("xdotool key alt+Print"));
-        const pid_t pid = m_program->Pid();
-        ASSERT_TRUE(WaitFor([&] { return !WindowOf(pid, "").empty(); }, 20000)) << "the window picker opens";
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ASSERT_TRUE(Succeeds("xdotool mousemove " + std::to_string(click.x + 1) + " " +
-                             std::to_string(click.y) + " click 1"));
-        const auto started = std::chrono::steady_clock::now();
-        std::vector<fs::path> files;
-        ASSERT_TRUE(WaitFor(
-            [&]
-            {
-                files.clear();
-                for (const auto& entry : fs::directory_iterator(m_root / "pictures"))
-                    if (entry.path().extension() != ".tmp")
-                        files.push_back(entry.path());
-                return !files.empty();
-            },
-            120000))
-            << "the capture was saved";
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const auto seconds =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-                .count() /
-            1000.0;
-        std::cout << title << ": " << count << " lines captured in " << seconds << " s\n";
-        const std::string screenshots = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots/";
-        Shell("mkdir -p '" + screenshots + "' && import -window root '" + screenshots + shot + "-after.png'");
-        const POINT after = Pointer();
-        EXPECT_EQ(after.x, click.x + 1) << "the pointer is where the click left it";
-        EXPECT_EQ(after.y, click.y);
-        ASSERT_EQ(files.size(), 1u);
-        EXPECT_EQ(files[0].filename().string().rfind("Scroll", 0), 0u) << files[0];
-        EXPECT_EQ(files[0].extension(), ".png");
-        EXPECT_TRUE(Boxes().empty());
+        const fs::path file = Capture(window, shot);
+        ASSERT_FALSE(file.empty());
+        std::cout << title << ": " << count << " lines\n";
         EXPECT_EQ(Read(m_root / "debug.log").find("did not scroll"), std::string::npos)
             << "the window scrolled";
+        const std::vector<fs::path> files{file};
 
         ProgramWorld::EndProgram();
         CImageCache collection;
@@ -221,7 +245,6 @@ protected:
         ASSERT_TRUE(saved.Load(snap::WideFromUtf8(files[0].string()).c_str(), CXIMAGE_FORMAT_PNG));
         EXPECT_EQ(saved.GetWidth(), image->GetWidth());
         EXPECT_EQ(saved.GetHeight(), image->GetHeight());
-        Shell("cp '" + files[0].string() + "' '" + screenshots + shot + ".png'");
 
         const std::vector<int> lines = TextLines(*image, left, right);
         item->ReleaseImage();
@@ -390,3 +413,147 @@ TEST_F(ScrollCaptureProgram, PagerThatTheWheelDoesNotScrollGivesEveryLineThrough
         << "the wheel moves nothing in the pager";
     CaptureAndCheck("scroll pager", kLines, 20, 200, "scroll-program-pager");
 }
+
+// Widgets that the wheel and the page keys change but that hold nothing to scroll: zenity's
+// scale (at 50) and the spin buttons of GTK 3's demo. On an accessibility bus the capture
+// sees that nothing scrolls there and plays nothing; without one, a step and its way back
+// show it, and the widget is left as it was. Either way the window is captured as it shows,
+// and zenity's scale still says 50 when its OK is pressed. at: where the pointer goes over
+// the widget, from the window's top-left; shown: the part of the window that shows the
+// widget's value (GTK's widgets show their focus once a key such as the hot key's Alt has
+// reached the window, and its spin buttons take the focus at the first notch, where their
+// caret blinks; the labels beside them show their values), or all of it where empty.
+struct StillCase
+{
+    const char* name;
+    std::string title;
+    std::vector<std::string> command; // "OUT" stands for the file of its standard output
+    POINT at;
+    RECT shown;
+    bool bus;
+    const char* value; // what the program writes when Return is pressed, or none
+};
+
+void PrintTo(const StillCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ScrollCaptureOfStillWidget : public ScrollCaptureProgram,
+                                   public ::testing::WithParamInterface<StillCase>
+{
+};
+
+const std::vector<std::string> kScale{
+    "/bin/sh", "-c", "exec /usr/bin/zenity --scale --title 'scroll scale' --value 50 > 'OUT'"};
+const std::vector<std::string> kSpinButtons{"/usr/bin/gtk3-demo", "--run", "spinbutton"};
+
+const StillCase kStillWidgets[] = {
+    // Its value shows right of it.
+    {"ScaleOnTheBus", "scroll scale", kScale, {150, 40}, {262, 45, 300, 75}, true, "50"},
+    {"ScaleOffTheBus", "scroll scale", kScale, {150, 40}, {262, 45, 300, 75}, false, "50"},
+    // The hexadecimal one, whose value shows right of it.
+    {"SpinButtonOnTheBus", "Spin Buttons", kSpinButtons, {150, 60}, {300, 40, 386, 80}, true, nullptr},
+    {"SpinButtonOffTheBus", "Spin Buttons", kSpinButtons, {150, 60}, {300, 40, 386, 80}, false, nullptr},
+};
+
+TEST_P(ScrollCaptureOfStillWidget, IsLeftAsItWasAndCapturedAsItShows)
+{
+    const StillCase& c = GetParam();
+    const fs::path out = m_root / "value.txt";
+    std::vector<std::string> command;
+    for (const std::string& part : c.command)
+    {
+        std::string text = part;
+        if (const size_t at = text.find("OUT"); at != std::string::npos)
+            text.replace(at, 3, out.string());
+        command.push_back(text);
+    }
+    std::optional<AccessibilityBus> bus;
+    if (c.bus)
+    {
+        bus.emplace();
+        ASSERT_TRUE(bus->Running()) << "the session bus did not start: " << bus->Log();
+    }
+    StartOther(command);
+    const std::string window = WindowNamed(c.title);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Succeeds("xdotool windowactivate --sync " + window));
+    const Geometry g = GeometryOf(window);
+    const POINT at{g.x + c.at.x, g.y + c.at.y};
+    const std::string move = "xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y);
+    const fs::path before = m_root / "before.png", changed = m_root / "changed.png",
+                   after = m_root / "after.png";
+    const auto same = [](const fs::path& a, const fs::path& b)
+    { return Output("compare -metric AE '" + a.string() + "' '" + b.string() + "' null: 2>&1") == "0"; };
+    const RECT& r = c.shown;
+    const std::string crop = IsRectEmpty(&r) ? std::string()
+                                             : " -crop " + std::to_string(r.right - r.left) + "x" +
+                                                   std::to_string(r.bottom - r.top) + "+" +
+                                                   std::to_string(r.left) + "+" + std::to_string(r.top);
+    // Settled: two pictures a moment apart alike (the program has drawn all it draws).
+    const auto picture = [&](const fs::path& file)
+    {
+        const fs::path again = m_root / "again.png";
+        return WaitFor(
+            [&]
+            {
+                Shell("import -window " + window + crop + " '" + file.string() + "'");
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                Shell("import -window " + window + crop + " '" + again.string() + "'");
+                return same(file, again);
+            },
+            20000);
+    };
+    // The point is over the widget: a notch up changes it, a notch down puts it back.
+    ASSERT_TRUE(Succeeds(move));
+    ASSERT_TRUE(picture(before));
+    ASSERT_TRUE(Succeeds(move + " click 4"));
+    ASSERT_TRUE(picture(changed));
+    ASSERT_FALSE(same(before, changed)) << "the wheel changes the widget's value";
+    ASSERT_TRUE(Succeeds(move + " click 5"));
+    ASSERT_TRUE(picture(after));
+    ASSERT_TRUE(same(before, after)) << "a notch down puts it back";
+    // The program is on the bus once the layer reads its widgets there.
+    if (c.bus)
+    {
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                HWND handle = ProgramWindow::Find(c.title);
+                return handle &&
+                       snap::GetAccessibleScrolling(handle, at) == snap::AccessibleScrolling::DoesNotScroll;
+            },
+            20000))
+            << "the program shows its widgets on the bus";
+    }
+
+    std::string shot = std::string("scroll-still-") + c.name;
+    std::transform(shot.begin(), shot.end(), shot.begin(),
+                   [](unsigned char ch) { return char(std::tolower(ch)); });
+    const fs::path file = Capture(window, shot, at);
+    ASSERT_FALSE(file.empty());
+    // Active again, as it was (GTK draws an inactive window in other colours).
+    ASSERT_TRUE(Succeeds("xdotool windowactivate --sync " + window));
+    ASSERT_TRUE(Succeeds(move));
+    ASSERT_TRUE(picture(after));
+    EXPECT_TRUE(same(before, after)) << "the widget's value is as it was";
+    if (!same(before, after))
+        Shell("cp '" + before.string() + "' '" + std::string(SNAP_TEST_BINARY_DIR) + "/screenshots/" + shot +
+              "-widget-before.png'; cp '" + after.string() + "' '" + std::string(SNAP_TEST_BINARY_DIR) +
+              "/screenshots/" + shot + "-widget-after.png'");
+    CxImage saved;
+    ASSERT_TRUE(saved.Load(snap::WideFromUtf8(file.string()).c_str(), CXIMAGE_FORMAT_PNG));
+    EXPECT_GE(int(saved.GetHeight()), g.height) << "the window as it shows";
+    EXPECT_LE(int(saved.GetHeight()), g.height + 64) << "the window as it shows, its frame included";
+    EXPECT_GE(int(saved.GetWidth()), g.width);
+    if (c.value)
+    {
+        ASSERT_TRUE(Succeeds("xdotool windowactivate --sync " + window + " key Return"));
+        ASSERT_TRUE(WaitFor([&] { return Read(out).find('\n') != std::string::npos; }, 20000));
+        EXPECT_EQ(Read(out), std::string(c.value) + "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widgets, ScrollCaptureOfStillWidget, ::testing::ValuesIn(kStillWidgets),
+                         [](const ::testing::TestParamInfo<StillCase>& each) { return each.param.name; });
