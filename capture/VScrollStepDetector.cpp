@@ -15,6 +15,10 @@
 namespace
 {
 constexpr int kNewRowsWaitMs = 50;
+// How long a window must show the same before a probe step, and for how long at most it is
+// waited for.
+constexpr int kStillMs = 300;
+constexpr int kStillWaitMs = 3000;
 
 int Height(const RECT& r)
 {
@@ -277,14 +281,29 @@ bool CVScrollStepDetector::Probe()
     };
     RECT view = m_view;
     CxImage start, up;
+    // The window may still be changing from the picker's going (drawn active again, or in
+    // the colours of an inactive window): a step would be measured across that change.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStillWaitMs);
+    auto stillSince = std::chrono::steady_clock::now();
     ReadViewOrGrab(start, view);
+    while (std::chrono::steady_clock::now() < deadline &&
+           std::chrono::steady_clock::now() - stillSince < std::chrono::milliseconds(kStillMs))
+    {
+        Sleep(10);
+        ReadViewOrGrab(up, view);
+        if (!same(start, up))
+        {
+            start.Transfer(up);
+            stillSince = std::chrono::steady_clock::now();
+        }
+    }
     m_wrapper.ScrollUp();
     ReadViewOrGrab(up, view);
     const bool wentUp = !same(start, up);
     PaintMarkers();
     ReadViewOrGrab(m_before, view);
     m_wrapper.ScrollDown();
-    const StepSegments segments = MeasureStep();
+    const StepSegments segments = MeasureStep(true);
     const bool scrolls =
         DominantShift(segments, m_view.bottom) > 0 && IsConsistentStep(segments, m_view.bottom);
     if (!wentUp)

@@ -385,16 +385,34 @@ bool HoldsScrollBar(AtspiAccessible* object, int levels, bool& failed)
     return false;
 }
 
-// Whether the object at the point or one of the objects around it inside the window is a
-// scroll area, a scroll bar, or holds a scroll bar.
+bool IsWindowRole(AtspiAccessible* object, bool& failed)
+{
+    Errors errors;
+    const AtspiRole role = atspi_accessible_get_role(object, errors.Out());
+    failed = errors.Any();
+    return !failed && (role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_DIALOG || role == ATSPI_ROLE_WINDOW ||
+                       role == ATSPI_ROLE_APPLICATION);
+}
+
+// Whether the object at the point or one of its ancestors inside the window is a scroll area
+// or a scroll bar, or holds a scroll bar. The ancestors are asked for, not taken from the way:
+// GTK 4 finds a text view inside its scroll pane straight from the window.
 bool ScrollsOnWay(const Way& way, bool& failed)
 {
     failed = false;
-    // The window itself holds everything of the program: it says nothing of the point.
-    for (auto object = way.rbegin(); object + 1 < way.rend(); ++object)
-        if (IsScrollRole(object->get(), failed) || failed || HoldsScrollBar(object->get(), 2, failed) ||
-            failed)
+    Ref<AtspiAccessible> object(static_cast<AtspiAccessible*>(g_object_ref(way.back().get())));
+    for (int depth = 0; object && object.get() != way.front().get() && depth < kMaxDepth; ++depth)
+    {
+        // The window itself holds everything of the program: it says nothing of the point.
+        if (IsWindowRole(object.get(), failed) || failed)
+            return false;
+        if (IsScrollRole(object.get(), failed) || failed || HoldsScrollBar(object.get(), 2, failed) || failed)
             return !failed;
+        Errors errors;
+        object.reset(atspi_accessible_get_parent(object.get(), errors.Out()));
+        if ((failed = errors.Any()))
+            return false;
+    }
     return false;
 }
 

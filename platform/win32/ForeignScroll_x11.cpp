@@ -584,8 +584,10 @@ bool ScrollLine(unsigned long window, const RECT& area, bool down, bool& moved)
         habits.wheelMoves = true;
         return true;
     }
-    // A window that the wheel has never moved may take the keys.
-    if (habits.wheelMoves)
+    // A window that the wheel has never moved may take the keys; Page Up only once Page Down
+    // was seen to move it: a window at the start of its content takes Page Up as it likes
+    // (GTK's text view jumps to its cursor).
+    if (habits.wheelMoves || !down)
         return true;
     if (!PlayAndSettle(
             window, area, [&] { return PlayKeys(window, {page}); }, moved))

@@ -163,7 +163,7 @@ protected:
 
     // The hot key and a click at the point (by default the window's centre): the capture's
     // file, once saved, with the debugger output meanwhile in debug.log. The pointer stays
-    // where the click left it and no box shows.
+    // where the click left it.
     fs::path Capture(const std::string& window, const std::string& shot,
                      std::optional<POINT> at = std::nullopt)
     {
@@ -214,7 +214,6 @@ protected:
         EXPECT_EQ(files.size(), 1u);
         EXPECT_EQ(files[0].filename().string().rfind("Scroll", 0), 0u) << files[0];
         EXPECT_EQ(files[0].extension(), ".png");
-        EXPECT_TRUE(Boxes().empty());
         return files[0];
     }
 
@@ -229,6 +228,7 @@ protected:
         const fs::path file = Capture(window, shot);
         ASSERT_FALSE(file.empty());
         std::cout << title << ": " << count << " lines\n";
+        EXPECT_TRUE(Boxes().empty());
         EXPECT_EQ(Read(m_root / "debug.log").find("did not scroll"), std::string::npos)
             << "the window scrolled";
         const std::vector<fs::path> files{file};
@@ -369,36 +369,18 @@ TEST_P(ScrollCaptureOfProgram, GivesEveryLine)
 INSTANTIATE_TEST_SUITE_P(Programs, ScrollCaptureOfProgram, ::testing::ValuesIn(kPrograms),
                          [](const ::testing::TestParamInfo<ProgramCase>& each) { return each.param.name; });
 
-// The wheel moves nothing on the alternate screen of a terminal without saved lines: the
-// capture scrolls the pager with Page Down, pages that overlap by a few lines. xterm leaves
-// the modifiers off its cursor keys: less reads the end of the sequence of Ctrl+Home, which
-// the capture plays first, as its help key.
+// The wheel moves nothing on the alternate screen of a stock xterm: the capture scrolls the
+// pager with Page Down, pages that overlap by a few lines, and reaches its start with Page
+// Up. No other key reaches less: xterm sends Ctrl+Home with its modifier, which less reads
+// as its help key, and q would then leave the help, not less.
 TEST_F(ScrollCaptureProgram, PagerThatTheWheelDoesNotScrollGivesEveryLineThroughTheKeys)
 {
     constexpr int kLines = 300;
-    const fs::path lines = WriteLines(kLines);
-    StartOther({"/usr/bin/xterm",
-                "-sl",
-                "0",
-                "-xrm",
-                "XTerm*alternateScroll: false",
-                "-xrm",
-                "XTerm*modifyCursorKeys: -1",
-                "-T",
-                "scroll pager",
-                "-geometry",
-                "80x40+20+20",
-                "-fa",
-                "DejaVu Sans Mono",
-                "-fs",
-                "11",
-                "-e",
-                "env",
-                "LESS=",
-                "LESSHISTFILE=-",
-                "less",
-                "-z-4",
-                lines.string()});
+    const fs::path lines = WriteLines(kLines), ended = m_root / "ended";
+    StartOther({"/usr/bin/xterm", "-T", "scroll pager", "-geometry", "80x40+20+20", "-fa", "DejaVu Sans Mono",
+                "-fs", "11", "-e", "sh", "-c",
+                "LESS= LESSHISTFILE=- less -z-4 '" + lines.string() + "'; echo ended > '" + ended.string() +
+                    "'; exec sleep 600"});
     const std::string window = WindowNamed("scroll pager");
     ASSERT_FALSE(window.empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -412,17 +394,20 @@ TEST_F(ScrollCaptureProgram, PagerThatTheWheelDoesNotScrollGivesEveryLineThrough
     EXPECT_EQ(Output("compare -metric AE '" + before.string() + "' '" + after.string() + "' null: 2>&1"), "0")
         << "the wheel moves nothing in the pager";
     CaptureAndCheck("scroll pager", kLines, 20, 200, "scroll-program-pager");
+    ASSERT_TRUE(Succeeds("xdotool windowactivate --sync " + window + " key q"));
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(ended); }, 20000))
+        << "q ends less: it shows the file, not its help";
 }
 
 // Widgets that the wheel and the page keys change but that hold nothing to scroll: zenity's
 // scale (at 50) and the spin buttons of GTK 3's demo. On an accessibility bus the capture
 // sees that nothing scrolls there and plays nothing; without one, a step and its way back
-// show it, and the widget is left as it was. Either way the window is captured as it shows,
-// and zenity's scale still says 50 when its OK is pressed. at: where the pointer goes over
-// the widget, from the window's top-left; shown: the part of the window that shows the
-// widget's value (GTK's widgets show their focus once a key such as the hot key's Alt has
-// reached the window, and its spin buttons take the focus at the first notch, where their
-// caret blinks; the labels beside them show their values), or all of it where empty.
+// show it, the widget is left as it was and a box says that the window did not scroll. Either way the window
+// is captured as it shows, and zenity's scale still says 50 when its OK is pressed. at: where the pointer
+// goes over the widget, from the window's top-left; shown: the part of the window that shows the widget's
+// value (GTK's widgets show their focus once a key such as the hot key's Alt has reached the window, and its
+// spin buttons take the focus at the first notch, where their caret blinks; the labels beside them show their
+// values), or all of it where empty.
 struct StillCase
 {
     const char* name;
@@ -547,6 +532,13 @@ TEST_P(ScrollCaptureOfStillWidget, IsLeftAsItWasAndCapturedAsItShows)
     EXPECT_GE(int(saved.GetHeight()), g.height) << "the window as it shows";
     EXPECT_LE(int(saved.GetHeight()), g.height + 64) << "the window as it shows, its frame included";
     EXPECT_GE(int(saved.GetWidth()), g.width);
+    // Offered a scrolling capture, the user is told what came instead.
+    const std::vector<std::string> boxes = Boxes();
+    if (c.bus)
+        EXPECT_TRUE(boxes.empty()) << "no scrolling capture was offered";
+    else
+        EXPECT_TRUE(boxes.size() == 1 && boxes[0].find("did not scroll") != std::string::npos)
+            << "the box says the window did not scroll";
     if (c.value)
     {
         ASSERT_TRUE(Succeeds("xdotool windowactivate --sync " + window + " key Return"));

@@ -3,7 +3,7 @@
 // window's pixels on the screen watched until they have settled.
 //
 // - SB_LINEDOWN / SB_LINEUP: one wheel notch down / up. Where the wheel was seen to move
-//   nothing in this window and Page Down / Page Up did, the keys from then on.
+//   nothing in this window and Page Down did, Page Down / Page Up from then on.
 // - SB_PAGEDOWN / SB_PAGEUP: Page Down / Page Up.
 // - SB_TOP, and SB_THUMBPOSITION at 0: the wheel up, a burst of notches at a time, until the
 //   content stops moving, or shows a picture it showed before on the way (a blinking caret, a
