@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <set>
+#include <utility>
 
 namespace
 {
@@ -220,7 +222,8 @@ protected:
     // The hot key, a click at the window's centre, and the capture in the collection and in
     // its file: the stitched picture holds count text lines (in columns left .. right - 1),
     // the first and the last among them, in a height that fits them.
-    void CaptureAndCheck(const std::string& title, int count, int left, int right, const std::string& shot)
+    void CaptureAndCheck(const std::string& title, int count, int left, int right, const std::string& shot,
+                         std::pair<int, int> bar = {0, 0})
     {
         const std::string window = WindowNamed(title);
         ASSERT_FALSE(window.empty()) << title << " shows";
@@ -262,6 +265,21 @@ protected:
         EXPECT_LE(height, int(count * period) + g.height)
             << "no more than the window's chrome besides the lines";
 
+        // A scroll bar inside the view (columns bar.first .. bar.second - 1, their edges aside)
+        // shows below the first frame as its bare trough: no piece of its thumb. The last rows
+        // are the window's border below its last line.
+        if (bar.second > bar.first)
+        {
+            std::set<uint32_t> colours;
+            for (int y = g.height; y < height - 8; ++y)
+                for (int x = bar.first + 2; x < bar.second - 2; ++x)
+                {
+                    const RGBQUAD c = saved.GetPixelColor(x, height - 1 - y, false);
+                    colours.insert(uint32_t(c.rgbRed) << 16 | uint32_t(c.rgbGreen) << 8 | c.rgbBlue);
+                }
+            EXPECT_EQ(colours.size(), 1u) << "the scroll bar shows no pieces of its thumb";
+        }
+
         const std::string first = ReadText(saved, lines[0] - 4, int(2 * period), m_root);
         EXPECT_NE(first.find("first"), std::string::npos) << first;
         const std::string last = ReadText(saved, lines[size_t(count) - 1] - 4, int(2 * period), m_root);
@@ -279,8 +297,9 @@ struct ProgramCase
     std::vector<std::string> command;
     int lines;
     int left, right;
-    bool sessionBus;  // the program registers on a session bus, as GTK 4's and Qt's do
-    const char* keys; // typed into the program before the capture (xdotool), or none
+    bool sessionBus;           // the program registers on a session bus, as GTK 4's and Qt's do
+    const char* keys;          // typed into the program before the capture (xdotool), or none
+    std::pair<int, int> bar{}; // the columns of a scroll bar inside the view, or none
 };
 
 // A failed case names its program.
@@ -301,7 +320,7 @@ class ScrollCaptureOfProgram : public ScrollCaptureProgram, public ::testing::Wi
 };
 
 const ProgramCase kPrograms[] = {
-    // xterm with its scroll bar, right of which the text lies.
+    // xterm with its scroll bar, right of which the text lies, along the left edge.
     {"Xterm",
      "scroll terminal",
      {"/usr/bin/xterm", "-sb", "-sl", "5000", "-T", "scroll terminal", "-geometry", "80x40+20+20", "-fa",
@@ -310,7 +329,8 @@ const ProgramCase kPrograms[] = {
      20,
      200,
      false,
-     nullptr},
+     nullptr,
+     {0, 14}},
     // GTK 3's text view, inside the view's frame and left of the dialog's buttons.
     {"GtkTextView",
      "scroll text",
@@ -363,7 +383,7 @@ TEST_P(ScrollCaptureOfProgram, GivesEveryLine)
     std::string shot = std::string("scroll-program-") + c.name;
     std::transform(shot.begin(), shot.end(), shot.begin(),
                    [](unsigned char ch) { return char(std::tolower(ch)); });
-    CaptureAndCheck(WithFile(c.title, file), c.lines, c.left, c.right, shot);
+    CaptureAndCheck(WithFile(c.title, file), c.lines, c.left, c.right, shot, c.bar);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ScrollCaptureOfProgram, ::testing::ValuesIn(kPrograms),
