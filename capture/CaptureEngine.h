@@ -109,6 +109,9 @@ public:
     BOOL CaptureColorCommand();
     BOOL ResizeApplicationCommand();
     LONG GetActiveCommand() const { return m_activeCommand; }
+    // The warning of a scrolling capture whose window did not scroll.
+    static constexpr const wchar_t* kDidNotScrollText =
+        L"The window did not scroll: only the part it shows was captured.";
 
     // The capture routines: 1 when the user accepted a selection (out holds it), else 0.
     // "//ToolOptions/HidedSection/MultipleMonitorCapture": 0 a chosen monitor, 1 the whole
@@ -120,7 +123,9 @@ public:
     // The window picker (CaptureWindow.h) over the snapshot, in the mode of
     // "//ToolOptions/HidedSection/CaptureScrollWindow": the picked windows' image; in text
     // mode the text goes to the clipboard and out stays empty; in scrolling mode the stitched
-    // content of the scrolled window (CCaptureWindow::CaptureScrolling).
+    // content of the scrolled window (CCaptureWindow::CaptureScrolling), and where the window
+    // did not scroll, its visible part, which the window command adds with a warning that
+    // says so.
     int CaptureWindow(CxImage& out);
     // The rubber band; an empty rectangle is no selection.
     int CaptureRegion(CxImage& out);
@@ -212,6 +217,8 @@ private:
     const CxImage* m_storedPicture = nullptr;
     CImageItem* m_storedItem = nullptr;
     LONG m_activeCommand = 0;
+    // Set by CaptureWindow when the window to scroll did not scroll.
+    bool m_didNotScroll = false;
     CCaptureToolOptions* m_options;
     CImageCache* m_collection;
     IToolBarWindow* m_toolbar;

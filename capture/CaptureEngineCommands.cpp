@@ -10,6 +10,7 @@
 #include "capture/PixelRows.h"
 #include "capture/ReentryGuard.h"
 #include "capture/ResizeWindow.h"
+#include "capture/SnapcrestLocaleManager.h"
 #include "framework/ColorOrder.h"
 #include "framework/LWApp.h"
 #include "framework/MeasureTime.h"
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -192,7 +194,11 @@ BOOL CCaptureEngine::CaptureWindowCommand()
     // The text mode's result went to the clipboard: there is no image to add.
     if (accepted == 1 && !image.IsValid())
         return TRUE;
-    return AddCapture(accepted, image);
+    const BOOL added = AddCapture(accepted, image);
+    // What was captured is not what was asked for: said once it is in the collection.
+    if (std::exchange(m_didNotScroll, false))
+        ShowWarning(VarnelGetTranslation(kDidNotScrollText));
+    return added;
 }
 
 BOOL CCaptureEngine::CaptureRectangleCommand()
@@ -305,6 +311,7 @@ int CCaptureEngine::CaptureWindow(CxImage& out)
         CxImage image;
         if (window.CaptureSelection(image) != TRUE)
             return 0;
+        m_didNotScroll = window.DidNotScroll();
         // A selection over no window gives no picture: nothing was captured.
         if (window.GetMode() != CCaptureWindow::kTextMode && !image.IsValid())
             return 0;

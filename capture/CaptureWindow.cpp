@@ -412,6 +412,7 @@ BOOL CCaptureWindow::CaptureScrolling(CxImage& out)
             return result;
         // The difference from what was asked is said, not left to be guessed from the image.
         OutputDebugStringW(L"Scrolling capture: the window did not scroll; its visible part is captured\n");
+        m_didNotScroll = true;
     }
     CaptureVisible(out);
     return TRUE;

@@ -9,7 +9,8 @@
 //   up and nothing collected) the frame shows its scrolling area and the cursor gets the
 //   scroll sign (174); CaptureScrolling then runs the scrolling capture, and falls back to
 //   CaptureVisible when that yields nothing (a window that did not move), with a line
-//   saying so on the debugger output (DebugOutput.h);
+//   saying so on the debugger output (DebugOutput.h) and DidNotScroll true, for the engine to
+//   tell the user;
 // - 2 text: over an edit control the cursor says "Text" (190) and the control's lines show
 //   as a label 20 pixels below the cursor (above it, or left of it, near the bottom or right
 //   edge of the virtual screen); CaptureSelection puts that text on the clipboard.
@@ -90,6 +91,9 @@ public:
     const CString& GetWindowText() const { return m_windowText; }
     // Whether CaptureScrolling would scroll: one window at most, and a way to scroll it.
     bool WouldScroll();
+    // Whether CaptureScrolling was to scroll a window that then did not move, and took its
+    // visible part instead.
+    bool DidNotScroll() const { return m_didNotScroll; }
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCTW& create) override;
@@ -119,6 +123,7 @@ protected:
     int m_windowResult = -1;
     // Whether a mouse move came since the window was made.
     bool m_moved = false;
+    bool m_didNotScroll = false;
     HCURSOR m_pickCursor = nullptr;
     HCURSOR m_scrollCursor = nullptr;
     HCURSOR m_textCursor = nullptr;

@@ -5,6 +5,8 @@
 #include "capture/WindowWithNetBrowserWrapper.h"
 #include "capture/WindowWithScrollStyleWrapper.h"
 #include "framework/ProgramOptions.h"
+#include "platform/win32/Cursor.h"
+#include "platform/win32/ForeignScrolling.h"
 #include "platform/win32/Keyboard.h"
 #include "platform/win32/Paint.h"
 #include "platform/win32/SimulatedInput.h"
@@ -322,6 +324,16 @@ int ScrollCapture::Run(CxImage& out)
         if (!m_chosen)
             return 0;
         m_chosen->Attach(m_window);
+        // Only scrolling a window that nothing else tells of shows whether it scrolls; one
+        // that does not is left as it was and captured as it shows.
+        if (POINT pointer{};
+            GetCursorPos(&pointer) &&
+            snap::GetForeignScrolling(m_window, pointer) == snap::ForeignScrolling::Unknown &&
+            !CVScrollStepDetector(*m_chosen, *this).Probe())
+        {
+            m_chosen->Detach();
+            return 0;
+        }
         ScrollToStartIfAsked();
         SetForegroundWindow(GetDesktopWindow());
     }

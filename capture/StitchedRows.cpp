@@ -122,6 +122,20 @@ void CStitchedRows::Append(const CxImage* image, int sourceTop, int rows)
     m_height += rows;
 }
 
+void CStitchedRows::FillColumns(int fromRow, int rows, const std::vector<bool>& columns,
+                                const std::vector<uint32_t>& colours)
+{
+    const int end = std::min(m_height, fromRow + rows);
+    const int width = int(std::min({size_t(m_width), columns.size(), colours.size()}));
+    for (int y = std::max(fromRow, 0); y < end; ++y)
+    {
+        BYTE* row = Row(y);
+        for (int x = 0; x < width; ++x)
+            if (columns[size_t(x)])
+                std::memcpy(row + size_t(x) * 4, &colours[size_t(x)], 4);
+    }
+}
+
 void CStitchedRows::Cut(int rows)
 {
     m_height = std::clamp(rows, 0, m_height);

@@ -17,8 +17,10 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class CStitchedRows
 {
@@ -36,6 +38,10 @@ public:
     // does not have (an invalid image or one of another depth has none) are black; rows past
     // the tallest picture are dropped.
     void Append(const CxImage* image, int sourceTop, int rows);
+    // In rows fromRow .. fromRow + rows - 1 of the picture stitched so far, each column x that
+    // columns marks takes the pixel colours[x] (0x00RRGGBB).
+    void FillColumns(int fromRow, int rows, const std::vector<bool>& columns,
+                     const std::vector<uint32_t>& colours);
     // Lowers the picture's height to rows (0 or more); a larger value changes nothing.
     void Cut(int rows);
     // out becomes the picture stitched so far, and this object is left empty. False, out

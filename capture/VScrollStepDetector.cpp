@@ -11,10 +11,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <map>
 
 namespace
 {
 constexpr int kNewRowsWaitMs = 50;
+// How long a window must show the same before a probe step, and for how long at most it is
+// waited for.
+constexpr int kStillMs = 300;
+constexpr int kStillWaitMs = 3000;
+// The widest scroll bar drawn inside a view.
+constexpr int kMaxBarColumns = 32;
+// Rows of a bar's own colour that end a run of its thumb's.
+constexpr int kThumbGapRows = 3;
 
 int Height(const RECT& r)
 {
@@ -265,6 +275,54 @@ int CVScrollStepDetector::Calibrate()
     return result;
 }
 
+bool CVScrollStepDetector::Probe()
+{
+    // Both pictures come without markers, or with the same markers that took no part.
+    const auto same = [this](CxImage& a, CxImage& b)
+    {
+        scrollstep::BlackenMiddleColumn(a);
+        scrollstep::BlackenMiddleColumn(b);
+        return a.IsValid() && b.IsValid() && a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+               scrollstep::RowsEqual(a, b, RowsOfView(), m_view.top, m_view.bottom);
+    };
+    RECT view = m_view;
+    CxImage start, up;
+    // The window may still be changing from the picker's going (drawn active again, or in
+    // the colours of an inactive window): a step would be measured across that change.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStillWaitMs);
+    auto stillSince = std::chrono::steady_clock::now();
+    ReadViewOrGrab(start, view);
+    while (std::chrono::steady_clock::now() < deadline &&
+           std::chrono::steady_clock::now() - stillSince < std::chrono::milliseconds(kStillMs))
+    {
+        Sleep(10);
+        ReadViewOrGrab(up, view);
+        if (!same(start, up))
+        {
+            start.Transfer(up);
+            stillSince = std::chrono::steady_clock::now();
+        }
+    }
+    m_wrapper.ScrollUp();
+    ReadViewOrGrab(up, view);
+    const bool wentUp = !same(start, up);
+    PaintMarkers();
+    ReadViewOrGrab(m_before, view);
+    m_wrapper.ScrollDown();
+    const StepSegments segments = MeasureStep(true);
+    const bool scrolls =
+        DominantShift(segments, m_view.bottom) > 0 && IsConsistentStep(segments, m_view.bottom);
+    if (!wentUp)
+    {
+        CxImage down;
+        ReadViewOrGrab(down, view);
+        if (!same(up, down))
+            m_wrapper.ScrollUp();
+    }
+    EraseMarkers();
+    return scrolls;
+}
+
 int CVScrollStepDetector::Begin()
 {
     ReadViewOrGrab(m_before, m_view);
@@ -278,8 +336,73 @@ int CVScrollStepDetector::Begin()
 
 void CVScrollStepDetector::AppendFrame(RECT strip)
 {
-    if (m_frames)
-        m_frames->Append(&m_after, strip.top - m_view.top, Height(strip));
+    if (!m_frames)
+        return;
+    const int from = m_frames->Height();
+    m_frames->Append(&m_after, strip.top - m_view.top, Height(strip));
+    m_frames->FillColumns(from, Height(strip), m_barColumns, m_offFill);
+}
+
+void CVScrollStepDetector::FindOffContentFill()
+{
+    const int width = int(m_after.GetWidth()), height = int(m_after.GetHeight());
+    m_offFill.assign(m_offContent.size(), 0);
+    m_barColumns.assign(m_offContent.size(), false);
+    if (!m_after.IsValid() || m_after.GetBpp() != 32 || size_t(width) != m_offContent.size())
+        return;
+    // Off the content are also parts that stay (a margin, a letter that every line starts
+    // with): only a narrow run along an edge of the view is a bar, and only its columns that
+    // show no more than a thumb.
+    const auto edgeRun = [&](int from, int step)
+    {
+        int x = from;
+        while (x >= 0 && x < width && m_offContent[size_t(x)])
+            x += step;
+        const int run = std::abs(x - from);
+        if (run <= kMaxBarColumns)
+            for (int i = 0; i < run; ++i)
+                m_barColumns[size_t(from + i * step)] = true;
+    };
+    edgeRun(0, 1);
+    edgeRun(width - 1, -1);
+    const int top = std::max(0, int(m_band.top - m_view.top)),
+              bottom = std::min(height, int(m_band.bottom - m_view.top));
+    std::map<uint32_t, int> counts;
+    for (int x = 0; x < width; ++x)
+    {
+        if (!m_barColumns[size_t(x)])
+            continue;
+        counts.clear();
+        for (int y = top; y < bottom; ++y)
+        {
+            uint32_t pixel = 0;
+            std::memcpy(&pixel, m_after.GetBits(DWORD(height - 1 - y)) + size_t(x) * 4, 4);
+            ++counts[pixel];
+        }
+        const auto most = std::max_element(counts.begin(), counts.end(),
+                                           [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (most == counts.end())
+            continue;
+        // A bar's column shows its thumb as one run of rows at most (xterm's in a stipple, whose
+        // gaps are single rows); text repeats line by line, with the gaps between lines.
+        int runs = 0, gap = kThumbGapRows;
+        for (int y = top; y < bottom; ++y)
+        {
+            uint32_t pixel = 0;
+            std::memcpy(&pixel, m_after.GetBits(DWORD(height - 1 - y)) + size_t(x) * 4, 4);
+            if (pixel == most->first)
+                ++gap;
+            else
+            {
+                runs += gap >= kThumbGapRows ? 1 : 0;
+                gap = 0;
+            }
+        }
+        if (runs > 1)
+            m_barColumns[size_t(x)] = false;
+        else
+            m_offFill[size_t(x)] = most->first;
+    }
 }
 
 bool CVScrollStepDetector::Step()
@@ -295,6 +418,7 @@ bool CVScrollStepDetector::Step()
             if (!IsRectEmpty(&strip))
             {
                 m_band = band;
+                FindOffContentFill();
                 // Only the first frame is there: it loses what lies below the band.
                 if (m_frames)
                     m_frames->Cut(strip.bottom - m_view.top);
@@ -339,7 +463,14 @@ bool CVScrollStepDetector::Finish()
     CxImage last;
     Grab(last, rect);
     if (m_frames)
+    {
+        const int from = m_frames->Height();
         m_frames->Append(&last, 0, Height(rect));
+        // The last strip's part of the bar, as the others'; what lies below the band is the
+        // window's own.
+        if (!IsRectEmpty(&strip))
+            m_frames->FillColumns(from, Height(strip), m_barColumns, m_offFill);
+    }
     return true;
 }
 

@@ -41,6 +41,11 @@ public:
 
     // 1 scrolling works and can be measured; 2 the window does not move; 0 nothing usable.
     int Calibrate();
+    // Whether one step moves the content by a consistent shift, for a window of which nothing
+    // else tells whether it scrolls. The window is left as it was: a step up, and the step
+    // down back measured; where the step up moved nothing, a step down measured and taken
+    // back where it moved anything.
+    bool Probe();
     int Begin();
     // True when this scroll added a frame.
     bool Step();
@@ -65,6 +70,8 @@ private:
     // The rows of the strip (screen coordinates) as the last measurement read them go below
     // the picture.
     void AppendFrame(RECT strip);
+    // The bar's columns and their colours along the band, as the last measurement read them.
+    void FindOffContentFill();
     scrollstep::View RowsOfView() const { return scrollstep::View{m_view.top, m_view.bottom}; }
 
     RECT m_view{};
@@ -79,6 +86,11 @@ private:
     std::vector<COLORREF> m_markers;
     std::vector<COLORREF> m_column; // the marker column as the last measurement read it
     std::vector<bool> m_offContent; // columns that do not move with the content
+    // Of those, the ones of a scroll bar drawn inside the view (a narrow run along its left or
+    // right edge, xterm's), and what each shows most along the band: the bar's trough, which
+    // the strips below the first frame show instead of the pieces of its thumb.
+    std::vector<bool> m_barColumns;
+    std::vector<uint32_t> m_offFill;
     bool m_offContentKnown = false;
     bool m_markersShown = false;
     bool m_rowSearched = false;

@@ -516,22 +516,22 @@ void WaitUntilStill(const RECT& area)
     }
 }
 
-bool ReachEnd(unsigned long window, const RECT& area, bool down, bool& movedAtAll)
+// Plays one piece of input after another until the content stops moving. Going one way, the
+// content never shows again what it showed before: a picture seen earlier on the way is a part
+// of the view that changes by itself (a blinking caret, an edge that glows at each notch past
+// the end) and not the content moving. Seen again from before the first input, nothing moved
+// at all.
+template <typename Play>
+bool PlayWhileMoving(unsigned long window, const RECT& area, Play play, bool burst, bool& movedAtAll)
 {
-    Habits& habits = g_habits[window];
-    // Going one way, the content never shows again what it showed before: a picture seen
-    // earlier on the way is a part of the view that changes by itself (a blinking caret, an
-    // edge that glows at each notch past the end) and not the content moving. Seen again from
-    // before the first notch, nothing moved at all.
     static std::vector<uint32_t> shown;
     std::vector<uint64_t> seen;
     if (ReadScreen(area, shown))
         seen.push_back(Fingerprint(shown));
-    for (int burst = 0; burst < kMaxBursts; ++burst)
+    for (int piece = 0; piece < kMaxBursts; ++piece)
     {
         bool moved = false;
-        if (!PlayAndSettle(
-                window, area, [&] { return PlayWheel(area, down ? kTopBurst : -kTopBurst); }, moved, true))
+        if (!PlayAndSettle(window, area, play, moved, burst))
             return false;
         if (!moved)
             break;
@@ -549,18 +549,24 @@ bool ReachEnd(unsigned long window, const RECT& area, bool down, bool& movedAtAl
         }
         movedAtAll = true;
     }
+    return true;
+}
+
+bool ReachEnd(unsigned long window, const RECT& area, bool down, bool& movedAtAll)
+{
+    Habits& habits = g_habits[window];
+    if (!PlayWhileMoving(
+            window, area, [&] { return PlayWheel(area, down ? kTopBurst : -kTopBurst); }, true, movedAtAll))
+        return false;
     habits.wheelMoves = habits.wheelMoves || movedAtAll;
     // The keys only for a window that the wheel does not move: a terminal, for one, takes a
-    // key as a reason to show its end.
+    // key as a reason to show its end. Paged, as a person pages there: a program inside a
+    // terminal reads a key such as Ctrl+Home as a command of its own (less shows its help).
     if (movedAtAll || habits.wheelMoves)
         return true;
-    const WORD key = down ? WORD(VK_END) : WORD(VK_HOME);
-    return PlayAndSettle(
-        window, area,
-        [&] {
-            return PlayKeys(window, {WORD(VK_CONTROL), key});
-        },
-        movedAtAll);
+    const WORD page = down ? WORD(VK_NEXT) : WORD(VK_PRIOR);
+    return PlayWhileMoving(
+        window, area, [&] { return PlayKeys(window, {page}); }, false, movedAtAll);
 }
 
 bool ScrollLine(unsigned long window, const RECT& area, bool down, bool& moved)
@@ -578,8 +584,10 @@ bool ScrollLine(unsigned long window, const RECT& area, bool down, bool& moved)
         habits.wheelMoves = true;
         return true;
     }
-    // A window that the wheel has never moved may take the keys.
-    if (habits.wheelMoves)
+    // A window that the wheel has never moved may take the keys; Page Up only once Page Down
+    // was seen to move it: a window at the start of its content takes Page Up as it likes
+    // (GTK's text view jumps to its cursor).
+    if (habits.wheelMoves || !down)
         return true;
     if (!PlayAndSettle(
             window, area, [&] { return PlayKeys(window, {page}); }, moved))

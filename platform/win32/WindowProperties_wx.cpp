@@ -2,7 +2,9 @@
 // user data, a dialog's result) and whether it is enabled.
 #include "platform/win32/Window.h"
 
+#include "platform/win32/Cursor.h"
 #include "platform/win32/DialogBox.h"
+#include "platform/win32/ForeignScrolling.h"
 #include "platform/win32/detail/ForeignScroll.h"
 #include "platform/win32/detail/WindowCalls.h"
 #include "platform/win32/detail/X11WindowTree.h"
@@ -49,8 +51,10 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index)
             if (snap::x11::GetForeignLongs(entry->xid, "_SNAP_WINDOW_STYLE", published, 1) &&
                 published.size() == 1)
                 style |= static_cast<LONG_PTR>(static_cast<DWORD>(published[0]));
-            // A window that says nothing of its bars is scrolled as a person scrolls it.
-            else if (snap::x11::CanScrollForeignWindow(entry->xid))
+            // A window that says nothing of its bars is scrolled as a person scrolls it, where
+            // something at the pointer scrolls or may scroll.
+            else if (POINT pointer{}; GetCursorPos(&pointer) && snap::GetForeignScrolling(window, pointer) !=
+                                                                    snap::ForeignScrolling::DoesNotScroll)
                 style |= static_cast<LONG_PTR>(WS_VSCROLL);
             return style;
         }

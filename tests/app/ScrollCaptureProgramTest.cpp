@@ -12,12 +12,16 @@
 #include "tests/app/ProgramWorld.h"
 #include "tests/support/AccessibilityBus.h"
 #include "tests/support/ShellCommand.h"
+#include "tests/support/ZenityWindow.h"
 
+#include "platform/win32/AccessibleScrolling.h"
 #include "platform/win32/TextConv.h"
 
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <set>
+#include <utility>
 
 namespace
 {
@@ -159,55 +163,78 @@ protected:
         return file;
     }
 
-    // The hot key, a click at the window's centre, and the capture in the collection and in
-    // its file: the stitched picture holds count text lines (in columns left .. right - 1),
-    // the first and the last among them, in a height that fits them.
-    void CaptureAndCheck(const std::string& title, int count, int left, int right, const std::string& shot)
+    // The hot key and a click at the point (by default the window's centre): the capture's
+    // file, once saved, with the debugger output meanwhile in debug.log. The pointer stays
+    // where the click left it.
+    fs::path Capture(const std::string& window, const std::string& shot,
+                     std::optional<POINT> at = std::nullopt)
     {
-        const std::string window = WindowNamed(title);
-        ASSERT_FALSE(window.empty()) << title << " shows";
         const Geometry g = GeometryOf(window);
         setenv("SNAPCREST_DEBUG_OUTPUT", (m_root / "debug.log").c_str(), 1);
         StartProgramWithKeys();
         unsetenv("SNAPCREST_DEBUG_OUTPUT");
-        const POINT click{g.x + g.width / 2, g.y + g.height / 2};
-        ASSERT_TRUE(Succeeds("xdotool mousemove " + std::to_string(click.x) + " " + std::to_string(click.y)));
-        ASSERT_TRUE(Succeeds("xdotool key alt+Print"));
+        const POINT click = at ? *at : POINT{g.x + g.width / 2, g.y + g.height / 2};
+        EXPECT_TRUE(Succeeds("xdotool mousemove " + std::to_string(click.x) + " " + std::to_string(click.y)));
+        EXPECT_TRUE(Succeeds("xdotool key alt+Print"));
         const pid_t pid = m_program->Pid();
-        ASSERT_TRUE(WaitFor([&] { return !WindowOf(pid, "").empty(); }, 20000)) << "the window picker opens";
+        if (!WaitFor([&] { return !WindowOf(pid, "").empty(); }, 20000))
+        {
+            ADD_FAILURE() << "the window picker opens";
+            return {};
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ASSERT_TRUE(Succeeds("xdotool mousemove " + std::to_string(click.x + 1) + " " +
+        EXPECT_TRUE(Succeeds("xdotool mousemove " + std::to_string(click.x + 1) + " " +
                              std::to_string(click.y) + " click 1"));
         const auto started = std::chrono::steady_clock::now();
         std::vector<fs::path> files;
-        ASSERT_TRUE(WaitFor(
-            [&]
-            {
-                files.clear();
-                for (const auto& entry : fs::directory_iterator(m_root / "pictures"))
-                    if (entry.path().extension() != ".tmp")
-                        files.push_back(entry.path());
-                return !files.empty();
-            },
-            120000))
-            << "the capture was saved";
+        if (!WaitFor(
+                [&]
+                {
+                    files.clear();
+                    for (const auto& entry : fs::directory_iterator(m_root / "pictures"))
+                        if (entry.path().extension() != ".tmp")
+                            files.push_back(entry.path());
+                    return !files.empty();
+                },
+                120000))
+        {
+            ADD_FAILURE() << "the capture was saved";
+            return {};
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const auto seconds =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
                 .count() /
             1000.0;
-        std::cout << title << ": " << count << " lines captured in " << seconds << " s\n";
+        std::cout << shot << ": captured in " << seconds << " s\n";
         const std::string screenshots = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots/";
         Shell("mkdir -p '" + screenshots + "' && import -window root '" + screenshots + shot + "-after.png'");
+        Shell("cp '" + files[0].string() + "' '" + screenshots + shot + ".png'");
         const POINT after = Pointer();
         EXPECT_EQ(after.x, click.x + 1) << "the pointer is where the click left it";
         EXPECT_EQ(after.y, click.y);
-        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files.size(), 1u);
         EXPECT_EQ(files[0].filename().string().rfind("Scroll", 0), 0u) << files[0];
         EXPECT_EQ(files[0].extension(), ".png");
+        return files[0];
+    }
+
+    // The hot key, a click at the window's centre, and the capture in the collection and in
+    // its file: the stitched picture holds count text lines (in columns left .. right - 1),
+    // the first and the last among them, in a height that fits them.
+    void CaptureAndCheck(const std::string& title, int count, int left, int right, const std::string& shot,
+                         std::pair<int, int> bar = {0, 0})
+    {
+        const std::string window = WindowNamed(title);
+        ASSERT_FALSE(window.empty()) << title << " shows";
+        const Geometry g = GeometryOf(window);
+        const fs::path file = Capture(window, shot);
+        ASSERT_FALSE(file.empty());
+        std::cout << title << ": " << count << " lines\n";
         EXPECT_TRUE(Boxes().empty());
         EXPECT_EQ(Read(m_root / "debug.log").find("did not scroll"), std::string::npos)
             << "the window scrolled";
+        const std::vector<fs::path> files{file};
 
         ProgramWorld::EndProgram();
         CImageCache collection;
@@ -221,7 +248,6 @@ protected:
         ASSERT_TRUE(saved.Load(snap::WideFromUtf8(files[0].string()).c_str(), CXIMAGE_FORMAT_PNG));
         EXPECT_EQ(saved.GetWidth(), image->GetWidth());
         EXPECT_EQ(saved.GetHeight(), image->GetHeight());
-        Shell("cp '" + files[0].string() + "' '" + screenshots + shot + ".png'");
 
         const std::vector<int> lines = TextLines(*image, left, right);
         item->ReleaseImage();
@@ -238,6 +264,21 @@ protected:
         EXPECT_GE(height, int(count * period));
         EXPECT_LE(height, int(count * period) + g.height)
             << "no more than the window's chrome besides the lines";
+
+        // A scroll bar inside the view (columns bar.first .. bar.second - 1, their edges aside)
+        // shows below the first frame as its bare trough: no piece of its thumb. The last rows
+        // are the window's border below its last line.
+        if (bar.second > bar.first)
+        {
+            std::set<uint32_t> colours;
+            for (int y = g.height; y < height - 8; ++y)
+                for (int x = bar.first + 2; x < bar.second - 2; ++x)
+                {
+                    const RGBQUAD c = saved.GetPixelColor(x, height - 1 - y, false);
+                    colours.insert(uint32_t(c.rgbRed) << 16 | uint32_t(c.rgbGreen) << 8 | c.rgbBlue);
+                }
+            EXPECT_EQ(colours.size(), 1u) << "the scroll bar shows no pieces of its thumb";
+        }
 
         const std::string first = ReadText(saved, lines[0] - 4, int(2 * period), m_root);
         EXPECT_NE(first.find("first"), std::string::npos) << first;
@@ -256,8 +297,9 @@ struct ProgramCase
     std::vector<std::string> command;
     int lines;
     int left, right;
-    bool sessionBus;  // the program registers on a session bus, as GTK 4's and Qt's do
-    const char* keys; // typed into the program before the capture (xdotool), or none
+    bool sessionBus;           // the program registers on a session bus, as GTK 4's and Qt's do
+    const char* keys;          // typed into the program before the capture (xdotool), or none
+    std::pair<int, int> bar{}; // the columns of a scroll bar inside the view, or none
 };
 
 // A failed case names its program.
@@ -278,7 +320,7 @@ class ScrollCaptureOfProgram : public ScrollCaptureProgram, public ::testing::Wi
 };
 
 const ProgramCase kPrograms[] = {
-    // xterm with its scroll bar, right of which the text lies.
+    // xterm with its scroll bar, right of which the text lies, along the left edge.
     {"Xterm",
      "scroll terminal",
      {"/usr/bin/xterm", "-sb", "-sl", "5000", "-T", "scroll terminal", "-geometry", "80x40+20+20", "-fa",
@@ -287,7 +329,8 @@ const ProgramCase kPrograms[] = {
      20,
      200,
      false,
-     nullptr},
+     nullptr,
+     {0, 14}},
     // GTK 3's text view, inside the view's frame and left of the dialog's buttons.
     {"GtkTextView",
      "scroll text",
@@ -340,42 +383,24 @@ TEST_P(ScrollCaptureOfProgram, GivesEveryLine)
     std::string shot = std::string("scroll-program-") + c.name;
     std::transform(shot.begin(), shot.end(), shot.begin(),
                    [](unsigned char ch) { return char(std::tolower(ch)); });
-    CaptureAndCheck(WithFile(c.title, file), c.lines, c.left, c.right, shot);
+    CaptureAndCheck(WithFile(c.title, file), c.lines, c.left, c.right, shot, c.bar);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ScrollCaptureOfProgram, ::testing::ValuesIn(kPrograms),
                          [](const ::testing::TestParamInfo<ProgramCase>& each) { return each.param.name; });
 
-// The wheel moves nothing on the alternate screen of a terminal without saved lines: the
-// capture scrolls the pager with Page Down, pages that overlap by a few lines. xterm leaves
-// the modifiers off its cursor keys: less reads the end of the sequence of Ctrl+Home, which
-// the capture plays first, as its help key.
+// The wheel moves nothing on the alternate screen of a stock xterm: the capture scrolls the
+// pager with Page Down, pages that overlap by a few lines, and reaches its start with Page
+// Up. No other key reaches less: xterm sends Ctrl+Home with its modifier, which less reads
+// as its help key, and q would then leave the help, not less.
 TEST_F(ScrollCaptureProgram, PagerThatTheWheelDoesNotScrollGivesEveryLineThroughTheKeys)
 {
     constexpr int kLines = 300;
-    const fs::path lines = WriteLines(kLines);
-    StartOther({"/usr/bin/xterm",
-                "-sl",
-                "0",
-                "-xrm",
-                "XTerm*alternateScroll: false",
-                "-xrm",
-                "XTerm*modifyCursorKeys: -1",
-                "-T",
-                "scroll pager",
-                "-geometry",
-                "80x40+20+20",
-                "-fa",
-                "DejaVu Sans Mono",
-                "-fs",
-                "11",
-                "-e",
-                "env",
-                "LESS=",
-                "LESSHISTFILE=-",
-                "less",
-                "-z-4",
-                lines.string()});
+    const fs::path lines = WriteLines(kLines), ended = m_root / "ended";
+    StartOther({"/usr/bin/xterm", "-T", "scroll pager", "-geometry", "80x40+20+20", "-fa", "DejaVu Sans Mono",
+                "-fs", "11", "-e", "sh", "-c",
+                "LESS= LESSHISTFILE=- less -z-4 '" + lines.string() + "'; echo ended > '" + ended.string() +
+                    "'; exec sleep 600"});
     const std::string window = WindowNamed("scroll pager");
     ASSERT_FALSE(window.empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -389,4 +414,158 @@ TEST_F(ScrollCaptureProgram, PagerThatTheWheelDoesNotScrollGivesEveryLineThrough
     EXPECT_EQ(Output("compare -metric AE '" + before.string() + "' '" + after.string() + "' null: 2>&1"), "0")
         << "the wheel moves nothing in the pager";
     CaptureAndCheck("scroll pager", kLines, 20, 200, "scroll-program-pager");
+    ASSERT_TRUE(Succeeds("xdotool windowactivate --sync " + window + " key q"));
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(ended); }, 20000))
+        << "q ends less: it shows the file, not its help";
 }
+
+// Widgets that the wheel and the page keys change but that hold nothing to scroll: zenity's
+// scale (at 50) and the spin buttons of GTK 3's demo. On an accessibility bus the capture
+// sees that nothing scrolls there and plays nothing; without one, a step and its way back
+// show it, the widget is left as it was and a box says that the window did not scroll. Either way the window
+// is captured as it shows, and zenity's scale still says 50 when its OK is pressed. at: where the pointer
+// goes over the widget, from the window's top-left; shown: the part of the window that shows the widget's
+// value (GTK's widgets show their focus once a key such as the hot key's Alt has reached the window, and its
+// spin buttons take the focus at the first notch, where their caret blinks; the labels beside them show their
+// values), or all of it where empty.
+struct StillCase
+{
+    const char* name;
+    std::string title;
+    std::vector<std::string> command; // "OUT" stands for the file of its standard output
+    POINT at;
+    RECT shown;
+    bool bus;
+    const char* value; // what the program writes when Return is pressed, or none
+};
+
+void PrintTo(const StillCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ScrollCaptureOfStillWidget : public ScrollCaptureProgram,
+                                   public ::testing::WithParamInterface<StillCase>
+{
+};
+
+const std::vector<std::string> kScale{
+    "/bin/sh", "-c", "exec /usr/bin/zenity --scale --title 'scroll scale' --value 50 > 'OUT'"};
+const std::vector<std::string> kSpinButtons{"/usr/bin/gtk3-demo", "--run", "spinbutton"};
+
+const StillCase kStillWidgets[] = {
+    // Its value shows right of it.
+    {"ScaleOnTheBus", "scroll scale", kScale, {150, 40}, {262, 45, 300, 75}, true, "50"},
+    {"ScaleOffTheBus", "scroll scale", kScale, {150, 40}, {262, 45, 300, 75}, false, "50"},
+    // The hexadecimal one, whose value shows right of it.
+    {"SpinButtonOnTheBus", "Spin Buttons", kSpinButtons, {150, 60}, {300, 40, 386, 80}, true, nullptr},
+    {"SpinButtonOffTheBus", "Spin Buttons", kSpinButtons, {150, 60}, {300, 40, 386, 80}, false, nullptr},
+};
+
+TEST_P(ScrollCaptureOfStillWidget, IsLeftAsItWasAndCapturedAsItShows)
+{
+    const StillCase& c = GetParam();
+    const fs::path out = m_root / "value.txt";
+    std::vector<std::string> command;
+    for (const std::string& part : c.command)
+    {
+        std::string text = part;
+        if (const size_t at = text.find("OUT"); at != std::string::npos)
+            text.replace(at, 3, out.string());
+        command.push_back(text);
+    }
+    std::optional<AccessibilityBus> bus;
+    if (c.bus)
+    {
+        bus.emplace();
+        ASSERT_TRUE(bus->Running()) << "the session bus did not start: " << bus->Log();
+    }
+    StartOther(command);
+    const std::string window = WindowNamed(c.title);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Succeeds("xdotool windowactivate --sync " + window));
+    const Geometry g = GeometryOf(window);
+    const POINT at{g.x + c.at.x, g.y + c.at.y};
+    const std::string move = "xdotool mousemove " + std::to_string(at.x) + " " + std::to_string(at.y);
+    const fs::path before = m_root / "before.png", changed = m_root / "changed.png",
+                   after = m_root / "after.png";
+    const auto same = [](const fs::path& a, const fs::path& b)
+    { return Output("compare -metric AE '" + a.string() + "' '" + b.string() + "' null: 2>&1") == "0"; };
+    const RECT& r = c.shown;
+    const std::string crop = IsRectEmpty(&r) ? std::string()
+                                             : " -crop " + std::to_string(r.right - r.left) + "x" +
+                                                   std::to_string(r.bottom - r.top) + "+" +
+                                                   std::to_string(r.left) + "+" + std::to_string(r.top);
+    // Settled: two pictures a moment apart alike (the program has drawn all it draws).
+    const auto picture = [&](const fs::path& file)
+    {
+        const fs::path again = m_root / "again.png";
+        return WaitFor(
+            [&]
+            {
+                Shell("import -window " + window + crop + " '" + file.string() + "'");
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                Shell("import -window " + window + crop + " '" + again.string() + "'");
+                return same(file, again);
+            },
+            20000);
+    };
+    // The point is over the widget: a notch up changes it, a notch down puts it back.
+    ASSERT_TRUE(Succeeds(move));
+    ASSERT_TRUE(picture(before));
+    ASSERT_TRUE(Succeeds(move + " click 4"));
+    ASSERT_TRUE(picture(changed));
+    ASSERT_FALSE(same(before, changed)) << "the wheel changes the widget's value";
+    ASSERT_TRUE(Succeeds(move + " click 5"));
+    ASSERT_TRUE(picture(after));
+    ASSERT_TRUE(same(before, after)) << "a notch down puts it back";
+    // The program is on the bus once the layer reads its widgets there.
+    if (c.bus)
+    {
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                HWND handle = ProgramWindow::Find(c.title);
+                return handle &&
+                       snap::GetAccessibleScrolling(handle, at) == snap::AccessibleScrolling::DoesNotScroll;
+            },
+            20000))
+            << "the program shows its widgets on the bus";
+    }
+
+    std::string shot = std::string("scroll-still-") + c.name;
+    std::transform(shot.begin(), shot.end(), shot.begin(),
+                   [](unsigned char ch) { return char(std::tolower(ch)); });
+    const fs::path file = Capture(window, shot, at);
+    ASSERT_FALSE(file.empty());
+    // Active again, as it was (GTK draws an inactive window in other colours).
+    ASSERT_TRUE(Succeeds("xdotool windowactivate --sync " + window));
+    ASSERT_TRUE(Succeeds(move));
+    ASSERT_TRUE(picture(after));
+    EXPECT_TRUE(same(before, after)) << "the widget's value is as it was";
+    if (!same(before, after))
+        Shell("cp '" + before.string() + "' '" + std::string(SNAP_TEST_BINARY_DIR) + "/screenshots/" + shot +
+              "-widget-before.png'; cp '" + after.string() + "' '" + std::string(SNAP_TEST_BINARY_DIR) +
+              "/screenshots/" + shot + "-widget-after.png'");
+    CxImage saved;
+    ASSERT_TRUE(saved.Load(snap::WideFromUtf8(file.string()).c_str(), CXIMAGE_FORMAT_PNG));
+    EXPECT_GE(int(saved.GetHeight()), g.height) << "the window as it shows";
+    EXPECT_LE(int(saved.GetHeight()), g.height + 64) << "the window as it shows, its frame included";
+    EXPECT_GE(int(saved.GetWidth()), g.width);
+    // Offered a scrolling capture, the user is told what came instead.
+    const std::vector<std::string> boxes = Boxes();
+    if (c.bus)
+        EXPECT_TRUE(boxes.empty()) << "no scrolling capture was offered";
+    else
+        EXPECT_TRUE(boxes.size() == 1 && boxes[0].find("did not scroll") != std::string::npos)
+            << "the box says the window did not scroll";
+    if (c.value)
+    {
+        ASSERT_TRUE(Succeeds("xdotool windowactivate --sync " + window + " key Return"));
+        ASSERT_TRUE(WaitFor([&] { return Read(out).find('\n') != std::string::npos; }, 20000));
+        EXPECT_EQ(Read(out), std::string(c.value) + "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widgets, ScrollCaptureOfStillWidget, ::testing::ValuesIn(kStillWidgets),
+                         [](const ::testing::TestParamInfo<StillCase>& each) { return each.param.name; });

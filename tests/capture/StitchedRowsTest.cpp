@@ -116,3 +116,32 @@ TEST(StitchedRows, RowsPastTheTallestPictureAreDropped)
     EXPECT_EQ(At(out, 1, kMaxComposedRows - 1), Pixel(4, 1, (kMaxComposedRows - 1) % 1000));
     EXPECT_EQ(CStitchedRows(0).Height(), 0);
 }
+
+// Filled columns take their colour in the rows asked for only, also where the range reaches
+// past the rows stitched; columns past the lists' ends stay as they were.
+TEST(StitchedRows, FilledColumnsTakeTheirColourInTheRowsAskedFor)
+{
+    CxImage strip;
+    ASSERT_TRUE(strip.Create(4, 5, 32));
+    Paint(strip, 3);
+    CStitchedRows stitched(4);
+    stitched.Append(&strip, 0, 5);
+    const std::vector<bool> columns{true, false, true};
+    const std::vector<uint32_t> colours{0x112233, 0x445566, 0x778899};
+    stitched.FillColumns(2, 9, columns, colours);
+    stitched.FillColumns(-3, 4, columns, {0xABCDEF, 0, 0xABCDEF});
+    CxImage out;
+    ASSERT_TRUE(stitched.Take(out));
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            uint32_t expected = Pixel(3, x, y);
+            if (y == 0 && (x == 0 || x == 2))
+                expected = 0xABCDEF;
+            else if (y >= 2 && x == 0)
+                expected = 0x112233;
+            else if (y >= 2 && x == 2)
+                expected = 0x778899;
+            EXPECT_EQ(At(out, x, y), expected) << "x " << x << " y " << y;
+        }
+}

@@ -3,14 +3,15 @@
 // window's pixels on the screen watched until they have settled.
 //
 // - SB_LINEDOWN / SB_LINEUP: one wheel notch down / up. Where the wheel was seen to move
-//   nothing in this window and Page Down / Page Up did, the keys from then on.
+//   nothing in this window and Page Down did, Page Down / Page Up from then on.
 // - SB_PAGEDOWN / SB_PAGEUP: Page Down / Page Up.
 // - SB_TOP, and SB_THUMBPOSITION at 0: the wheel up, a burst of notches at a time, until the
 //   content stops moving, or shows a picture it showed before on the way (a blinking caret, a
 //   glow at the edge: content going one way never shows the same twice), which is then let
-//   settle; Ctrl+Home when the wheel has never moved the window. SB_BOTTOM the same downwards
-//   with Ctrl+End. Asked again right after our input took the window to that end, nothing is
-//   played.
+//   settle; where the wheel has never moved the window, Page Up the same way, one page at a
+//   time (no other key: a program inside a terminal reads Ctrl+Home as a command of its own).
+//   SB_BOTTOM the same downwards with Page Down. Asked again right after our input took the
+//   window to that end, nothing is played.
 // - SB_ENDSCROLL: nothing.
 // The wheel goes where the pointer is when that is over the client area, else to the area's
 // centre, and the pointer is put back where it was. Keys go to the window with the keyboard
@@ -34,7 +35,8 @@ namespace snap::x11
 {
 constexpr DWORD kForeignNoMoveMs = 500;
 
-// Whether input can be played at all (XTest) and the window is viewable.
+// Whether input can be played at all (XTest) and the window is viewable (what else tells
+// whether it scrolls: ForeignScrolling.h).
 bool CanScrollForeignWindow(unsigned long window);
 // Plays the scroll of code (WM_VSCROLL's codes, ScrollBar.h) on the window; moved tells
 // whether the content moved. False (ERROR_NOT_SUPPORTED) for other codes, a thumb position

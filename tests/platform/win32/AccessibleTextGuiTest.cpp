@@ -2,7 +2,9 @@
 // the test's own (dbus-run-session, at-spi-bus-launcher): zenity's entry and text view give
 // their exact text; points over no text object, a password entry and a window of no stated
 // process give none; a program that stopped answering costs one bounded wait, then none.
+// Whether a program scrolls at a point, from the same bus and from its X windows.
 #include "platform/win32/AccessibleText.h"
+#include "platform/win32/ForeignScrolling.h"
 #include "platform/win32/TextConv.h"
 
 #include <algorithm>
@@ -225,4 +227,60 @@ TEST_F(AccessibleText, AProgramSlowOnEveryCallIsStillAsked)
     EXPECT_TRUE(snap::GetAccessibleText(entry.Handle(), at, text))
         << "the program is left alone after a look of " << slow << " ms";
     EXPECT_EQ(text, L"still here");
+}
+
+// Whether something scrolls at a point, by the bus, and by a toolkit's bar of the program's
+// own: the text views of GTK 3 (zenity), GTK 4 (its print editor, on the session bus) and
+// Qt 5 (FeatherPad, likewise), whose bars sit in a scroll pane or one level down in the
+// editor, scroll at their text; zenity's scale scrolls nowhere; xterm, which is not on the
+// bus, scrolls where it has its bar and is not known to without it.
+TEST_F(AccessibleText, ScrollAreasScrollAndOtherWidgetsDoNot)
+{
+    struct Case
+    {
+        std::string title;
+        std::vector<std::string> argv;
+        snap::ForeignScrolling expected;
+    };
+    const std::string session = "DBUS_SESSION_BUS_ADDRESS=" + s_bus->SessionAddress();
+    const Case cases[] = {
+        {"scroll text",
+         {"/usr/bin/zenity", "--title=scroll text", "--text-info", "--filename=" + kLines},
+         snap::ForeignScrolling::Scrolls},
+        {"GTK Print Editor \u2014 lines.txt",
+         {"/usr/bin/env", session, "/usr/bin/gtk4-print-editor", kLines},
+         snap::ForeignScrolling::Scrolls},
+        {kLines, {"/usr/bin/env", session, "/usr/bin/featherpad", kLines}, snap::ForeignScrolling::Scrolls},
+        {"scroll scale",
+         {"/usr/bin/zenity", "--title=scroll scale", "--scale", "--value=50"},
+         snap::ForeignScrolling::DoesNotScroll},
+        {"scroll bar",
+         {"/usr/bin/xterm", "-sb", "-T", "scroll bar", "-e", "sleep", "600"},
+         snap::ForeignScrolling::Scrolls},
+        {"no scroll bar",
+         {"/usr/bin/xterm", "+sb", "-T", "no scroll bar", "-e", "sleep", "600"},
+         snap::ForeignScrolling::Unknown},
+    };
+    for (const Case& c : cases)
+    {
+        snaptest::ProgramWindow program(c.title, c.argv);
+        ASSERT_TRUE(program.Handle()) << c.title << " shows";
+        const RECT r = program.Rect();
+        const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        // The program registers on the bus a moment after its window shows; one answer is kept
+        // for a second at one point, so that the points move.
+        snap::ForeignScrolling found = snap::ForeignScrolling::Unknown;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int i = 0; std::chrono::steady_clock::now() < end; ++i)
+        {
+            found = snap::GetForeignScrolling(program.Handle(), POINT{centre.x + i % 5, centre.y});
+            if (found == c.expected && c.expected != snap::ForeignScrolling::Unknown)
+                break;
+            // Unknown is what the bus answers until the program is there: asked for a while.
+            if (c.expected == snap::ForeignScrolling::Unknown && i >= 10)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        EXPECT_EQ(int(found), int(c.expected)) << c.title;
+    }
 }

@@ -1,3 +1,4 @@
+#include "platform/win32/AccessibleScrolling.h"
 #include "platform/win32/AccessibleText.h"
 
 #include "platform/win32/TextConv.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -292,11 +294,12 @@ Ref<AtspiAccessible> ChildAt(AtspiAccessible* object, POINT at, AtspiCoordType t
     return nullptr;
 }
 
-// The text of the innermost text object at the point (in the window's places) inside the
-// program's window.
-bool TextAt(AtspiAccessible* window, POINT at, AtspiCoordType type, std::wstring& text)
+using Way = std::vector<Ref<AtspiAccessible>>;
+
+// The objects from the program's window down to the innermost one at the point (in the
+// window's places), the window first. False when a call failed.
+bool WayAt(AtspiAccessible* window, POINT at, AtspiCoordType type, Way& way)
 {
-    std::vector<Ref<AtspiAccessible>> way;
     way.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(window)));
     for (int depth = 0; depth < kMaxDepth; ++depth)
     {
@@ -321,6 +324,12 @@ bool TextAt(AtspiAccessible* window, POINT at, AtspiCoordType type, std::wstring
             return false;
         way.push_back(std::move(inner));
     }
+    return true;
+}
+
+// The text of the innermost text object on the way.
+bool TextOnWay(const Way& way, std::wstring& text)
+{
     for (auto object = way.rbegin(); object != way.rend(); ++object)
     {
         Ref<AtspiText> content;
@@ -340,20 +349,97 @@ bool TextAt(AtspiAccessible* window, POINT at, AtspiCoordType type, std::wstring
     return false;
 }
 
-bool TextOfProcess(unsigned long pid, POINT at, const RECT& outer, Placement placement, std::wstring& text)
+// Fewer children than a scroll area has besides its view and its bars; more are a list's.
+constexpr int kMaxScrollAreaChildren = 16;
+
+bool IsScrollRole(AtspiAccessible* object, bool& failed)
+{
+    Errors errors;
+    const AtspiRole role = atspi_accessible_get_role(object, errors.Out());
+    failed = errors.Any();
+    return !failed && (role == ATSPI_ROLE_SCROLL_PANE || role == ATSPI_ROLE_SCROLL_BAR);
+}
+
+// Whether a scroll bar is among the object's children or theirs (Qt's text edit holds its
+// bars one level down).
+bool HoldsScrollBar(AtspiAccessible* object, int levels, bool& failed)
+{
+    Errors errors;
+    const int count = atspi_accessible_get_child_count(object, errors.Out());
+    failed = errors.Any();
+    if (failed || count > kMaxScrollAreaChildren)
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        Ref<AtspiAccessible> child(atspi_accessible_get_child_at_index(object, i, errors.Out()));
+        failed = errors.Any();
+        if (failed)
+            return false;
+        if (!child)
+            continue;
+        if (IsScrollRole(child.get(), failed) || failed)
+            return !failed;
+        if (levels > 1 && (HoldsScrollBar(child.get(), levels - 1, failed) || failed))
+            return !failed;
+    }
+    return false;
+}
+
+bool IsWindowRole(AtspiAccessible* object, bool& failed)
+{
+    Errors errors;
+    const AtspiRole role = atspi_accessible_get_role(object, errors.Out());
+    failed = errors.Any();
+    return !failed && (role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_DIALOG || role == ATSPI_ROLE_WINDOW ||
+                       role == ATSPI_ROLE_APPLICATION);
+}
+
+// Whether the object at the point or one of its ancestors inside the window is a scroll area
+// or a scroll bar, or holds a scroll bar. The ancestors are asked for, not taken from the way:
+// GTK 4 finds a text view inside its scroll pane straight from the window.
+bool ScrollsOnWay(const Way& way, bool& failed)
+{
+    failed = false;
+    Ref<AtspiAccessible> object(static_cast<AtspiAccessible*>(g_object_ref(way.back().get())));
+    for (int depth = 0; object && object.get() != way.front().get() && depth < kMaxDepth; ++depth)
+    {
+        // The window itself holds everything of the program: it says nothing of the point.
+        if (IsWindowRole(object.get(), failed) || failed)
+            return false;
+        if (IsScrollRole(object.get(), failed) || failed || HoldsScrollBar(object.get(), 2, failed) || failed)
+            return !failed;
+        Errors errors;
+        object.reset(atspi_accessible_get_parent(object.get(), errors.Out()));
+        if ((failed = errors.Any()))
+            return false;
+    }
+    return false;
+}
+
+// What a look on the bus asks of the way it found.
+using Answer = std::function<bool(const Way&)>;
+
+enum class Look
+{
+    NotFound, // no window of the program on the bus there, or a call failed
+    Answered, // answer ran and said true
+    Denied,   // answer ran and said false
+};
+
+Look LookAtProcess(unsigned long pid, POINT at, const RECT& outer, Placement placement, const Answer& answer)
 {
     Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
     if (!desktop)
-        return false;
+        return Look::NotFound;
     Errors errors;
     const int count = atspi_accessible_get_child_count(desktop.get(), errors.Out());
     if (errors.Any())
-        return false;
+        return Look::NotFound;
     for (int i = 0; i < count; ++i)
     {
         Ref<AtspiAccessible> application(atspi_accessible_get_child_at_index(desktop.get(), i, errors.Out()));
         if (errors.Any())
-            return false;
+            return Look::NotFound;
         if (!application)
             continue;
         // A program that went away leaves its entry for a moment: it is no error.
@@ -365,12 +451,59 @@ bool TextOfProcess(unsigned long pid, POINT at, const RECT& outer, Placement pla
         POINT origin{};
         Ref<AtspiAccessible> window = WindowAt(application.get(), at, outer, placement, origin, failed);
         if (window)
-            return TextAt(window.get(), POINT{at.x - origin.x, at.y - origin.y},
-                          placement.fromWindow ? ATSPI_COORD_TYPE_WINDOW : ATSPI_COORD_TYPE_SCREEN, text);
+        {
+            Way way;
+            if (!WayAt(window.get(), POINT{at.x - origin.x, at.y - origin.y},
+                       placement.fromWindow ? ATSPI_COORD_TYPE_WINDOW : ATSPI_COORD_TYPE_SCREEN, way))
+                return Look::NotFound;
+            return answer(way) ? Look::Answered : Look::Denied;
+        }
         if (failed)
-            return false;
+            return Look::NotFound;
     }
-    return false;
+    return Look::NotFound;
+}
+
+// Finds the program's window on the bus that holds the point (Windows coordinates) and the
+// way down to the object there, and asks answer of it.
+Look LookAt(HWND window, POINT point, const Answer& answer)
+{
+    if (!window || !snap::detail::IsForeignWindow(window))
+        return Look::NotFound;
+    const unsigned long topLevel = TopLevelOf(snap::detail::XWindowOf(window));
+    const unsigned long pid = snap::x11::GetForeignWindowProcessId(topLevel);
+    // Our own process would be asked to answer while it waits for the answer.
+    if (!pid || pid == static_cast<unsigned long>(getpid()))
+        return Look::NotFound;
+    RECT outer{};
+    POINT inside{};
+    SIZE size{};
+    if (!snap::x11::GetForeignWindowRect(topLevel, &outer) ||
+        !snap::x11::GetForeignClientArea(topLevel, &inside, &size))
+        return Look::NotFound;
+    const auto quiet = QuietUntil().find(pid);
+    if (quiet != QuietUntil().end())
+    {
+        if (Clock::now() < quiet->second)
+            return Look::NotFound;
+        QuietUntil().erase(quiet);
+    }
+    if (!Connected())
+        return Look::NotFound;
+    const POINT origin = snap::x11::ScreenOrigin();
+    const POINT at{point.x + origin.x, point.y + origin.y};
+    outer =
+        RECT{outer.left + origin.x, outer.top + origin.y, outer.right + origin.x, outer.bottom + origin.y};
+    Placement placement;
+    placement.client = RECT{inside.x + origin.x, inside.y + origin.y, inside.x + origin.x + size.cx,
+                            inside.y + origin.y + size.cy};
+    snap::x11::GetForeignLongs(topLevel, "_GTK_FRAME_EXTENTS", placement.shadow, 4);
+    placement.title = snap::x11::GetForeignWindowTitle(topLevel);
+    g_slowestCall = {};
+    const Look look = LookAtProcess(pid, at, outer, placement, answer);
+    if (look != Look::Answered && g_slowestCall >= std::chrono::milliseconds(kCallTimeoutMs))
+        QuietUntil()[pid] = Clock::now() + kQuietAfterHang;
+    return look;
 }
 } // namespace
 
@@ -379,42 +512,19 @@ namespace snap
 bool GetAccessibleText(HWND window, POINT point, std::wstring& text)
 {
     text.clear();
-    if (!window || !detail::IsForeignWindow(window))
-        return false;
-    const unsigned long topLevel = TopLevelOf(detail::XWindowOf(window));
-    const unsigned long pid = x11::GetForeignWindowProcessId(topLevel);
-    // Our own process would be asked to answer while it waits for the answer.
-    if (!pid || pid == static_cast<unsigned long>(getpid()))
-        return false;
-    RECT outer{};
-    POINT inside{};
-    SIZE size{};
-    if (!x11::GetForeignWindowRect(topLevel, &outer) || !x11::GetForeignClientArea(topLevel, &inside, &size))
-        return false;
-    const auto quiet = QuietUntil().find(pid);
-    if (quiet != QuietUntil().end())
-    {
-        if (Clock::now() < quiet->second)
-            return false;
-        QuietUntil().erase(quiet);
-    }
-    if (!Connected())
-        return false;
-    const POINT origin = x11::ScreenOrigin();
-    const POINT at{point.x + origin.x, point.y + origin.y};
-    outer =
-        RECT{outer.left + origin.x, outer.top + origin.y, outer.right + origin.x, outer.bottom + origin.y};
-    Placement placement;
-    placement.client = RECT{inside.x + origin.x, inside.y + origin.y, inside.x + origin.x + size.cx,
-                            inside.y + origin.y + size.cy};
-    x11::GetForeignLongs(topLevel, "_GTK_FRAME_EXTENTS", placement.shadow, 4);
-    placement.title = x11::GetForeignWindowTitle(topLevel);
-    g_slowestCall = {};
-    if (TextOfProcess(pid, at, outer, placement, text))
+    if (LookAt(window, point, [&](const Way& way) { return TextOnWay(way, text); }) == Look::Answered)
         return true;
     text.clear();
-    if (g_slowestCall >= std::chrono::milliseconds(kCallTimeoutMs))
-        QuietUntil()[pid] = Clock::now() + kQuietAfterHang;
     return false;
+}
+
+AccessibleScrolling GetAccessibleScrolling(HWND window, POINT point)
+{
+    bool failed = false;
+    const Look look = LookAt(window, point, [&](const Way& way) { return ScrollsOnWay(way, failed); });
+    if (look == Look::Answered)
+        return AccessibleScrolling::Scrolls;
+    return look == Look::Denied && !failed ? AccessibleScrolling::DoesNotScroll
+                                           : AccessibleScrolling::Unknown;
 }
 } // namespace snap
