@@ -63,7 +63,7 @@ protected:
         ASSERT_FALSE(toolbar.empty());
         int x = 0, y = 0;
         const fs::path save = fs::path(SNAP_TEST_BINARY_DIR) / "resources/wxWidgets/output_save.bmp";
-        ASSERT_TRUE(WaitFor([&] { return FindPicture(toolbar, save, m_root, x, y); }, 20000));
+        ASSERT_TRUE(WaitFor([&] { return FindPicture(toolbar, save, m_root, x, y); }, kStateWaitMs));
         const std::string title = "Snapcrest - Caption Dialog";
         ASSERT_TRUE(WaitFor(
             [&]
@@ -72,7 +72,7 @@ protected:
                       std::to_string(x + 74) + " " + std::to_string(y + 44) + " click 1");
                 return WaitFor([&] { return !WindowOf(pid, title).empty(); }, 3000);
             },
-            20000))
+            kStateWaitMs))
             << "the caption dialog shows";
         const std::string dialog = WindowOf(pid, title);
         ASSERT_TRUE(Shell("xdotool windowactivate --sync " + dialog +
@@ -86,8 +86,8 @@ protected:
     {
         CaptureTextRectangle(kTextWindow.left, kTextWindow.top, kTextWindow.right - kTextWindow.left,
                              kTextWindow.bottom - kTextWindow.top);
-        EXPECT_TRUE(
-            WaitFor([] { return Shell("xclip -selection clipboard -o 2>/dev/null | grep -q WORLD"); }, 30000))
+        EXPECT_TRUE(WaitFor([] { return Shell("xclip -selection clipboard -o 2>/dev/null | grep -q WORLD"); },
+                            kStateWaitMs))
             << "the text was recognised";
     }
 
@@ -129,8 +129,8 @@ TEST_F(CaptionProgram, TypedCaptionsReachThePdfAndThePrintout)
     ClickToolbarButton("ctrl+a", "output_pdf.bmp", "Create PDF");
     PressKeyIn("Create PDF");
     PressKeyIn("Reduce images");
-    ASSERT_TRUE(
-        WaitFor([&] { return WindowOf(m_program->Pid(), "Please wait").empty() && fs::exists(out); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return WindowOf(m_program->Pid(), "Please wait").empty() && fs::exists(out); },
+                        kStateWaitMs));
     EXPECT_TRUE(Shell("qpdf --check '" + out.string() + "' >/dev/null"));
     SavePage(out.string(), "program-captions-pdf");
     ExpectCaptionsAlone(out.string());
@@ -145,7 +145,7 @@ TEST_F(CaptionProgram, TypedCaptionsReachThePdfAndThePrintout)
             Shell("xdotool windowactivate --sync " + toolbar + " 2>/dev/null && xdotool key ctrl+p");
             return WaitFor([&] { return !WindowOf(m_program->Pid(), "Print").empty(); }, 3000);
         },
-        30000))
+        kStateWaitMs))
         << "the print-layout dialog shows";
     PressKeyIn("Print");
     EXPECT_TRUE(WaitFor([&] { return WindowOf(m_program->Pid(), "Please wait").empty(); }, 60000));

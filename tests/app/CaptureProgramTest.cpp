@@ -71,7 +71,7 @@ protected:
     void WaitForBand(bool open) const
     {
         const pid_t pid = m_program->Pid();
-        ASSERT_TRUE(WaitFor([&] { return WindowOf(pid, "").empty() != open; }, 20000))
+        ASSERT_TRUE(WaitFor([&] { return WindowOf(pid, "").empty() != open; }, kStateWaitMs))
             << (open ? "the rubber band opens" : "the rubber band closes");
     }
 
@@ -113,7 +113,7 @@ TEST_F(CaptureProgram, PrintTakesTheWholeScreenIntoTheCollectionAndTheProfilesFi
 {
     StartProgramWithKeys();
     ASSERT_TRUE(Succeeds("xdotool key Print"));
-    ASSERT_TRUE(WaitForPictures(1, 10000));
+    ASSERT_TRUE(WaitForPictures(1, kStateWaitMs));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Screenshot("capture-full-screen-after");
 
@@ -157,7 +157,7 @@ TEST_F(CaptureProgram, RegionKeyDragsTheRectangleEitherWay)
         ASSERT_TRUE(Succeeds("xdotool key ctrl+Print"));
         waitForBand();
         Steps(drag);
-        ASSERT_TRUE(WaitForPictures(++count, 10000));
+        ASSERT_TRUE(WaitForPictures(++count, kStateWaitMs));
         WaitForBand(false);
     }
     EXPECT_EQ(ReadLines(m_root / "sounds.log"),
@@ -220,7 +220,7 @@ TEST_F(CaptureProgram, RegionKeyCancelsAddNothingAndASecondKeyIsRefused)
     ASSERT_TRUE(Succeeds("xdotool key ctrl+Print"));
     waitForBand();
     Steps({"mousemove 10 10", "mousedown 1", "mousemove 60 30", "mousemove 110 60", "mouseup 1"});
-    ASSERT_TRUE(WaitForPictures(1, 10000));
+    ASSERT_TRUE(WaitForPictures(1, kStateWaitMs));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(ReadLines(m_root / "sounds.log").size(), 1u);
     const std::unique_ptr<CImageCache> collection = EndProgram();
@@ -236,11 +236,11 @@ TEST_F(CaptureProgram, ToolbarKeysCopyDeleteAndSaveTheCaptures)
 {
     StartProgramWithKeys();
     ASSERT_TRUE(Succeeds("xdotool key Print"));
-    ASSERT_TRUE(WaitForPictures(1, 10000));
+    ASSERT_TRUE(WaitForPictures(1, kStateWaitMs));
     ASSERT_TRUE(Succeeds("xdotool key ctrl+Print"));
     WaitForBand(true);
     Steps({"mousemove 10 10", "mousedown 1", "mousemove 60 30", "mousemove 110 60", "mouseup 1"});
-    ASSERT_TRUE(WaitForPictures(2, 10000));
+    ASSERT_TRUE(WaitForPictures(2, kStateWaitMs));
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
 
     const std::string toolbar = "xdotool search --sync --onlyvisible --pid " +
@@ -277,12 +277,12 @@ TEST_F(CaptureProgram, ToolbarKeysCopyDeleteAndSaveTheCaptures)
     Screenshot("program-reduce-images-dialog");
     ASSERT_TRUE(Succeeds("w=$(xdotool search --onlyvisible --name '^Reduce images$' | head -n1); "
                          "xdotool windowactivate --sync \"$w\"; xdotool key Return"));
-    ASSERT_TRUE(WaitForPictures(3, 10000)) << "the full-screen capture saved";
+    ASSERT_TRUE(WaitForPictures(3, kStateWaitMs)) << "the full-screen capture saved";
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
 
     // The hot keys are back: one more full-screen capture.
     ASSERT_TRUE(Succeeds("xdotool key Print"));
-    ASSERT_TRUE(WaitForPictures(4, 10000)) << "the hot keys came back after the dialog";
+    ASSERT_TRUE(WaitForPictures(4, kStateWaitMs)) << "the hot keys came back after the dialog";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     const std::unique_ptr<CImageCache> collection = EndProgram();
@@ -308,21 +308,21 @@ TEST_F(CaptureProgram, TheFolderChosenInTheOptionsIsWhereTheFullScreenKeySaves)
     const pid_t pid = m_program->Pid();
     ASSERT_TRUE(PostMessageW(FindWindowW(nullptr, L"SnapcrestShellIconWND"), WM_COMMAND, 139, 0));
     std::string dialog;
-    ASSERT_TRUE(WaitFor([&] { return !(dialog = WindowOf(pid, "Options")).empty(); }, 20000))
+    ASSERT_TRUE(WaitFor([&] { return !(dialog = WindowOf(pid, "Options")).empty(); }, kStateWaitMs))
         << "the options dialog shows";
     // The next page ("Image capture") has its first field, the target folder, focused; the
     // entry after "<Recent folder>" is "<Browse...>".
     ASSERT_TRUE(Succeeds("xdotool windowactivate --sync " + dialog + " key ctrl+Next"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(Succeeds("xdotool windowactivate --sync " + dialog + " key Down"));
-    ASSERT_TRUE(WaitFor([&] { return ReadLines(m_root / "dialogs.log").size() == 1; }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return ReadLines(m_root / "dialogs.log").size() == 1; }, kStateWaitMs))
         << "the folder browser was asked for";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Screenshot("program-options-target-folder");
     PressKeyIn("Options");
 
     ASSERT_TRUE(Succeeds("xdotool key Print"));
-    ASSERT_TRUE(WaitFor([&] { return ReadLines(m_root / "dialogs.log").size() == 2; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return ReadLines(m_root / "dialogs.log").size() == 2; }, kStateWaitMs));
     EXPECT_EQ(ReadLines(m_root / "dialogs.log")[1], "folder " + chosen.string()) << "the save starts there";
     // The file is written beside its name and renamed over it: only the renamed one counts.
     const auto saved = [&]
@@ -333,7 +333,7 @@ TEST_F(CaptureProgram, TheFolderChosenInTheOptionsIsWhereTheFullScreenKeySaves)
                 names.push_back(entry.path().filename().string());
         return names;
     };
-    ASSERT_TRUE(WaitFor([&] { return !saved().empty(); }, 10000)) << "the capture was saved there";
+    ASSERT_TRUE(WaitFor([&] { return !saved().empty(); }, kStateWaitMs)) << "the capture was saved there";
     for (const std::string& name : saved())
         EXPECT_EQ(name.rfind("Shot", 0), 0u) << name;
     EXPECT_TRUE(fs::is_empty(m_root / "pictures"));
@@ -350,17 +350,17 @@ TEST_F(CaptureProgram, EveryColourPickAfterTheOtherCapturesGivesItsTextAndItem)
 {
     StartProgramWithKeys();
     ASSERT_TRUE(Succeeds("xdotool key Print"));
-    ASSERT_TRUE(WaitForPictures(1, 10000));
+    ASSERT_TRUE(WaitForPictures(1, kStateWaitMs));
     ASSERT_TRUE(Succeeds("xdotool key ctrl+Print"));
     WaitForBand(true);
     Steps({"mousemove 10 10", "mousedown 1", "mousemove 60 30", "mousemove 110 60", "mouseup 1"});
-    ASSERT_TRUE(WaitForPictures(2, 10000));
+    ASSERT_TRUE(WaitForPictures(2, kStateWaitMs));
     WaitForBand(false);
     Steps({"mousemove 150 100"});
     ASSERT_TRUE(Succeeds("xdotool key alt+Print"));
     WaitForBand(true);
     Steps({"click 1"});
-    ASSERT_TRUE(WaitForPictures(3, 10000)) << "the window capture";
+    ASSERT_TRUE(WaitForPictures(3, kStateWaitMs)) << "the window capture";
     WaitForBand(false);
     ASSERT_TRUE(Succeeds("xdotool key ctrl+shift+r"));
     WaitForBand(true);
@@ -384,7 +384,8 @@ TEST_F(CaptureProgram, EveryColourPickAfterTheOtherCapturesGivesItsTextAndItem)
             Screenshot("capture-colour-pick-twentieth");
         Steps({"click 1"});
         WaitForBand(false);
-        EXPECT_TRUE(WaitFor([&] { return snaptest::PasteTarget("UTF8_STRING") == std::string(text); }, 10000))
+        EXPECT_TRUE(
+            WaitFor([&] { return snaptest::PasteTarget("UTF8_STRING") == std::string(text); }, kStateWaitMs))
             << "the clipboard holds " << text;
         picked.push_back(colour);
     }

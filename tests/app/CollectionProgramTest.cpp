@@ -63,7 +63,7 @@ protected:
     void HandOver(const std::string& file)
     {
         snaptest::ChildProcess second(Command({"-i", file}));
-        ASSERT_EQ(second.WaitFor(30000), 0);
+        ASSERT_EQ(second.WaitFor(kStateWaitMs), 0);
     }
 
     // A tmpfs of size bytes (0700, so the folder needs no change) on the collection folder.

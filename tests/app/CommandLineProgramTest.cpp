@@ -66,7 +66,7 @@ TEST_F(CommandLineProgram, FilesBeyondTheHandOverBlockAreNamed)
     std::vector<std::string> second{SNAPCREST_PROGRAM, "-i"};
     second.insert(second.end(), m_pictures.begin(), m_pictures.end());
     ChildProcess start(second);
-    EXPECT_EQ(start.WaitFor(60000), 0);
+    EXPECT_EQ(start.WaitFor(kStateWaitMs), 0);
     std::string named =
         "These files did not fit into the list handed to the running Snapcrest; they are left out:";
     for (size_t i = 66; i < 70; ++i)

@@ -31,7 +31,8 @@ protected:
         ASSERT_FALSE(m_toolbar.empty());
         ASSERT_TRUE(Shell("xdotool windowactivate --sync " + m_toolbar));
         const fs::path save = fs::path(SNAP_TEST_BINARY_DIR) / "resources/wxWidgets/output_save.bmp";
-        ASSERT_TRUE(WaitFor([&] { return FindPicture(m_toolbar, save, m_root, m_saveX, m_saveY); }, 20000))
+        ASSERT_TRUE(
+            WaitFor([&] { return FindPicture(m_toolbar, save, m_root, m_saveX, m_saveY); }, kStateWaitMs))
             << "the Save button shows";
     }
 
@@ -43,7 +44,7 @@ protected:
         if (!Shell("xdotool mousemove --window " + m_toolbar + " " + std::to_string(m_saveX + dx) + " " +
                    std::to_string(m_saveY + dy) + " sleep 0.2 mousedown 3 sleep 0.15 mouseup 3 sleep 0.7"))
             return false;
-        return WaitFor([this] { return MenuShows(); }, 5000);
+        return WaitFor([this] { return MenuShows(); }, kStateWaitMs);
     }
 
     // Whether the program shows a popup menu: a visible window of its own other than the
@@ -96,14 +97,14 @@ TEST_F(ContextMenuProgram, AHandsRightClickOpensTheMenuForTheCaptureClicked)
     ASSERT_TRUE(RightClick(kPreviewDx, kPreviewDy)) << "the preview's menu stays open after the release";
     SaveRootScreenshot("program-context-menu-preview");
     ASSERT_TRUE(Shell("xdotool key Escape"));
-    ASSERT_TRUE(WaitFor([&] { return !MenuShows(); }, 5000)) << "Esc closes the menu";
+    ASSERT_TRUE(WaitFor([&] { return !MenuShows(); }, kStateWaitMs)) << "Esc closes the menu";
 
     // Green, the last added, is the current capture; the click is on red.
     ASSERT_TRUE(RightClick(kFirstCellDx, kFirstCellDy))
         << "the film strip's menu stays open after the release";
     SaveRootScreenshot("program-context-menu-film-strip");
     ASSERT_TRUE(Shell("xdotool key d"));
-    ASSERT_TRUE(WaitFor([&] { return !Boxes().empty(); }, 10000)) << "Delete asks";
+    ASSERT_TRUE(WaitFor([&] { return !Boxes().empty(); }, kStateWaitMs)) << "Delete asks";
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Are you sure you want to delete 1 item(s)"});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(EndAndReadTexts(), std::vector<std::wstring>{L"green"});
@@ -128,7 +129,8 @@ TEST_F(ContextMenuProgram, OpenWithHandsTheFileToAProgramWithoutAFileFieldCode)
     ASSERT_TRUE(RightClick(kPreviewDx, kPreviewDy)) << "the preview's menu stays open after the release";
     ASSERT_TRUE(Shell("xdotool key o"));
     const pid_t pid = m_program->Pid();
-    ASSERT_TRUE(WaitFor([&] { return !WindowOf(pid, "Open With").empty(); }, 20000)) << "the chooser shows";
+    ASSERT_TRUE(WaitFor([&] { return !WindowOf(pid, "Open With").empty(); }, kStateWaitMs))
+        << "the chooser shows";
     const std::string chooser = WindowOf(pid, "Open With");
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     SaveRootScreenshot("program-open-with-chooser");
@@ -137,7 +139,8 @@ TEST_F(ContextMenuProgram, OpenWithHandsTheFileToAProgramWithoutAFileFieldCode)
         << "the chooser is above the toolbar";
 
     ASSERT_TRUE(Shell("xdotool windowactivate --sync " + chooser + " key Down Up Return"));
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(m_root / "arguments.log"); }, 10000)) << "the recorder ran";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(m_root / "arguments.log"); }, kStateWaitMs))
+        << "the recorder ran";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::vector<std::string> arguments = LinesOf((m_root / "arguments.log").string());
     ASSERT_EQ(arguments.size(), 2u);

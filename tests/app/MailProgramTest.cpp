@@ -112,13 +112,13 @@ protected:
     // The arguments of the last mail program that ran, once it has.
     std::vector<std::string> Mail()
     {
-        EXPECT_TRUE(WaitFor([&] { return fs::exists(m_log); }, 30000)) << "the mail program ran";
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(m_log); }, kStateWaitMs)) << "the mail program ran";
         return SplitMailRecord(Read(m_log));
     }
 
     void ExpectKeysBack()
     {
-        EXPECT_TRUE(WaitFor([] { return !KeyFree(); }, 15000)) << "the hot keys came back";
+        EXPECT_TRUE(WaitFor([] { return !KeyFree(); }, kStateWaitMs)) << "the hot keys came back";
     }
 
     fs::path m_log;
@@ -246,8 +246,8 @@ TEST_F(MailProgram, APdfThatWasNotMadeStartsNoMail)
     StartProgram(1536);
     RunMail("ctrl+a", "", false);
     std::string progress;
-    ASSERT_TRUE(
-        WaitFor([&] { return !(progress = WindowOf(m_program->Pid(), "Please wait")).empty(); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return !(progress = WindowOf(m_program->Pid(), "Please wait")).empty(); },
+                        kStateWaitMs));
     EXPECT_TRUE(WaitFor(
         [&]
         {
@@ -256,7 +256,7 @@ TEST_F(MailProgram, APdfThatWasNotMadeStartsNoMail)
             Shell("xdotool windowactivate --sync " + progress + " && xdotool key Return");
             return WaitFor([&] { return WindowOf(m_program->Pid(), "Please wait").empty(); }, 1000);
         },
-        20000));
+        kStateWaitMs));
     // The limit keeps the collection file from being written too, which is said once on its own.
     const auto pdfBoxes = [&]
     {
@@ -265,7 +265,7 @@ TEST_F(MailProgram, APdfThatWasNotMadeStartsNoMail)
                       { return box.starts_with("Snapcrest cannot keep its captures"); });
         return boxes;
     };
-    ASSERT_TRUE(WaitFor([&] { return !pdfBoxes().empty(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !pdfBoxes().empty(); }, kStateWaitMs));
     EXPECT_EQ(pdfBoxes(), std::vector<std::string>{"The PDF could not be made, so no e-mail was started."});
     ExpectKeysBack();
     EXPECT_FALSE(fs::exists(m_log.string() + ".runs")) << "no mail program started";
@@ -284,18 +284,18 @@ TEST_F(MailProgram, TwoMailsAtOnceEachKeepTheirOwnList)
     StartProgram();
     RunMail("ctrl+a", "", false);
     std::string held;
-    ASSERT_TRUE(WaitFor([&] { return !(held = Read(release.string() + ".held")).empty(); }, 30000))
+    ASSERT_TRUE(WaitFor([&] { return !(held = Read(release.string() + ".held")).empty(); }, kStateWaitMs))
         << "the first mail is held";
     while (!held.empty() && held.back() == '\n')
         held.pop_back();
     const fs::path first = m_log.string() + "." + held + ".argv";
     // Ctrl+A again clears the checks: the current capture alone is chosen.
     RunMail("ctrl+a", "", false);
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(m_log); }, 30000)) << "the second mail program ran";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(m_log); }, kStateWaitMs)) << "the second mail program ran";
     EXPECT_FALSE(fs::exists(first)) << "the first is still held";
     const std::vector<std::string> second = AttachedFiles(SplitMailRecord(Read(m_log)));
     std::ofstream(release) << "go";
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(first); }, 30000)) << "the first mail program ran";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(first); }, kStateWaitMs)) << "the first mail program ran";
     const std::vector<std::string> all = AttachedFiles(SplitMailRecord(Read(first)));
     ASSERT_EQ(all.size(), 3u);
     ASSERT_EQ(second.size(), 1u);
@@ -319,7 +319,7 @@ TEST_F(MailProgram, NoMailProgramAndAFailingOneAreEachToldOnce)
     setenv("FAKE_MAIL_STATUS", "3", 1);
     StartProgram();
     RunMail("ctrl+a", "", false);
-    ASSERT_TRUE(WaitFor([&] { return !Boxes().empty(); }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return !Boxes().empty(); }, kStateWaitMs));
     EXPECT_EQ(Boxes()[0].rfind("Cannot launch your email client.", 0), 0u) << Boxes()[0];
     ExpectKeysBack();
 
@@ -327,7 +327,7 @@ TEST_F(MailProgram, NoMailProgramAndAFailingOneAreEachToldOnce)
     RunMail("", "", false);
     const std::vector<std::string> files = AttachedFiles(Mail());
     ASSERT_EQ(files.size(), 3u);
-    ASSERT_TRUE(WaitFor([&] { return Boxes().size() >= 2; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return Boxes().size() >= 2; }, kStateWaitMs));
     ExpectKeysBack();
     const std::string folder = fs::path(files[0]).parent_path().string();
     const std::vector<std::string> boxes = Boxes();

@@ -74,8 +74,8 @@ TEST_F(PdfProgram, CreatesTheFileAndOpensItWhenAsked)
     PressKeyIn("Create PDF");
     // The reduce dialog is centred on the toolbar, its owner.
     std::string reduce;
-    ASSERT_TRUE(
-        WaitFor([&] { return !(reduce = WindowOf(m_program->Pid(), "Reduce images")).empty(); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return !(reduce = WindowOf(m_program->Pid(), "Reduce images")).empty(); },
+                        kStateWaitMs));
     const auto centre = [](const std::string& window)
     {
         std::istringstream words(FirstLinePrinted("eval $(xdotool getwindowgeometry --shell " + window +
@@ -88,13 +88,14 @@ TEST_F(PdfProgram, CreatesTheFileAndOpensItWhenAsked)
     EXPECT_NEAR(placed[0], owner[0], 12);
     EXPECT_NEAR(placed[1], owner[1], 40);
     PressKeyIn("Reduce images");
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(m_root / "opened.log"); }, 20000)) << "the PDF was opened";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(m_root / "opened.log"); }, kStateWaitMs))
+        << "the PDF was opened";
     EXPECT_TRUE(Valid(out));
     EXPECT_EQ(Read(m_root / "opened.log"), out.string() + "\n");
     EXPECT_TRUE(Shell("test \"$(pdfimages -list '" + out.string() + "' | tail -n +3 | wc -l)\" = 3"))
         << "the three captures";
-    EXPECT_TRUE(WaitFor([&] { return WindowOf(m_program->Pid(), "Please wait").empty(); }, 10000));
-    EXPECT_TRUE(WaitFor([] { return !KeyFree(); }, 10000)) << "the hot keys came back";
+    EXPECT_TRUE(WaitFor([&] { return WindowOf(m_program->Pid(), "Please wait").empty(); }, kStateWaitMs));
+    EXPECT_TRUE(WaitFor([] { return !KeyFree(); }, kStateWaitMs)) << "the hot keys came back";
     EXPECT_TRUE(Boxes().empty());
     EndProgram();
 }
@@ -148,11 +149,12 @@ TEST_F(PdfProgram, TheReduceDialogTakesTheFocusAfterTheFileDialog)
         Shell("xdotool key Return");
         Screenshot("root", toolkitDialog ? "program-reduce-focus-after-file-chooser"
                                          : "program-reduce-focus-after-answer");
-        EXPECT_TRUE(WaitFor([&] { return WindowOf(m_program->Pid(), "Reduce images").empty(); }, 10000))
+        EXPECT_TRUE(
+            WaitFor([&] { return WindowOf(m_program->Pid(), "Reduce images").empty(); }, kStateWaitMs))
             << "Return answered the reduce dialog";
         EXPECT_FALSE(WindowOf(other.Pid(), "Another program").empty()) << "the other program's dialog stays";
-        EXPECT_TRUE(WaitFor([&] { return fs::exists(out) && Valid(out); }, 20000));
-        EXPECT_TRUE(WaitFor([&] { return WindowOf(m_program->Pid(), "Please wait").empty(); }, 10000));
+        EXPECT_TRUE(WaitFor([&] { return fs::exists(out) && Valid(out); }, kStateWaitMs));
+        EXPECT_TRUE(WaitFor([&] { return WindowOf(m_program->Pid(), "Please wait").empty(); }, kStateWaitMs));
         EndProgram();
         setenv("SNAPCREST_FILE_DIALOG_ANSWERS", (m_root / "answers").c_str(), 1);
     }
@@ -177,11 +179,11 @@ TEST_F(PdfProgram, RefusesAFileThatAnotherProcessHolds)
     EXPECT_FALSE(WindowOf(m_program->Pid(), "Create PDF").empty()) << "the dialog stays";
     PressKeyIn("Create PDF");
     PressKeyIn("Reduce images");
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(free) && Valid(free); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(free) && Valid(free); }, kStateWaitMs));
     EXPECT_EQ(Read(held), "held by another program");
     kill(holder.Pid(), SIGTERM);
     holder.Wait();
-    EXPECT_TRUE(WaitFor([&] { return WindowOf(m_program->Pid(), "Please wait").empty(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return WindowOf(m_program->Pid(), "Please wait").empty(); }, kStateWaitMs));
     EndProgram();
     EXPECT_FALSE(fs::exists(m_root / "opened.log"));
 }
@@ -203,8 +205,8 @@ TEST_F(PdfProgram, RefusesALayoutWithoutImages)
     EXPECT_FALSE(WindowOf(m_program->Pid(), "Create PDF").empty()) << "the dialog stays";
     EXPECT_TRUE(Read(m_root / "dialogs.log").find("none") == std::string::npos) << "no file was asked for";
     PressKeyIn("Create PDF", "Escape");
-    EXPECT_TRUE(WaitFor([&] { return WindowOf(m_program->Pid(), "Create PDF").empty(); }, 10000));
-    EXPECT_TRUE(WaitFor([] { return !KeyFree(); }, 10000)) << "the hot keys came back";
+    EXPECT_TRUE(WaitFor([&] { return WindowOf(m_program->Pid(), "Create PDF").empty(); }, kStateWaitMs));
+    EXPECT_TRUE(WaitFor([] { return !KeyFree(); }, kStateWaitMs)) << "the hot keys came back";
     EndProgram();
     EXPECT_FALSE(fs::exists(m_root / "out/none.pdf"));
 }
@@ -224,8 +226,8 @@ TEST_F(PdfProgram, AFailedWriteShowsFailureAndKeepsTheOlderFile)
     PressKeyIn("Create PDF");
     PressKeyIn("Reduce images");
     std::string progress;
-    ASSERT_TRUE(
-        WaitFor([&] { return !(progress = WindowOf(m_program->Pid(), "Please wait")).empty(); }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return !(progress = WindowOf(m_program->Pid(), "Please wait")).empty(); },
+                        kStateWaitMs));
     // Close works once the work has ended; a failure leaves the dialog to it.
     int shots = 0;
     EXPECT_TRUE(WaitFor(
@@ -238,10 +240,10 @@ TEST_F(PdfProgram, AFailedWriteShowsFailureAndKeepsTheOlderFile)
             Shell("xdotool windowactivate --sync " + progress + " && xdotool key Return");
             return WaitFor([&] { return WindowOf(m_program->Pid(), "Please wait").empty(); }, 1000);
         },
-        20000));
+        kStateWaitMs));
     EXPECT_GT(shots, 0);
     EXPECT_EQ(Read(out), "the older file");
-    EXPECT_TRUE(WaitFor([] { return !KeyFree(); }, 10000)) << "the hot keys came back";
+    EXPECT_TRUE(WaitFor([] { return !KeyFree(); }, kStateWaitMs)) << "the hot keys came back";
     // The command has ended (its bracket closed): an opener would have been started by now.
     EXPECT_FALSE(fs::exists(m_root / "opened.log"));
     EndProgram();

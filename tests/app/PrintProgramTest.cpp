@@ -142,7 +142,7 @@ protected:
                 Shell("xdotool windowactivate --sync " + toolbar + " 2>/dev/null && xdotool key ctrl+p");
                 return WaitFor([&] { return !WindowOf(pid, "Print").empty(); }, 3000);
             },
-            30000))
+            kStateWaitMs))
             << "the print-layout dialog shows";
     }
 
@@ -165,7 +165,7 @@ protected:
                        PrintDialog().empty();
             },
             60000));
-        EXPECT_TRUE(WaitFor([] { return !ResizeKeyFree(); }, 20000)) << "the hot keys came back";
+        EXPECT_TRUE(WaitFor([] { return !ResizeKeyFree(); }, kStateWaitMs)) << "the hot keys came back";
     }
 
     // Runs the command through both dialogs with the answer file; CUPS-PDF's file, or empty.
@@ -304,12 +304,12 @@ TEST_F(PrintProgram, PersonPrintsWithTheKeysAndSeesThePreview)
     SaveRootScreenshot("program-print-layout-dialog");
     PressKeyIn("Print");
     std::string dialog;
-    ASSERT_TRUE(WaitFor([&] { return !(dialog = PrintDialog()).empty(); }, 20000))
+    ASSERT_TRUE(WaitFor([&] { return !(dialog = PrintDialog()).empty(); }, kStateWaitMs))
         << "the print dialog shows";
     EXPECT_TRUE(ResizeKeyFree()) << "the hot keys are free while the print dialog runs";
     // The preview paints page 1 once the dialog is on the screen, above the toolbar: its
     // first capture shows in the dialog.
-    EXPECT_TRUE(WaitFor([&] { return WindowShows(dialog, kRed, m_root / "scratch"); }, 20000));
+    EXPECT_TRUE(WaitFor([&] { return WindowShows(dialog, kRed, m_root / "scratch"); }, kStateWaitMs));
     SaveRootScreenshot("program-print-dialog");
     EXPECT_TRUE(WaitFor(
         [&]
@@ -319,7 +319,7 @@ TEST_F(PrintProgram, PersonPrintsWithTheKeysAndSeesThePreview)
             Shell("xdotool windowactivate --sync " + dialog + " 2>/dev/null && xdotool key Return");
             return WaitFor([&] { return PrintDialog().empty(); }, 3000);
         },
-        20000))
+        kStateWaitMs))
         << "Return prints";
     ExpectCommandEnded();
     ASSERT_TRUE(PrivateCups::WaitIdle("SnapcrestPDF"));

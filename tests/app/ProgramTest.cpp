@@ -13,7 +13,7 @@ TEST_F(Program, SecondStartHandsItsImagesToTheFirstAndWmQuitEndsIt)
     ASSERT_EQ(std::system(("cp " + m_folder + "/a.png '" + m_folder + "/c,d.png'").c_str()), 0);
     snaptest::ChildProcess second(
         Command({"-i", m_folder + "/a.png", m_folder + "/b.png", m_folder + "/c,d.png"}));
-    EXPECT_EQ(second.WaitFor(20000), 0);
+    EXPECT_EQ(second.WaitFor(kStateWaitMs), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Screenshot("program-second-start-toolbar");
 
@@ -66,7 +66,7 @@ TEST_F(Program, SecondStartWithoutFilesOnlyBringsTheToolbarForward)
 {
     StartFirst();
     snaptest::ChildProcess second(Command({}));
-    EXPECT_EQ(second.WaitFor(20000), 0);
+    EXPECT_EQ(second.WaitFor(kStateWaitMs), 0);
     // The first instance may still be finishing its start when the double click arrives.
     bool shown = false;
     for (int waited = 0; waited <= 15000 && !shown; waited += 100)
@@ -95,7 +95,7 @@ TEST_F(Program, SupportStartShowsItsSheetAndLeavesTheCollectionFileAlone)
     // The administration sheet, captioned with the product's name; its one button is Close,
     // which Esc presses.
     AnswerBoxOf(info.Pid(), "program-info-support-sheet", "Escape");
-    EXPECT_EQ(info.WaitFor(30000), 0);
+    EXPECT_EQ(info.WaitFor(kStateWaitMs), 0);
     EXPECT_EQ(ReadBytes(CollectionFile()), before);
 }
 
@@ -110,7 +110,7 @@ TEST_F(Program, FirstInstanceThatDoesNotAnswerMakesTheSecondGiveUpInTime)
     const auto start = std::chrono::steady_clock::now();
     snaptest::ChildProcess second(Command({"-i", m_folder + "/a.png"}));
     unsetenv("SNAPCREST_MESSAGE_BOX_LOG");
-    const int status = second.WaitFor(60000);
+    const int status = second.WaitFor(kStateWaitMs);
     EXPECT_EQ(status, 1) << (status == -2 ? second.Stacks() : "");
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
@@ -135,7 +135,7 @@ TEST_F(Program, SecondStartWithoutFilesSaysTheFirstDoesNotAnswer)
     setenv("SNAPCREST_MESSAGE_BOX_LOG", boxes.c_str(), 1);
     snaptest::ChildProcess second(Command({}));
     unsetenv("SNAPCREST_MESSAGE_BOX_LOG");
-    const int status = second.WaitFor(60000);
+    const int status = second.WaitFor(kStateWaitMs);
     EXPECT_EQ(status, 1) << (status == -2 ? second.Stacks() : "");
     EXPECT_EQ(ReadBytes(boxes),
               "Snapcrest is already running but does not answer. Close it, then start Snapcrest again.\n");
@@ -160,7 +160,7 @@ TEST_F(Program, BadCommandLinesGetAMessage)
     {
         snaptest::ChildProcess start(Command(c.args));
         AnswerBoxOf(start.Pid(), c.screenshot);
-        EXPECT_EQ(start.WaitFor(30000), c.exitCode) << c.screenshot;
+        EXPECT_EQ(start.WaitFor(kStateWaitMs), c.exitCode) << c.screenshot;
         EXPECT_EQ(FindWindowW(nullptr, kTitle.c_str()), nullptr) << c.screenshot;
     }
 }
@@ -170,7 +170,7 @@ TEST_F(Program, FilesThatAreNotImagesAreNamedAndLeftOut)
     StartFirst();
     snaptest::ChildProcess second(Command({"-i", m_folder + "/notes.txt", m_folder + "/b.png"}));
     AnswerBoxOf(second.Pid(), "program-not-an-image");
-    EXPECT_EQ(second.WaitFor(30000), 0);
+    EXPECT_EQ(second.WaitFor(kStateWaitMs), 0);
     PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_QUIT, 0, 0);
     EXPECT_EQ(m_first->WaitFor(20000), 0);
     CImageCache collection;
@@ -197,7 +197,7 @@ TEST_F(Program, OptionsDialogAskingForARestartStartsANewProcess)
         snaptest::ChildProcess second(
             Command({"-i", m_folder + "/a.png", m_folder + "/b.png"}, SNAPCREST_OPTIONS_FIXTURE));
         const pid_t firstPid = m_first->Pid(), secondPid = second.Pid();
-        ASSERT_EQ(second.WaitFor(20000), 0);
+        ASSERT_EQ(second.WaitFor(kStateWaitMs), 0);
 
         // The tray menu's options command.
         ASSERT_TRUE(PostMessageW(FindWindowW(nullptr, L"SnapcrestOptionsFixtureWND"), WM_COMMAND, 139, 0));

@@ -65,7 +65,7 @@ std::string WindowNamed(const std::string& title)
                 id.pop_back();
             return !id.empty();
         },
-        20000);
+        kStateWaitMs);
     return id;
 }
 
@@ -415,7 +415,7 @@ TEST_F(ScrollCaptureProgram, PagerThatTheWheelDoesNotScrollGivesEveryLineThrough
         << "the wheel moves nothing in the pager";
     CaptureAndCheck("scroll pager", kLines, 20, 200, "scroll-program-pager");
     ASSERT_TRUE(Succeeds("xdotool windowactivate --sync " + window + " key q"));
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(ended); }, 20000))
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(ended); }, kStateWaitMs))
         << "q ends less: it shows the file, not its help";
 }
 
@@ -508,7 +508,7 @@ TEST_P(ScrollCaptureOfStillWidget, IsLeftAsItWasAndCapturedAsItShows)
                 Shell("import -window " + window + crop + " '" + again.string() + "'");
                 return same(file, again);
             },
-            20000);
+            kStateWaitMs);
     };
     // The point is over the widget: a notch up changes it, a notch down puts it back.
     ASSERT_TRUE(Succeeds(move));
@@ -529,7 +529,7 @@ TEST_P(ScrollCaptureOfStillWidget, IsLeftAsItWasAndCapturedAsItShows)
                 return handle &&
                        snap::GetAccessibleScrolling(handle, at) == snap::AccessibleScrolling::DoesNotScroll;
             },
-            20000))
+            kStateWaitMs))
             << "the program shows its widgets on the bus";
     }
 
@@ -562,7 +562,7 @@ TEST_P(ScrollCaptureOfStillWidget, IsLeftAsItWasAndCapturedAsItShows)
     if (c.value)
     {
         ASSERT_TRUE(Succeeds("xdotool windowactivate --sync " + window + " key Return"));
-        ASSERT_TRUE(WaitFor([&] { return Read(out).find('\n') != std::string::npos; }, 20000));
+        ASSERT_TRUE(WaitFor([&] { return Read(out).find('\n') != std::string::npos; }, kStateWaitMs));
         EXPECT_EQ(Read(out), std::string(c.value) + "\n");
     }
 }

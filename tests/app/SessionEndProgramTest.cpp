@@ -117,14 +117,14 @@ TEST_F(SessionEnd, SigtermEndsEveryKindOfModalLoop)
         {
             // The toolbar comes forward with the item; its Save asks to reduce the images first.
             snaptest::ChildProcess second(Command({"-i", m_folder + "/a.png"}));
-            ASSERT_EQ(second.WaitFor(30000), 0);
+            ASSERT_EQ(second.WaitFor(kStateWaitMs), 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         }
         const std::string before = c.keys ? Dialogs() : std::string();
         if (c.keys)
             Succeeds(std::string("xdotool key --delay 100 ") + c.keys);
-        const bool shown = c.picker ? WaitFor(ScreenSelectionShown, 10000)
-                                    : WaitFor([&] { return NewDialogShown(before); }, 10000);
+        const bool shown = c.picker ? WaitFor(ScreenSelectionShown, kStateWaitMs)
+                                    : WaitFor([&] { return NewDialogShown(before); }, kStateWaitMs);
         ASSERT_TRUE(shown) << c.what << " did not show";
         Screenshot(std::string("session-end-") + std::to_string(&c - cases));
         kill(m_first->Pid(), SIGTERM);
@@ -143,7 +143,7 @@ TEST_F(SessionEnd, SigtermDuringTheStartKeepsThePicturesOfTheCommandLine)
     m_first = std::make_unique<snaptest::ChildProcess>(
         Command({"-i", m_folder + "/a.png", m_folder + "/missing.png"}));
     ASSERT_TRUE(m_first->Started());
-    ASSERT_TRUE(WaitFor([&] { return NewDialogShown(""); }, 20000)) << "the start's box shows";
+    ASSERT_TRUE(WaitFor([&] { return NewDialogShown(""); }, kStateWaitMs)) << "the start's box shows";
     Screenshot("session-end-start-box");
     kill(m_first->Pid(), SIGTERM);
     const int status = m_first->WaitFor(20000);

@@ -549,7 +549,7 @@ TEST_F(Tray, WithoutATrayTheProgramRunsAndSigtermSavesTheCollection)
     const std::string image = m_root + "/a.png";
     ASSERT_TRUE(Succeeds("convert -size 40x20 xc:red " + image));
     snaptest::ChildProcess second({SNAPCREST_PROGRAM, "-i", image});
-    EXPECT_EQ(second.WaitFor(20000), 0) << "the second start reaches the program without a tray";
+    EXPECT_EQ(second.WaitFor(kStateWaitMs), 0) << "the second start reaches the program without a tray";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(m_program->Pid(), SIGTERM);
     EXPECT_EQ(m_program->WaitFor(20000), 0);
@@ -707,7 +707,7 @@ TEST_F(Tray, TheOptionsDialogRunsWithoutIconAndGivesKeysAndIconBack)
     EXPECT_EQ(ReadLines(opened).size(), 5u);
 
     ASSERT_TRUE(PressIn(dialog, "Escape"));
-    EXPECT_TRUE(snaptest::WaitFor([&] { return !Succeeds("test -n \"$(" + find + ")\""); }, 20000))
+    EXPECT_TRUE(snaptest::WaitFor([&] { return !Succeeds("test -n \"$(" + find + ")\""); }, kStateWaitMs))
         << "Esc does not end the dialog";
     EXPECT_TRUE(WaitForLineCount(m_trayLog, "docked", 2, 5000)) << "the icon is back after the dialog";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -743,7 +743,7 @@ TEST_F(Tray, ALanguageWithItsLocaleRestartsTheProgramInIt)
     EXPECT_TRUE(Succeeds("grep -q '<Languages Name=\"Language\" Value=\"1049\"' " + OptionsFile()))
         << "the language is not stored";
     pid_t restarted = 0;
-    ASSERT_TRUE(snaptest::WaitFor([&] { return (restarted = OtherInstance(first)) != 0; }, 20000))
+    ASSERT_TRUE(snaptest::WaitFor([&] { return (restarted = OtherInstance(first)) != 0; }, kStateWaitMs))
         << "no new instance";
     m_others.push_back(restarted);
     ASSERT_TRUE(WaitForBoxCount(3, 20000));
@@ -763,7 +763,7 @@ TEST_F(Tray, ALanguageWithItsLocaleRestartsTheProgramInIt)
             const std::vector<std::string> tray = ReadLines(m_trayLog);
             return !ToolbarVisible(restarted) && !tray.empty() && tray.back().rfind("docked", 0) == 0;
         },
-        20000))
+        kStateWaitMs))
         << "the new instance's icon is not in the tray";
     Succeeds("xdotool mousemove 12 12 click 3");
     // The menu below the icon, over the black screen.
@@ -772,11 +772,11 @@ TEST_F(Tray, ALanguageWithItsLocaleRestartsTheProgramInIt)
             return !Succeeds(
                 "[ \"$(convert x:root -crop 1x1+60+40 -format '%[hex:p{0,0}]' info:)\" = 000000 ]");
         },
-        10000));
+        kStateWaitMs));
     Screenshot("language-restarted-tray-menu", "320x160+0+0");
     Succeeds("xdotool key Escape");
     kill(restarted, SIGTERM);
-    EXPECT_TRUE(snaptest::WaitFor([&] { return Ended(restarted); }, 20000));
+    EXPECT_TRUE(snaptest::WaitFor([&] { return Ended(restarted); }, kStateWaitMs));
 }
 
 // The same language where its locale is not installed (the program's locales are only those

@@ -46,7 +46,7 @@ protected:
     static void PickTextAt(POINT at, const std::string& screenshot)
     {
         ASSERT_TRUE(Succeeds("xdotool key alt+Print"));
-        ASSERT_TRUE(WaitFor(ScreenSelectionShown, 10000)) << "the window picker opens";
+        ASSERT_TRUE(WaitFor(ScreenSelectionShown, kStateWaitMs)) << "the window picker opens";
         for (const POINT& step : {POINT{at.x - 30, at.y - 10}, POINT{at.x - 5, at.y}, at})
         {
             ASSERT_TRUE(
@@ -56,7 +56,8 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         SaveRootScreenshot(screenshot);
         ASSERT_TRUE(Succeeds("xdotool click 1"));
-        ASSERT_TRUE(WaitFor([] { return !ScreenSelectionShown(); }, 10000)) << "the click ends the picker";
+        ASSERT_TRUE(WaitFor([] { return !ScreenSelectionShown(); }, kStateWaitMs))
+            << "the click ends the picker";
     }
 
     // What the clipboard holds once it holds expected, else at the end of the wait.

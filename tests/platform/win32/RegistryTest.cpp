@@ -381,9 +381,10 @@ TEST(RegistryHive, RecordsBeyondTheLimitsAreSkipped)
 }
 
 // A hive of many values in one key is read in time that grows with its size, not in a scan per
-// value: four times the values take about four times as long, far from the sixteen times of a
-// scan (the fastest of three reads of each, so that a loaded machine does not decide). A later
-// value of the same name (in any case) still replaces the earlier one.
+// value: eight times the values take about eight times as long, far from the sixty-four times of
+// a scan. Each size is read five times, the two sizes in turn, and the fastest of each counts, so
+// that a loaded machine (whose slow moments fall on either) does not decide. A later value of the
+// same name (in any case) still replaces the earlier one.
 namespace
 {
 std::string HiveOfValues(int count)
@@ -398,25 +399,25 @@ std::string HiveOfValues(int count)
     return text + "V =V000007 =4 =02000000\n";
 }
 
-double FastestParse(const std::string& text)
+double ParseSeconds(const std::string& text)
 {
-    double fastest = 1e9;
-    for (int run = 0; run < 3; ++run)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        const auto root = registry::ParseHive(text);
-        fastest = std::min(fastest,
-                           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return fastest;
+    const auto start = std::chrono::steady_clock::now();
+    const auto root = registry::ParseHive(text);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 } // namespace
 
 TEST(RegistryHive, ManyValuesInOneKeyAreReadInLinearTime)
 {
-    const std::string small = HiveOfValues(12500), large = HiveOfValues(50000);
-    const double ratio = FastestParse(large) / FastestParse(small);
-    EXPECT_LT(ratio, 9.0) << "four times the values took " << ratio << " times as long";
+    const std::string small = HiveOfValues(6250), large = HiveOfValues(50000);
+    double fastestSmall = 1e9, fastestLarge = 1e9;
+    for (int run = 0; run < 5; ++run)
+    {
+        fastestSmall = std::min(fastestSmall, ParseSeconds(small));
+        fastestLarge = std::min(fastestLarge, ParseSeconds(large));
+    }
+    const double ratio = fastestLarge / fastestSmall;
+    EXPECT_LT(ratio, 24.0) << "eight times the values took " << ratio << " times as long";
     const auto root = registry::ParseHive(large);
     const registry::Node* key = root->Child(L"a");
     ASSERT_NE(key, nullptr);
