@@ -116,6 +116,9 @@ void ReadRun(const std::string& utf8, PangoGlyphItem* item, double em, int& x, G
         }
         x += info.geometry.width;
     }
+    // Clusters follow the text; a right-to-left run's glyphs stand in the other order.
+    if (run.rightToLeft)
+        std::reverse(run.clusters.begin(), run.clusters.end());
 }
 
 LaidLine Lay(const LineFont& font, std::wstring_view text, int mark)

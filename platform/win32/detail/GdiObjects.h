@@ -174,8 +174,8 @@ enum class DcKind
 // offset (device pixels) along the baseline from (x, y), the line turned angle radians
 // counter-clockwise about that point. Underlines are boxes of the unturned line.
 // The glyphs of one face in a laid-out line, in the order they stand from left to right,
-// with the characters they stand for: clusters are (bytes of text, glyphs) pairs in glyph
-// order, text taken from its end when the run is right to left.
+// with the characters they stand for: clusters are (bytes of text, glyphs) pairs in the
+// text's order, their glyphs taken from the end when the run is right to left.
 struct GlyphRun
 {
     std::string fontPath;

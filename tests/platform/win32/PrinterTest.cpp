@@ -329,7 +329,7 @@ TEST_F(PrinterTest, TextIsPrintedWhereItsExtentSaysItEnds)
 
 // A line of several scripts is laid out as one, as on the screen: the Arabic (which Liberation
 // Sans lacks) set in a face linked to it, its letters joined, the right-to-left words in
-// their visual order. The page's text reads back in the order it was written, and the line
+// their visual order. The page's text reads back in the order it was written, and each line
 // ends where its extent says.
 TEST_F(PrinterTest, ScriptsPrintInTheirOrderWithLinkedFaces)
 {
@@ -348,6 +348,8 @@ TEST_F(PrinterTest, ScriptsPrintInTheirOrderWithLinkedFaces)
         {L"Fox \u00DCn\u00EFcode", "Fox \u00DCn\u00EFcode"},
         {L"\u0645\u0631\u062D\u0628\u0627", "\u0645\u0631\u062D\u0628\u0627"},
         {L"\u05E9\u05DC\u05D5\u05DD", "\u05E9\u05DC\u05D5\u05DD"},
+        // Both right to left with the blank between them: one run of two faces.
+        {L"Fox \u0645\u0631\u062d\u0628\u0627 \u05e9\u05dc\u05d5\u05dd", "\u0645\u0631\u062d\u0628\u0627"},
     };
     std::vector<SIZE> extents;
     int y = 600;
