@@ -245,11 +245,18 @@ bool ResolveFont(const LOGFONTW& request, FontObject& font)
         font.path = reinterpret_cast<const char*>(file);
         if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch)
             font.faceIndex = index & 0xFFFF; // the high bits name an instance of a variable font
+        FcChar8* matched = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch && matched)
+            font.family = reinterpret_cast<const char*>(matched);
     }
     FcPatternDestroy(match);
     return found;
 }
 
+FcConfig* FontConfig()
+{
+    return g_config;
+}
 } // namespace snap::gdi
 
 using namespace snap::gdi;

@@ -1,9 +1,11 @@
-// Text over FreeType: the metrics of a logical font, glyph advances in whole pixels, and
-// anti-aliased glyphs blended onto a DC's surface. One FreeType library for the process,
-// used under the GDI lock.
+// Text over FreeType: the metrics of a logical font, lines laid out by the layer's one text
+// layout (bidi order, shaping, linked faces), and anti-aliased glyphs blended onto a DC's
+// surface or handed to a printer's page. One FreeType library for the process, used under
+// the GDI lock.
 #include "platform/win32/GdiFont.h"
 
 #include "platform/win32/detail/GdiObjects.h"
+#include "platform/win32/detail/TextLayout.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -24,7 +26,9 @@ struct FontFace
     TEXTMETRICW metrics{};
     int underlinePosition = 1; // pixels below the baseline
     int underlineThickness = 1;
-    std::map<FT_UInt, int> advances;
+    std::string path;
+    int faceIndex = 0;
+    LineFont line; // where the font's lines start
 };
 
 void DestroyFontFace(FontFace* face)
@@ -113,37 +117,66 @@ FontFace* FaceOf(FontObject& font)
     m.tmCharSet = font.request.lfCharSet;
     f.underlinePosition = std::max(1, static_cast<int>(std::lround(-face->underline_position * scale)));
     f.underlineThickness = std::max(1, static_cast<int>(std::lround(face->underline_thickness * scale)));
+    f.path = font.path;
+    f.faceIndex = font.faceIndex;
+    f.line.family = !font.family.empty() ? font.family : (face->family_name ? face->family_name : "");
+    f.line.weight = font.request.lfWeight > 0 ? static_cast<int>(font.request.lfWeight) : 400;
+    f.line.italic = font.request.lfItalic != 0;
+    f.line.em = f.em;
     return &f;
 }
 
-int Advance(FontFace& f, FT_UInt glyph)
+// Faces that a line links to for characters its own face lacks, opened once.
+FT_Face LinkedFace(const std::string& path, int index)
 {
-    auto it = f.advances.find(glyph);
-    if (it != f.advances.end())
+    static std::map<std::pair<std::string, int>, FT_Face> faces;
+    const auto key = std::make_pair(path, index);
+    if (const auto it = faces.find(key); it != faces.end())
         return it->second;
-    FT_Set_Transform(f.face, nullptr, nullptr);
-    int advance = 0;
-    if (FT_Load_Glyph(f.face, glyph, FT_LOAD_DEFAULT) == 0)
-        advance = static_cast<int>((f.face->glyph->advance.x + 32) >> 6);
-    f.advances.emplace(glyph, advance);
-    return advance;
+    FT_Face face = nullptr;
+    if (!Library() || path.empty() || FT_New_Face(Library(), path.c_str(), index, &face) != 0)
+        face = nullptr;
+    faces.emplace(key, face);
+    return face;
+}
+
+// The FreeType face that draws a run, at the run's size; null when its file cannot be read.
+FT_Face FaceOfRun(FontFace& f, const GlyphRun& run)
+{
+    FT_Face face = run.fontPath == f.path && run.faceIndex == f.faceIndex
+                       ? f.face
+                       : LinkedFace(run.fontPath, run.faceIndex);
+    if (face && face != f.face)
+        FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(run.em * 64)), 72, 72);
+    return face;
+}
+
+LaidLine Lay(FontFace& f, std::wstring_view text, int mark = -1)
+{
+    return LayOutLine(f.line, text, mark);
 }
 
 int Width(FontFace& f, std::wstring_view text)
 {
-    int width = 0;
-    for (wchar_t c : text)
-        width += Advance(f, FT_Get_Char_Index(f.face, static_cast<FT_ULong>(c)));
-    return width;
+    return Lay(f, text).width;
 }
 
-// One line of text with its reference point (top-left of the unrotated cell) at (x, y),
-// clipped to clip (device coordinates) when given. underline: the index of one character
-// to underline, or -1.
-// The same line as outlines on a printer's page, glyph for glyph at the advances that the
-// extents add up, so what was measured is what is printed.
-bool PrintRun(DcObject& dc, const FontObject& font, FontFace& f, int x, int y, std::wstring_view text,
-              const Region& area, const std::optional<Region>& clip, int underline, double angle)
+// The device boxes of a line's underlines: the whole line for an underlined font, else the
+// marked character.
+std::vector<RECT> Underlines(const FontFace& f, const LaidLine& line, int x, int y, bool marked)
+{
+    const int top = y + f.metrics.tmAscent + f.underlinePosition;
+    if (f.metrics.tmUnderlined)
+        return {RECT{x, top, x + line.width, top + f.underlineThickness}};
+    if (marked && line.markRight > line.markLeft)
+        return {RECT{x + line.markLeft, top, x + line.markRight, top + f.underlineThickness}};
+    return {};
+}
+
+// The same line on a printer's page, glyph for glyph where the layout put them, so what was
+// measured is what is printed.
+bool PrintRun(DcObject& dc, FontFace& f, const LaidLine& line, int x, int y, const Region& area,
+              const std::optional<Region>& clip, bool marked, double angle)
 {
     const TEXTMETRICW& m = f.metrics;
     if (dc.state.bkMode == OPAQUE)
@@ -154,40 +187,31 @@ bool PrintRun(DcObject& dc, const FontObject& font, FontFace& f, int x, int y, s
         if (!FillLogical(dc, clip ? Region::Combine(area, *clip, Region::Op::And) : area, back, R2_COPYPEN))
             return false;
     }
-    GlyphRun run;
-    run.fontPath = font.path;
-    run.faceIndex = font.faceIndex;
-    run.em = f.em;
-    run.angle = angle;
-    run.x = x + m.tmAscent * std::sin(angle);
-    run.y = y + m.tmAscent * std::cos(angle);
-    run.color = dc.state.text;
-    int pen = 0;
-    for (size_t i = 0; i < text.size(); ++i)
-    {
-        const FT_UInt glyph = FT_Get_Char_Index(f.face, static_cast<FT_ULong>(text[i]));
-        const int advance = Advance(f, glyph);
-        run.glyphs.emplace_back(glyph, pen);
-        if (angle == 0 && (static_cast<int>(i) == underline || m.tmUnderlined))
-        {
-            const int top = y + m.tmAscent + f.underlinePosition;
-            run.underlines.push_back(RECT{x + pen, top, x + pen + advance, top + f.underlineThickness});
-        }
-        pen += advance;
-    }
+    PrintedLine printed;
+    printed.runs = line.runs;
+    printed.angle = angle;
+    printed.x = x + m.tmAscent * std::sin(angle);
+    printed.y = y + m.tmAscent * std::cos(angle);
+    printed.color = dc.state.text;
+    if (angle == 0)
+        printed.underlines = Underlines(f, line, x, y, marked);
     Region visible = Visible(dc, Region(RECT{0, 0, dc.resolution.cx, dc.resolution.cy}));
     if (clip)
         visible = Region::Combine(visible, *clip, Region::Op::And);
-    return visible.Empty() || dc.printer->ShowGlyphs(run, visible);
+    return visible.Empty() || dc.printer->ShowLine(printed, visible);
 }
 
+// One line of text with its reference point (top-left of the unrotated cell) at (x, y),
+// clipped to clip (device coordinates) when given. underline: the index of one character
+// to underline, or -1.
 bool DrawRun(DcObject& dc, FontFace& f, int x, int y, std::wstring_view text, const RECT* clip, int underline)
 {
     const double angle = dc.state.font ? dc.state.font->request.lfEscapement / 10.0 * kPi / 180.0 : 0.0;
     const double c = std::cos(angle), s = std::sin(angle);
     const bool rotated = dc.state.font && dc.state.font->request.lfEscapement % 3600 != 0;
     const TEXTMETRICW& m = f.metrics;
-    const int width = Width(f, text);
+    const LaidLine line = Lay(f, text, underline);
+    const int width = line.width;
     Region area = Region::Polygon({{double(x), double(y)},
                                    {x + width * c, y - width * s},
                                    {x + width * c + m.tmHeight * s, y - width * s + m.tmHeight * c},
@@ -196,7 +220,7 @@ bool DrawRun(DcObject& dc, FontFace& f, int x, int y, std::wstring_view text, co
         area = Region(RECT{x, y, x + width, y + m.tmHeight});
     const std::optional<Region> clipRegion = clip ? std::optional<Region>(Region(*clip)) : std::nullopt;
     if (dc.printer)
-        return PrintRun(dc, *FontOf(dc), f, x, y, text, area, clipRegion, underline, rotated ? angle : 0.0);
+        return PrintRun(dc, f, line, x, y, area, clipRegion, underline >= 0, rotated ? angle : 0.0);
     if (dc.state.bkMode == OPAQUE)
     {
         Paint back;
@@ -219,7 +243,6 @@ bool DrawRun(DcObject& dc, FontFace& f, int x, int y, std::wstring_view text, co
     FT_Matrix matrix{
         static_cast<FT_Fixed>(std::lround(c * 65536)), static_cast<FT_Fixed>(std::lround(-s * 65536)),
         static_cast<FT_Fixed>(std::lround(s * 65536)), static_cast<FT_Fixed>(std::lround(c * 65536))};
-    int pen = 0;
     auto mark = [&](int px, int py, uint8_t value)
     {
         if (px < box.left || py < box.top || px >= box.right || py >= box.bottom)
@@ -227,41 +250,45 @@ bool DrawRun(DcObject& dc, FontFace& f, int x, int y, std::wstring_view text, co
         uint8_t& cell = coverage[size_t(py - box.top) * bw + (px - box.left)];
         cell = std::max(cell, value);
     };
-    for (size_t i = 0; i < text.size(); ++i)
+    for (const GlyphRun& run : line.runs)
     {
-        const FT_UInt glyph = FT_Get_Char_Index(f.face, static_cast<FT_ULong>(text[i]));
-        const int advance = Advance(f, glyph);
-        const double ox = baseX + pen * c, oy = baseY - pen * s;
-        const int ix = static_cast<int>(std::floor(ox)), iy = static_cast<int>(std::floor(oy));
-        FT_Vector delta{static_cast<FT_Pos>(std::lround((ox - ix) * 64)),
-                        static_cast<FT_Pos>(-std::lround((oy - iy) * 64))};
-        FT_Set_Transform(f.face, rotated ? &matrix : nullptr, &delta);
-        if (FT_Load_Glyph(f.face, glyph, FT_LOAD_RENDER) == 0)
+        FT_Face face = FaceOfRun(f, run);
+        if (!face)
+            continue;
+        for (const GlyphRun::Glyph& glyph : run.glyphs)
         {
-            const FT_Bitmap& bitmap = f.face->glyph->bitmap;
-            const int left = ix + f.face->glyph->bitmap_left, top = iy - f.face->glyph->bitmap_top;
+            // Along the baseline (c, -s) and below it (s, c).
+            const double ox = baseX + glyph.x * c + glyph.y * s, oy = baseY - glyph.x * s + glyph.y * c;
+            const int ix = static_cast<int>(std::floor(ox)), iy = static_cast<int>(std::floor(oy));
+            FT_Vector delta{static_cast<FT_Pos>(std::lround((ox - ix) * 64)),
+                            static_cast<FT_Pos>(-std::lround((oy - iy) * 64))};
+            FT_Set_Transform(face, rotated ? &matrix : nullptr, &delta);
+            if (FT_Load_Glyph(face, glyph.index, FT_LOAD_RENDER) != 0)
+                continue;
+            const FT_Bitmap& bitmap = face->glyph->bitmap;
+            const int left = ix + face->glyph->bitmap_left, top = iy - face->glyph->bitmap_top;
             for (unsigned row = 0; row < bitmap.rows; ++row)
             {
-                const unsigned char* line = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
+                const unsigned char* pixels = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
                 for (unsigned col = 0; col < bitmap.width; ++col)
                 {
                     uint8_t value = 0;
                     if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
-                        value = line[col];
+                        value = pixels[col];
                     else if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
-                        value = (line[col / 8] & (0x80 >> (col % 8))) ? 255 : 0;
+                        value = (pixels[col / 8] & (0x80 >> (col % 8))) ? 255 : 0;
                     if (value)
                         mark(left + int(col), top + int(row), value);
                 }
             }
         }
-        if (!rotated && (static_cast<int>(i) == underline || m.tmUnderlined))
-            for (int t = 0; t < f.underlineThickness; ++t)
-                for (int px = 0; px < advance; ++px)
-                    mark(x + pen + px, y + m.tmAscent + f.underlinePosition + t, 255);
-        pen += advance;
+        FT_Set_Transform(face, nullptr, nullptr);
     }
-    FT_Set_Transform(f.face, nullptr, nullptr);
+    if (!rotated)
+        for (const RECT& r : Underlines(f, line, x, y, underline >= 0))
+            for (int py = r.top; py < r.bottom; ++py)
+                for (int px = r.left; px < r.right; ++px)
+                    mark(px, py, 255);
     Region visible = Visible(dc, Region(box));
     if (clipRegion)
         visible = Region::Combine(visible, *clipRegion, Region::Op::And);

@@ -251,39 +251,66 @@ public:
         return Healthy();
     }
 
-    bool ShowGlyphs(const GlyphRun& run, const Region& clip) override
+    bool ShowLine(const PrintedLine& line, const Region& clip) override
     {
         if (!Drawing())
-            return false;
-        cairo_font_face_t* face = FaceOf(run.fontPath, run.faceIndex);
-        if (!face)
             return false;
         cairo_save(m_cr);
         AddRegion(clip);
         cairo_clip(m_cr);
-        SetColour(run.color);
-        for (const RECT& r : run.underlines)
+        SetColour(line.color);
+        for (const RECT& r : line.underlines)
             cairo_rectangle(m_cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
         cairo_fill(m_cr);
-        cairo_translate(m_cr, run.x, run.y);
-        cairo_rotate(m_cr, -run.angle);
-        cairo_set_font_face(m_cr, face);
-        cairo_set_font_size(m_cr, run.em);
+        cairo_translate(m_cr, line.x, line.y);
+        cairo_rotate(m_cr, -line.angle);
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
         cairo_set_font_options(m_cr, options);
         cairo_font_options_destroy(options);
-        std::vector<cairo_glyph_t> glyphs;
-        glyphs.reserve(run.glyphs.size());
-        for (const auto& [index, pen] : run.glyphs)
-            glyphs.push_back(cairo_glyph_t{index, double(pen), 0.0});
-        cairo_show_glyphs(m_cr, glyphs.data(), static_cast<int>(glyphs.size()));
+        bool shown = true;
+        for (const GlyphRun& run : line.runs)
+            shown = ShowRun(run) && shown;
         cairo_restore(m_cr);
-        return Healthy();
+        return shown && Healthy();
     }
 
 private:
+    // One face's glyphs with the characters they stand for, so that the page's text reads
+    // back as it was written.
+    bool ShowRun(const GlyphRun& run)
+    {
+        if (run.glyphs.empty())
+            return true;
+        cairo_font_face_t* face = FaceOf(run.fontPath, run.faceIndex);
+        if (!face)
+            return false;
+        cairo_set_font_face(m_cr, face);
+        cairo_set_font_size(m_cr, run.em);
+        std::vector<cairo_glyph_t> glyphs;
+        glyphs.reserve(run.glyphs.size());
+        for (const GlyphRun::Glyph& g : run.glyphs)
+            glyphs.push_back(cairo_glyph_t{g.index, g.x, g.y});
+        std::vector<cairo_text_cluster_t> clusters;
+        size_t bytes = 0, counted = 0;
+        for (const auto& [b, n] : run.clusters)
+        {
+            clusters.push_back(cairo_text_cluster_t{b, n});
+            bytes += size_t(std::max(0, b));
+            counted += size_t(std::max(0, n));
+        }
+        // Clusters that do not add up would put the page in an error state: then glyphs alone.
+        if (bytes == run.text.size() && counted == glyphs.size())
+            cairo_show_text_glyphs(m_cr, run.text.data(), int(run.text.size()), glyphs.data(),
+                                   int(glyphs.size()), clusters.data(), int(clusters.size()),
+                                   run.rightToLeft ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD
+                                                   : cairo_text_cluster_flags_t(0));
+        else
+            cairo_show_glyphs(m_cr, glyphs.data(), int(glyphs.size()));
+        return true;
+    }
+
     bool Drawing()
     {
         if (!m_cr)

@@ -55,31 +55,6 @@ protected:
         ProgramWorld::TearDown();
     }
 
-    // Clicks "Caption..." in the toolbar, types the caption into the dialog and confirms it.
-    void TypeCaption(const std::string& caption)
-    {
-        const pid_t pid = m_program->Pid();
-        const std::string toolbar = ShowToolbar();
-        ASSERT_FALSE(toolbar.empty());
-        int x = 0, y = 0;
-        const fs::path save = fs::path(SNAP_TEST_BINARY_DIR) / "resources/wxWidgets/output_save.bmp";
-        ASSERT_TRUE(WaitFor([&] { return FindPicture(toolbar, save, m_root, x, y); }, kStateWaitMs));
-        const std::string title = "Snapcrest - Caption Dialog";
-        ASSERT_TRUE(WaitFor(
-            [&]
-            {
-                Shell("xdotool windowactivate --sync " + toolbar + " mousemove --window " + toolbar + " " +
-                      std::to_string(x + 74) + " " + std::to_string(y + 44) + " click 1");
-                return WaitFor([&] { return !WindowOf(pid, title).empty(); }, 3000);
-            },
-            kStateWaitMs))
-            << "the caption dialog shows";
-        const std::string dialog = WindowOf(pid, title);
-        ASSERT_TRUE(Shell("xdotool windowactivate --sync " + dialog +
-                          " key ctrl+a && xdotool type --delay 20 '" + caption + "'"));
-        PressKeyIn(title);
-    }
-
     // The text key, then a drag around the text window; done once the recognised text is on
     // the clipboard.
     void CaptureTextWindow()

@@ -104,25 +104,28 @@ protected:
     static std::string Jobs() { return PrivateCups::Output("lpstat -W all -o SnapcrestPDF"); }
 
     // The user's options: the shipped ones with 2 captures a page in the sheet type given,
-    // the header "Page [PAGE_NUMBER]" and the footer. The program's first start makes the
-    // user's copy the shipped one with only the attributes named Value kept: it runs first.
-    void WriteOptions(int sheetType)
+    // the header (by default "Page [PAGE_NUMBER]") and the footer, captions shown or not. The
+    // program's first start makes the user's copy the shipped one with only the attributes
+    // named Value kept: it runs first.
+    void WriteOptions(int sheetType, const std::string& header = "Page [PAGE_NUMBER]",
+                      const std::string& footer = kFooter, bool captions = false)
     {
         FirstStart();
         ProgramWorld::WriteOptions(
-            [sheetType](std::string& text)
+            [&](std::string& text)
             {
-                Replace(text, "<LayoutBuilder ImageLayout=\"1\" ImagesPerPage=\"1\" SheetType=\"2\"",
+                Replace(text,
+                        "<LayoutBuilder ImageLayout=\"1\" ImagesPerPage=\"1\" SheetType=\"2\" "
+                        "IsDisplayCaptions=\"0\"",
                         "<LayoutBuilder ImageLayout=\"1\" ImagesPerPage=\"2\" SheetType=\"" +
-                            std::to_string(sheetType) + "\"");
+                            std::to_string(sheetType) + "\" IsDisplayCaptions=\"" + (captions ? "1" : "0") +
+                            "\"");
                 Replace(text, "<Header_FooterSettings SaveAsDefault=\"0\">",
                         "<Header_FooterSettings SaveAsDefault=\"1\">");
-                Replace(
-                    text, "<Header IsInsert=\"0\" FontFaceName=\"\" FontSize=\"12\" Text=\"\"",
-                    "<Header IsInsert=\"1\" FontFaceName=\"\" FontSize=\"12\" Text=\"Page [PAGE_NUMBER]\"");
+                Replace(text, "<Header IsInsert=\"0\" FontFaceName=\"\" FontSize=\"12\" Text=\"\"",
+                        "<Header IsInsert=\"1\" FontFaceName=\"\" FontSize=\"12\" Text=\"" + header + "\"");
                 Replace(text, "<Footer IsInsert=\"0\" FontFaceName=\"\" FontSize=\"12\" Text=\"\"",
-                        std::string("<Footer IsInsert=\"1\" FontFaceName=\"\" FontSize=\"12\" Text=\"") +
-                            kFooter + "\"");
+                        "<Footer IsInsert=\"1\" FontFaceName=\"\" FontSize=\"12\" Text=\"" + footer + "\"");
             });
     }
 
@@ -218,6 +221,50 @@ TEST_F(PrintProgram, PrintsTwoCapturesAPageWithHeaderAndFooter)
     EXPECT_TRUE(Near(PixelAt(pdf, 1, 0.5, 0.73, m_root / "scratch"), kGreen));
     EXPECT_TRUE(Near(PixelAt(pdf, 2, 0.5, 0.27, m_root / "scratch"), kBlue));
     EXPECT_TRUE(Near(PixelAt(pdf, 2, 0.5, 0.73, m_root / "scratch"), RGB(255, 255, 255)));
+    EXPECT_TRUE(Boxes().empty());
+    EndProgram();
+}
+
+// Header, footer and a caption in Latin, CJK, Arabic and Hebrew. The document that the
+// program handed the spooler (kept in the spool; CUPS-PDF's own file goes through PostScript,
+// which keeps the look of such text but not its characters) reads back every word in the
+// order it was written; its pages, as pictures beside the screenshots, show them.
+TEST_F(PrintProgram, HeaderFooterAndCaptionOfEveryScriptReadInTheirOrder)
+{
+    const std::vector<std::string> header = {"Header", "\u65e5\u672c\u8a9e", "\u0639\u0646\u0648\u0627\u0646",
+                                             "\u05db\u05d5\u05ea\u05e8\u05ea"};
+    const std::vector<std::string> footer = {"Footer", "\u4e2d\u6587", "\u062a\u0630\u064a\u064a\u0644",
+                                             "\u05e1\u05d5\u05e3"};
+    const std::vector<std::string> caption = {"Fox", "\u6f22\u5b57", "\u0645\u0631\u062d\u0628\u0627",
+                                              "\u05e9\u05dc\u05d5\u05dd"};
+    const auto joined = [](const std::vector<std::string>& words)
+    {
+        std::string text;
+        for (const std::string& word : words)
+            text += (text.empty() ? "" : " ") + word;
+        return text;
+    };
+    WriteOptions(0, joined(header), joined(footer), true);
+    Answers({"printer SnapcrestPDF", "print"});
+    StartProgramWithKeys();
+    TypeCaption(joined(caption), true);
+    PressPrint();
+    PressKeyIn("Print");
+    ExpectCommandEnded();
+    ASSERT_TRUE(PrivateCups::WaitIdle("SnapcrestPDF"));
+    const std::string document = PrivateCups::Get().LastJobDocument();
+    EXPECT_FALSE(PrivateCups::Get().WaitForOutput("untitled").empty())
+        << "the job was printed: " << PrivateCups::Output("lpstat -W all -o SnapcrestPDF") << "\n"
+        << PrivateCups::Output("ls -l '" + PrivateCups::Get().OutFolder() + "'") << "\n"
+        << PrivateCups::Get().ErrorLog();
+    ASSERT_FALSE(document.empty()) << "the spool keeps the job's document";
+    // Header and footer on every page; the caption of the third capture on page 2.
+    SavePage(document, 1, "program-printed-scripts-page-1");
+    SavePage(document, 2, "program-printed-scripts-page-2");
+    const std::string text = PrivateCups::Output("pdftotext '" + document + "' -");
+    for (const auto* words : {&header, &footer, &caption})
+        for (const std::string& word : *words)
+            EXPECT_NE(text.find(word), std::string::npos) << word << " in\n" << text;
     EXPECT_TRUE(Boxes().empty());
     EndProgram();
 }

@@ -282,6 +282,43 @@ protected:
             << dialog << " shows";
     }
 
+    // Clicks "Caption..." in the toolbar (the text button below "Save", found by Save's
+    // picture), types the caption into the dialog and confirms it. paste: the caption is
+    // pasted from the clipboard instead (the keyboard's keys type no CJK or Arabic).
+    void TypeCaption(const std::string& caption, bool paste = false)
+    {
+        const pid_t pid = m_program->Pid();
+        const std::string toolbar = ShowToolbar();
+        ASSERT_FALSE(toolbar.empty());
+        int x = 0, y = 0;
+        const fs::path save = fs::path(SNAP_TEST_BINARY_DIR) / "resources/wxWidgets/output_save.bmp";
+        ASSERT_TRUE(WaitFor([&] { return FindPicture(toolbar, save, m_root, x, y); }, kStateWaitMs));
+        const std::string title = "Snapcrest - Caption Dialog";
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                Shell("xdotool windowactivate --sync " + toolbar + " mousemove --window " + toolbar + " " +
+                      std::to_string(x + 74) + " " + std::to_string(y + 44) + " click 1");
+                return WaitFor([&] { return !WindowOf(pid, title).empty(); }, 3000);
+            },
+            kStateWaitMs))
+            << "the caption dialog shows";
+        const std::string dialog = WindowOf(pid, title);
+        if (paste)
+        {
+            const fs::path file = m_root / "caption.txt";
+            std::ofstream(file) << caption;
+            // xclip stays to serve the clipboard: not on the test's output, which the runner
+            // waits on; it ends with the X server.
+            ASSERT_TRUE(Shell("xclip -selection clipboard -i '" + file.string() + "' >/dev/null 2>&1"));
+            ASSERT_TRUE(Shell("xdotool windowactivate --sync " + dialog + " key ctrl+a ctrl+v"));
+        }
+        else
+            ASSERT_TRUE(Shell("xdotool windowactivate --sync " + dialog +
+                              " key ctrl+a && xdotool type --delay 20 '" + caption + "'"));
+        PressKeyIn(title);
+    }
+
     // A key in the named dialog (Return is its default button), pressed again until done
     // holds (by default: the dialog has gone).
     void PressKeyIn(const std::string& title, const std::string& key = "Return",

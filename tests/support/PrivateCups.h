@@ -34,6 +34,22 @@ public:
     const std::string& Reason() const { return m_reason; }
     std::string OutFolder() const { return m_folder + "/out"; }
     std::string PageLog() const { return Read(m_folder + "/log/page_log"); }
+    std::string ErrorLog() const { return Read(m_folder + "/log/error_log"); }
+    // The document of the newest job as the program handed it to the spooler, which keeps it
+    // after the job ("d<job>-001"); empty when there is none.
+    std::string LastJobDocument() const
+    {
+        std::string newest;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder + "/spool", error))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.size() > 5 && name[0] == 'd' && name.compare(name.size() - 4, 4, "-001") == 0 &&
+                (newest.empty() || name > std::filesystem::path(newest).filename().string()))
+                newest = entry.path().string();
+        }
+        return newest;
+    }
 
     // The two queues again, as they were at the start (after a test took them away).
     bool RestoreQueues() const

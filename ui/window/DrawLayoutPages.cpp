@@ -158,8 +158,9 @@ void DrawCell(HDC dc, const LayoutCell& cell, const LayoutPages& pages, const RE
         const LONG shift = (box.right - newRight) / 2;
         box.left += shift;
         box.right = newRight + shift;
+        // A caption wider than its cell ends in "..." inside it, clear of its neighbours.
         DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &captionBox,
-                  DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+                  DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
         if (font)
         {
             SelectObject(dc, previous);

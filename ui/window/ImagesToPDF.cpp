@@ -357,7 +357,7 @@ void CImagesToPDF::DrawCell(CPdfDocPageExp* page, const LayoutCell& cell, CxImag
         const double size = 10.0;
         page->SetFontSize(&size);
         const RECT band{r.left, r.bottom - kCaptionBand, r.right, r.bottom};
-        DrawTextBox(page, cell.Caption, band, 1);
+        DrawTextBox(page, cell.Caption, band, 1, true);
         // The image stands on the band, whose height is 10 layout pixels, not 10 points.
         y += PixelsToPoints(kCaptionBand, dpiY);
         page->SetFontSize(&remembered);
@@ -423,7 +423,8 @@ void CImagesToPDF::DrawHeaderFooter(CPdfExport*, CPdfDocPageExp* page, const Lay
     }
 }
 
-bool CImagesToPDF::DrawTextBox(CPdfDocPageExp* page, const std::string& text, const RECT& box, int alignment)
+bool CImagesToPDF::DrawTextBox(CPdfDocPageExp* page, const std::string& text, const RECT& box, int alignment,
+                               bool keepInBox)
 {
     std::string rest;
     rest.reserve(text.size());
@@ -453,7 +454,14 @@ bool CImagesToPDF::DrawTextBox(CPdfDocPageExp* page, const std::string& text, co
     double x = left;
     for (std::string& line : lines)
     {
-        const double w = GetTextWidth(line, page);
+        double w = GetTextWidth(line, page);
+        if (keepInBox && w > right - left)
+        {
+            // The dots and the spacing before them fit as well.
+            const double dots = GetTextWidth("...", page) + 1.0;
+            line = FitTextToWidth(line, std::trunc(right - left) - dots, page) + "...";
+            w = GetTextWidth(line, page);
+        }
         if (alignment == 1)
             x = left + ((right - left) - w) * 0.5;
         else if (alignment == 2)

@@ -72,8 +72,10 @@ public:
                           const LayoutPages* layout, int pageNumber);
     // The lines of text (tabs dropped, split at line feeds) in box (layout pixels), each
     // aligned by itself: 0 left (or where the line before began), 1 centred, 2 right.
-    bool DrawTextBox(PDFExport::CPdfDocPageExp* page, const std::string& text, const RECT& box,
-                     int alignment);
+    // keepInBox: a line wider than the box is cut to it with "..." (captions, whose
+    // neighbours stand beside them).
+    bool DrawTextBox(PDFExport::CPdfDocPageExp* page, const std::string& text, const RECT& box, int alignment,
+                     bool keepInBox = false);
     // Points, in the page's current font and size, as the page lays the text out and draws
     // it; trailing blanks take no room.
     double GetTextWidth(const std::string& text, PDFExport::CPdfDocPageExp* page);

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+struct _FcConfig;
+typedef struct _FcConfig FcConfig;
+
 namespace snap::gdi
 {
 std::recursive_mutex& Lock();
@@ -122,6 +125,7 @@ struct FontObject : Object
     LOGFONTW request{};
     std::string path;
     int faceIndex = 0;
+    std::string family; // the matched face's family: where the line's layout starts
     bool loaded = false;
     bool readable = false;
     GdiFontBytes file;     // the whole file (FontFiles.h)
@@ -169,15 +173,34 @@ enum class DcKind
 // One line of text for a printer: glyphs of one face at em pixels per em, each at its pen
 // offset (device pixels) along the baseline from (x, y), the line turned angle radians
 // counter-clockwise about that point. Underlines are boxes of the unturned line.
+// The glyphs of one face in a laid-out line, in the order they stand from left to right,
+// with the characters they stand for: clusters are (bytes of text, glyphs) pairs in the
+// text's order, their glyphs taken from the end when the run is right to left.
 struct GlyphRun
 {
     std::string fontPath;
     int faceIndex = 0;
     double em = 0;
+    struct Glyph
+    {
+        unsigned index = 0;
+        double x = 0; // from the line's origin on the baseline, pixels
+        double y = 0; // below the baseline
+    };
+    std::vector<Glyph> glyphs;
+    std::string text; // UTF-8
+    std::vector<std::pair<int, int>> clusters;
+    bool rightToLeft = false;
+};
+
+// One line as the printer draws it: its runs with their origin on the baseline at (x, y),
+// turned by angle (radians, anticlockwise), and underlines (device boxes).
+struct PrintedLine
+{
+    std::vector<GlyphRun> runs;
     double x = 0;
     double y = 0;
     double angle = 0;
-    std::vector<std::pair<unsigned, int>> glyphs; // glyph index, pen offset
     std::vector<RECT> underlines;
     COLORREF color = 0;
 };
@@ -196,7 +219,7 @@ public:
     using ImageRows = std::function<void(int y, uint32_t* out)>;
     virtual bool PaintImage(const RECT& dest, int width, int height, const ImageRows& row,
                             const Region& clip) = 0;
-    virtual bool ShowGlyphs(const GlyphRun& run, const Region& clip) = 0;
+    virtual bool ShowLine(const PrintedLine& line, const Region& clip) = 0;
     // The document steps (StartDocW ... AbortDoc of Print.h), called without Lock().
     virtual int Start(const std::wstring& title, const std::wstring& output) = 0;
     virtual int BeginPage() = 0;
@@ -250,6 +273,8 @@ HDC AddDc(std::unique_ptr<DcObject> dc);
 Object* StockFont();
 // Resolves a font request through fontconfig (GdiFont_posix.cpp).
 bool ResolveFont(const LOGFONTW& request, FontObject& font);
+// The fontconfig configuration the requests are resolved in; null before the first.
+FcConfig* FontConfig();
 // Reads the font file and the face's tables; false when they cannot be read.
 bool LoadFontFile(FontObject& font);
 // The font a DC draws with: its selected font, or the stock font resolved once.

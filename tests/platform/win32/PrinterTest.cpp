@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -324,6 +325,74 @@ TEST_F(PrinterTest, TextIsPrintedWhereItsExtentSaysItEnds)
     const double xMax = std::atof(box.c_str() + maxAt + 6);
     EXPECT_NEAR(xMin, 1200 * 72.0 / 600, 1.0);
     EXPECT_NEAR(xMax - xMin, extent.cx * 72.0 / 600, 1.5);
+}
+
+// A line of several scripts is laid out as one, as on the screen: the Arabic (which Liberation
+// Sans lacks) set in a face linked to it, its letters joined, the right-to-left words in
+// their visual order. The page's text reads back in the order it was written, and each line
+// ends where its extent says.
+TEST_F(PrinterTest, ScriptsPrintInTheirOrderWithLinkedFaces)
+{
+    const std::string pdf = TempPath("scripts.pdf");
+    PrinterDc dc = StartToFile(L"SnapcrestPDF", L"Scripts", pdf);
+    ASSERT_TRUE(dc);
+    HFONT font =
+        CreateFontW(-150, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Liberation Sans");
+    SelectObject(dc.get(), font);
+    SetBkMode(dc.get(), TRANSPARENT);
+    const struct
+    {
+        const wchar_t* text;
+        const char* reads;
+    } lines[] = {
+        {L"Fox \u00DCn\u00EFcode", "Fox \u00DCn\u00EFcode"},
+        {L"\u0645\u0631\u062D\u0628\u0627", "\u0645\u0631\u062D\u0628\u0627"},
+        {L"\u05E9\u05DC\u05D5\u05DD", "\u05E9\u05DC\u05D5\u05DD"},
+        // Both right to left with the blank between them: one run of two faces.
+        {L"Fox \u0645\u0631\u062d\u0628\u0627 \u05e9\u05dc\u05d5\u05dd", "\u0645\u0631\u062d\u0628\u0627"},
+    };
+    std::vector<SIZE> extents;
+    int y = 600;
+    for (const auto& line : lines)
+    {
+        SIZE extent{};
+        ASSERT_TRUE(GetTextExtentPoint32W(dc.get(), line.text, static_cast<int>(wcslen(line.text)), &extent));
+        extents.push_back(extent);
+        RECT box{600, y, 4000, y + 300};
+        EXPECT_GT(DrawTextW(dc.get(), line.text, -1, &box, DT_SINGLELINE | DT_NOPREFIX), 0);
+        y += 600;
+    }
+    SelectObject(dc.get(), GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+    ASSERT_GT(EndPage(dc.get()), 0);
+    ASSERT_GT(EndDoc(dc.get()), 0);
+
+    const std::string text = PrivateCups::Output("pdftotext '" + pdf + "' -");
+    for (const auto& line : lines)
+        EXPECT_NE(text.find(line.reads), std::string::npos) << line.reads << " in\n" << text;
+    EXPECT_NE(PrivateCups::Output("pdffonts '" + pdf + "'").find("DejaVuSans"), std::string::npos)
+        << "the Arabic comes from the linked face";
+    // Each line's words run from the box's left edge over its extent.
+    const std::string boxes = PrivateCups::Output("pdftotext -bbox '" + pdf + "' -");
+    for (size_t i = 0; i < extents.size(); ++i)
+    {
+        const double top = (600 + 600 * double(i)) * 72.0 / 600;
+        double left = 1e9, right = -1e9;
+        for (size_t at = boxes.find("<word xMin=\""); at != std::string::npos;
+             at = boxes.find("<word xMin=\"", at + 1))
+        {
+            const double xMin = std::atof(boxes.c_str() + at + 12);
+            const double yMin = std::atof(boxes.c_str() + boxes.find("yMin=\"", at) + 6);
+            const double xMax = std::atof(boxes.c_str() + boxes.find("xMax=\"", at) + 6);
+            if (yMin >= top - 5 && yMin < top + 40)
+            {
+                left = std::min(left, xMin);
+                right = std::max(right, xMax);
+            }
+        }
+        EXPECT_NEAR(left, 72.0, 1.5) << i;
+        EXPECT_NEAR(right - left, extents[i].cx * 72.0 / 600, 2.0) << i;
+    }
 }
 
 TEST_F(PrinterTest, ThreadsPrintTheirOwnDocumentsAtOnce)

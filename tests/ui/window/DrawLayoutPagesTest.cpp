@@ -1,10 +1,15 @@
 #include "ui/window/DrawLayoutPages.h"
 
 #include "tests/support/FixtureFonts.h"
+#include "tests/support/PdfWords.h"
+#include "tests/support/PrivateCups.h"
 #include "tests/ui/window/LayoutItems.h"
 
 #include "platform/win32/Gdi.h"
 #include "platform/win32/GdiFont.h"
+#include "platform/win32/KnownFolders.h"
+#include "platform/win32/Print.h"
+#include "platform/win32/TextConv.h"
 
 #include <gtest/gtest.h>
 
@@ -235,4 +240,78 @@ TEST(DrawLayoutPagesTest, DrawsOnlyTheCellsOfThePage)
     EXPECT_EQ(canvas.At(60, 10), kWhite);
     EXPECT_EQ(canvas.At(19, 19), kBlue);
     EXPECT_EQ(canvas.At(20, 20), kWhite);
+}
+
+// Printed with sixteen cells a page on the private scheduler's CUPS-PDF queue (to a file):
+// captions much wider than their cells end in "..." inside them, in the words the page's text
+// holds as in the ink, so that none reaches into a neighbour.
+TEST(DrawLayoutPagesPrinted, CaptionsWiderThanTheirCellsEndInDotsInsideThem)
+{
+    SNAP_REQUIRE_CUPS();
+    const std::string pdf = snap::Utf8FromWide(snap::GetPrivateTempFolder()) + "/captions-printed.pdf";
+    std::filesystem::remove(pdf);
+    DEVMODEW settings{};
+    ASSERT_TRUE(snap::GetDefaultDevMode(L"SnapcrestPDF", settings));
+    HDC dc = CreateDCW(L"CUPS", L"SnapcrestPDF", nullptr, &settings);
+    ASSERT_NE(dc, nullptr);
+    const std::wstring output = snap::WideFromUtf8(pdf);
+    DOCINFOW info{sizeof(DOCINFOW), L"Captions", output.c_str(), nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &info), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    const int width = GetDeviceCaps(dc, PHYSICALWIDTH), height = GetDeviceCaps(dc, PHYSICALHEIGHT);
+    ASSERT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 600);
+
+    const std::string captions[] = {
+        "The quick brown fox jumps over the lazy dog beside the river bank",
+        "Donaudampfschifffahrtsgesellschaftskapit\u00e4n \u00fcber Stra\u00dfenbahnhaltestelle",
+        "\u039e\u03b5\u03c3\u03ba\u03b5\u03c0\u03ac\u03b6\u03c9 \u03c4\u03b7\u03bd "
+        "\u03c8\u03c5\u03c7\u03bf\u03c6\u03b8\u03cc\u03c1\u03b1 "
+        "\u03b2\u03b4\u03b5\u03bb\u03c5\u03b3\u03bc\u03af\u03b1 \u03c4\u03b7\u03c2"};
+    LayoutItems items;
+    LayoutPages pages = Pages(width, height, 600);
+    pages.SetDisplayCaptions(true);
+    std::vector<RECT> cells;
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+        {
+            LayoutCell cell;
+            cell.PageNumber = 1;
+            cell.Rect = RECT{300 + column * 1100, 300 + row * 1650, 300 + column * 1100 + 1060,
+                             300 + row * 1650 + 1600};
+            cell.Item = items.Add(40, 30, kBlue);
+            cell.Caption = captions[(row * 4 + column) % 3];
+            cells.push_back(cell.Rect);
+            pages.AddCell(cell);
+        }
+    DrawLayoutPages(dc, RECT{0, 0, width, height}, &pages, 1, true);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+
+    const auto points = [](LONG pixels) { return pixels * 72.0 / 600; };
+    std::vector<std::string> read(cells.size());
+    const std::vector<snaptest::PdfWord> words = snaptest::PdfWordsOf(pdf);
+    ASSERT_FALSE(words.empty());
+    for (const snaptest::PdfWord& word : words)
+    {
+        const double x = (word.xMin + word.xMax) / 2, y = (word.yMin + word.yMax) / 2;
+        size_t in = cells.size();
+        for (size_t i = 0; i < cells.size(); ++i)
+            if (x >= points(cells[i].left) && x < points(cells[i].right) && y >= points(cells[i].top) &&
+                y < points(cells[i].bottom))
+                in = i;
+        ASSERT_LT(in, cells.size()) << word.text << " at " << word.xMin << "," << word.yMin;
+        EXPECT_GE(word.xMin, points(cells[in].left) - 0.5) << word.text;
+        EXPECT_LE(word.xMax, points(cells[in].right) + 0.5) << word.text;
+        read[in] += (read[in].empty() ? "" : " ") + word.text;
+    }
+    for (size_t i = 0; i < cells.size(); ++i)
+    {
+        const std::string& caption = captions[i % 3];
+        SCOPED_TRACE(caption);
+        EXPECT_EQ(read[i].substr(0, 6), caption.substr(0, 6)) << read[i];
+        ASSERT_GE(read[i].size(), 3u);
+        EXPECT_EQ(read[i].substr(read[i].size() - 3), "...") << read[i];
+    }
+    std::filesystem::remove(pdf);
 }
