@@ -41,6 +41,7 @@ namespace
 using snap::test::ReadLines;
 using snap::test::ScreenSelectionShown;
 using snap::test::Succeeds;
+using snaptest::kStateWaitMs;
 
 const std::wstring kTitle = L"SnapcrestShellIconWND";
 
