@@ -4,6 +4,8 @@
 // program writes a line at a time (the box log).
 #pragma once
 
+#include "tests/support/ShellCommand.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -57,17 +59,10 @@ inline std::string FirstLinePrinted(const std::string& command)
 inline std::string WindowOf(pid_t pid, const std::string& title)
 {
     const std::string command =
-        "xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" + title + "$' 2>&1";
+        "xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" + title + "$'";
     for (int attempt = 0; attempt < 20; ++attempt)
     {
-        std::string printed;
-        if (FILE* pipe = popen(command.c_str(), "r"))
-        {
-            char buffer[4096];
-            for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-                printed.append(buffer, n);
-            pclose(pipe);
-        }
+        std::string printed = snap::test::Shell(command).text;
         if (printed.find("X Error") != std::string::npos)
             continue;
         while (!printed.empty() && printed.back() == '\n')
