@@ -171,14 +171,19 @@ TEST_F(AccessibleText, AProgramThatHangsCostsOneBoundedWait)
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(snap::GetAccessibleText(entry.Handle(), at, text));
     const long first = Milliseconds(std::chrono::steady_clock::now() - start);
-    start = std::chrono::steady_clock::now();
+    // A look that asks the stopped program waits out a whole call's time-out (200 ms); one
+    // that leaves it alone costs a few X round trips, however loaded the machine.
+    long slowestNext = 0;
     for (int i = 0; i < 10; ++i)
+    {
+        start = std::chrono::steady_clock::now();
         EXPECT_FALSE(snap::GetAccessibleText(entry.Handle(), at, text));
-    const long next = Milliseconds(std::chrono::steady_clock::now() - start);
+        slowestNext = std::max(slowestNext, Milliseconds(std::chrono::steady_clock::now() - start));
+    }
     kill(entry.Pid(), SIGCONT);
     EXPECT_GE(first, 150) << "the first look waited for the program";
     EXPECT_LT(first, 1500);
-    EXPECT_LT(next, 100) << "ten more looks";
+    EXPECT_LT(slowestNext, 200) << "one of ten more looks waited for the program";
 }
 
 // A program that answers every call late but within its time, as on a loaded machine: a look
