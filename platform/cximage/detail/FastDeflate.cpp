@@ -18,6 +18,12 @@ namespace
 constexpr size_t kWindow = 32768;
 constexpr size_t kMinMatch = 4, kMaxMatch = 258;
 constexpr unsigned kHashBits = 15;
+// The table keeps the last two places of each hash.
+constexpr size_t kBucket = 2;
+// Matches shorter than this have every place in them put in the table.
+constexpr size_t kInsertBelow = 16;
+// Literals in a row before the probes start to skip ahead.
+constexpr unsigned kMissesBeforeSkipping = 32;
 // Symbols of one block: enough that a table's cost is small beside its data, few enough
 // that it follows a change of content.
 constexpr size_t kBlockSymbols = size_t(1) << 15;
@@ -291,26 +297,40 @@ public:
 
     void Run(const BYTE* data, size_t begin, size_t end, size_t stride, bool last)
     {
-        if (stride > kWindow)
-            stride = 0;
+        // No row probe: a row above that no position reaches.
+        if (stride == 0 || stride > kWindow)
+            stride = end + 1;
         uint32_t* const table = m_table;
         size_t p = begin;
         unsigned misses = 0;
         while (p + kMinMatch <= end)
         {
             const uint32_t v = Load32(data + p);
-            uint32_t& slot = table[Hash(v)];
-            const size_t from = slot;
-            slot = static_cast<uint32_t>(p);
-            const size_t max = std::min(kMaxMatch, end - p) - kMinMatch;
+            uint32_t* const bucket = table + kBucket * Hash(v);
+            const size_t newer = bucket[0], older = bucket[1];
+            bucket[1] = static_cast<uint32_t>(newer);
+            bucket[0] = static_cast<uint32_t>(p);
+            const size_t most = std::min(kMaxMatch, end - p), max = most - kMinMatch;
             size_t len = 0, dist = 0;
-            if (p - from - 1 < kWindow && Load32(data + from) == v)
+            if (p - newer - 1 < kWindow && Load32(data + newer) == v)
             {
-                len = kMinMatch + MatchLength(data + from + kMinMatch, data + p + kMinMatch, max);
-                dist = p - from;
+                len = kMinMatch + MatchLength(data + newer + kMinMatch, data + p + kMinMatch, max);
+                dist = p - newer;
+            }
+            // The older place only where it could match longer: its byte after the length so far.
+            if (len < most && p - older - 1 < kWindow && Load32(data + older) == v &&
+                data[older + len] == data[p + len])
+            {
+                const size_t found =
+                    kMinMatch + MatchLength(data + older + kMinMatch, data + p + kMinMatch, max);
+                if (found > len)
+                {
+                    len = found;
+                    dist = p - older;
+                }
             }
             // The row above where it matches longer.
-            if (stride && len < kMaxMatch && p >= stride && dist != stride && Load32(data + p - stride) == v)
+            if (len < most && p >= stride && Load32(data + p - stride) == v)
             {
                 const size_t up =
                     kMinMatch + MatchLength(data + p - stride + kMinMatch, data + p + kMinMatch, max);
@@ -322,8 +342,15 @@ public:
             }
             if (!len)
             {
+                if (misses < kMissesBeforeSkipping)
+                {
+                    ++misses;
+                    Literal(data[p++]);
+                    continue;
+                }
                 // Literals: where none matches for long, the next probes skip ahead.
-                const size_t step = std::min<size_t>(1 + (misses++ >> 5), end - kMinMatch + 1 - p);
+                const size_t step =
+                    std::min<size_t>(1 + misses++ / kMissesBeforeSkipping, end - kMinMatch + 1 - p);
                 for (size_t k = 0; k < step; ++k)
                     Literal(data[p + k]);
                 p += step;
@@ -331,9 +358,13 @@ public:
             }
             misses = 0;
             Match(len, dist);
-            p += len;
-            if (p + kMinMatch <= end)
-                table[Hash(Load32(data + p - 1))] = static_cast<uint32_t>(p - 1);
+            // Short matches leave every place in them to be found (the glyphs of text repeat
+            // in pieces); long ones, of flat areas, only their last.
+            const size_t next = p + len;
+            const size_t stop = std::min(next, end + 1 - kMinMatch);
+            for (size_t q = len < kInsertBelow ? p + 1 : next - 1; q < stop; ++q)
+                Insert(data, q);
+            p = next;
         }
         for (; p < end; ++p)
             Literal(data[p]);
@@ -355,6 +386,13 @@ public:
     }
 
 private:
+    void Insert(const BYTE* data, size_t q)
+    {
+        uint32_t* const bucket = m_table + kBucket * Hash(Load32(data + q));
+        bucket[1] = bucket[0];
+        bucket[0] = static_cast<uint32_t>(q);
+    }
+
     void Literal(BYTE b)
     {
         ++m_litLen[b];
@@ -408,7 +446,7 @@ private:
 } // namespace
 
 FastDeflater::FastDeflater()
-    : m_table(new uint32_t[size_t(1) << kHashBits]()), m_symbols(new uint32_t[kBlockSymbols]),
+    : m_table(new uint32_t[kBucket << kHashBits]()), m_symbols(new uint32_t[kBlockSymbols]),
       m_scratch(new BYTE[BlockWriter::Bound(kBlockSymbols)])
 {
 }

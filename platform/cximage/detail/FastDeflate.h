@@ -1,9 +1,10 @@
 // Raw deflate (RFC 1951) made for screen pictures at many times zlib's speed: PNG rows of
-// flat areas, repeated rows and small glyphs. At each position one hash probe of four bytes
-// and a probe of the same place one row up; the longer match is taken greedily, compared
-// 16 bytes at a time; long stretches without a match are probed ever more sparsely. Each
-// block of symbols gets one dynamic Huffman table built from its counts, and is written in
-// one pass.
+// flat areas, repeated rows and small glyphs. At each position the last two places of the
+// same four bytes' hash and the same place one row up; the longest match is taken greedily,
+// compared 16 bytes at a time. Every place inside a short match goes into the table (dense
+// text is made of short repeats), of a long one only its last; long stretches without a
+// match are probed ever more sparsely. Each block of symbols gets one dynamic Huffman table
+// built from its counts, and is written in one pass.
 //
 // Pieces compressed apart join into one stream: a piece may take its matches from up to
 // 32 KiB of data before it (which an inflater has written by then), and ends byte-aligned

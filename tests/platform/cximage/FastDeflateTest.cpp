@@ -1,7 +1,9 @@
 // The fast deflate of PNG rows: every input inflates back exactly, alone or cut into pieces
-// that reach back over their cuts, and its Huffman codes stay complete and within 15 bits.
+// that reach back over their cuts, dense text compresses about as zlib's fast levels do, and
+// its Huffman codes stay complete and within 15 bits.
 #include "platform/cximage/detail/FastDeflate.h"
 #include "platform/cximage/detail/HuffmanCodes.h"
+#include "platform/cximage/detail/PngScanlines.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -57,6 +59,59 @@ std::vector<BYTE> ScreenRows(size_t rows, size_t stride)
     return data;
 }
 
+// A terminal's dense text as PNG rows (filtered Up, stride bytes each): lines of words from
+// a small vocabulary, in glyphs of 6 x 12 pixels from a set of 40, light on black. The
+// window holds fewer pixel rows than a line of text, so what repeats are short pieces of
+// glyphs and words within a row.
+std::vector<BYTE> TextRows(size_t width, size_t lines, size_t& stride)
+{
+    constexpr size_t kGlyphWidth = 6, kGlyphHeight = 12, kGlyphs = 40;
+    std::vector<std::vector<bool>> glyphs(kGlyphs, std::vector<bool>(kGlyphWidth * kGlyphHeight));
+    // Ink in rows 3 to 10 only and never in the first column: the spacing of lines and letters.
+    for (auto& glyph : glyphs)
+        for (size_t i = 0; i < glyph.size(); ++i)
+            glyph[i] =
+                i % kGlyphWidth > 0 && i / kGlyphWidth > 2 && i / kGlyphWidth < 11 && Random() % 3 == 0;
+    std::vector<std::vector<size_t>> words(150);
+    for (auto& word : words)
+    {
+        word.resize(2 + Random() % 8);
+        for (size_t& letter : word)
+            letter = Random() % kGlyphs;
+    }
+    const size_t n = width * 3, height = lines * kGlyphHeight;
+    std::vector<BYTE> pixels(height * n, 0);
+    for (size_t line = 0; line < lines; ++line)
+        for (size_t column = 0;;)
+        {
+            const auto& word = words[Random() % words.size()];
+            if ((column + word.size() + 1) * kGlyphWidth > width)
+                break;
+            for (const size_t letter : word)
+            {
+                for (size_t i = 0; i < kGlyphWidth * kGlyphHeight; ++i)
+                    if (glyphs[letter][i])
+                    {
+                        const size_t y = line * kGlyphHeight + i / kGlyphWidth,
+                                     x = column * kGlyphWidth + i % kGlyphWidth;
+                        BYTE* px = &pixels[y * n + 3 * x];
+                        px[0] = px[1] = 0xD0;
+                        px[2] = 0xC8;
+                    }
+                ++column;
+            }
+            ++column;
+        }
+    stride = n + 1;
+    std::vector<BYTE> rows(height * stride);
+    for (size_t y = 0; y < height; ++y)
+        cximage::FilterRow(2, &pixels[y * n], y ? &pixels[(y - 1) * n] : nullptr, n, 3, &rows[y * stride]);
+    return rows;
+}
+
+size_t g_textStride = 0;
+const std::vector<BYTE> kText = TextRows(1000, 30, g_textStride);
+
 const struct Input
 {
     const char* name;
@@ -87,6 +142,8 @@ const struct Input
      300},
     {"screen rows: many blocks", ScreenRows(400, 3 * 641 + 1), 3 * 641 + 1},
     {"rows wider than the window", ScreenRows(8, 40000), 40000},
+    {"dense text", kText, g_textStride},
+    {"a short repeat that ends the data", {1, 2, 3, 4, 5, 9, 1, 2, 3, 4, 5}, 0},
     {"a period of three bytes",
      []
      {
@@ -111,6 +168,34 @@ TEST(FastDeflate, EveryInputInflatesBackExactly)
             EXPECT_LT(out.size(), input.data.size() / 2) << input.name << " compresses";
         }
     }
+}
+
+// Raw deflate of data at a zlib level.
+std::vector<BYTE> ZlibRaw(const std::vector<BYTE>& data, int level)
+{
+    z_stream z{};
+    EXPECT_EQ(Z_OK, deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_FILTERED));
+    std::vector<BYTE> out(deflateBound(&z, static_cast<uLong>(data.size())));
+    z.next_in = const_cast<BYTE*>(data.data());
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(Z_STREAM_END, deflate(&z, Z_FINISH));
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// Dense text is mostly short repeats: each has to be found from every place of the ones
+// before it, as zlib's fast levels find them.
+TEST(FastDeflate, DenseTextCompressesAsZlibsFastLevelsDo)
+{
+    cximage::FastDeflater deflater;
+    std::vector<BYTE> out;
+    deflater.Compress(kText.data(), 0, kText.size(), g_textStride, true, out);
+    ASSERT_EQ(kText, InflateRaw(out, kText.size()));
+    const size_t zlib = ZlibRaw(kText, 3).size();
+    EXPECT_LE(double(out.size()), 1.1 * double(zlib)) << out.size() << " bytes, zlib's level 3 " << zlib;
 }
 
 // Pieces compressed apart, each with the data before it, make one stream; each but the
