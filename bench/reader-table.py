@@ -126,10 +126,10 @@ def main():
         'pikepdf': lambda p: (0, '', '\n'.join(pikepdf_images(p))),
     }
     if pdfjs:
-        script = os.path.join(folder, 'pdfjs-text.mjs')
-        with open(script, 'w') as out:
+        pdfjs_text = os.path.join(folder, 'pdfjs-text.mjs')
+        with open(pdfjs_text, 'w') as out:
             out.write(PDFJS_SCRIPT.replace('PDFJS', os.path.abspath(pdfjs)))
-        readers['pdf.js'] = lambda p: run(['node', script, p])
+        readers['pdf.js'] = lambda p: run(['node', pdfjs_text, p])
     print('%d files, %d texts each script and file' % (len(files), files[0][3]))
     print('%-13s %6s %6s  %s' % ('reader', 'errors', 'wrong', 'wrong texts by script'))
     for name, read in readers.items():
