@@ -1,7 +1,7 @@
 // pdf_images [OPTION]... [--] OUT.pdf IMAGE...: the program's own images-to-PDF driver
 // from the command line. The image files become captures of a private collection, laid out
 // one per A4 page (landscape when the first image is wider than high) at 72 dpi, each
-// fitted into its page and centred, and the driver writes them with its own export
+// fitted into its page (or its cell, --cells) and centred, and the driver writes them with its own export
 // options. Exits 0 when OUT.pdf was written, 1 with the reason when an image or the file
 // failed (OUT.pdf is then not written), 2 for a wrong command line: an argument starting
 // with "-" before "--" is an option, never a path, and an unknown one is refused; more images
@@ -15,6 +15,8 @@
 // system font FACE (default DejaVu Sans), 10 points, and a caption under every image, as
 // the program draws them:
 //   --header TEXT   --footer TEXT   --font FACE   --caption TEXT
+//   --align left|centre|right   the header's and the footer's alignment (default left)
+//   --cells N       N images a page in a grid of equal cells (default 1)
 #include "bench/BenchStart.h"
 #include "bench/CapturesOnPages.h"
 
@@ -30,6 +32,7 @@
 #include "platform/win32/TextConv.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -40,6 +43,7 @@ namespace
 const char kUsage[] = "usage: pdf_images [--encrypt rc4-40|rc4-128|aes-128] [--user-password TEXT]\n"
                       "                  [--owner-password TEXT] [--allow print,modify,copy,annotate|none]\n"
                       "                  [--header TEXT] [--footer TEXT] [--font FACE] [--caption TEXT]\n"
+                      "                  [--align left|centre|right] [--cells N]\n"
                       "                  [--] OUT.pdf IMAGE...\n";
 
 int Usage()
@@ -119,10 +123,41 @@ std::optional<std::string> AddCaptures(CImageCache& collection, const std::vecto
     return std::nullopt;
 }
 
-// One capture per A4 page, fitted between the margins (and the header and footer bands).
-LayoutPages OnePerPage(const std::vector<CImageItem*>& items, const std::string& header,
-                       const std::string& footer, const std::string& face, const std::string& caption)
+struct PageText
 {
+    std::string header, footer, face = "DejaVu Sans", caption;
+    int alignment = 0;
+    int cells = 1;
+};
+
+// cells captures a page in a grid of equal cells, each fitted into its cell and centred.
+void AddInCells(LayoutPages& pages, const std::vector<CImageItem*>& items, const RECT& printable, int cells,
+                const std::string& caption)
+{
+    int columns = 1;
+    while (columns * columns < cells)
+        ++columns;
+    const int rows = (cells + columns - 1) / columns;
+    const int width = (printable.right - printable.left) / columns;
+    const int height = (printable.bottom - printable.top) / rows;
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        const int at = static_cast<int>(i) % cells;
+        const int left = printable.left + at % columns * width, top = printable.top + at / columns * height;
+        const RECT cell{left, top, left + width, top + height};
+        const RECT fitted = ScaleRectToFit(cell, RECT{0, 0, items[i]->GetWidth(), items[i]->GetHeight()}, 1);
+        pages.AddCell(LayoutCell{static_cast<int>(i) / cells + 1, fitted, items[i], caption});
+    }
+    pages.SetPageCount(static_cast<int>((items.size() + cells - 1) / cells));
+}
+
+// The captures on A4 pages, fitted between the margins (and the header and footer bands).
+LayoutPages LayOut(const std::vector<CImageItem*>& items, const PageText& t)
+{
+    const std::string& header = t.header;
+    const std::string& footer = t.footer;
+    const std::string& face = t.face;
+    const std::string& caption = t.caption;
     const bool wide = !items.empty() && items.front()->GetWidth() > items.front()->GetHeight();
     const int width = wide ? 842 : 595, height = wide ? 595 : 842;
     LayoutPages pages;
@@ -136,21 +171,24 @@ LayoutPages OnePerPage(const std::vector<CImageItem*>& items, const std::string&
     text.SetHeaderInsert(!header.empty());
     text.SetHeaderText(header);
     text.SetHeaderRect(RECT{kMargin, kMargin / 2, width - kMargin, kMargin});
-    text.SetHeaderAlignment(0);
+    text.SetHeaderAlignment(t.alignment);
     text.SetHeaderColour(0);
     text.SetHeaderFontFaceName(wideFace);
     text.SetHeaderFontSize(kTextSize);
     text.SetFooterInsert(!footer.empty());
     text.SetFooterText(footer);
     text.SetFooterRect(RECT{kMargin, height - kMargin, width - kMargin, height - kMargin / 2});
-    text.SetFooterAlignment(0);
+    text.SetFooterAlignment(t.alignment);
     text.SetFooterColour(0);
     text.SetFooterFontFaceName(wideFace);
     text.SetFooterFontSize(kTextSize);
     pages.SetHeaderFooter(text);
     const RECT printable = header.empty() && footer.empty() ? RECT{0, 0, width, height}
                                                             : RECT{0, kMargin, width, height - kMargin};
-    AddOnePerPage(pages, items, printable, caption);
+    if (t.cells == 1)
+        AddOnePerPage(pages, items, printable, caption);
+    else
+        AddInCells(pages, items, printable, t.cells, caption);
     return pages;
 }
 } // namespace
@@ -162,8 +200,7 @@ int main(int argc, char** argv)
     int permissions = -3904;
     bool passwords = false;
     std::vector<std::string> paths;
-    std::string header, footer, caption;
-    std::string face = "DejaVu Sans";
+    PageText text;
     bool options = true;
     for (int i = 1; i < argc; ++i)
     {
@@ -185,7 +222,8 @@ int main(int argc, char** argv)
         }
         const bool takesValue = option == "--encrypt" || option == "--user-password" ||
                                 option == "--owner-password" || option == "--allow" || option == "--header" ||
-                                option == "--footer" || option == "--font" || option == "--caption";
+                                option == "--footer" || option == "--font" || option == "--caption" ||
+                                option == "--align" || option == "--cells";
         if (!takesValue)
         {
             std::fprintf(stderr, "pdf_images: unknown option: %s\n", option.c_str());
@@ -195,10 +233,22 @@ int main(int argc, char** argv)
             return Usage();
         const std::string value = argv[++i];
         if (option == "--header" || option == "--footer" || option == "--font" || option == "--caption")
-            (option == "--header"   ? header
-             : option == "--footer" ? footer
-             : option == "--font"   ? face
-                                    : caption) = value;
+            (option == "--header"   ? text.header
+             : option == "--footer" ? text.footer
+             : option == "--font"   ? text.face
+                                    : text.caption) = value;
+        else if (option == "--align")
+        {
+            if (value != "left" && value != "centre" && value != "right")
+                return Usage();
+            text.alignment = value == "left" ? 0 : value == "centre" ? 1 : 2;
+        }
+        else if (option == "--cells")
+        {
+            text.cells = std::atoi(value.c_str());
+            if (text.cells < 1 || text.cells > 64)
+                return Usage();
+        }
         else if (option == "--encrypt")
         {
             encryption.emplace();
@@ -266,7 +316,7 @@ int main(int argc, char** argv)
         }
         else
         {
-            const LayoutPages pages = OnePerPage(items, header, footer, face, caption);
+            const LayoutPages pages = LayOut(items, text);
             const std::wstring out = snap::WideFromUtf8(paths[0]);
             VarnelImageToPDF::CImagesToPDF driver(out, &pages, "Snapcrest pdf_images");
             if (driver.ConvertImages(&exportOptions) != 0)

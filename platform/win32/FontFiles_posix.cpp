@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -79,5 +80,35 @@ std::shared_ptr<const MappedFontFile> MapFontFile(const std::string& path, size_
         g_files.erase(g_files.begin());
     g_files[path] = Entry{identity, file};
     return file;
+}
+
+std::shared_ptr<const MappedFontFile> MapFontFileView(const std::string& path, const MappedFontFile& file,
+                                                      const std::vector<uint8_t>& header, size_t size)
+{
+    if (header.empty() || header.size() > size || size > file.size())
+        return nullptr;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st
+    {
+    };
+    void* data = MAP_FAILED;
+    {
+        std::lock_guard guard(g_lock);
+        // The same file as the one the header was read from, not one put in its place since.
+        auto found = g_files.find(path);
+        if (fstat(fd, &st) == 0 && found != g_files.end() && found->second.file.get() == &file &&
+            found->second.identity == IdentityOf(st))
+            data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    }
+    close(fd);
+    if (data == MAP_FAILED)
+        return nullptr;
+    auto view = std::make_shared<const MappedFontFile>(data, size);
+    std::memcpy(data, header.data(), header.size());
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    mprotect(data, (header.size() + page - 1) / page * page, PROT_READ);
+    return view;
 }
 } // namespace snap::gdi

@@ -10,8 +10,10 @@
 // GetFontData maps the selected font's file on first use (one read-only mapping per file
 // for the process, made again when the file on disk changes) and keeps it with the font:
 //   table 0        the selected face as a font file of its own: the whole file, or for a
-//                  face of a collection its tables under a directory of their own (never
-//                  the whole collection);
+//                  face of a collection the collection's bytes up to the face's last table
+//                  under a directory of the face's tables alone, read where the file has
+//                  them (its pages are the file's mapping, not a copy; copied only where
+//                  the directory would cover a table of the face);
 //   "ttcf"         the whole collection file; GDI_ERROR when the face is not in one;
 //   another tag    that table of the selected face; GDI_ERROR when it has none.
 // Tags are the four tag bytes as a little-endian DWORD (GdiTableTag). With no buffer the

@@ -1,6 +1,7 @@
 // Logical fonts over fontconfig; font bytes straight from the matched file. The font's
-// file is mapped on the first GetFontData, and a face of a collection is cut out of it as a
-// font file of its own, so callers never see another face's tables.
+// file is mapped on the first GetFontData, and a face of a collection is read as a font file
+// of its own (a view of the mapping under the face's directory), so callers never see
+// another face's tables through the directory they read.
 #include "platform/win32/GdiFont.h"
 
 #include "platform/win32/TextConv.h"
@@ -52,13 +53,31 @@ bool Fits(Bytes b, size_t at, size_t count)
     return at <= b.size() && count <= b.size() - at;
 }
 
-// The face's tables under a directory of their own, in the face's own tag order.
-std::vector<uint8_t> CutOutFace(Bytes b, size_t directory, const FontObject& font)
+// The face's directory entries, in the face's own tag order, the first of a repeated tag
+// only: indices into the collection's directory.
+std::vector<uint16_t> FaceEntries(Bytes b, size_t directory, const FontObject& font)
+{
+    std::vector<uint16_t> entries;
+    const uint16_t numTables = Be16(b, directory + 4);
+    for (uint16_t i = 0; i < numTables; ++i)
+    {
+        const size_t entry = directory + 12 + 16 * size_t(i);
+        if (font.tables.find(Be32(b, entry))->second.first == Be32(b, entry + 8))
+            entries.push_back(i);
+    }
+    return entries;
+}
+
+// The directory of a font file of the face's tables alone; offsetOf gives each entry's
+// table offset in that file.
+template <typename OffsetOf>
+std::vector<uint8_t> FaceDirectory(Bytes b, size_t directory, const std::vector<uint16_t>& entries,
+                                   OffsetOf offsetOf)
 {
     std::vector<uint8_t> out;
-    const uint16_t numTables = Be16(b, directory + 4);
+    out.reserve(12 + 16 * entries.size());
     PutBe32(out, Be32(b, directory));
-    const uint32_t n = static_cast<uint32_t>(font.tables.size());
+    const uint32_t n = static_cast<uint32_t>(entries.size());
     uint32_t power = 1, log2 = 0;
     while (power * 2 <= n)
     {
@@ -69,40 +88,71 @@ std::vector<uint8_t> CutOutFace(Bytes b, size_t directory, const FontObject& fon
     PutBe16(out, 16 * power);
     PutBe16(out, log2);
     PutBe16(out, 16 * n - 16 * power);
-    size_t at = 12 + 16 * size_t(n);
-    for (uint16_t i = 0; i < numTables; ++i)
+    for (uint16_t i : entries)
     {
         const size_t entry = directory + 12 + 16 * size_t(i);
-        if (font.tables.find(Be32(b, entry))->second.first != Be32(b, entry + 8))
-            continue; // a repeated tag: the first entry counts
         PutBe32(out, Be32(b, entry));
         PutBe32(out, Be32(b, entry + 4));
-        PutBe32(out, static_cast<uint32_t>(at));
+        PutBe32(out, static_cast<uint32_t>(offsetOf(entry)));
         PutBe32(out, Be32(b, entry + 12));
-        at += (size_t(Be32(b, entry + 12)) + 3) & ~size_t(3);
     }
+    return out;
+}
+
+// The face's tables copied under a directory of their own.
+std::vector<uint8_t> CutOutFace(Bytes b, size_t directory, const std::vector<uint16_t>& entries)
+{
+    size_t at = 12 + 16 * entries.size();
+    std::vector<uint8_t> out = FaceDirectory(b, directory, entries,
+                                             [&](size_t entry)
+                                             {
+                                                 const size_t offset = at;
+                                                 at += (size_t(Be32(b, entry + 12)) + 3) & ~size_t(3);
+                                                 return offset;
+                                             });
     // A CJK face is megabytes: grown piece by piece it would be copied over and over.
     out.reserve(at);
-    for (uint16_t i = 0; i < numTables; ++i)
+    for (uint16_t i : entries)
     {
         const size_t entry = directory + 12 + 16 * size_t(i);
-        const auto& [offset, length] = font.tables.find(Be32(b, entry))->second;
-        if (offset != Be32(b, entry + 8))
-            continue;
-        out.insert(out.end(), b.begin() + offset, b.begin() + offset + length);
+        out.insert(out.end(), b.begin() + Be32(b, entry + 8),
+                   b.begin() + Be32(b, entry + 8) + Be32(b, entry + 12));
         out.resize((out.size() + 3) & ~size_t(3), 0);
     }
     return out;
 }
 
-// Faces cut out of a collection, shared while in use: a document's fonts, its measuring and
-// its embedding all ask for the same face. Used with the lock held.
-struct CutFace
+// The face as a font file without copying its tables: the collection mapped once more up
+// to the face's last table, with the face's directory over the collection's header. Null
+// where the directory would cover a table of the face (or the mapping cannot be made).
+std::shared_ptr<const MappedFontFile> FaceView(const std::string& path, const MappedFontFile& file, Bytes b,
+                                               size_t directory, const std::vector<uint16_t>& entries)
+{
+    const size_t header = 12 + 16 * entries.size();
+    size_t end = 0;
+    for (uint16_t i : entries)
+    {
+        const size_t entry = directory + 12 + 16 * size_t(i);
+        const size_t offset = Be32(b, entry + 8), length = Be32(b, entry + 12);
+        if (offset < header && length != 0)
+            return nullptr;
+        end = std::max(end, offset + length);
+    }
+    return MapFontFileView(
+        path, file, FaceDirectory(b, directory, entries, [&](size_t entry) { return Be32(b, entry + 8); }),
+        std::max(end, header));
+}
+
+// Faces of a collection as font files, shared while in use: a document's fonts, its
+// measuring and its embedding all ask for the same face. Used with the lock held.
+struct CollectionFace
 {
     std::weak_ptr<const MappedFontFile> file;
-    std::weak_ptr<const std::vector<uint8_t>> face;
+    std::weak_ptr<const void> holder;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
 };
-std::map<std::pair<std::string, int>, CutFace> g_cutFaces;
+std::map<std::pair<std::string, int>, CollectionFace> g_collectionFaces;
 
 } // namespace
 
@@ -147,14 +197,24 @@ bool LoadFontFile(FontObject& font)
         font.faceFile = font.file;
     else
     {
-        CutFace& cut = g_cutFaces[{font.path, font.faceIndex}];
-        std::shared_ptr<const std::vector<uint8_t>> face = cut.face.lock();
-        if (!face || cut.file.lock() != mapped)
+        CollectionFace& known = g_collectionFaces[{font.path, font.faceIndex}];
+        std::shared_ptr<const void> holder = known.holder.lock();
+        if (!holder || known.file.lock() != mapped)
         {
-            face = std::make_shared<const std::vector<uint8_t>>(CutOutFace(b, directory, font));
-            cut = CutFace{mapped, face};
+            const std::vector<uint16_t> entries = FaceEntries(b, directory, font);
+            if (auto view = FaceView(font.path, *mapped, b, directory, entries))
+            {
+                known = CollectionFace{mapped, view, view->data(), view->size()};
+                holder = std::move(view);
+            }
+            else
+            {
+                auto cut = std::make_shared<const std::vector<uint8_t>>(CutOutFace(b, directory, entries));
+                known = CollectionFace{mapped, cut, cut->data(), cut->size()};
+                holder = std::move(cut);
+            }
         }
-        font.faceFile = GdiFontBytes{face, face->data(), face->size()};
+        font.faceFile = GdiFontBytes{holder, known.data, known.size};
     }
     font.readable = true;
     return true;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace snap::gdi
 {
@@ -34,4 +35,12 @@ private:
 
 // The file's bytes; null when it cannot be opened, is empty or is larger than limit.
 std::shared_ptr<const MappedFontFile> MapFontFile(const std::string& path, size_t limit);
+
+// The first size bytes of file (MapFontFile's mapping of path) mapped once more, with header
+// in place of its first bytes: a face of a collection read as a font file of its own, its
+// directory in front and its tables where the collection has them, without copying them.
+// Only the page that holds the header is the process's own. Null when file is no longer
+// the mapping of path kept for what is on disk, or header or size do not fit it.
+std::shared_ptr<const MappedFontFile> MapFontFileView(const std::string& path, const MappedFontFile& file,
+                                                      const std::vector<uint8_t>& header, size_t size);
 } // namespace snap::gdi

@@ -402,6 +402,82 @@ TEST(FontLinking, EveryReaderReadsEveryScriptBack)
     }
 }
 
+// A glyph's outline as FreeType reads it: contour ends, then each point and its tag.
+std::vector<long> OutlineOf(FT_Face face, unsigned glyph)
+{
+    std::vector<long> outline;
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE) != 0)
+        return outline;
+    const FT_Outline& o = face->glyph->outline;
+    outline.assign(o.contours, o.contours + o.n_contours);
+    for (int i = 0; i < o.n_points; ++i)
+        outline.insert(outline.end(), {o.points[i].x, o.points[i].y, long(o.tags[i] & 1)});
+    outline.push_back(face->glyph->metrics.horiAdvance);
+    return outline;
+}
+
+TEST(FontLinking, ALaterFaceOfACollectionEmbedsItsOwnGlyphsAndReadsBack)
+{
+    // WenQuanYi Zen Hei Mono is the second face of its collection file.
+    const char* const collection = SnapTestFonts::kLinkingFontFiles[3];
+    const std::u16string line = u"你好世界 日本語のテキスト 한국어";
+    TempFolder folder;
+    const std::string path = folder / "mono.pdf";
+    Document d;
+    const std::string mono = d.AddFont(Request(L"WenQuanYi Zen Hei Mono"));
+    ASSERT_FALSE(mono.empty());
+    ASSERT_EQ(d.Show(mono, line.c_str()), 1);
+    ASSERT_TRUE(d.Save(path));
+    EXPECT_TRUE(d.doc.GetCharsWithoutFont().empty());
+    CPdfType0Font* font = d.Font(mono);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(FontName(font).substr(7), "WenQuanYiZenHeiMono");
+
+    // Each code's glyph in the embedded program is the one the face itself has for its
+    // character: the same outline and advance.
+    FT_Library library;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face source = nullptr, embedded = nullptr;
+    ASSERT_EQ(FT_New_Face(library, collection, 1, &source), 0);
+    EXPECT_STREQ(source->family_name, "WenQuanYi Zen Hei Mono");
+    CPdfCIDType2Font* cid = font->GetDescendant();
+    const std::string map = StreamData(d.doc, cid->GetDictItem("CIDToGIDMap"));
+    CPdfDictionary* descriptor = PdfItemAsDictionary(d.doc.Resolve(cid->GetDictItem("FontDescriptor")));
+    ASSERT_NE(descriptor, nullptr);
+    const std::string program = StreamData(d.doc, descriptor->GetItem("FontFile2"));
+    ASSERT_EQ(FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(program.data()),
+                                 FT_Long(program.size()), 0, &embedded),
+              0);
+    std::u32string compared;
+    for (const auto& [code, text] : cid->GetCIDTexts())
+    {
+        ASSERT_LT(2 * code + 1, map.size());
+        const unsigned glyph = uint8_t(map[2 * code]) << 8 | uint8_t(map[2 * code + 1]);
+        const char32_t ch = Utf32(text)[0];
+        const std::vector<long> want = OutlineOf(source, FT_Get_Char_Index(source, ch));
+        EXPECT_EQ(OutlineOf(embedded, glyph), want) << "U+" << std::hex << unsigned(ch);
+        if (want.size() > 1)
+            compared += ch;
+    }
+    FT_Done_Face(embedded);
+    FT_Done_Face(source);
+    FT_Done_FreeType(library);
+    std::u32string letters = Utf32(line);
+    std::erase(letters, U' ');
+    EXPECT_EQ(Letters(compared), Letters(letters));
+
+    for (const std::vector<std::string>& reader :
+         {std::vector<std::string>{"pdftotext", path, "-"},
+          std::vector<std::string>{"mutool", "draw", "-q", "-N", "-F", "txt", path}})
+    {
+        const auto result = RunTool(reader, folder.Path());
+        ASSERT_EQ(result.status, 0) << reader[0] << result.err;
+        EXPECT_NE(result.out.find(Utf8(line)), std::string::npos) << reader[0] << "\n" << result.out;
+    }
+    const auto check = RunTool({"qpdf", "--check", path}, folder.Path());
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
 TEST(FontLinking, TwoThousandSymbolsOutsideTheBmpAreAllDrawnAndReadBack)
 {
     // More characters outside the Basic Multilingual Plane than one font had codes for.

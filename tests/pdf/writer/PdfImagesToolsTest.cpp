@@ -366,6 +366,7 @@ TEST(PdfImagesProgram, RefusesUnknownOptionsAndTakesDashedNamesAfterTheirMarker)
         "usage: pdf_images [--encrypt rc4-40|rc4-128|aes-128] [--user-password TEXT]\n"
         "                  [--owner-password TEXT] [--allow print,modify,copy,annotate|none]\n"
         "                  [--header TEXT] [--footer TEXT] [--font FACE] [--caption TEXT]\n"
+        "                  [--align left|centre|right] [--cells N]\n"
         "                  [--] OUT.pdf IMAGE...\n";
     const struct
     {
@@ -379,6 +380,8 @@ TEST(PdfImagesProgram, RefusesUnknownOptionsAndTakesDashedNamesAfterTheirMarker)
         {{"out.pdf", image, "-"}, "pdf_images: unknown option: -\n" + usage},
         {{"out.pdf", "--"}, usage},
         {{"out.pdf"}, usage},
+        {{"--align", "middle", "out.pdf", image}, usage},
+        {{"--cells", "0", "out.pdf", image}, usage},
     };
     for (const auto& c : refused)
     {

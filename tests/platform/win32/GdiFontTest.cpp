@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 using SnapTestFonts::FixturePath;
 using SnapTestFonts::ReadBytes;
@@ -117,6 +118,38 @@ TEST(GdiFont, CollectionFaceIsCutOut)
     }
     Selected one(Request(L"Snap Fixture One"));
     EXPECT_NE(Data(one.dc, GdiTableTag("glyf")), Data(s.dc, GdiTableTag("glyf")));
+}
+
+// The file mapped where address lies; empty for memory of the process's own.
+std::string MappedFileAt(const void* address)
+{
+    std::ifstream maps("/proc/self/maps");
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    for (std::string line; std::getline(maps, line);)
+    {
+        uintptr_t start = 0, end = 0;
+        char dash = 0;
+        std::istringstream in(line);
+        in >> std::hex >> start >> dash >> end;
+        if (at >= start && at < end)
+        {
+            const size_t slash = line.find('/');
+            return slash == std::string::npos ? std::string() : line.substr(slash);
+        }
+    }
+    return {};
+}
+
+TEST(GdiFont, CollectionFaceIsReadInTheFileNotCopied)
+{
+    // A CJK face is megabytes: its tables are read where the file has them.
+    Selected s(Request(L"Snap Fixture Two"));
+    GdiFontBytes face;
+    ASSERT_TRUE(GetFontBytes(s.dc, 0, face));
+    ASSERT_GT(face.size, 0u);
+    const std::string file = std::filesystem::canonical(FixturePath("two-faces.ttc")).string();
+    EXPECT_EQ(MappedFileAt(face.data), file);
+    EXPECT_EQ(MappedFileAt(face.data + face.size - 1), file);
 }
 
 std::vector<uint8_t> Shared(HDC dc, DWORD table)
