@@ -379,8 +379,22 @@ StepSegments LineCompare(const std::vector<COLORREF>& markers, const std::vector
     return segments;
 }
 
-StepSegments RowSearch(const CxImage& before, const CxImage& after, const View& view)
+int MovedBy(const StepSegments& segments, const View& view)
 {
+    const int s = DominantShift(segments, view.bottom);
+    if (s <= 0)
+        return 0;
+    long long rows = 0;
+    for (size_t i = 0; i < segments.size(); ++i)
+        if (segments[i].shift == s)
+            rows += SegmentEnd(segments, i, view.bottom) - segments[i].y;
+    return 2 * rows > view.bottom - view.top ? s : 0;
+}
+
+StepSegments RowSearch(const CxImage& before, const CxImage& after, const View& view, int* movedBy)
+{
+    if (movedBy)
+        *movedBy = 0;
     StepSegments segments;
     if (!before.IsValid() || before.GetHeight() == 0 || !after.IsValid())
         return segments;
@@ -418,6 +432,8 @@ StepSegments RowSearch(const CxImage& before, const CxImage& after, const View& 
             segments.push_back(StepSegment{y, bestShift});
     }
     MergeEqualShifts(segments);
+    if (movedBy)
+        *movedBy = MovedBy(segments, view);
 
     const int s = DominantShift(segments, view.bottom);
     if (s > 0)
@@ -491,10 +507,12 @@ StepSegments Measure(const std::vector<COLORREF>& markers, const std::vector<COL
 }
 
 StepSegments MeasureFrom(StepSegments a, const CxImage& before, const CxImage& after, const View& view,
-                         bool* rowSearched)
+                         bool* rowSearched, int* movedBy)
 {
     if (rowSearched)
         *rowSearched = false;
+    if (movedBy)
+        *movedBy = MovedBy(a, view);
     const int r = DominantShift(a, view.bottom);
     StepSegments result;
     int s = -1;
@@ -502,7 +520,11 @@ StepSegments MeasureFrom(StepSegments a, const CxImage& before, const CxImage& a
     {
         if (rowSearched)
             *rowSearched = true;
-        return RowSearch(before, after, view);
+        int searched = 0;
+        StepSegments found = RowSearch(before, after, view, &searched);
+        if (movedBy)
+            *movedBy = std::max(*movedBy, searched);
+        return found;
     };
     if (r == -1)
     {
@@ -535,6 +557,25 @@ StepSegments MeasureFrom(StepSegments a, const CxImage& before, const CxImage& a
         if (segment.shift != 0 && segment.shift != s)
             segment.shift = -1;
     return result;
+}
+
+StepSegments WithRedrawnRowsMoved(StepSegments line, int lastTop, int lastBottom, int viewBottom)
+{
+    const int s = DominantShift(line, viewBottom);
+    const int top = lastTop - s, bottom = lastBottom - s;
+    if (s <= 0 || line.empty() || bottom <= top)
+        return line;
+    // Row by row: a run of the new rows' may reach into the place, or start there.
+    const int first = line.front().y;
+    std::vector<int> shifts(size_t(std::max(viewBottom - first, 0)));
+    for (size_t i = 0; i < line.size(); ++i)
+        for (int y = line[i].y; y < SegmentEnd(line, i, viewBottom) && y < viewBottom; ++y)
+            shifts[size_t(y - first)] = y >= top && y < bottom && line[i].shift <= 0 ? s : line[i].shift;
+    StepSegments moved;
+    for (int y = first; y < viewBottom; ++y)
+        if (moved.empty() || moved.back().shift != shifts[size_t(y - first)])
+            moved.push_back(StepSegment{y, shifts[size_t(y - first)]});
+    return moved;
 }
 
 void BlackenMiddleColumn(CxImage& image)

@@ -102,8 +102,13 @@ bool ShowsNoNewRows(const StepSegments& segments, const CxImage& before, const C
 // The marker comparison and its refining pass (see the header comment).
 StepSegments LineCompare(const std::vector<COLORREF>& markers, const std::vector<COLORREF>& column,
                          const CxImage& before, const CxImage& after, const View& view);
-// The row search; empty when before has no rows or the result is not consistent.
-StepSegments RowSearch(const CxImage& before, const CxImage& after, const View& view);
+// The shift by which most of the view moved: the dominant shift where its rows are more than
+// half of the view's, else 0 (nothing moved, or only a part such as a blinking caret matched
+// rows elsewhere).
+int MovedBy(const StepSegments& segments, const View& view);
+// The row search; empty when before has no rows or the result is not consistent. movedBy, when
+// given, becomes MovedBy of what the search found before that check.
+StepSegments RowSearch(const CxImage& before, const CxImage& after, const View& view, int* movedBy = nullptr);
 // The step as one list: the markers when they give a consistent answer, else the row search;
 // segments of any other shift than the chosen one (or 0) become unmatched. rowSearched, when
 // given, tells whether the row search ran.
@@ -111,8 +116,17 @@ StepSegments Measure(const std::vector<COLORREF>& markers, const std::vector<COL
                      const CxImage& before, const CxImage& after, const View& view,
                      bool* rowSearched = nullptr);
 // As Measure, from the marker comparison's answer line (LineCompare of the same pictures).
+// movedBy, when given, becomes the larger MovedBy that the markers or the row search saw, also
+// where the answer is empty: the content moved, but not so that the step could be told.
 StepSegments MeasureFrom(StepSegments line, const CxImage& before, const CxImage& after, const View& view,
-                         bool* rowSearched = nullptr);
+                         bool* rowSearched = nullptr, int* movedBy = nullptr);
+// The step as the markers tell it, where the window went on drawing rows of the last strip
+// after they were read (the markers painted over them are gone there): the unmatched rows
+// where those rows are now, lastTop .. lastBottom - 1 (screen rows before the scroll) moved up
+// by the step's dominant shift, moved with the content; so do rows found unchanged there (a
+// blank row drawn again where a blank one lay). A list without a positive shift comes back as
+// it is.
+StepSegments WithRedrawnRowsMoved(StepSegments line, int lastTop, int lastBottom, int viewBottom);
 // Blackens the middle column (width / 2) of every row, so that markers take no part in row
 // comparisons.
 void BlackenMiddleColumn(CxImage& image);

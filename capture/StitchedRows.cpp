@@ -136,6 +136,30 @@ void CStitchedRows::FillColumns(int fromRow, int rows, const std::vector<bool>& 
     }
 }
 
+void CStitchedRows::Retake(int fromRow, const CxImage& image, int sourceTop, int rows, int keptColumn,
+                           const std::vector<bool>& keep)
+{
+    if (!m_block || !image.IsValid() || image.GetBpp() != 32)
+        return;
+    const int imageH = int(image.GetHeight());
+    const size_t bytes = std::min(size_t(image.GetWidth()) * 4, m_rowBytes);
+    const bool column = keptColumn >= 0 && size_t(keptColumn) * 4 + 4 <= bytes;
+    for (int i = 0; i < rows; ++i)
+    {
+        const int y = fromRow + i, from = sourceTop + i;
+        if (y < 0 || y >= m_height || from < 0 || from >= imageH)
+            continue;
+        BYTE* to = Row(y);
+        uint32_t kept = 0;
+        const bool keepHere = column && size_t(i) < keep.size() && keep[size_t(i)];
+        if (keepHere)
+            std::memcpy(&kept, to + size_t(keptColumn) * 4, 4);
+        std::memcpy(to, image.GetBits(DWORD(imageH - 1 - from)), bytes);
+        if (keepHere)
+            std::memcpy(to + size_t(keptColumn) * 4, &kept, 4);
+    }
+}
+
 void CStitchedRows::Cut(int rows)
 {
     m_height = std::clamp(rows, 0, m_height);

@@ -42,6 +42,13 @@ public:
     // columns marks takes the pixel colours[x] (0x00RRGGBB).
     void FillColumns(int fromRow, int rows, const std::vector<bool>& columns,
                      const std::vector<uint32_t>& colours);
+    // Rows fromRow .. fromRow + rows - 1 of the picture stitched so far are taken again from
+    // image (32 bits), from its row sourceTop counted from the top: rows read while the window
+    // was still drawing them, as a later picture shows them. In row i of them where keep[i] is
+    // true, column keptColumn stays as it was (the later picture shows something else there).
+    // Rows that the picture or the image does not have are left as they are.
+    void Retake(int fromRow, const CxImage& image, int sourceTop, int rows, int keptColumn,
+                const std::vector<bool>& keep);
     // Lowers the picture's height to rows (0 or more); a larger value changes nothing.
     void Cut(int rows);
     // out becomes the picture stitched so far, and this object is left empty. False, out

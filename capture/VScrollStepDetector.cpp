@@ -31,6 +31,18 @@ int Height(const RECT& r)
     return r.bottom - r.top;
 }
 
+// Whether every segment that is not static lies inside the rows of rect.
+bool ChangedOnlyIn(const StepSegments& segments, const RECT& rect, int viewBottom)
+{
+    for (size_t i = 0; i < segments.size(); ++i)
+    {
+        const int end = i + 1 < segments.size() ? segments[i + 1].y : viewBottom;
+        if (segments[i].shift != 0 && (segments[i].y < rect.top || end > rect.bottom))
+            return false;
+    }
+    return true;
+}
+
 RECT ViewOnScreen(IWindowWithScrollBarWrapper& wrapper)
 {
     RECT view{};
@@ -231,13 +243,20 @@ StepSegments CVScrollStepDetector::MeasureOnce(bool& newRows)
     HCURSOR previous = nullptr;
     HCURSOR wait = nullptr;
     // The row search is slow: the wait cursor shows meanwhile.
-    const StepSegments line = DoTestLineCompare();
+    m_line = DoTestLineCompare();
+    StepSegments line = m_line;
+    // The window may have gone on drawing the last strip's rows after they were read, over the
+    // markers there: those rows moved with the rest.
+    if (!IsRectEmpty(&m_lastStrip))
+        line = scrollstep::WithRedrawnRowsMoved(std::move(line), m_lastStrip.top, m_lastStrip.bottom,
+                                                m_view.bottom);
     if (DominantShift(line, m_view.bottom) == -1 || !IsConsistentStep(line, m_view.bottom))
     {
         wait = LoadCursorW(nullptr, IDC_WAIT);
         previous = SetCursor(wait);
     }
-    StepSegments result = scrollstep::MeasureFrom(line, m_before, m_after, RowsOfView(), &m_rowSearched);
+    StepSegments result =
+        scrollstep::MeasureFrom(line, m_before, m_after, RowsOfView(), &m_rowSearched, &m_movedBy);
     if (wait)
         SetCursor(previous);
     newRows = !scrollstep::ShowsNoNewRows(result, m_before, m_after, RowsOfView());
@@ -341,6 +360,29 @@ void CVScrollStepDetector::AppendFrame(RECT strip)
     const int from = m_frames->Height();
     m_frames->Append(&m_after, strip.top - m_view.top, Height(strip));
     m_frames->FillColumns(from, Height(strip), m_barColumns, m_offFill);
+    m_lastStrip = strip;
+    m_lastStripRow = from;
+}
+
+void CVScrollStepDetector::RetakeLastStrip(int shift)
+{
+    if (!m_frames || IsRectEmpty(&m_lastStrip) || !m_after.IsValid())
+        return;
+    const int top = std::max(m_lastStrip.top - shift, m_band.top), bottom = m_lastStrip.bottom - shift;
+    if (bottom <= top)
+        return;
+    // Where a marker painted after the strip was read is still there, the picture shows it
+    // instead of the strip's pixel: the window drew nothing more at that row.
+    std::vector<bool> marked(size_t(bottom - top), false);
+    for (int y = top; y < bottom; ++y)
+    {
+        const size_t now = size_t(y - m_view.top), was = size_t(y + shift - m_view.top);
+        marked[size_t(y - top)] =
+            now < m_column.size() && was < m_markers.size() && m_column[now] == m_markers[was];
+    }
+    const int row = m_lastStripRow + (top + shift - m_lastStrip.top);
+    m_frames->Retake(row, m_after, top - m_view.top, bottom - top, int(m_after.GetWidth()) / 2, marked);
+    m_frames->FillColumns(row, bottom - top, m_barColumns, m_offFill);
 }
 
 void CVScrollStepDetector::FindOffContentFill()
@@ -433,11 +475,15 @@ bool CVScrollStepDetector::Step()
         const RECT strip = FindNewContentStrip(m_band, segments);
         if (!IsRectEmpty(&strip))
         {
+            RetakeLastStrip(DominantShift(segments, m_view.bottom));
             AppendFrame(strip);
             PaintMarkers();
             added = true;
         }
+        else if (m_movedBy == 0 && ChangedOnlyIn(m_line, m_lastStrip, m_view.bottom))
+            RetakeLastStrip(0); // the end: what changed since is the last strip drawn in full
     }
+    m_endedShort = !added && m_movedBy > 0;
     // The old before's rows take the next picture as it was grabbed.
     std::swap(m_before, m_after);
     return added;

@@ -47,8 +47,13 @@ public:
     // back where it moved anything.
     bool Probe();
     int Begin();
-    // True when this scroll added a frame.
+    // True when this scroll added a frame. The rows that the last one added are taken again
+    // from this scroll's picture, where the window has had a step's time to finish drawing
+    // them (a loaded machine lets a window pause in the middle of a line).
     bool Step();
+    // Whether the last Step added nothing although the content moved: the capture would end
+    // before the content's end.
+    bool EndedShort() const { return m_endedShort; }
     bool Finish();
     int ComposeImage(CxImage& out);
 
@@ -70,6 +75,9 @@ private:
     // The rows of the strip (screen coordinates) as the last measurement read them go below
     // the picture.
     void AppendFrame(RECT strip);
+    // The last strip's rows are taken again from the last measurement's picture, in which the
+    // content has moved up by shift since they were read.
+    void RetakeLastStrip(int shift);
     // The bar's columns and their colours along the band, as the last measurement read them.
     void FindOffContentFill();
     scrollstep::View RowsOfView() const { return scrollstep::View{m_view.top, m_view.bottom}; }
@@ -85,6 +93,13 @@ private:
     ScrollCapture& m_capture;
     std::vector<COLORREF> m_markers;
     std::vector<COLORREF> m_column; // the marker column as the last measurement read it
+    StepSegments m_line;            // what the markers told of the last measurement
+    int m_movedBy = 0;              // how far the content moved in it (MovedBy), 0 for nothing
+    // The last strip added (screen rows as they were when it was read; empty for none) and its
+    // first row in the picture.
+    RECT m_lastStrip{};
+    int m_lastStripRow = 0;
+    bool m_endedShort = false;
     std::vector<bool> m_offContent; // columns that do not move with the content
     // Of those, the ones of a scroll bar drawn inside the view (a narrow run along its left or
     // right edge, xterm's), and what each shows most along the band: the bar's trough, which

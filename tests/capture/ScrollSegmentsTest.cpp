@@ -491,3 +491,57 @@ TEST(ScrollSegments, StepsThatShowNoNewRows)
     for (const Case& c : cases)
         EXPECT_EQ(scrollstep::ShowsNoNewRows(c.segments, c.before, c.after, kView), c.none) << c.what;
 }
+
+// A loaded machine let the window pause in the middle of drawing the last strip: the step
+// before read rows 380..384 of it drawn and 385..399 still blank, and the window drew the rest
+// after the markers were painted over them. After the next scroll by 20 those rows lie at
+// 365..379 with their markers gone, next to the 20 new rows: one unmatched run of 35 rows,
+// which neither the markers nor the row search (the torn rows match nothing) can take as a
+// step. Where the last strip's rows went, they moved with the content.
+TEST(ScrollSegments, RowsOfTheLastStripDrawnAfterTheyWereReadMoveWithTheContent)
+{
+    CxImage torn = View(20);
+    for (int y = 385; y < kRows; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            std::memset(TopRow(torn, y) + x * 4, 0xFF, 3);
+    const CxImage after = View(40);
+    std::vector<COLORREF> column = CopiedColumn(after, 0, kRows, 20);
+    const std::vector<COLORREF> drawn = scrollstep::MiddleColumn(after);
+    for (int y = 365; y < 380; ++y)
+        column[size_t(y)] = drawn[size_t(y)];
+    CxImage b = torn, a = after;
+    scrollstep::BlackenMiddleColumn(b);
+    scrollstep::BlackenMiddleColumn(a);
+    const StepSegments line = scrollstep::LineCompare(Markers(), column, b, a, kView);
+    ASSERT_EQ(line, Seg({{kTop, 20}, {kTop + 365, -1}}));
+    EXPECT_TRUE(scrollstep::MeasureFrom(line, b, a, kView).empty()) << "the step is lost as it is";
+    int movedBy = 0;
+    scrollstep::MeasureFrom(line, b, a, kView, nullptr, &movedBy);
+    EXPECT_EQ(movedBy, 20) << "though the content moved";
+
+    struct Case
+    {
+        const char* what;
+        int lastTop, lastBottom; // the last strip's rows, from the view's top
+        StepSegments expected;
+    };
+    const Case cases[] = {
+        {"the torn strip's rows moved", 380, 400, Seg({{kTop, 20}, {kTop + 380, -1}})},
+        {"a strip above them leaves them unmatched", 300, 340, Seg({{kTop, 20}, {kTop + 365, -1}})},
+        {"a strip reaching only into them moves its part", 380, 390, Seg({{kTop, 20}, {kTop + 370, -1}})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const StepSegments moved =
+            scrollstep::WithRedrawnRowsMoved(line, kTop + c.lastTop, kTop + c.lastBottom, kView.bottom);
+        EXPECT_EQ(moved, c.expected);
+    }
+    const StepSegments moved = scrollstep::WithRedrawnRowsMoved(line, kTop + 380, kTop + 400, kView.bottom);
+    EXPECT_EQ(scrollstep::MeasureFrom(moved, b, a, kView), Seg({{kTop, 20}, {kTop + 380, -1}}));
+    EXPECT_EQ(FindNewContentStrip(kViewRect, moved), (RECT{10, kTop + 380, 10 + kWidth, kTop + kRows}));
+
+    const StepSegments still = Seg({{kTop, 0}, {kTop + 385, -1}});
+    EXPECT_EQ(scrollstep::WithRedrawnRowsMoved(still, kTop + 380, kTop + 400, kView.bottom), still)
+        << "nothing moved";
+}

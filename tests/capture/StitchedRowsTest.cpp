@@ -145,3 +145,33 @@ TEST(StitchedRows, FilledColumnsTakeTheirColourInTheRowsAskedFor)
             EXPECT_EQ(At(out, x, y), expected) << "x " << x << " y " << y;
         }
 }
+
+// A strip read while the window was still drawing it (picture 4: rows 2..4 of the stitched
+// picture) is taken again from a later picture (5), where it lies from row 1: rows past the
+// picture stitched so far and past the later picture stay, and so does column 1 in the rows
+// where the later picture shows a marker of ours there instead of the window's pixel.
+TEST(StitchedRows, RowsTakenAgainComeFromTheLaterPictureButForTheKeptColumn)
+{
+    CxImage first, torn, later;
+    ASSERT_TRUE(first.Create(3, 2, 32));
+    ASSERT_TRUE(torn.Create(3, 3, 32));
+    ASSERT_TRUE(later.Create(3, 3, 32));
+    Paint(first, 1);
+    Paint(torn, 4);
+    Paint(later, 5);
+    CStitchedRows stitched(3);
+    stitched.Append(&first, 0, 2);
+    stitched.Append(&torn, 0, 3);
+    stitched.Retake(2, later, 1, 4, 1, {true, false, false, true});
+    CxImage out;
+    ASSERT_TRUE(stitched.Take(out));
+    ASSERT_EQ(out.GetHeight(), 5u);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 3; ++x)
+        {
+            uint32_t expected = y < 2 ? Pixel(1, x, y) : Pixel(5, x, y - 1);
+            if (y == 4 || (y == 2 && x == 1))
+                expected = Pixel(4, x, y - 2);
+            EXPECT_EQ(At(out, x, y), expected) << "x " << x << " y " << y;
+        }
+}
