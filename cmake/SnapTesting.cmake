@@ -19,6 +19,21 @@ set(SNAP_GUI_RESOURCE "gui:1")
 # spreads them over the machine.
 function(snap_add_test name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT;XSERVER;SHARDS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Test code runs once per build: compiled without optimisation it builds in about half the time
+  # (the gtest macros dominate), while the code under test keeps the preset's flags.
+  target_compile_options(${name} PRIVATE -O0)
+  target_compile_definitions(${name} PRIVATE SNAP_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
+                                             SNAP_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  snap_add_test_entry(${name} ${name} ${ARGN})
+endfunction()
+
+# snap_add_test_entry(<entry> <binary> LABEL unit|gui [TIMEOUT s] [XSERVER server] [SHARDS n])
+# Another CTest entry that runs the test binary <binary>, e.g. under another X server, without
+# building it again; the arguments are those of snap_add_test.
+function(snap_add_test_entry name binary)
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT;XSERVER;SHARDS" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -28,13 +43,6 @@ function(snap_add_test name)
   if(NOT T_SHARDS)
     set(T_SHARDS 1)
   endif()
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  # Test code runs once per build: compiled without optimisation it builds in about half the time
-  # (the gtest macros dominate), while the code under test keeps the preset's flags.
-  target_compile_options(${name} PRIVATE -O0)
-  target_compile_definitions(${name} PRIVATE SNAP_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
-                                             SNAP_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
   foreach(shard RANGE 1 ${T_SHARDS})
     if(T_SHARDS EQUAL 1)
       set(entry ${name})
@@ -42,7 +50,7 @@ function(snap_add_test name)
       set(entry ${name}_${shard})
     endif()
     set(state ${CMAKE_CURRENT_BINARY_DIR}/${entry}.x11)
-    add_test(NAME ${entry} COMMAND ${SNAP_RUN_TEST} ${T_LABEL} ${state} $<TARGET_FILE:${name}>)
+    add_test(NAME ${entry} COMMAND ${SNAP_RUN_TEST} ${T_LABEL} ${state} $<TARGET_FILE:${binary}>)
     set_tests_properties(${entry} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
     if(NOT T_SHARDS EQUAL 1)
       math(EXPR index "${shard} - 1")
