@@ -11,6 +11,29 @@ set(SNAP_X11_FIXTURE ${CMAKE_SOURCE_DIR}/cmake/x11-fixture)
 # processors and gui tests never starve each other's programs and servers.
 set(SNAP_GUI_RESOURCE "gui:1")
 
+# snap_test_paths(<target> <macro> <path> [<macro> <path> ...])
+# String macros of a test target that name files of the checkout or the build tree, e.g.
+# SNAP_KEY_HOLDER $<TARGET_FILE:snap-key-holder>. They are defined in the target's own generated
+# header "TestPaths.h", which only the sources that use them include, rather than on the command
+# line: the other sources' compilations then name no checkout path and share ccache entries
+# across clones and worktrees.
+function(snap_test_paths target)
+  get_target_property(header ${target} SNAP_TEST_PATHS_HEADER)
+  if(NOT header)
+    set(header ${CMAKE_CURRENT_BINARY_DIR}/${target}.paths/TestPaths.h)
+    file(GENERATE OUTPUT ${header}
+         CONTENT "// The files that ${target} uses, named by its build (snap_test_paths).\n#pragma once\n$<JOIN:$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},SNAP_TEST_PATHS>>,\n>\n")
+    get_filename_component(folder ${header} DIRECTORY)
+    target_include_directories(${target} PRIVATE ${folder})
+    set_target_properties(${target} PROPERTIES SNAP_TEST_PATHS_HEADER ${header})
+  endif()
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args macro path)
+    set_property(TARGET ${target} APPEND PROPERTY SNAP_TEST_PATHS "#define ${macro} \"${path}\"")
+  endwhile()
+endfunction()
+
 # snap_add_test(<name> LABEL unit|gui SOURCES ... [LIBS ...] [TIMEOUT s] [XSERVER server]
 #               [SHARDS n])
 # XSERVER (gui tests): the X server of cmake/x11-fixture, "xvfb" by default.
@@ -24,8 +47,7 @@ function(snap_add_test name)
   # Test code runs once per build: compiled without optimisation it builds in about half the time
   # (the gtest macros dominate), while the code under test keeps the preset's flags.
   target_compile_options(${name} PRIVATE -O0)
-  target_compile_definitions(${name} PRIVATE SNAP_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
-                                             SNAP_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  snap_test_paths(${name} SNAP_TEST_FIXTURES ${CMAKE_SOURCE_DIR}/tests/fixtures SNAP_TEST_BINARY_DIR ${CMAKE_BINARY_DIR})
   snap_add_test_entry(${name} ${name} ${ARGN})
 endfunction()
 
