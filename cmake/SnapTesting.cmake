@@ -11,6 +11,91 @@ set(SNAP_X11_FIXTURE ${CMAKE_SOURCE_DIR}/cmake/x11-fixture)
 # processors and gui tests never starve each other's programs and servers.
 set(SNAP_GUI_RESOURCE "gui:1")
 
+# snap_test_paths(<target> <macro> <path> [<macro> <path> ...])
+# String macros of a test target that name files of the checkout or the build tree, e.g.
+# SNAP_KEY_HOLDER $<TARGET_FILE:snap-key-holder>. They are defined in the target's own generated
+# header "TestPaths.h", which only the sources that use them include, rather than on the command
+# line: the other sources' compilations then name no checkout path and share ccache entries
+# across clones and worktrees.
+function(snap_test_paths target)
+  get_target_property(header ${target} SNAP_TEST_PATHS_HEADER)
+  if(NOT header)
+    set(header ${CMAKE_CURRENT_BINARY_DIR}/${target}.paths/TestPaths.h)
+    file(GENERATE OUTPUT ${header}
+         CONTENT "// The files that ${target} uses, named by its build (snap_test_paths).\n#pragma once\n$<JOIN:$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},SNAP_TEST_PATHS>>,\n>\n")
+    get_filename_component(folder ${header} DIRECTORY)
+    target_include_directories(${target} PRIVATE ${folder})
+    set_target_properties(${target} PROPERTIES SNAP_TEST_PATHS_HEADER ${header})
+  endif()
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args macro path)
+    set_property(TARGET ${target} APPEND PROPERTY SNAP_TEST_PATHS "#define ${macro} \"${path}\"")
+  endwhile()
+endfunction()
+
+# A test binary's sources are compiled together in batches of SNAP_TEST_BATCH_SIZE: the headers
+# they share (GoogleTest, the layer, wx) are then parsed once per batch, not once per source,
+# which is most of a test source's compile time. A batch includes its sources by their path
+# relative to itself, so that its compilation, like a single source's, names no checkout path.
+# A source that cannot share a translation unit with others is marked with the source property
+# SKIP_UNITY_BUILD_INCLUSION before snap_add_test and compiled on its own.
+set(SNAP_TEST_BATCH_SIZE 8 CACHE STRING "Test sources compiled as one translation unit (1: each on its own)")
+
+# snap_batch_sources(<target> <out-var> <source>...): the sources to compile for <target>,
+# batches in place of the test sources of the checkout.
+function(snap_batch_sources target out)
+  set(batched)
+  set(alone)
+  foreach(source ${ARGN})
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
+    string(FIND "${path}" "${CMAKE_SOURCE_DIR}/" in_checkout)
+    string(FIND "${path}" "${CMAKE_BINARY_DIR}/" in_build)
+    if(path MATCHES "\\.cpp$" AND NOT skip AND in_checkout EQUAL 0 AND NOT in_build EQUAL 0)
+      list(APPEND batched ${path})
+    else()
+      list(APPEND alone ${source})
+    endif()
+  endforeach()
+  list(LENGTH batched count)
+  if(count LESS 2 OR SNAP_TEST_BATCH_SIZE LESS 2)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  # Batches of even size: 9 sources in batches of 8 make 5 and 4, not 8 and 1.
+  math(EXPR batches "(${count} + ${SNAP_TEST_BATCH_SIZE} - 1) / ${SNAP_TEST_BATCH_SIZE}")
+  math(EXPR size "(${count} + ${batches} - 1) / ${batches}")
+  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}.batches)
+  set(units)
+  set(index 0)
+  set(start 0)
+  while(start LESS count)
+    list(SUBLIST batched ${start} ${size} members)
+    math(EXPR start "${start} + ${size}")
+    set(text "// Sources of ${target} compiled together (snap_batch_sources).\n")
+    foreach(member ${members})
+      file(RELATIVE_PATH relative ${folder} ${member})
+      string(APPEND text "#include \"${relative}\"\n")
+    endforeach()
+    math(EXPR index "${index} + 1")
+    set(unit ${folder}/batch-${index}.cpp)
+    # Written only when it changes, so that a configure run does not rebuild every batch.
+    set(old "")
+    if(EXISTS ${unit})
+      file(READ ${unit} old)
+    endif()
+    if(NOT old STREQUAL text)
+      file(WRITE ${unit} "${text}")
+    endif()
+    list(APPEND units ${unit})
+  endwhile()
+  # GCC warns about a test fixture in an anonymous namespace as it would in a header included by
+  # several units; a batch is the one unit that includes its sources.
+  set_source_files_properties(${units} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  set(${out} ${alone} ${units} PARENT_SCOPE)
+endfunction()
+
 # snap_add_test(<name> LABEL unit|gui SOURCES ... [LIBS ...] [TIMEOUT s] [XSERVER server]
 #               [SHARDS n])
 # XSERVER (gui tests): the X server of cmake/x11-fixture, "xvfb" by default.
@@ -18,6 +103,21 @@ set(SNAP_GUI_RESOURCE "gui:1")
 # sharding), each with its own X server and limit, so that no entry runs for long and CTest
 # spreads them over the machine.
 function(snap_add_test name)
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT;XSERVER;SHARDS" "SOURCES;LIBS" ${ARGN})
+  snap_batch_sources(${name} sources ${T_SOURCES})
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Test code runs once per build: compiled without optimisation it builds in about half the time
+  # (the gtest macros dominate), while the code under test keeps the preset's flags.
+  target_compile_options(${name} PRIVATE -O0)
+  snap_test_paths(${name} SNAP_TEST_FIXTURES ${CMAKE_SOURCE_DIR}/tests/fixtures SNAP_TEST_BINARY_DIR ${CMAKE_BINARY_DIR})
+  snap_add_test_entry(${name} ${name} ${ARGN})
+endfunction()
+
+# snap_add_test_entry(<entry> <binary> LABEL unit|gui [TIMEOUT s] [XSERVER server] [SHARDS n])
+# Another CTest entry that runs the test binary <binary>, e.g. under another X server, without
+# building it again; the arguments are those of snap_add_test.
+function(snap_add_test_entry name binary)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT;XSERVER;SHARDS" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
@@ -28,13 +128,6 @@ function(snap_add_test name)
   if(NOT T_SHARDS)
     set(T_SHARDS 1)
   endif()
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  # Test code runs once per build: compiled without optimisation it builds in about half the time
-  # (the gtest macros dominate), while the code under test keeps the preset's flags.
-  target_compile_options(${name} PRIVATE -O0)
-  target_compile_definitions(${name} PRIVATE SNAP_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
-                                             SNAP_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
   foreach(shard RANGE 1 ${T_SHARDS})
     if(T_SHARDS EQUAL 1)
       set(entry ${name})
@@ -42,7 +135,7 @@ function(snap_add_test name)
       set(entry ${name}_${shard})
     endif()
     set(state ${CMAKE_CURRENT_BINARY_DIR}/${entry}.x11)
-    add_test(NAME ${entry} COMMAND ${SNAP_RUN_TEST} ${T_LABEL} ${state} $<TARGET_FILE:${name}>)
+    add_test(NAME ${entry} COMMAND ${SNAP_RUN_TEST} ${T_LABEL} ${state} $<TARGET_FILE:${binary}>)
     set_tests_properties(${entry} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
     if(NOT T_SHARDS EQUAL 1)
       math(EXPR index "${shard} - 1")

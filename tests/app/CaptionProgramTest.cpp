@@ -5,6 +5,7 @@
 // The PDF created from the toolbar and the printout of the private scheduler's CUPS-PDF
 // queue hold both captions as text, and the recognised text nowhere. The toolbar's buttons
 // are found where their pictures show; "Caption..." (a text button) lies below "Save".
+#include "TestPaths.h"
 #include "tests/app/ProgramWorld.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/support/RootScreenshot.h"

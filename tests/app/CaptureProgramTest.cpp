@@ -3,6 +3,7 @@
 // The folder dialog is answered from a file (SNAPCREST_FILE_DIALOG_ANSWERS), boxes and
 // sounds go to logs. The profile (in the user's options) names captures "Shot", as 8-bit
 // grey BMP files, and the action is "save".
+#include "TestPaths.h"
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"
 #include "tests/app/ProgramWorld.h"

@@ -5,6 +5,7 @@
 // left alone, and a folder where nothing can be written said once, its failed writes logged
 // once. The full and the read-only folder are small tmpfs mounts (root only; skipped
 // elsewhere).
+#include "TestPaths.h"
 #include "tests/app/ProgramFixture.h"
 
 #include "platform/cximage/CxImage.h"

@@ -2,6 +2,7 @@
 // as the shell gave it, double quotes and blanks included; a name that finds no file is
 // named in the start's box, a pattern that matches nothing is not; a second start names the
 // files that its hand-over to the running program could not hold.
+#include "TestPaths.h"
 #include "capture/ImageCache.h"
 #include "platform/win32/TextConv.h"
 #include "tests/app/ProgramWorld.h"

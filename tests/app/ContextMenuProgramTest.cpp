@@ -4,6 +4,7 @@
 // clicked, and "Open with..." shows the chooser above the toolbar; the chosen program, whose
 // desktop file names no file field code, gets the capture's file. Two pictures given with
 // "-i"; the preview and the film strip's cells are found from the Save button's picture.
+#include "TestPaths.h"
 #include "capture/ImageCache.h"
 #include "tests/app/ProgramWorld.h"
 #include "tests/support/RootScreenshot.h"

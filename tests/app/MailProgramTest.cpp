@@ -5,6 +5,7 @@
 // the test chooses. Checked: the attached files (their order, type, size and pixels), the
 // HTML page byte for byte, the PDF's pages, a PDF that could not be made, two mails at once,
 // no mail program and a failing one, and the hot keys taken back after every path.
+#include "TestPaths.h"
 #include "tests/app/ProgramWorld.h"
 #include "tests/support/MailRecord.h"
 

@@ -7,6 +7,7 @@
 // footer texts, the captures' colours at the cells' centres, the copies of the job; a queue
 // that refuses jobs tells the user and prints nothing; cancelling either dialog prints
 // nothing; the hot keys are free while the dialogs run and taken back on every path.
+#include "TestPaths.h"
 #include "tests/app/ProgramWorld.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/support/RootScreenshot.h"

@@ -3,6 +3,7 @@
 // waited for, stopped outside a grab of the X server, boxes answered, the collection file.
 #pragma once
 
+#include "TestPaths.h"
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"
 

@@ -2,6 +2,7 @@
 // files, WM_QUIT from another process, the support start, an instance that does not answer,
 // bad command lines. Each test has its own HOME and runtime folder (cmake/run-test), so the
 // instances of one test never meet another test's.
+#include "TestPaths.h"
 #include "tests/app/ProgramFixture.h"
 
 using namespace snaptest::program;

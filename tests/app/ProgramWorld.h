@@ -7,6 +7,7 @@
 // its buttons clicked where their pictures show. Input goes through xdotool.
 #pragma once
 
+#include "TestPaths.h"
 #include "platform/cximage/CxImage.h"
 #include "platform/win32/Window.h"
 

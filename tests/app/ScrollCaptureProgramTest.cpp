@@ -8,6 +8,7 @@
 // animations on) and of Qt 5 (FeatherPad), whose carets blink, each on a session bus of its
 // own, and less on xterm's alternate screen, which the wheel does not scroll and Page Down
 // does. Every line once: as many text lines as the file has, evenly spaced.
+#include "TestPaths.h"
 #include "capture/ImageCache.h"
 #include "tests/app/ProgramWorld.h"
 #include "tests/support/AccessibilityBus.h"

@@ -3,6 +3,7 @@
 // dialog of ours (wx's loop) and a message box (GTK's loop). Each ends
 // as cancelled and the program ends as it does without them, saving its collection. The
 // dialogs are the real ones (no answer file, no box log).
+#include "TestPaths.h"
 #include "tests/app/ProgramFixture.h"
 #include "tests/app/ProgramWorld.h"
 

@@ -2,6 +2,7 @@
 // another program's window showing "HELLO WORLD 123" in 32-pixel text, the rubber band
 // dragged with xdotool, the clipboard read with xclip. Recognition runs through our OCR
 // module over tesseract. Boxes go to a log.
+#include "TestPaths.h"
 #include "capture/ImageCache.h"
 #include "tests/app/ProgramWorld.h"
 #include "tests/support/RootScreenshot.h"

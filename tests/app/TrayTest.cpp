@@ -6,6 +6,7 @@
 // key's lens by its ring. The hot keys are the shipped options' (the tests' openbox binds no
 // keys of its own). The options dialog is driven with the keyboard; its language tests offer
 // a second language translated by a few texts (tests/fixtures/languages).
+#include "TestPaths.h"
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"
 #include "tests/support/RootScreenshot.h"

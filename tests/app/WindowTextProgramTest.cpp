@@ -7,6 +7,7 @@
 // GTK 4's and Qt's applications (gtk4-demo, GTK 4's print editor, the Qt editor FeatherPad)
 // are given the bus's session bus, as a desktop gives its programs; Qt with its accessibility
 // on.
+#include "TestPaths.h"
 #include "tests/app/ProgramWorld.h"
 #include "tests/support/RootScreenshot.h"
 #include "tests/support/ShellCommand.h"

@@ -1,5 +1,6 @@
 // A capture copied to the clipboard, and the text and colour writers, as another program
 // pastes them (xclip).
+#include "TestPaths.h"
 #include "capture/CaptureEngine.h"
 #include "capture/CaptureToolOptions.h"
 #include "capture/ClipboardText.h"

@@ -5,6 +5,7 @@
 // its shape and unmagnified outside, the wheel and "+" / "-" step its zoom within 1 to 5,
 // and the border-shape and zoom options choose the lens. Screenshots of the lens are kept
 // for a person to look at.
+#include "TestPaths.h"
 #include "capture/CaptureColor.h"
 #include "capture/CaptureEngine.h"
 #include "capture/CaptureToolOptions.h"

@@ -1,5 +1,6 @@
 // The capture engine's commands without a selection window: the border, the shutter sound,
 // the colour dialog's road into the collection.
+#include "TestPaths.h"
 #include "capture/CaptureEngine.h"
 #include "capture/CaptureToolOptions.h"
 #include "capture/CaptureWindows.h"

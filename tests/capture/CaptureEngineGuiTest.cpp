@@ -3,6 +3,7 @@
 // capture mode and is written to the folder the dialog gave, in the profile's name and type.
 // The window command over the same window, clicked as a hand would with xdotool; the monitor
 // choice; a command pressed while another one's picker is open does nothing.
+#include "TestPaths.h"
 #include "capture/CaptureEngine.h"
 #include "capture/CaptureToolOptions.h"
 #include "capture/CxImageEx.h"

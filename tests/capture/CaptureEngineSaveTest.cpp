@@ -1,5 +1,6 @@
 // The after-capture steps of the capture engine: colour depth, file names, the dialogs and
 // writing, with the dialogs and boxes answered through their test seams.
+#include "TestPaths.h"
 #include "capture/CaptureEngine.h"
 #include "capture/CaptureToolOptions.h"
 #include "capture/CxImageEx.h"

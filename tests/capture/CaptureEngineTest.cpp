@@ -1,5 +1,6 @@
 // The editor launch and the HTML clipboard text of the capture engine.
 #include "capture/CaptureEngine.h"
+#include "TestPaths.h"
 #include "capture/CaptureToolOptions.h"
 #include "capture/ClipboardText.h"
 

@@ -4,6 +4,7 @@
 // ends, and the frame command of the engine putting the inner rectangle into the collection.
 // The frame's close button (SButton) is tested here too: its grey copy of the icon, its hover
 // look, toggling and repainting. Screenshots of the wide and the narrow frame are saved.
+#include "TestPaths.h"
 #include "capture/CaptureEngine.h"
 #include "capture/CaptureFrameWnd.h"
 #include "capture/CaptureToolOptions.h"

@@ -1,6 +1,7 @@
 // The text capture over an OCR engine of the test's (its words and rectangles read from a
 // fixture file): the line breaks, the summary, the options of the command given back on every
 // path, the temporary picture, and the text files in UTF-8.
+#include "TestPaths.h"
 #include "capture/CaptureEngine.h"
 #include "capture/CaptureToolOptions.h"
 #include "capture/DataFolder.h"

@@ -1,5 +1,6 @@
 #include "capture/CaptureToolOptions.h"
 
+#include "TestPaths.h"
 #include "tests/framework/OptionsFolders.h"
 #include "tests/framework/TestApp.h"
 

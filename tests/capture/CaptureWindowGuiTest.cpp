@@ -4,6 +4,7 @@
 // mode over an edit control, the scrolling mode's frame, and the resize-application picker
 // that frames top-level windows only. Screenshots of the framed windows go to
 // screenshots/.
+#include "TestPaths.h"
 #include "capture/CaptureWindow.h"
 #include "capture/ResizeWindow.h"
 #include "framework/ProgramOptions.h"

@@ -3,6 +3,7 @@
 // empty capture data folder, and listeners that write what they are told into one log.
 #pragma once
 
+#include "TestPaths.h"
 #include "capture/CaptureToolOptions.h"
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"

@@ -1,4 +1,5 @@
 #include "capture/CxImageEx.h"
+#include "TestPaths.h"
 #include "platform/win32/Path.h"
 #include "tests/support/ResourceUse.h"
 

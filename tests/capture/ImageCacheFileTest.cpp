@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "tests/capture/CollectionFixture.h"
 #include "tests/capture/FileSizeLimit.h"
 

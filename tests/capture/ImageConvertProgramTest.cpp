@@ -1,4 +1,5 @@
 // The converter of bench/ run as a user would: what its command line accepts.
+#include "TestPaths.h"
 #include "tests/pdf/writer/ToolRunner.h"
 
 #include <gtest/gtest.h>

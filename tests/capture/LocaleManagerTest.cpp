@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "capture/SnapcrestLocaleManager.h"
 
 #include <wx/init.h>

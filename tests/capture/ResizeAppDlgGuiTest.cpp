@@ -1,6 +1,7 @@
 // The resize-application step on a real screen (Xvfb with openbox): the dialog over another
 // program's window whose size hints ask for at least 300 x 200, typed into as a person would;
 // the program's own windows and fixed-size windows are refused.
+#include "TestPaths.h"
 #include "capture/CaptureEngine.h"
 #include "capture/CaptureToolOptions.h"
 #include "capture/NumberText.h"

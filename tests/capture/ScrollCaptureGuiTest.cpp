@@ -3,6 +3,7 @@
 // scroll bar of its own, one beside a separate scroll-bar control; one moves its pixels when
 // it scrolls, one repaints everything. The stitched picture must be the document, with the
 // static header and footer once. Pictures go to screenshots/.
+#include "TestPaths.h"
 #include "capture/ScrollCapture.h"
 #include "capture/VScrollStepDetector.h"
 #include "framework/ProgramOptions.h"

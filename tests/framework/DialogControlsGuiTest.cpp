@@ -5,6 +5,7 @@
 // shortened on buttons and path messages; a transparent picture shows the dialog's face; the
 // hover picture shows the hand over its regions and tells its parent which one was clicked;
 // the tips area steps through its pages.
+#include "TestPaths.h"
 #include "framework/InternationalBitmap.h"
 #include "framework/InternationalControls.h"
 #include "framework/InternationalDialog.h"

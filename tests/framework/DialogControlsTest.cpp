@@ -3,6 +3,7 @@
 // 1536 x 1664 pixels, so "MMMM" is 16 x 8 units truncated), its names and colours; the
 // shortening of captions and path messages; pictures (the path for the screen, where files
 // are found, the blend, a numbered series); the hover regions; the tips list.
+#include "TestPaths.h"
 #include "framework/FilePathMsg.h"
 #include "framework/InternationalBitmap.h"
 #include "framework/InternationalControls.h"

@@ -1,3 +1,4 @@
+#include "TestPaths.h"
 #include "tests/framework/OptionsFolders.h"
 #include "tests/framework/TestApp.h"
 #include "tests/support/ChildProcess.h"

@@ -5,6 +5,7 @@
 // from the shipped commonui.xml in a program folder of the test's own. Keys and clicks come
 // from xdotool; every wait has a generous deadline. Screenshots go to
 // build/<preset>/screenshots/.
+#include "TestPaths.h"
 #include "framework/AboutDialog.h"
 #include "framework/AdministrationTabControl.h"
 #include "framework/LWApp.h"

@@ -2,6 +2,7 @@
 // support report of fixed facts against its exact text (with and without translated
 // labels), the facts the report reads from this system, and the mail sender's thread with
 // a stand-in xdg-email that records its arguments.
+#include "TestPaths.h"
 #include "framework/AboutDialog.h"
 #include "framework/InternationalControlContainer.h"
 #include "framework/LanguageManager.h"

@@ -2,6 +2,7 @@
 // XTest (xdotool). Another X client (snap-key-holder) holds a combination or tries to take
 // one, as another program would; the bell is seen as XkbBellNotify on a connection of the
 // test's own. Screenshots go to build/<preset>/screenshots/.
+#include "TestPaths.h"
 #include "framework/FileEditCtrl.h"
 #include "framework/HotKeyText.h"
 #include "framework/InternationalControls.h"

@@ -3,6 +3,7 @@
 // description, and the colours of a white description in the X server's image. The GUI font
 // is pinned (SNAP_GUI_FONT) and the server runs at 96 dpi. Screenshots of each dialog go to
 // build/<preset>/screenshots/.
+#include "TestPaths.h"
 #include "framework/InternationalDialog.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/win32/DialogBox.h"

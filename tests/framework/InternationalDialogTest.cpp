@@ -1,4 +1,5 @@
 #include "framework/InternationalDialog.h"
+#include "TestPaths.h"
 #include "framework/DialogAttributes.h"
 #include "framework/InternationalControls.h"
 #include "platform/win32/DialogTemplate.h"

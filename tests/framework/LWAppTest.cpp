@@ -1,5 +1,6 @@
 #include "tests/framework/TestApp.h"
 
+#include "TestPaths.h"
 #include "tests/framework/OptionsFolders.h"
 #include "tests/support/ChildProcess.h"
 

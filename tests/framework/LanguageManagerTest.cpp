@@ -1,4 +1,5 @@
 #include "framework/LanguageManager.h"
+#include "TestPaths.h"
 #include "framework/ProgramOptions.h"
 
 #include "tests/framework/OptionsFolders.h"

@@ -1,4 +1,5 @@
 #include "framework/OpenWithList.h"
+#include "TestPaths.h"
 #include "framework/FolderInfo.h"
 #include "framework/OpenWithCommand.h"
 #include "framework/OpenWithDlg.h"

@@ -2,6 +2,7 @@
 // and XDG_CONFIG_HOME point into a fresh temporary folder, removed again afterwards.
 #pragma once
 
+#include "TestPaths.h"
 #include "platform/win32/Time.h"
 
 #include <gtest/gtest.h>

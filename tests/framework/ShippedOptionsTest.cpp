@@ -1,5 +1,6 @@
 // The shipped resources/options.xml must hold every option the program reads: writes never
 // create an option, so one missing here is lost for good.
+#include "TestPaths.h"
 #include "tests/framework/OptionsFolders.h"
 
 #include "framework/ProgramOptions.h"

@@ -1,5 +1,6 @@
 #include "framework/VersionInfo.h"
 
+#include "TestPaths.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Path.h"
 

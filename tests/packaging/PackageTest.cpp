@@ -1,6 +1,7 @@
 // The Debian package of this build tree: built from the install rules, checked by lintian, and
 // its maintainer scripts run against a temporary root and HOME, with a running instance of the
 // packaged program under Xvfb.
+#include "TestPaths.h"
 #include "capture/AddinPrograms.h"
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"

@@ -1,6 +1,7 @@
 // The installed previewer: "cmake --install" of the build tree into a private folder puts the
 // program beside the main program, with its version record, and a launcher of it in the
 // program's "addins" folder, where the add-ins menu finds it.
+#include "TestPaths.h"
 #include "platform/win32/Version.h"
 
 #include <cstdlib>

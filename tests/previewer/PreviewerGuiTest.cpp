@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ForeignWindows.h"
 

@@ -1,5 +1,6 @@
 // The uninstall action under Xvfb: programs of ours with the tray window's title, and the real
 // program with a collection, each ended through the host; the Run value and its autostart file.
+#include "TestPaths.h"
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"
 #include "tests/support/ShellCommand.h"

@@ -1,5 +1,6 @@
 // Each action of Setwright as an installer runs it: through the host, a process, against hives,
 // INI files and XDG data of the test's own, read back through the registry afterwards.
+#include "TestPaths.h"
 #include "platform/win32/TextConv.h"
 #include "platform/win32/WinReg.h"
 #include "setup/Setwright.h"

@@ -1,6 +1,7 @@
 // The whole road under Xvfb: the file manager's host invokes the registered library, which
 // starts the real program beside it with the folder's patterns; the running instance adds
 // the images to its collection.
+#include "TestPaths.h"
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"
 

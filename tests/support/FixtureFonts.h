@@ -4,6 +4,8 @@
 // the environment is set before fontconfig first loads its configuration.
 #pragma once
 
+#include "TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>

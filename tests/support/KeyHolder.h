@@ -3,6 +3,7 @@
 // tests that define SNAP_KEY_HOLDER.
 #pragma once
 
+#include "TestPaths.h"
 #include "tests/support/ChildProcess.h"
 
 #include <csignal>

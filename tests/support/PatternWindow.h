@@ -5,6 +5,7 @@
 // would break its templates).
 #pragma once
 
+#include "TestPaths.h"
 #include "tests/support/ForeignWindows.h"
 
 #include <X11/Xcursor/Xcursor.h>

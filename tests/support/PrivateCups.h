@@ -5,6 +5,8 @@
 // installed, not root) its tests are skipped, except under CI as root, where they must run.
 #pragma once
 
+#include "TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>

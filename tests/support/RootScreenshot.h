@@ -3,6 +3,8 @@
 // Needs SNAP_TEST_BINARY_DIR, which every test target defines.
 #pragma once
 
+#include "TestPaths.h"
+
 #include <cstdlib>
 #include <string>
 

@@ -1,6 +1,7 @@
 // The toolbar window's own controls as a person uses them: drop-down buttons with and without
 // their arrow and their mode menus, the separator, the iconic buttons, the tool tips, and the
 // pictures they read from the program folder.
+#include "TestPaths.h"
 #include "ui/controls/BitmapDropDownControl.h"
 #include "ui/controls/CaptureDropDownControls.h"
 #include "ui/controls/IconicButton.h"

@@ -6,6 +6,7 @@
 // dialogs answered from their own loops, printing to the private CUPS scheduler.
 #include "ui/window/SnapcrestToolBar.h"
 
+#include "TestPaths.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/ui/ToolBarWorld.h"
 

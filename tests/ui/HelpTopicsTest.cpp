@@ -2,6 +2,7 @@
 // program's help, F1 comes from another X client as a person presses it, and the fake xdg-open
 // of tests/fixtures/openers records the page the help opened: the dialog's own topic page of
 // the shipped help, not its index.
+#include "TestPaths.h"
 #include "ui/window/EmailDlg.h"
 #include "ui/window/ImagesSelectionDialog.h"
 #include "ui/window/PDFCreatorDlg.h"

@@ -1,6 +1,7 @@
 // The drawn combos of the options pages: the border-lines combo with its popup list, and
 // the colour picker with its colour popup. The arithmetic first, without a window; then
 // the real controls under Xvfb, clicked and typed at as a person would.
+#include "TestPaths.h"
 #include "ui/controls/BorderLinesCombo.h"
 #include "ui/controls/ColourPicker.h"
 #include "ui/controls/ColourPopup.h"

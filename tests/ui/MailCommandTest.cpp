@@ -4,6 +4,7 @@
 // (a file-size limit on this process, as a full disk), and the mail program's report: no
 // second box after the mail thread's own, one box naming the folder when the mail program
 // fails. The fake xdg-email of tests/fixtures/openers records what it was handed.
+#include "TestPaths.h"
 #include "ui/window/EmailDlg.h"
 #include "ui/window/LayoutPreviewPanel.h"
 #include "ui/window/MailCaptures.h"

@@ -2,6 +2,7 @@
 // dialog built from a fixture layout through the program's handlers, over fixture options,
 // checked against the attribute texts of the saved options file. Message boxes and folder
 // dialogs answer through their hooks; the folder browser of our own runs for real.
+#include "TestPaths.h"
 #include "ui/controls/BrowseDialog.h"
 #include "ui/controls/DinamicComboBox.h"
 #include "ui/controls/DynamicControls.h"

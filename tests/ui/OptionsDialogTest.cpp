@@ -1,6 +1,7 @@
 // The options dialog's image-capture page as a person uses it: the shipped layouts through
 // the program's handlers, over the shipped options, checked against the attribute texts the
 // page writes.
+#include "TestPaths.h"
 #include "ui/controls/BorderLinesCombo.h"
 #include "ui/controls/ColorCapturePanel.h"
 #include "ui/controls/ColourPicker.h"

@@ -5,6 +5,7 @@
 // xdotool, the hot keys given free while a dialog runs, the dialogs' stored flags, and a
 // layout file that is missing. Dialogs are answered from the loop that runs them (their own
 // buttons), boxes and folder dialogs through the layer's answer hooks.
+#include "TestPaths.h"
 #include "ui/window/CaptionDlg.h"
 #include "ui/window/EditWarningDlg.h"
 #include "ui/window/LayoutPages.h"

@@ -4,6 +4,7 @@
 // watchers' question while the window is hidden and shown, the context menu's commands from
 // the preview and from a cell, the images-selection dialog and open with. Dialogs are
 // answered from the loop that runs them, boxes through the layer's answer hook.
+#include "TestPaths.h"
 #include "ui/window/ImagesSelectionDialog.h"
 #include "ui/window/ScrolledImagesControl.h"
 #include "ui/window/SnapcrestToolBar.h"

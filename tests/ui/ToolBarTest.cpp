@@ -3,6 +3,7 @@
 // and expand and the two looks across a restart, the tool tips with the hot keys, the caption
 // button and its glyph, the window button's picture in each mode, the disabled buttons' grey
 // icons, the background's gradient, and screenshots of the window as a person sees it.
+#include "TestPaths.h"
 #include "ui/window/SnapcrestToolBar.h"
 #include "ui/window/VarnelPreview.h"
 #include "ui/window/VarnelThumbnails.h"

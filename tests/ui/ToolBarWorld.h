@@ -5,6 +5,7 @@
 // capture as the engine would. Real input goes through XTest (wxUIActionSimulator).
 #pragma once
 
+#include "TestPaths.h"
 #include "ui/controls/OptionBinding.h"
 #include "ui/controls/ScreenCaptureApp.h"
 #include "ui/window/SnapcrestToolBar.h"

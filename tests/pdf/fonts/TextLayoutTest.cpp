@@ -1,5 +1,6 @@
 // Text in many scripts as readers see it: bidirectional order, shaping, font linking, and the
 // font details that outside readers check (subset tags, ToUnicode, checksums).
+#include "TestPaths.h"
 #include "pdf/fonts/FontEmbedding.h"
 #include "pdf/fonts/PdfFont.h"
 #include "pdf/fonts/TextShaping.h"

@@ -1,5 +1,6 @@
 #include "pdf/fonts/TrueTypeSubset.h"
 
+#include "TestPaths.h"
 #include "tests/pdf/fonts/SyntheticFont.h"
 #include "tests/pdf/writer/ToolRunner.h"
 #include "tests/support/FixtureFonts.h"

@@ -2,6 +2,7 @@
 // runs once per process): the formula without profiles, lcms2's results against transicc
 // with Ghostscript's profiles under the names searched for, the order of the folders, and
 // no second search after the first conversion.
+#include "TestPaths.h"
 #include "tests/pdf/writer/ToolRunner.h"
 
 #include <cmath>

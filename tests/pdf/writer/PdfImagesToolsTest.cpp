@@ -1,6 +1,7 @@
 // PNG screenshots made into multi-page documents, checked by Poppler and qpdf: the image
 // kinds and encodings pdfimages reports, and the lossless images rendered back pixel for
 // pixel at their places, scales and rotations.
+#include "TestPaths.h"
 #include "pdf/writer/PdfExport.h"
 #include "pdf/writer/PdfFilterChain.h"
 #include "platform/win32/Path.h"

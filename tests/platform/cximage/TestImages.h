@@ -1,6 +1,7 @@
 // Small pictures with known pixels shared by the raster kit's tests.
 #pragma once
 
+#include "TestPaths.h"
 #include "platform/cximage/CxImage.h"
 
 #include <string>

@@ -3,6 +3,7 @@
 // their exact text; points over no text object, a password entry and a window of no stated
 // process give none; a program that stopped answering costs one bounded wait, then none.
 // Whether a program scrolls at a point, from the same bus and from its X windows.
+#include "TestPaths.h"
 #include "platform/win32/AccessibleText.h"
 #include "platform/win32/ForeignScrolling.h"
 #include "platform/win32/TextConv.h"

@@ -1,4 +1,5 @@
 // The clipboard over the X CLIPBOARD selection, seen from other programs through xclip.
+#include "TestPaths.h"
 #include "platform/cximage/CxImage.h"
 #include "platform/win32/Clipboard.h"
 #include "tests/support/ChildProcess.h"

@@ -1,4 +1,5 @@
 #include "platform/win32/Dde.h"
+#include "TestPaths.h"
 #include "platform/win32/Handle.h"
 #include "platform/win32/KnownFolders.h"
 #include "platform/win32/Path.h"

@@ -3,6 +3,7 @@
 // with and without a mail program on PATH and the system's text of the error, and the
 // threads, shell size texts and cut UTF-8 texts that the mail sender is made of.
 #include "platform/win32/Mapi.h"
+#include "TestPaths.h"
 #include "platform/win32/ErrorMessage.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Path.h"

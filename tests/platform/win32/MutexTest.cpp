@@ -1,4 +1,5 @@
 #include "platform/win32/Mutex.h"
+#include "TestPaths.h"
 
 #include "tests/support/ChildProcess.h"
 

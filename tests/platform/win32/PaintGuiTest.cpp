@@ -1,6 +1,7 @@
 // Window and screen DCs on the fixture's Xvfb: a window paints a known pattern through
 // WM_PAINT, and a BitBlt from the screen DC equals the X server's own image of the root
 // window pixel for pixel, over shared memory and over XGetImage.
+#include "TestPaths.h"
 #include "platform/win32/Caret.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/GdiFont.h"

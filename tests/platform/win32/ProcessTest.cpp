@@ -1,5 +1,6 @@
 #include "platform/win32/Process.h"
 
+#include "TestPaths.h"
 #include "platform/win32/Module.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/TextConv.h"

@@ -1,5 +1,7 @@
 // The resource compiler's answers to broken sources: a message naming file, line and fault,
 // exit status 1, and no table written.
+#include "TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,5 +1,6 @@
 #include "platform/win32/Version.h"
 
+#include "TestPaths.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/detail/VersionNote.h"
 

@@ -1,5 +1,6 @@
 #include "platform/win32/WindowTransport.h"
 
+#include "TestPaths.h"
 #include "platform/win32/KnownFolders.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/TextConv.h"

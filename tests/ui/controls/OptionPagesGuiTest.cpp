@@ -3,6 +3,7 @@
 // checked against the attribute texts of the saved options file. Fixture XDG data gives two
 // image/png programs, the "Open With" chooser runs for real, fixture add-ins stand for the
 // external viewers, and another X client holds keys. Screenshots go to build/<preset>/screenshots/.
+#include "TestPaths.h"
 #include "ui/controls/ColorCapturePanel.h"
 #include "ui/controls/DinamicComboBox.h"
 #include "ui/controls/ImageEditorPanel.h"

@@ -1,4 +1,5 @@
 #include "ui/window/HeaderFooterSettings.h"
+#include "TestPaths.h"
 
 #include "tests/framework/OptionsFolders.h"
 

@@ -1,5 +1,6 @@
 // The layout panel under Xvfb, hosted in a small dialog of the test's own, over the build
 // tree's layout file and pictures. Screenshots go to build/<preset>/screenshots/.
+#include "TestPaths.h"
 #include "ui/window/Header_FooterDialog.h"
 #include "ui/window/LayoutFontDialog.h"
 #include "ui/window/LayoutPreviewPanel.h"

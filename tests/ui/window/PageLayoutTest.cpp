@@ -1,5 +1,6 @@
 #include "ui/window/PageLayout.h"
 
+#include "TestPaths.h"
 #include "tests/framework/OptionsFolders.h"
 #include "tests/ui/window/LayoutItems.h"
 

@@ -3,6 +3,7 @@
 // below "Success" and the dialog waits for Close instead of closing by itself.
 #include "ui/window/ProgressDlg.h"
 
+#include "TestPaths.h"
 #include "tests/support/RootScreenshot.h"
 #include "tests/support/WxTestSuite.h"
 

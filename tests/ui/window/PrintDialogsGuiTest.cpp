@@ -2,6 +2,7 @@
 // scheduler's queues: the copies check, the margins against the printable area, what OK
 // writes into the printer settings, and the page preview. Screenshots go to
 // build/<preset>/screenshots/.
+#include "TestPaths.h"
 #include "ui/window/CustomPrintDialog.h"
 #include "ui/window/LayoutPreview.h"
 #include "ui/window/LayoutPreviewPanel.h"
