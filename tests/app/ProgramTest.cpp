@@ -3,6 +3,7 @@
 // bad command lines. Each test has its own HOME and runtime folder (cmake/run-test), so the
 // instances of one test never meet another test's.
 #include "tests/app/ProgramFixture.h"
+#include "tests/support/ProcessEnded.h"
 
 using namespace snaptest::program;
 
@@ -233,9 +234,8 @@ TEST_F(Program, OptionsDialogAskingForARestartStartsANewProcess)
 
         // The new instance has the collection and ends on WM_QUIT like the first.
         ASSERT_TRUE(PostMessageW(window, WM_QUIT, 0, 0));
-        for (int i = 0; i < 200 && kill(restarted, 0) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_NE(kill(restarted, 0), 0) << "the restarted instance did not end";
+        EXPECT_TRUE(snaptest::WaitFor([&] { return snaptest::ProcessEnded(restarted); }, kStateWaitMs))
+            << "the restarted instance did not end";
         CImageCache after;
         after.Load();
         EXPECT_EQ(after.GetItems().size(), 2u);

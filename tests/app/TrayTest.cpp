@@ -20,6 +20,7 @@
 #include "platform/win32/detail/Autostart.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProcessEnded.h"
 #include "tests/support/ProgramWindows.h"
 
 #include <algorithm>
@@ -76,7 +77,7 @@ protected:
                 child->Wait();
             }
         for (const pid_t other : m_others)
-            if (!Ended(other))
+            if (!snaptest::ProcessEnded(other))
                 kill(other, SIGKILL);
         unsetenv("SNAPCREST_PROGRAM_DIR");
         unsetenv("LOCPATH");
@@ -339,16 +340,6 @@ protected:
         return snap::NativePath(GetCollectionFolder().str()) + "ImageCache.bin";
     }
 
-    // Whether the process has ended: gone, or a zombie that no parent of this test waits for
-    // (a restarted program, the child of an instance that has ended).
-    static bool Ended(pid_t pid)
-    {
-        if (kill(pid, 0) != 0)
-            return true;
-        const std::string stat = snap::test::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-        const size_t close = stat.rfind(')');
-        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
-    }
 
     // The process of the program instance whose hidden window is there, other than the one
     // given; 0 when there is none.
@@ -777,7 +768,7 @@ TEST_F(Tray, ALanguageWithItsLocaleRestartsTheProgramInIt)
     Screenshot("language-restarted-tray-menu", "320x160+0+0");
     Succeeds("xdotool key Escape");
     kill(restarted, SIGTERM);
-    EXPECT_TRUE(snaptest::WaitFor([&] { return Ended(restarted); }, kStateWaitMs));
+    EXPECT_TRUE(snaptest::WaitFor([&] { return snaptest::ProcessEnded(restarted); }, kStateWaitMs));
 }
 
 // The same language where its locale is not installed (the program's locales are only those
