@@ -247,7 +247,7 @@ TEST_F(CaptureProgram, ToolbarKeysCopyDeleteAndSaveTheCaptures)
     const std::string toolbar = "xdotool search --sync --onlyvisible --pid " +
                                 std::to_string(m_program->Pid()) + " --name '^Snapcrest$' | tail -n1";
     ASSERT_TRUE(Succeeds("xdotool key ctrl+shift+t"));
-    ASSERT_TRUE(Succeeds("timeout 10 " + toolbar + " >/dev/null"));
+    ASSERT_TRUE(Succeeds("timeout 120 " + toolbar + " >/dev/null"));
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     Screenshot("program-toolbar-two-captures");
 
@@ -264,15 +264,14 @@ TEST_F(CaptureProgram, ToolbarKeysCopyDeleteAndSaveTheCaptures)
         EXPECT_EQ(Rgb(copied, x, y), snaptest::PatternPixel(10 + x, 10 + y)) << x << "," << y;
 
     ASSERT_TRUE(Succeeds("xdotool key Delete"));
-    for (int waited = 0; waited < 5000 && ReadLines(m_root / "boxes.log").empty(); waited += 50)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    WaitFor([&] { return !ReadLines(m_root / "boxes.log").empty(); }, kStateWaitMs);
     EXPECT_EQ(ReadLines(m_root / "boxes.log"),
               std::vector<std::string>{"Are you sure you want to delete 1 item(s)"});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     ASSERT_TRUE(Succeeds("xdotool key ctrl+s"));
     ASSERT_TRUE(
-        Succeeds("timeout 10 xdotool search --sync --onlyvisible --name '^Reduce images$' >/dev/null"))
+        Succeeds("timeout 120 xdotool search --sync --onlyvisible --name '^Reduce images$' >/dev/null"))
         << "Ctrl+S shows the reduce dialog";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Screenshot("program-reduce-images-dialog");

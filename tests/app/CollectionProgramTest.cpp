@@ -191,13 +191,13 @@ TEST_F(Collection, KilledAfterACaptureTheRestartFindsIt)
 {
     StartFirst();
     HandOver(m_folder + "/a.png");
-    EXPECT_TRUE(WaitForTexts({L"a"}, 10000)) << "the collection file follows the change";
+    EXPECT_TRUE(WaitForTexts({L"a"}, kStateWaitMs)) << "the collection file follows the change";
     kill(m_first->Pid(), SIGKILL);
     m_first->Wait();
 
     StartFirst();
     HandOver(m_folder + "/b.png");
-    ASSERT_TRUE(WaitForTexts({L"a", L"b"}, 10000));
+    ASSERT_TRUE(WaitForTexts({L"a", L"b"}, kStateWaitMs));
     Quit();
     const std::vector<std::string> pictures{"sourceimage_001.png", "sourceimage_002.png"};
     for (const std::string& name : pictures)

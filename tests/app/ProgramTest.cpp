@@ -4,6 +4,7 @@
 // instances of one test never meet another test's.
 #include "TestPaths.h"
 #include "tests/app/ProgramFixture.h"
+#include "tests/support/ProcessEnded.h"
 
 using namespace snaptest::program;
 
@@ -234,9 +235,8 @@ TEST_F(Program, OptionsDialogAskingForARestartStartsANewProcess)
 
         // The new instance has the collection and ends on WM_QUIT like the first.
         ASSERT_TRUE(PostMessageW(window, WM_QUIT, 0, 0));
-        for (int i = 0; i < 200 && kill(restarted, 0) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_NE(kill(restarted, 0), 0) << "the restarted instance did not end";
+        EXPECT_TRUE(snaptest::WaitFor([&] { return snaptest::ProcessEnded(restarted); }, kStateWaitMs))
+            << "the restarted instance did not end";
         CImageCache after;
         after.Load();
         EXPECT_EQ(after.GetItems().size(), 2u);

@@ -21,6 +21,7 @@
 #include "platform/win32/detail/Autostart.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProcessEnded.h"
 #include "tests/support/ProgramWindows.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ protected:
                 child->Wait();
             }
         for (const pid_t other : m_others)
-            if (!Ended(other))
+            if (!snaptest::ProcessEnded(other))
                 kill(other, SIGKILL);
         unsetenv("SNAPCREST_PROGRAM_DIR");
         unsetenv("LOCPATH");
@@ -90,7 +91,7 @@ protected:
         m_trayLog = m_root + "/tray" + std::to_string(++m_trays) + ".log";
         m_tray =
             std::make_unique<snaptest::ChildProcess>(std::vector<std::string>{SNAP_TRAY_HOST, m_trayLog});
-        ASSERT_TRUE(WaitForLine(m_trayLog, "ready", 10000));
+        ASSERT_TRUE(WaitForLine(m_trayLog, "ready", kStateWaitMs));
     }
 
     void StartProgram()
@@ -340,17 +341,6 @@ protected:
         return snap::NativePath(GetCollectionFolder().str()) + "ImageCache.bin";
     }
 
-    // Whether the process has ended: gone, or a zombie that no parent of this test waits for
-    // (a restarted program, the child of an instance that has ended).
-    static bool Ended(pid_t pid)
-    {
-        if (kill(pid, 0) != 0)
-            return true;
-        const std::string stat = snap::test::ReadFile("/proc/" + std::to_string(pid) + "/stat");
-        const size_t close = stat.rfind(')');
-        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
-    }
-
     // The process of the program instance whose hidden window is there, other than the one
     // given; 0 when there is none.
     static pid_t OtherInstance(pid_t than)
@@ -414,7 +404,7 @@ TEST_F(Tray, TheIconDocksAClickShowsTheToolbarAndExitFromTheMenuSavesTheCollecti
 {
     StartTray();
     StartProgram();
-    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000)) << "the icon did not dock";
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", kStateWaitMs)) << "the icon did not dock";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Screenshot("tray-icon-docked", "96x24+0+0");
     // The product's icon, not the tray's grey, in the middle of the first place.
@@ -423,20 +413,22 @@ TEST_F(Tray, TheIconDocksAClickShowsTheToolbarAndExitFromTheMenuSavesTheCollecti
     EXPECT_FALSE(ToolbarVisible(m_program->Pid()));
 
     Succeeds("xdotool mousemove 12 12 click 1 sleep 0.1 click 1");
-    EXPECT_TRUE(WaitForToolbar(m_program->Pid(), 5000)) << "a click on the icon shows the toolbar";
+    EXPECT_TRUE(WaitForToolbar(m_program->Pid(), kStateWaitMs)) << "a click on the icon shows the toolbar";
     // The window is mapped before its first paint: the picture waits for the paint.
-    EXPECT_TRUE(WaitForToolbarPaint(m_program->Pid(), 3000)) << "the toolbar paints itself";
+    EXPECT_TRUE(WaitForToolbarPaint(m_program->Pid(), kStateWaitMs)) << "the toolbar paints itself";
     Screenshot("tray-click-toolbar");
     EXPECT_TRUE(
         Succeeds("for w in $(xdotool search --onlyvisible --pid " + std::to_string(m_program->Pid()) +
                  " --name '^Snapcrest$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = || continue; "
                  "xprop -id $w _NET_WM_ICON | grep -q 'Icon (16 x 16)' && exit 0; done; exit 1"))
         << "the toolbar window carries the program's icon";
-    EXPECT_TRUE(WaitForLine(m_trayLog, "gone", 5000)) << "the icon leaves the tray while the toolbar shows";
+    EXPECT_TRUE(WaitForLine(m_trayLog, "gone", kStateWaitMs))
+        << "the icon leaves the tray while the toolbar shows";
 
     // Esc closes the toolbar, and the icon comes back for its menu.
     Succeeds("xdotool key Escape");
-    EXPECT_TRUE(WaitForLineCount(m_trayLog, "docked", 2, 5000)) << "the icon is back once the toolbar hides";
+    EXPECT_TRUE(WaitForLineCount(m_trayLog, "docked", 2, kStateWaitMs))
+        << "the icon is back once the toolbar hides";
     Succeeds("xdotool mousemove 12 12 click 3 sleep 1");
     Screenshot("tray-menu", "320x160+0+0");
     // The menu opens at the pointer, also after the toolbar was shown and hidden: its window
@@ -452,7 +444,7 @@ TEST_F(Tray, TheIconDocksAClickShowsTheToolbarAndExitFromTheMenuSavesTheCollecti
     // The last item of the menu is Exit.
     Succeeds("xdotool key Up sleep 0.3 key Return");
     EXPECT_EQ(m_program->WaitFor(20000), 0) << "Exit ends the program";
-    EXPECT_TRUE(WaitForLineCount(m_trayLog, "gone", 2, 5000)) << "the icon leaves the tray";
+    EXPECT_TRUE(WaitForLineCount(m_trayLog, "gone", 2, kStateWaitMs)) << "the icon leaves the tray";
     std::ifstream collection(CollectionFile(), std::ios::binary);
     EXPECT_TRUE(collection.good()) << "ImageCache.bin saved at exit";
 }
@@ -467,7 +459,7 @@ TEST_F(Tray, TheIconDocksVisiblyInTrayerAndAClickReachesTheProgram)
     m_tray = std::make_unique<snaptest::ChildProcess>(std::vector<std::string>{
         trayer, "--edge", "top", "--align", "left", "--widthtype", "request", "--height", "24"});
     ASSERT_TRUE(WaitForState([] { return Succeeds("xwininfo -root -children | grep -q '\"trayer\"'"); }, true,
-                             10000));
+                             kStateWaitMs));
     StartProgram();
     // The icon window: the program's, inside trayer's panel.
     const std::string icon =
@@ -476,7 +468,7 @@ TEST_F(Tray, TheIconDocksVisiblyInTrayerAndAClickReachesTheProgram)
         "head -n1); [ -n \"$panel\" ] && xwininfo -tree -id $panel | "
         "sed -n 's/^ *\\(0x[0-9a-f]*\\) .*(\"snapcrest\" \"Snapcrest\").*/\\1/p' | head -n1";
     std::string window;
-    for (int waited = 0; waited <= 10000 && window.empty(); waited += 100)
+    for (int waited = 0; waited <= kStateWaitMs && window.empty(); waited += 100)
     {
         window = FirstLineOf(icon);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -508,7 +500,8 @@ TEST_F(Tray, TheIconDocksVisiblyInTrayerAndAClickReachesTheProgram)
 
     Succeeds("xdotool mousemove " + std::to_string(left + side / 2) + " " + std::to_string(top + side / 2) +
              " click 1 sleep 0.1 click 1");
-    EXPECT_TRUE(WaitForToolbar(m_program->Pid(), 5000)) << "a click on the icon in trayer shows the toolbar";
+    EXPECT_TRUE(WaitForToolbar(m_program->Pid(), kStateWaitMs))
+        << "a click on the icon in trayer shows the toolbar";
     kill(m_program->Pid(), SIGTERM);
     EXPECT_EQ(m_program->WaitFor(20000), 0);
 }
@@ -536,11 +529,11 @@ TEST_F(Tray, ANewTrayGetsTheIconAgain)
 {
     StartTray();
     StartProgram();
-    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000));
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", kStateWaitMs));
     kill(m_tray->Pid(), SIGTERM);
     m_tray->Wait();
     StartTray();
-    EXPECT_TRUE(WaitForLine(m_trayLog, "docked", 10000)) << "TaskbarCreated adds the icon again";
+    EXPECT_TRUE(WaitForLine(m_trayLog, "docked", kStateWaitMs)) << "TaskbarCreated adds the icon again";
     kill(m_program->Pid(), SIGTERM);
     EXPECT_EQ(m_program->WaitFor(20000), 0);
 }
@@ -567,7 +560,7 @@ TEST_F(Tray, SigtermWhileTheOptionsDialogRunsEndsTheProgram)
 {
     StartTray();
     StartProgram();
-    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000));
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", kStateWaitMs));
     ASSERT_TRUE(PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_COMMAND, 139, 0));
     ASSERT_TRUE(WaitForOptionsDialog(OptionsDialogQuery(std::to_string(m_program->Pid()))));
     kill(m_program->Pid(), SIGTERM);
@@ -583,20 +576,22 @@ TEST_F(Tray, EachHotKeyReachesItsCommand)
     EXPECT_TRUE(ReadLines(m_boxes).empty()) << "every key registered";
 
     Succeeds("xdotool key ctrl+shift+t");
-    EXPECT_TRUE(WaitForToolbar(m_program->Pid(), 5000)) << "CaptureKey shows the toolbar";
+    EXPECT_TRUE(WaitForToolbar(m_program->Pid(), kStateWaitMs)) << "CaptureKey shows the toolbar";
     Screenshot("hotkey-toolbar");
 
     // The window key opens the window picker over the screen; Esc cancels it, adding nothing.
     Succeeds("xdotool key alt+Print");
-    EXPECT_TRUE(WaitForState(ScreenSelectionShown, true, 5000)) << "alt+Print shows the window picker";
+    EXPECT_TRUE(WaitForState(ScreenSelectionShown, true, kStateWaitMs))
+        << "alt+Print shows the window picker";
     Screenshot("hotkey-window-picker");
     Succeeds("xdotool key Escape");
-    EXPECT_TRUE(WaitForState(ScreenSelectionShown, false, 5000)) << "Esc ends the window picker";
+    EXPECT_TRUE(WaitForState(ScreenSelectionShown, false, kStateWaitMs)) << "Esc ends the window picker";
     // The resize key opens the resize picker, over the screen as well.
     Succeeds("xdotool key ctrl+shift+r");
-    EXPECT_TRUE(WaitForState(ScreenSelectionShown, true, 5000)) << "ctrl+shift+r shows the resize picker";
+    EXPECT_TRUE(WaitForState(ScreenSelectionShown, true, kStateWaitMs))
+        << "ctrl+shift+r shows the resize picker";
     Succeeds("xdotool key Escape");
-    EXPECT_TRUE(WaitForState(ScreenSelectionShown, false, 5000)) << "Esc ends the resize picker";
+    EXPECT_TRUE(WaitForState(ScreenSelectionShown, false, kStateWaitMs)) << "Esc ends the resize picker";
 
     const bool ocr = IsModiInstalled() != FALSE;
     struct Key
@@ -623,7 +618,7 @@ TEST_F(Tray, EachHotKeyReachesItsCommand)
             continue;
         }
         expected.push_back(key.box);
-        ASSERT_TRUE(WaitForBoxCount(expected.size(), 5000)) << key.keys;
+        ASSERT_TRUE(WaitForBoxCount(expected.size(), kStateWaitMs)) << key.keys;
     }
     const std::vector<std::string> boxes = ReadLines(m_boxes);
     ASSERT_EQ(boxes.size(), expected.size());
@@ -635,14 +630,14 @@ TEST_F(Tray, EachHotKeyReachesItsCommand)
     // none opens it again afterwards.
     Succeeds("xdotool mousemove 640 512");
     Succeeds("xdotool key ctrl+shift+c");
-    ASSERT_TRUE(WaitForState(LensShown, true, 5000)) << "ctrl+shift+c";
+    ASSERT_TRUE(WaitForState(LensShown, true, kStateWaitMs)) << "ctrl+shift+c";
     Screenshot("hotkey-colour-picker", "240x240+520+392");
     Succeeds("xdotool key Escape");
-    ASSERT_TRUE(WaitForState(LensShown, false, 5000)) << "Esc";
+    ASSERT_TRUE(WaitForState(LensShown, false, kStateWaitMs)) << "Esc";
     Succeeds("xdotool keydown ctrl+shift+c sleep 1.5 keyup ctrl+shift+c");
-    ASSERT_TRUE(WaitForState(LensShown, true, 5000));
+    ASSERT_TRUE(WaitForState(LensShown, true, kStateWaitMs));
     Succeeds("xdotool key Escape");
-    ASSERT_TRUE(WaitForState(LensShown, false, 5000)) << "Esc after the held key";
+    ASSERT_TRUE(WaitForState(LensShown, false, kStateWaitMs)) << "Esc after the held key";
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_FALSE(LensShown()) << "a held key opened the picker again";
     EXPECT_EQ(ReadLines(m_boxes).size(), expected.size());
@@ -654,14 +649,14 @@ TEST_F(Tray, AKeyHeldByAnotherClientIsNamedAtStartAndTheOthersStillWork)
     snaptest::ChildProcess holder({SNAP_KEY_HOLDER, "c", "5"});
     ASSERT_EQ(holder.ReadLine(), "held");
     StartProgram();
-    ASSERT_TRUE(WaitForBoxCount(1, 10000));
+    ASSERT_TRUE(WaitForBoxCount(1, kStateWaitMs));
     EXPECT_EQ(ReadLines(m_boxes)[0],
               "The hot key for colour capture is used by another program. Choose another one "
               "in the options.");
     Succeeds("xdotool key ctrl+shift+r");
-    EXPECT_TRUE(WaitForState(ScreenSelectionShown, true, 5000)) << "another key still works";
+    EXPECT_TRUE(WaitForState(ScreenSelectionShown, true, kStateWaitMs)) << "another key still works";
     Succeeds("xdotool key Escape");
-    EXPECT_TRUE(WaitForState(ScreenSelectionShown, false, 5000));
+    EXPECT_TRUE(WaitForState(ScreenSelectionShown, false, kStateWaitMs));
     kill(holder.Pid(), SIGTERM);
 }
 
@@ -672,7 +667,7 @@ TEST_F(Tray, AKeyHeldByAnotherClientIsNamedAtStartAndTheOthersStillWork)
 TEST_F(Tray, TheOptionsDialogRunsWithoutIconAndGivesKeysAndIconBack)
 {
     const std::string opened = StartWithStandInOpener();
-    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000));
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", kStateWaitMs));
     const std::string holdR = std::string(SNAP_KEY_HOLDER) + " r 5 1 >/dev/null";
     EXPECT_FALSE(Succeeds(holdR)) << "the program holds Ctrl+Shift+R";
 
@@ -683,7 +678,7 @@ TEST_F(Tray, TheOptionsDialogRunsWithoutIconAndGivesKeysAndIconBack)
     ASSERT_TRUE(shown) << "the options command shows no dialog";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Screenshot("tray-options-dialog");
-    EXPECT_TRUE(WaitForLine(m_trayLog, "gone", 5000)) << "the icon goes while the dialog runs";
+    EXPECT_TRUE(WaitForLine(m_trayLog, "gone", kStateWaitMs)) << "the icon goes while the dialog runs";
     // Its owner, the toolbar, is hidden: in the middle of the work area.
     const auto placed = CentreAndSize(find);
     const auto middle = WorkAreaCentre();
@@ -711,7 +706,8 @@ TEST_F(Tray, TheOptionsDialogRunsWithoutIconAndGivesKeysAndIconBack)
     ASSERT_TRUE(PressIn(dialog, "Escape"));
     EXPECT_TRUE(snaptest::WaitFor([&] { return !Succeeds("test -n \"$(" + find + ")\""); }, kStateWaitMs))
         << "Esc does not end the dialog";
-    EXPECT_TRUE(WaitForLineCount(m_trayLog, "docked", 2, 5000)) << "the icon is back after the dialog";
+    EXPECT_TRUE(WaitForLineCount(m_trayLog, "docked", 2, kStateWaitMs))
+        << "the icon is back after the dialog";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(Succeeds(holdR)) << "registered again afterwards";
 }
@@ -733,10 +729,10 @@ TEST_F(Tray, ALanguageWithItsLocaleRestartsTheProgramInIt)
     StartTray();
     StartProgram();
     unsetenv("SNAPCREST_PROGRAM_DIR");
-    ASSERT_TRUE(WaitForBoxCount(1, 10000));
+    ASSERT_TRUE(WaitForBoxCount(1, kStateWaitMs));
     EXPECT_EQ(ReadLines(m_boxes)[0], "The hot key for colour capture is used by another program. Choose "
                                      "another one in the options.");
-    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000));
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", kStateWaitMs));
 
     const pid_t first = m_program->Pid();
     ASSERT_FALSE(ChooseTheLanguageAfterEnglish().empty()) << "the options dialog did not show";
@@ -778,7 +774,7 @@ TEST_F(Tray, ALanguageWithItsLocaleRestartsTheProgramInIt)
     Screenshot("language-restarted-tray-menu", "320x160+0+0");
     Succeeds("xdotool key Escape");
     kill(restarted, SIGTERM);
-    EXPECT_TRUE(snaptest::WaitFor([&] { return Ended(restarted); }, kStateWaitMs));
+    EXPECT_TRUE(snaptest::WaitFor([&] { return snaptest::ProcessEnded(restarted); }, kStateWaitMs));
 }
 
 // The same language where its locale is not installed (the program's locales are only those
@@ -794,7 +790,7 @@ TEST_F(Tray, ALanguageWithoutItsLocaleGoesBackSilently)
     StartProgram();
     unsetenv("LOCPATH");
     unsetenv("SNAPCREST_PROGRAM_DIR");
-    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000));
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", kStateWaitMs));
 
     const std::string dialog = ChooseTheLanguageAfterEnglish();
     ASSERT_FALSE(dialog.empty()) << "the options dialog did not show";
@@ -817,10 +813,10 @@ TEST_F(Tray, TheToolbarsOptionsButtonRunsTheDialogAndAppliesTheButtonSize)
 {
     StartTray();
     StartProgram();
-    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000));
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", kStateWaitMs));
     Succeeds("xdotool mousemove 12 12 click 1 sleep 0.1 click 1");
-    ASSERT_TRUE(WaitForToolbar(m_program->Pid(), 5000));
-    ASSERT_TRUE(WaitForToolbarPaint(m_program->Pid(), 3000));
+    ASSERT_TRUE(WaitForToolbar(m_program->Pid(), kStateWaitMs));
+    ASSERT_TRUE(WaitForToolbarPaint(m_program->Pid(), kStateWaitMs));
     const std::string pid = std::to_string(m_program->Pid());
     const std::string toolbar = "for w in $(xdotool search --onlyvisible --pid " + pid +
                                 " --name '^Snapcrest$'); do xprop -id $w _NET_WM_WINDOW_TYPE | grep -q = || "
@@ -888,10 +884,10 @@ TEST_F(Tray, AnOptionsLayoutThatCannotBeReadIsNamed)
 TEST_F(Tray, TheToolbarsAboutButtonShowsTheAboutBoxWhoseHelpOpensThePage)
 {
     const std::string opened = StartWithStandInOpener();
-    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000));
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", kStateWaitMs));
     Succeeds("xdotool mousemove 12 12 click 1 sleep 0.1 click 1");
-    ASSERT_TRUE(WaitForToolbar(m_program->Pid(), 5000));
-    ASSERT_TRUE(WaitForToolbarPaint(m_program->Pid(), 3000));
+    ASSERT_TRUE(WaitForToolbar(m_program->Pid(), kStateWaitMs));
+    ASSERT_TRUE(WaitForToolbarPaint(m_program->Pid(), kStateWaitMs));
     // About is the last button of the capture bar, at its right end.
     const std::string pid = std::to_string(m_program->Pid());
     Succeeds("for w in $(xdotool search --onlyvisible --pid " + pid +
@@ -936,10 +932,10 @@ TEST_F(Tray, TheToolbarsAboutButtonShowsTheAboutBoxWhoseHelpOpensThePage)
 TEST_F(Tray, F1InTheToolbarOpensItsHelpTopic)
 {
     const std::string opened = StartWithStandInOpener();
-    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 10000));
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", kStateWaitMs));
     Succeeds("xdotool mousemove 12 12 click 1 sleep 0.1 click 1");
-    ASSERT_TRUE(WaitForToolbar(m_program->Pid(), 5000));
-    ASSERT_TRUE(WaitForToolbarPaint(m_program->Pid(), 3000));
+    ASSERT_TRUE(WaitForToolbar(m_program->Pid(), kStateWaitMs));
+    ASSERT_TRUE(WaitForToolbarPaint(m_program->Pid(), kStateWaitMs));
     Screenshot("toolbar-before-f1");
     ASSERT_TRUE(PressIn(ToolbarWindow(m_program->Pid()), "F1"));
     EXPECT_TRUE(WaitForLine(opened, std::string(SNAP_RESOURCE_DIR) + "/docs/en/topic380.htm", 15000));

@@ -14,6 +14,7 @@
 
 #include "tests/framework/OptionsFolders.h"
 #include "tests/framework/TestApp.h"
+#include "tests/support/ProgramWindows.h"
 #include "tests/support/RectPrint.h"
 #include "tests/support/ToolBarStub.h"
 #include "tests/support/WxTestSuite.h"
@@ -208,7 +209,7 @@ protected:
                            window.GetFrame()->EndModalLoop(99);
                        window.EndModalLoop(99);
                    });
-        guard.StartOnce(60000);
+        guard.StartOnce(snaptest::kStateWaitMs);
         window.RunModalLoop();
         const int result = window.GetResult();
         window.DestroyWindow();
@@ -490,7 +491,7 @@ TEST_F(CaptureFrameGui, OkCapturesTheInnerRectangleIntoTheCollection)
                    ADD_FAILURE() << "the frame did not end";
                    Click(5, 1015);
                });
-    guard.StartOnce(60000);
+    guard.StartOnce(snaptest::kStateWaitMs);
     EXPECT_EQ(engine.CaptureWithFrame(), 1);
     ASSERT_EQ(collection.GetItems().size(), 1u);
     CImageItem* item = collection.GetItems()[0];
