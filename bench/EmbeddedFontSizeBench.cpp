@@ -15,7 +15,6 @@
 #include "tests/support/LinkingFonts.h"
 
 #include <cstdio>
-#include <cwchar>
 #include <fstream>
 #include <set>
 #include <string>
@@ -32,12 +31,8 @@ int main(int argc, char** argv)
     const std::string folder = argv[1];
     CPdfExport doc;
     CPdfDocPageExp* page = doc.AddPage();
-    LOGFONTW request{};
-    request.lfHeight = 12;
-    request.lfWeight = FW_NORMAL;
-    std::wcsncpy(request.lfFaceName, L"Arial", LF_FACESIZE - 1);
     SnapTestFonts::EmbeddingFontCreator creator(doc);
-    const std::string name = creator.GetFontInfo(request, 1).name;
+    const std::string name = SnapTestFonts::EmbedArial(creator);
     auto* font = dynamic_cast<CPdfType0Font*>(doc.FindFont(name.c_str()));
     if (!font || !page || !page->SetFont(name.c_str()))
     {

@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <cwchar>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -46,12 +45,8 @@ double WriteDocument(const std::wstring& path, const char16_t* text, double& cpu
     {
         CPdfExport doc;
         CPdfDocPageExp* page = doc.AddPage();
-        LOGFONTW request{};
-        request.lfHeight = 12;
-        request.lfWeight = FW_NORMAL;
-        std::wcsncpy(request.lfFaceName, L"Arial", LF_FACESIZE - 1);
         SnapTestFonts::EmbeddingFontCreator creator(doc);
-        const std::string name = creator.GetFontInfo(request, 1).name;
+        const std::string name = SnapTestFonts::EmbedArial(creator);
         double x = 72, y = 760;
         if (!page || name.empty() || !page->SetFont(name.c_str()) ||
             page->ShowText(&x, &y, text, 0, 100, 0, 0, 0, 0, 0) != 1 || doc.Save(path.c_str(), nullptr) != 0)

@@ -4,6 +4,9 @@
 
 #include "pdf/fonts/PdfFontCreator.h"
 
+#include <cwchar>
+#include <string>
+
 namespace SnapTestFonts
 {
 class EmbeddingFontCreator : public PDFExport::CPdfFontCreator
@@ -17,4 +20,15 @@ public:
 private:
     PDFExport::IPdfFontExport& m_fonts;
 };
+
+// "Arial" at 12 units, normal weight, embedded by creator: the font's name in the document,
+// or empty when it could not be made.
+inline std::string EmbedArial(EmbeddingFontCreator& creator)
+{
+    LOGFONTW request{};
+    request.lfHeight = 12;
+    request.lfWeight = FW_NORMAL;
+    std::wcsncpy(request.lfFaceName, L"Arial", LF_FACESIZE - 1);
+    return creator.GetFontInfo(request, 1).name;
+}
 } // namespace SnapTestFonts
