@@ -40,6 +40,10 @@ std::string Encode(const char* filter, std::string_view input, const CPdfItem* p
     std::string output;
     CPdfEncoder* encoder = GetEncoderByName(filter);
     EXPECT_NE(encoder, nullptr);
+    // The encoders are the process's own: a document made before may have left its quality
+    // on them. These cases are of full quality.
+    if (auto* jpeg = dynamic_cast<CJpegEncode*>(encoder))
+        jpeg->SetQuality(100);
     EXPECT_TRUE(CPdfCompressor::Compress(*encoder, input, output, parameters)) << filter;
     return output;
 }
