@@ -112,9 +112,6 @@ public:
     // The warning of a scrolling capture whose window did not scroll.
     static constexpr const wchar_t* kDidNotScrollText =
         L"The window did not scroll: only the part it shows was captured.";
-    // The warning of a scrolling capture that stopped before the end of the window's content.
-    static constexpr const wchar_t* kEndedShortText =
-        L"The scrolling capture stopped before the end of the window's content: the rest was not captured.";
 
     // The capture routines: 1 when the user accepted a selection (out holds it), else 0.
     // "//ToolOptions/HidedSection/MultipleMonitorCapture": 0 a chosen monitor, 1 the whole
@@ -128,7 +125,7 @@ public:
     // mode the text goes to the clipboard and out stays empty; in scrolling mode the stitched
     // content of the scrolled window (CCaptureWindow::CaptureScrolling), and where the window
     // did not scroll, its visible part, which the window command adds with a warning that
-    // says so; a capture that stopped before the content's end is added with a warning too.
+    // says so.
     int CaptureWindow(CxImage& out);
     // The rubber band; an empty rectangle is no selection.
     int CaptureRegion(CxImage& out);
@@ -220,9 +217,8 @@ private:
     const CxImage* m_storedPicture = nullptr;
     CImageItem* m_storedItem = nullptr;
     LONG m_activeCommand = 0;
-    // Set by CaptureWindow when the window to scroll did not scroll, or stopped short.
+    // Set by CaptureWindow when the window to scroll did not scroll.
     bool m_didNotScroll = false;
-    bool m_scrollEndedShort = false;
     CCaptureToolOptions* m_options;
     CImageCache* m_collection;
     IToolBarWindow* m_toolbar;

@@ -352,7 +352,6 @@ int ScrollCapture::Run(CxImage& out)
 
 int ScrollCapture::CaptureByStepDetection(CxImage& out)
 {
-    m_endedShort = false;
     if (!m_chosen)
         return 0;
     EscapeWatcher watcher;
@@ -372,12 +371,7 @@ int ScrollCapture::CaptureByStepDetection(CxImage& out)
                 break;
             m_chosen->ScrollDown();
             if (!detector.Step())
-            {
-                m_endedShort = detector.EndedShort();
                 break;
-            }
-            // The last step allowed, and the content may go on.
-            m_endedShort = step + 1 == kMaxDetectionSteps;
         }
         detector.Finish();
         detector.ComposeImage(out);

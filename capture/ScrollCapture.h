@@ -59,9 +59,6 @@ public:
     int Run(CxImage& out);
     // The settle delay after a scroll.
     void WaitAfterScroll();
-    // Whether the last capture by step detection stopped while the content was still moving
-    // (a step that could not be told, or the most steps taken), not at its end or by Esc.
-    bool EndedShort() const { return m_endedShort; }
 
     // The steps of Run, for tests.
     IWindowWithScrollBarWrapper* GetChosenWrapper() const { return m_chosen; }
@@ -86,7 +83,6 @@ private:
     std::vector<std::unique_ptr<IWindowWithScrollBarWrapper>> m_wrappers;
     IWindowWithScrollBarWrapper* m_chosen = nullptr;
     std::vector<CxImage> m_frames;
-    bool m_endedShort = false;
 };
 
 // Watches the Esc key on a thread of its own (GetAsyncKeyState every 100 ms, which also sees a
