@@ -232,7 +232,8 @@ protected:
         const fs::path file = Capture(window, shot);
         ASSERT_FALSE(file.empty());
         std::cout << title << ": " << count << " lines\n";
-        EXPECT_TRUE(Boxes().empty());
+        const std::vector<std::string> boxes = Boxes();
+        EXPECT_TRUE(boxes.empty()) << "a box said: " << (boxes.empty() ? "" : boxes[0]);
         EXPECT_EQ(Read(m_root / "debug.log").find("did not scroll"), std::string::npos)
             << "the window scrolled";
         const std::vector<fs::path> files{file};
