@@ -168,7 +168,8 @@ protected:
                 return WindowOf(pid, "Please wait").empty() && WindowOf(pid, "Print").empty() &&
                        PrintDialog().empty();
             },
-            60000));
+            kStateWaitMs))
+            << "the print command's dialogs closed";
         EXPECT_TRUE(WaitFor([] { return !ResizeKeyFree(); }, kStateWaitMs)) << "the hot keys came back";
     }
 
