@@ -51,9 +51,6 @@ public:
     // from this scroll's picture, where the window has had a step's time to finish drawing
     // them (a loaded machine lets a window pause in the middle of a line).
     bool Step();
-    // Whether the last Step added nothing although the content moved: the capture would end
-    // before the content's end.
-    bool EndedShort() const { return m_endedShort; }
     bool Finish();
     int ComposeImage(CxImage& out);
 
@@ -99,7 +96,6 @@ private:
     // first row in the picture.
     RECT m_lastStrip{};
     int m_lastStripRow = 0;
-    bool m_endedShort = false;
     std::vector<bool> m_offContent; // columns that do not move with the content
     // Of those, the ones of a scroll bar drawn inside the view (a narrow run along its left or
     // right edge, xterm's), and what each shows most along the band: the bar's trough, which
