@@ -1,7 +1,7 @@
 #include "ui/window/DrawLayoutPages.h"
 
+#include "tests/support/CaptionsInCells.h"
 #include "tests/support/FixtureFonts.h"
-#include "tests/support/PdfWords.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/ui/window/LayoutItems.h"
 
@@ -261,7 +261,7 @@ TEST(DrawLayoutPagesPrinted, CaptionsWiderThanTheirCellsEndInDotsInsideThem)
     const int width = GetDeviceCaps(dc, PHYSICALWIDTH), height = GetDeviceCaps(dc, PHYSICALHEIGHT);
     ASSERT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 600);
 
-    const std::string captions[] = {
+    const std::vector<std::string> captions = {
         "The quick brown fox jumps over the lazy dog beside the river bank",
         "Donaudampfschifffahrtsgesellschaftskapit\u00e4n \u00fcber Stra\u00dfenbahnhaltestelle",
         "\u039e\u03b5\u03c3\u03ba\u03b5\u03c0\u03ac\u03b6\u03c9 \u03c4\u03b7\u03bd "
@@ -289,29 +289,9 @@ TEST(DrawLayoutPagesPrinted, CaptionsWiderThanTheirCellsEndInDotsInsideThem)
     DeleteDC(dc);
 
     const auto points = [](LONG pixels) { return pixels * 72.0 / 600; };
-    std::vector<std::string> read(cells.size());
-    const std::vector<snaptest::PdfWord> words = snaptest::PdfWordsOf(pdf);
-    ASSERT_FALSE(words.empty());
-    for (const snaptest::PdfWord& word : words)
-    {
-        const double x = (word.xMin + word.xMax) / 2, y = (word.yMin + word.yMax) / 2;
-        size_t in = cells.size();
-        for (size_t i = 0; i < cells.size(); ++i)
-            if (x >= points(cells[i].left) && x < points(cells[i].right) && y >= points(cells[i].top) &&
-                y < points(cells[i].bottom))
-                in = i;
-        ASSERT_LT(in, cells.size()) << word.text << " at " << word.xMin << "," << word.yMin;
-        EXPECT_GE(word.xMin, points(cells[in].left) - 0.5) << word.text;
-        EXPECT_LE(word.xMax, points(cells[in].right) + 0.5) << word.text;
-        read[in] += (read[in].empty() ? "" : " ") + word.text;
-    }
-    for (size_t i = 0; i < cells.size(); ++i)
-    {
-        const std::string& caption = captions[i % 3];
-        SCOPED_TRACE(caption);
-        EXPECT_EQ(read[i].substr(0, 6), caption.substr(0, 6)) << read[i];
-        ASSERT_GE(read[i].size(), 3u);
-        EXPECT_EQ(read[i].substr(read[i].size() - 3), "...") << read[i];
-    }
+    std::vector<snaptest::PointBox> boxes;
+    for (const RECT& cell : cells)
+        boxes.push_back({points(cell.left), points(cell.top), points(cell.right), points(cell.bottom)});
+    snaptest::ExpectCaptionsCutInTheirCells(snaptest::PdfWordsOf(pdf), boxes, captions);
     std::filesystem::remove(pdf);
 }

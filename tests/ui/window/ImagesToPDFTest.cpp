@@ -6,7 +6,7 @@
 #include "capture/ImageCache.h"
 #include "pdf/fonts/PdfFont.h"
 #include "tests/pdf/writer/ExportTestSupport.h"
-#include "tests/support/PdfWords.h"
+#include "tests/support/CaptionsInCells.h"
 #include "tests/support/ShellCommand.h"
 
 #include "platform/cximage/CxImage.h"
@@ -461,7 +461,7 @@ TEST_F(ImagesToPDF, AlignedLinesEndWhereTheirBoxSaysInEveryScript)
 TEST_F(ImagesToPDF, CaptionsWiderThanTheirCellsEndInDotsInsideThem)
 {
     m_pages.SetDisplayCaptions(true);
-    const std::string captions[] = {
+    const std::vector<std::string> captions = {
         "The quick brown fox jumps over the lazy dog beside the river bank",
         "Donaudampfschifffahrtsgesellschaftskapit\u00e4n \u00fcber Stra\u00dfenbahnhaltestelle",
         "\u039e\u03b5\u03c3\u03ba\u03b5\u03c0\u03ac\u03b6\u03c9 \u03c4\u03b7\u03bd "
@@ -478,30 +478,11 @@ TEST_F(ImagesToPDF, CaptionsWiderThanTheirCellsEndInDotsInsideThem)
     ASSERT_EQ(Convert(), 0);
     const auto points = [](LONG pixels)
     { return CImagesToPDF::PixelsToPoints(static_cast<int>(pixels), 96); };
-    std::vector<std::string> read(cells.size());
-    const std::vector<snaptest::PdfWord> words = snaptest::PdfWordsOf((m_root / "out.pdf").string());
-    ASSERT_FALSE(words.empty());
-    for (const snaptest::PdfWord& word : words)
-    {
-        const double x = (word.xMin + word.xMax) / 2, y = (word.yMin + word.yMax) / 2;
-        size_t in = cells.size();
-        for (size_t i = 0; i < cells.size(); ++i)
-            if (x >= points(cells[i].left) && x < points(cells[i].right) && y >= points(cells[i].top) &&
-                y < points(cells[i].bottom) + 12)
-                in = i;
-        ASSERT_LT(in, cells.size()) << word.text << " at " << word.xMin << "," << word.yMin;
-        EXPECT_GE(word.xMin, points(cells[in].left) - 0.5) << word.text;
-        EXPECT_LE(word.xMax, points(cells[in].right) + 0.5) << word.text;
-        read[in] += (read[in].empty() ? "" : " ") + word.text;
-    }
-    for (size_t i = 0; i < cells.size(); ++i)
-    {
-        const std::string& caption = captions[i % 3];
-        SCOPED_TRACE(caption);
-        EXPECT_EQ(read[i].substr(0, 6), caption.substr(0, 6)) << read[i];
-        ASSERT_GE(read[i].size(), 3u);
-        EXPECT_EQ(read[i].substr(read[i].size() - 3), "...") << read[i];
-    }
+    std::vector<snaptest::PointBox> boxes;
+    for (const RECT& cell : cells)
+        boxes.push_back({points(cell.left), points(cell.top), points(cell.right), points(cell.bottom)});
+    snaptest::ExpectCaptionsCutInTheirCells(snaptest::PdfWordsOf((m_root / "out.pdf").string()), boxes,
+                                            captions, 12);
 }
 
 TEST_F(ImagesToPDF, FitTextCountsWholeCharacters)
