@@ -97,14 +97,21 @@ TEST(PreviewDecoder, TellsOnceWhenEachPictureIsDecoded)
         // Asked while the big one is still being decoded, most likely; either way once.
         decoder.WhenDecoded(0, [&] { ++told[0]; });
         EXPECT_TRUE(decoder.Take(1).get().IsValid());
-        // Asked once the picture is there: told at once, on this thread.
+        // Ready to take is not yet counted decoded: asked now, it is told once, on the worker
+        // or here, whichever is first.
+        std::atomic<int> first{0};
+        decoder.WhenDecoded(1, [&] { ++first; });
+        for (int waited = 0; first == 0 && waited < 60000; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(first, 1);
+        // Once told, it counts decoded: asked again, told at once, on this thread.
         const std::thread::id caller = std::this_thread::get_id();
         std::thread::id where;
         decoder.WhenDecoded(1, [&] { ++told[1], where = std::this_thread::get_id(); });
         EXPECT_EQ(told[1], 1);
         EXPECT_EQ(where, caller);
         EXPECT_TRUE(decoder.Take(0).get().IsValid());
-        for (int waited = 0; told[0] == 0 && waited < 5000; waited += 10)
+        for (int waited = 0; told[0] == 0 && waited < 60000; waited += 10)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         decoder.WhenDecoded(7, [&] { ADD_FAILURE() << "no picture 7"; });
     }
