@@ -55,6 +55,8 @@ struct CImageItem::PendingStore
 {
     std::mutex mutex;
     std::condition_variable changed;
+    // The thumbnail comes first: it is what the film strip shows of a new capture.
+    bool thumbnailMade = false;
     bool copiesMade = false;
     bool encoded = false;
     bool finished = false;
@@ -67,6 +69,7 @@ struct CImageItem::PendingStore
     CxImage preview;
     std::shared_ptr<const std::vector<BYTE>> bytes;
     // Main thread only.
+    bool thumbnailTaken = false;
     bool copiesTaken = false;
 
     template <typename Done> void WaitFor(Done done)
@@ -110,15 +113,25 @@ void CImageItem::DecodeKeptCopy(CImageBlob& png, CxImage& copy)
     png.clear();
 }
 
+void CImageItem::TakePendingThumbnail()
+{
+    if (!m_pending || m_pending->thumbnailTaken)
+        return;
+    PendingStore& pending = *m_pending;
+    pending.WaitFor([&pending] { return pending.thumbnailMade; });
+    m_thumbnail.Transfer(pending.thumbnail);
+    m_thumbnailPng.clear();
+    pending.thumbnailTaken = true;
+}
+
 void CImageItem::TakePendingCopies()
 {
     if (!m_pending || m_pending->copiesTaken)
         return;
+    TakePendingThumbnail();
     PendingStore& pending = *m_pending;
     pending.WaitFor([&pending] { return pending.copiesMade; });
-    m_thumbnail.Transfer(pending.thumbnail);
     m_preview.Transfer(pending.preview);
-    m_thumbnailPng.clear();
     m_previewPng.clear();
     pending.copiesTaken = true;
 }
@@ -183,18 +196,23 @@ bool CImageItem::StoreCapture(std::shared_ptr<CxImage> image)
     }
     auto pending = std::make_shared<PendingStore>();
     m_pending = pending;
-    // The small copies first: they are what the film strip shows of a new capture.
+    // The small copies first, the thumbnail before the preview: the film strip shows it.
     m_owner->Worker().Post(
         [pending, image, file = path.str(), type, owner = m_owner]
         {
             CxImage thumbnail, preview;
             MakeScaledCopy(*image, thumbnail, kThumbnailWidth, kThumbnailHeight);
+            pending->Publish(
+                [&]
+                {
+                    pending->thumbnail.Transfer(thumbnail);
+                    pending->thumbnailMade = true;
+                });
             MakeScaledCopy(*image, preview, kPreviewWidth, kPreviewHeight);
             std::shared_future<std::shared_ptr<const std::vector<BYTE>>> offered;
             pending->Publish(
                 [&]
                 {
-                    pending->thumbnail.Transfer(thumbnail);
                     pending->preview.Transfer(preview);
                     pending->copiesMade = true;
                     offered = pending->offered;
@@ -437,7 +455,7 @@ CxImage* CImageItem::MakePreview(long width, long height)
 
 CxImage* CImageItem::MakeThumbnail(long width, long height)
 {
-    TakePendingCopies();
+    TakePendingThumbnail();
     m_thumbnailPng.clear();
     MakeScaledCopy(*LoadImage(), m_thumbnail, width, height);
     ReleaseImage();
@@ -457,7 +475,7 @@ CxImage* CImageItem::GetPreview(long width, long height)
 
 CxImage* CImageItem::GetThumbnail(long width, long height)
 {
-    TakePendingCopies();
+    TakePendingThumbnail();
     DecodeKeptCopy(m_thumbnailPng, m_thumbnail);
     if (!m_thumbnail.IsValid())
         return MakeThumbnail(width, height);

@@ -221,7 +221,9 @@ private:
     struct PendingStore;
     // StoreCapture's job while the item has not taken all of its results; main thread.
     std::shared_ptr<PendingStore> m_pending;
-    // The job's small copies into m_thumbnail and m_preview, once (waiting for them).
+    // The job's thumbnail into m_thumbnail, and both small copies into m_thumbnail and
+    // m_preview, once (waiting for them).
+    void TakePendingThumbnail();
     void TakePendingCopies();
     // Waits for the whole job and forgets it.
     void FinishPendingStore();
