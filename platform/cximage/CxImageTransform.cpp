@@ -130,16 +130,40 @@ bool CxImage::Resample(long newx, long newy, int mode, CxImage* iDst)
             for (long x = 0; x < newx; ++x, out += C)
             {
                 const Contribution& c = hx[size_t(x)];
+                const size_t n = c.weights.size();
                 float acc[4] = {0, 0, 0, 0};
-                for (size_t k = 0; k < c.weights.size(); ++k)
+                const auto add = [&](size_t k, float w)
                 {
                     const BYTE* p = &bgr[size_t(c.first + long(k)) * 3];
-                    float w = c.weights[k];
                     acc[0] += p[0] * w;
                     acc[1] += p[1] * w;
                     acc[2] += p[2] * w;
                     if (a)
                         acc[3] += a[c.first + long(k)] * w;
+                };
+                if (n < 3)
+                    for (size_t k = 0; k < n; ++k)
+                        add(k, c.weights[k]);
+                else
+                {
+                    // Shrinking: the samples between the two ends share one weight, so they
+                    // are added as whole numbers and weighted once (a chain of float sums
+                    // was most of a large picture's time).
+                    uint32_t inner[4] = {0, 0, 0, 0};
+                    const BYTE* p = &bgr[size_t(c.first + 1) * 3];
+                    for (size_t k = 1; k + 1 < n; ++k, p += 3)
+                    {
+                        inner[0] += p[0];
+                        inner[1] += p[1];
+                        inner[2] += p[2];
+                    }
+                    if (a)
+                        for (size_t k = 1; k + 1 < n; ++k)
+                            inner[3] += a[c.first + long(k)];
+                    for (int ch = 0; ch < 4; ++ch)
+                        acc[ch] = float(inner[ch]) * c.weights[1];
+                    add(0, c.weights[0]);
+                    add(n - 1, c.weights[n - 1]);
                 }
                 for (int ch = 0; ch < C; ++ch)
                     out[ch] = acc[ch];
