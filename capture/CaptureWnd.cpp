@@ -138,6 +138,14 @@ std::vector<MonitorRecord> Monitors()
     return monitors;
 }
 
+RECT UnionOfMonitors(const std::vector<MonitorRecord>& monitors)
+{
+    RECT all{};
+    for (const MonitorRecord& m : monitors)
+        UnionRect(&all, &all, &m.info.rcMonitor);
+    return all;
+}
+
 struct CollectContext
 {
     std::vector<WindowRecord>* list;
@@ -174,8 +182,9 @@ BOOL CollectVisibleWindows(HWND window, LPARAM data)
 
 BKImageCaptureWnd::BKImageCaptureWnd(CProgramOptions* options) : m_options(options)
 {
-    m_virtualScreen = GetVirtualScreenRect();
+    // One look at the monitors: each asks the X server several questions.
     m_monitors = Monitors();
+    m_virtualScreen = UnionOfMonitors(m_monitors);
 }
 
 BKImageCaptureWnd::~BKImageCaptureWnd()
@@ -187,10 +196,7 @@ BKImageCaptureWnd::~BKImageCaptureWnd()
 
 RECT BKImageCaptureWnd::GetVirtualScreenRect()
 {
-    RECT all{};
-    for (const MonitorRecord& m : Monitors())
-        UnionRect(&all, &all, &m.info.rcMonitor);
-    return all;
+    return UnionOfMonitors(Monitors());
 }
 
 CProgramOptions* BKImageCaptureWnd::Options() const
