@@ -1,10 +1,13 @@
 // Geometry and tone: resampling, cropping, turning, lighting, drawing into a pixel buffer.
 #include "platform/cximage/CxImage.h"
 #include "platform/cximage/detail/PixelRows.h"
+#include "platform/cximage/detail/RowDeflate.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 using cximage::ExpandRowToBgr;
@@ -116,15 +119,14 @@ bool CxImage::Resample(long newx, long newy, int mode, CxImage* iDst)
         const auto hx = MakeContributions(W, newx);
         const auto vy = MakeContributions(H, newy);
         const size_t across = size_t(newx) * C;
-        std::vector<BYTE> row(size_t(W) * 3);
-        // One source row resampled across into line.
-        const auto resampleRow = [&](long y, float* line)
+        // One source row resampled across into line (row: room for the row in 24 bits).
+        const auto resampleRow = [&](long y, float* line, BYTE* row)
         {
-            const BYTE* bgr = row.data();
+            const BYTE* bgr = row;
             if (m_bpp == 24)
                 bgr = GetBits(static_cast<DWORD>(y));
             else
-                ExpandRowToBgr(*this, static_cast<DWORD>(y), row.data());
+                ExpandRowToBgr(*this, static_cast<DWORD>(y), row);
             const BYTE* a = alpha ? &m_alpha[size_t(y) * W] : nullptr;
             float* out = line;
             for (long x = 0; x < newx; ++x, out += C)
@@ -169,8 +171,8 @@ bool CxImage::Resample(long newx, long newy, int mode, CxImage* iDst)
                     out[ch] = acc[ch];
             }
         };
-        std::vector<BYTE> outRow(size_t(newx) * 3);
-        const auto storeRow = [&](long y, const float* acc)
+        // A target row from its sums (outRow: room for the row in 24 bits).
+        const auto storeRow = [&](long y, const float* acc, BYTE* outRow)
         {
             for (long x = 0; x < newx; ++x)
             {
@@ -180,45 +182,75 @@ bool CxImage::Resample(long newx, long newy, int mode, CxImage* iDst)
                     tmp.m_alpha[size_t(y) * newx + x] = ToByte(acc[size_t(x) * C + 3]);
             }
             // Rows are stored bottom-up on both sides, so the axis maps row to row directly.
-            cximage::StoreBgrRow(tmp, static_cast<DWORD>(y), outRow.data());
+            cximage::StoreBgrRow(tmp, static_cast<DWORD>(y), outRow);
         };
         if (newy <= H)
         {
             // Shrinking: each source row is resampled once and added at once into the target
             // rows it falls in, which then hold their sums in the order of their weights (the
             // same sums as from a buffer of every resampled row, without that buffer). The
-            // rows' ranges only move down, so the rows finish in order.
-            std::vector<float> sums(size_t(newy) * across, 0.0f);
-            std::vector<float> line(across);
-            long open = 0;
-            for (long y = 0; y < H && open < newy; ++y)
+            // rows' ranges only move down, so the rows finish in order. Bands of target rows
+            // are independent (a source row on a band's edge is resampled in both): a large
+            // picture is shrunk on up to four processors at once. Each band takes a few
+            // milliseconds, so a busy machine loses nothing much by them.
+            const auto shrinkBand = [&](long first, long end)
             {
-                resampleRow(y, line.data());
-                for (long t = open; t < newy && vy[size_t(t)].first <= y; ++t)
+                std::vector<BYTE> row(size_t(W) * 3), outRow(size_t(newx) * 3);
+                std::vector<float> sums(size_t(end - first) * across, 0.0f);
+                std::vector<float> line(across);
+                long open = first;
+                for (long y = vy[size_t(first)].first; y < H && open < end; ++y)
                 {
-                    const Contribution& c = vy[size_t(t)];
-                    const size_t k = size_t(y - c.first);
-                    if (k >= c.weights.size())
-                        continue;
-                    const float w = c.weights[k];
-                    float* sum = &sums[size_t(t) * across];
-                    for (size_t i = 0; i < across; ++i)
-                        sum[i] += line[i] * w;
+                    resampleRow(y, line.data(), row.data());
+                    for (long t = open; t < end && vy[size_t(t)].first <= y; ++t)
+                    {
+                        const Contribution& c = vy[size_t(t)];
+                        const size_t k = size_t(y - c.first);
+                        if (k >= c.weights.size())
+                            continue;
+                        const float w = c.weights[k];
+                        float* sum = &sums[size_t(t - first) * across];
+                        for (size_t i = 0; i < across; ++i)
+                            sum[i] += line[i] * w;
+                    }
+                    while (open < end && vy[size_t(open)].first + long(vy[size_t(open)].weights.size()) <= y + 1)
+                    {
+                        storeRow(open, &sums[size_t(open - first) * across], outRow.data());
+                        ++open;
+                    }
                 }
-                while (open < newy && vy[size_t(open)].first + long(vy[size_t(open)].weights.size()) <= y + 1)
+                for (; open < end; ++open)
+                    storeRow(open, &sums[size_t(open - first) * across], outRow.data());
+            };
+            constexpr uint64_t kPixelsAlone = uint64_t(1) << 21;
+            const long bands = uint64_t(W) * uint64_t(H) < kPixelsAlone
+                                   ? 1
+                                   : std::min<long>({4, long(cximage::AllowedProcessors()), newy});
+            std::vector<std::thread> helpers;
+            long taken = newy;
+            try
+            {
+                for (long b = bands - 1; b > 0; --b)
                 {
-                    storeRow(open, &sums[size_t(open) * across]);
-                    ++open;
+                    const long first = newy * b / bands;
+                    helpers.emplace_back(shrinkBand, first, taken);
+                    taken = first;
                 }
             }
-            for (; open < newy; ++open)
-                storeRow(open, &sums[size_t(open) * across]);
+            catch (const std::system_error&)
+            {
+                // What no helper took is shrunk here.
+            }
+            shrinkBand(0, taken);
+            for (std::thread& helper : helpers)
+                helper.join();
         }
         else
         {
+            std::vector<BYTE> row(size_t(W) * 3), outRow(size_t(newx) * 3);
             std::vector<float> mid(static_cast<size_t>(uint64_t(H) * across));
             for (long y = 0; y < H; ++y)
-                resampleRow(y, &mid[size_t(y) * across]);
+                resampleRow(y, &mid[size_t(y) * across], row.data());
             std::vector<float> acc(across);
             for (long y = 0; y < newy; ++y)
             {
@@ -231,7 +263,7 @@ bool CxImage::Resample(long newx, long newy, int mode, CxImage* iDst)
                     for (size_t i = 0; i < acc.size(); ++i)
                         acc[i] += in[i] * w;
                 }
-                storeRow(y, acc.data());
+                storeRow(y, acc.data(), outRow.data());
             }
         }
     }

@@ -378,13 +378,17 @@ bool DeflateRowsAtOnce(size_t rows, size_t rowBytes, int level, const RowSource&
     }
 }
 
-unsigned IdleProcessors()
+unsigned AllowedProcessors()
 {
     cpu_set_t set;
     CPU_ZERO(&set);
-    int allowed = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
-    if (allowed <= 0)
-        allowed = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int allowed = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+    return allowed > 0 ? static_cast<unsigned>(allowed) : std::max(1u, std::thread::hardware_concurrency());
+}
+
+unsigned IdleProcessors()
+{
+    const int allowed = static_cast<int>(AllowedProcessors());
     double load = 0;
     const int busy = getloadavg(&load, 1) == 1 ? std::max(0, static_cast<int>(std::lround(load)) - 1) : 0;
     return static_cast<unsigned>(std::clamp(allowed - busy, 1, 8));

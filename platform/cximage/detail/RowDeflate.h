@@ -53,7 +53,9 @@ bool DeflateRows(size_t rows, size_t rowBytes, int level, int strategy, const Ro
 // in one call.
 bool DeflateRowsAtOnce(size_t rows, size_t rowBytes, int level, const RowSource& source,
                        const StreamSink& sink, std::string& error);
-// The processors this process may run on that the load average leaves idle (the caller's
-// own counted as idle): at least 1, at most 8.
+// The processors this process may run on, at least 1.
+unsigned AllowedProcessors();
+// Those of them that the load average leaves idle (the caller's own counted as idle): at
+// least 1, at most 8.
 unsigned IdleProcessors();
 } // namespace cximage

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 TEST(CxImageTransform, NearestResampleKeepsDepthAndPalette)
@@ -66,7 +67,9 @@ BYTE SampleAt(long x, long y, int channel)
 TEST(CxImageTransform, BilinearResampleGivesTheWeightedMeanAtAnyRatio)
 {
     // Ratios that do not divide, each axis shrunk, kept or enlarged, with and without alpha:
-    // every target sample is the weighted mean of its source samples.
+    // every target sample is the weighted mean of its source samples. The large pictures are
+    // shrunk in bands on several processors, and the rows along the bands' edges must come
+    // out as the rest.
     struct Case
     {
         long w, h, newW, newH;
@@ -76,6 +79,7 @@ TEST(CxImageTransform, BilinearResampleGivesTheWeightedMeanAtAnyRatio)
     const Case cases[] = {
         {37, 29, 10, 7, 24, false}, {37, 29, 10, 7, 32, false}, {23, 31, 9, 31, 24, true},
         {40, 13, 7, 1, 24, false},  {5, 40, 11, 6, 24, true},   {30, 4, 7, 9, 24, true},
+        {2048, 1030, 150, 84, 24, false}, {2100, 1000, 97, 61, 32, true},
     };
     for (const Case& c : cases)
     {
@@ -94,15 +98,32 @@ TEST(CxImageTransform, BilinearResampleGivesTheWeightedMeanAtAnyRatio)
         ASSERT_TRUE(img.Resample(c.newW, c.newH, CXIMAGE_RESAMPLE_BILINEAR, &out));
         ASSERT_EQ(out.GetWidth(), DWORD(c.newW));
         ASSERT_EQ(out.GetHeight(), DWORD(c.newH));
+        // Each target sample's weights, and the range of source samples they cover.
+        const auto axis = [](long src, long dst)
+        {
+            std::vector<std::pair<std::vector<double>, std::pair<long, long>>> all;
+            for (long i = 0; i < dst; ++i)
+            {
+                std::vector<double> w = AxisWeights(src, dst, i);
+                long first = 0, end = src;
+                while (first < end && w[size_t(first)] == 0)
+                    ++first;
+                while (end > first && w[size_t(end - 1)] == 0)
+                    --end;
+                all.push_back({std::move(w), {first, end}});
+            }
+            return all;
+        };
+        const auto across = axis(c.w, c.newW), down = axis(c.h, c.newH);
         for (long ty = 0; ty < c.newH; ++ty)
         {
-            const std::vector<double> wy = AxisWeights(c.h, c.newH, ty);
+            const auto& [wy, rows] = down[size_t(ty)];
             for (long tx = 0; tx < c.newW; ++tx)
             {
-                const std::vector<double> wx = AxisWeights(c.w, c.newW, tx);
+                const auto& [wx, columns] = across[size_t(tx)];
                 double mean[4] = {0, 0, 0, 0};
-                for (long y = 0; y < c.h; ++y)
-                    for (long x = 0; x < c.w; ++x)
+                for (long y = rows.first; y < rows.second; ++y)
+                    for (long x = columns.first; x < columns.second; ++x)
                         for (int ch = 0; ch < 4; ++ch)
                             mean[ch] += wy[size_t(y)] * wx[size_t(x)] * SampleAt(x, y, ch);
                 const RGBQUAD got = out.GetPixelColor(tx, ty);
