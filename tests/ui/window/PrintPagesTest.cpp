@@ -7,10 +7,14 @@
 
 #include "capture/ImageCache.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace
 {
@@ -45,6 +49,7 @@ public:
                 image.SetPixelColor(x, y, colour);
         return m_cache->AddImage(&image, L".png");
     }
+    size_t Count() const { return m_cache->GetItems().size(); }
 
 private:
     fs::path m_root;
@@ -139,6 +144,77 @@ TEST(PrintPages, FirstFailingStepEndsTheDocument)
         // Without the spooler's words, the system's for the last error, without its line end.
         EXPECT_EQ(reason, L"Access is denied.");
     }
+}
+
+// A printer that holds the print thread in StartDoc, before any page is drawn, until the test
+// lets it go.
+class HeldPrinter : public RecordingPrinter
+{
+public:
+    int StartDoc(const DOCINFOW* info) override
+    {
+        {
+            std::unique_lock hold(m_lock);
+            m_reached = true;
+            m_changed.notify_all();
+            m_changed.wait(hold, [this] { return m_released; });
+        }
+        return RecordingPrinter::StartDoc(info);
+    }
+    bool WaitUntilReached()
+    {
+        std::unique_lock hold(m_lock);
+        return m_changed.wait_for(hold, std::chrono::minutes(2), [this] { return m_reached; });
+    }
+    void Release()
+    {
+        std::lock_guard hold(m_lock);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_reached = false;
+    bool m_released = false;
+};
+
+TEST(PrintPages, CapturesPushedOutAtTheLimitWhileThePrintThreadRunsArePrintedAndTheirFilesGoAfterwards)
+{
+    LayoutItems items;
+    std::vector<fs::path> laidOut;
+    {
+        // The three oldest of a full collection, one a page; as many captures more (a hand-over
+        // at the limit) push them out while the thread is about to draw them.
+        const LayoutPages pages = Pages(items, 3);
+        for (const LayoutCell& cell : pages.GetCells())
+            laidOut.push_back(cell.Item->GetSourceFilePath().str());
+        while (items.Add(20, 20, RGB(9, 9, 9)) && items.Count() < CImageCache::kDefaultMaxItems)
+        {
+        }
+        ASSERT_EQ(items.Count(), CImageCache::kDefaultMaxItems);
+
+        HeldPrinter printer;
+        std::wstring reason;
+        bool printed = false;
+        std::thread thread([&] { printed = wxPrintProgressDlg::PrintPages(printer, pages, reason); });
+        const bool reached = printer.WaitUntilReached();
+        for (int i = 0; i < 3; ++i)
+            items.Add(20, 20, RGB(255, 255, 255));
+        printer.Release();
+        thread.join();
+        ASSERT_TRUE(reached);
+        EXPECT_TRUE(printed) << snap::Utf8FromWide(reason);
+        EXPECT_EQ(items.Count(), CImageCache::kDefaultMaxItems);
+        const int left = 100 - RecordingPrinter::kOffsetX, top = 100 - RecordingPrinter::kOffsetY;
+        EXPECT_EQ(printer.At(left + 200, top + 150), kColours[2]) << "the last page shows its own capture";
+        for (const fs::path& file : laidOut)
+            EXPECT_TRUE(fs::exists(file)) << file << " is kept while pages show its capture";
+    }
+    // Once no pages show them, the pushed-out captures go as the limit asked.
+    for (const fs::path& file : laidOut)
+        EXPECT_FALSE(fs::exists(file)) << file;
 }
 
 TEST(PrintSettings, LockedWithTheFieldsMaskAndTheLayoutsOrientation)
