@@ -8,21 +8,19 @@
 #include "tests/pdf/writer/ExportTestSupport.h"
 #include "tests/support/CaptionsInCells.h"
 #include "tests/support/ShellCommand.h"
+#include "tests/support/ThreadGate.h"
 
 #include "platform/cximage/CxImage.h"
 #include "platform/win32/GdiFont.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <csignal>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <regex>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -588,35 +586,16 @@ TEST_F(ImagesToPDF, ACaptureWhoseFileIsGoneFailsTheConversionWithTheReason)
     EXPECT_FALSE(fs::exists(m_root / "out.pdf"));
 }
 
-// A sink that holds the worker where it starts on the images until the test lets it go.
+// A sink that holds the worker where it starts on the images until the test opens its gate.
 class HeldAtTheImages : public PdfTestSupport::RecordingProgress
 {
 public:
     int SetInfoText(const std::wstring& text, int32_t reserved) override
     {
-        std::unique_lock hold(m_lock);
-        m_reached = true;
-        m_changed.notify_all();
-        m_changed.wait(hold, [this] { return m_released; });
+        gate.Pass();
         return RecordingProgress::SetInfoText(text, reserved);
     }
-    bool WaitUntilReached()
-    {
-        std::unique_lock hold(m_lock);
-        return m_changed.wait_for(hold, std::chrono::minutes(2), [this] { return m_reached; });
-    }
-    void Release()
-    {
-        std::lock_guard hold(m_lock);
-        m_released = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_reached = false;
-    bool m_released = false;
+    snaptest::ThreadGate gate;
 };
 
 TEST_F(ImagesToPDF, CapturesPushedOutAtTheLimitDuringARunAreStillWrittenAndTheirFilesGoAfterwards)
@@ -642,10 +621,10 @@ TEST_F(ImagesToPDF, CapturesPushedOutAtTheLimitDuringARunAreStillWrittenAndTheir
         CImagesToPDF driver((m_root / "out.pdf").wstring(), &m_pages, "Snapcrest ");
         driver.SetProgress(&sink);
         ASSERT_TRUE(driver.StartThread());
-        const bool reached = sink.WaitUntilReached();
+        const bool reached = sink.gate.Arrived();
         for (int i = 0; i < 3; ++i)
             m_items.Add(20, 20, RGB(255, 255, 255));
-        sink.Release();
+        sink.gate.Open();
         ASSERT_TRUE(reached);
         EXPECT_EQ(driver.JoinThread(), 0) << driver.GetFailureReason();
     }

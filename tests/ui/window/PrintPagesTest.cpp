@@ -3,17 +3,15 @@
 // document (a page step aborts it) with the system's words for the reason.
 #include "ui/window/PrintProgressDlg.h"
 
+#include "tests/support/ThreadGate.h"
 #include "tests/ui/window/RecordingPrinter.h"
 
 #include "capture/ImageCache.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace
@@ -147,37 +145,16 @@ TEST(PrintPages, FirstFailingStepEndsTheDocument)
 }
 
 // A printer that holds the print thread in StartDoc, before any page is drawn, until the test
-// lets it go.
+// opens its gate.
 class HeldPrinter : public RecordingPrinter
 {
 public:
     int StartDoc(const DOCINFOW* info) override
     {
-        {
-            std::unique_lock hold(m_lock);
-            m_reached = true;
-            m_changed.notify_all();
-            m_changed.wait(hold, [this] { return m_released; });
-        }
+        gate.Pass();
         return RecordingPrinter::StartDoc(info);
     }
-    bool WaitUntilReached()
-    {
-        std::unique_lock hold(m_lock);
-        return m_changed.wait_for(hold, std::chrono::minutes(2), [this] { return m_reached; });
-    }
-    void Release()
-    {
-        std::lock_guard hold(m_lock);
-        m_released = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_reached = false;
-    bool m_released = false;
+    snaptest::ThreadGate gate;
 };
 
 TEST(PrintPages, CapturesPushedOutAtTheLimitWhileThePrintThreadRunsArePrintedAndTheirFilesGoAfterwards)
@@ -199,10 +176,10 @@ TEST(PrintPages, CapturesPushedOutAtTheLimitWhileThePrintThreadRunsArePrintedAnd
         std::wstring reason;
         bool printed = false;
         std::thread thread([&] { printed = wxPrintProgressDlg::PrintPages(printer, pages, reason); });
-        const bool reached = printer.WaitUntilReached();
+        const bool reached = printer.gate.Arrived();
         for (int i = 0; i < 3; ++i)
             items.Add(20, 20, RGB(255, 255, 255));
-        printer.Release();
+        printer.gate.Open();
         thread.join();
         ASSERT_TRUE(reached);
         EXPECT_TRUE(printed) << snap::Utf8FromWide(reason);
