@@ -67,6 +67,13 @@ CImageCache::~CImageCache()
 {
     for (CImageItem* item : m_items)
         delete item;
+    // Pins that outlive the collection do nothing: what their removal asked for is done now.
+    for (const auto& [item, deleteFile] : m_removedWhilePinned)
+    {
+        if (deleteFile)
+            item->DeleteSourceFile();
+        delete item;
+    }
 }
 
 void CImageCache::RemoveListener(IImageCacheEventListener* listener)
@@ -211,10 +218,45 @@ void CImageCache::RemoveItem(ImageItemList::const_iterator position, bool delete
     if (item == m_current)
         m_current = nullptr;
     m_items.erase(position);
+    if (m_pins.contains(item))
+        m_removedWhilePinned.emplace_back(item, deleteFile);
+    else
+    {
+        if (deleteFile)
+            item->DeleteSourceFile();
+        delete item;
+    }
+    MarkChanged();
+}
+
+std::shared_ptr<const void> CImageCache::Pin(CImageItem* item)
+{
+    if (IndexOf(item) < 0 && !m_pins.contains(item))
+        return nullptr;
+    ++m_pins[item];
+    return std::shared_ptr<const void>(item,
+                                       [this, alive = std::weak_ptr<const bool>(m_alive)](CImageItem* pinned)
+                                       {
+                                           if (alive.lock())
+                                               Unpin(pinned);
+                                       });
+}
+
+void CImageCache::Unpin(CImageItem* item)
+{
+    const auto pinned = m_pins.find(item);
+    if (pinned == m_pins.end() || --pinned->second > 0)
+        return;
+    m_pins.erase(pinned);
+    const auto removed = std::find_if(m_removedWhilePinned.begin(), m_removedWhilePinned.end(),
+                                      [item](const auto& entry) { return entry.first == item; });
+    if (removed == m_removedWhilePinned.end())
+        return;
+    const bool deleteFile = removed->second;
+    m_removedWhilePinned.erase(removed);
     if (deleteFile)
         item->DeleteSourceFile();
     delete item;
-    MarkChanged();
 }
 
 int CImageCache::RemoveCurrent(bool deleteFile)
@@ -308,8 +350,7 @@ BYTE CImageCache::FindFreeSlot() const
 {
     BYTE kept = 0;
     for (int candidate = 1; candidate <= 255; ++candidate)
-        if (std::none_of(m_items.begin(), m_items.end(),
-                         [candidate](const CImageItem* i) { return i->GetSlot() == candidate; }))
+        if (!SlotTaken(candidate))
         {
             if (!m_keptSlots.contains(BYTE(candidate)))
                 return BYTE(candidate);
@@ -318,6 +359,15 @@ BYTE CImageCache::FindFreeSlot() const
                 kept = BYTE(candidate);
         }
     return kept;
+}
+
+bool CImageCache::SlotTaken(int slot) const
+{
+    // A removed item that a worker may still read keeps its file, and so its slot.
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [slot](const CImageItem* i) { return i->GetSlot() == slot; }) ||
+           std::any_of(m_removedWhilePinned.begin(), m_removedWhilePinned.end(),
+                       [slot](const auto& entry) { return entry.first->GetSlot() == slot; });
 }
 
 void CImageCache::MarkChanged()

@@ -10,7 +10,8 @@
 // Limit: the option "//ToolOptions/HidedSection/ImagesInFilmStrip" (the shipped default 30
 // when there are no options or the option is missing or not a number). A new item
 // at the limit pushes out the oldest item and its file, one per add, so after the limit is
-// lowered the collection shrinks by one item per add at most. At 0 or below every add first
+// lowered the collection shrinks by one item per add at most (a pinned item leaves the collection
+// at once, its file later: Pins). At 0 or below every add first
 // removes the oldest, so one item stays. The limit is capped at 254: slots are the numbers 1
 // to 255, and a new image takes its slot before the oldest item leaves, so 254 items must
 // leave one slot free; no two items ever share a source file. Loading pushes out nothing:
@@ -50,6 +51,15 @@
 // reached the file (a crash after the capture): its slot is not given to a new item in this
 // run while another is free.
 //
+// Pins (Pin): an item that pages of a print or PDF job show is read by their workers on threads
+// of their own, and may be removed meanwhile (a hand-over at the limit pushes out the oldest).
+// Removing a pinned item takes it out of the collection as for any other (listeners, file,
+// limit), but the item is destroyed, and its source file deleted when the removal asked for it,
+// only when its last pin goes; until then its slot stays taken, so that no new picture is
+// written over the file a worker reads. While they wait, pinned items can use up the slots at
+// the highest limits (above 127): a picture that then finds no slot stays in memory for the run
+// and is told as a failed write, as when its file cannot be written.
+//
 // Changes: every change of what the file keeps (adding, removing, state, texts, order, a new
 // picture) calls MarkChanged, which tells the change handler (SetChangeHandler) so that the
 // file is written again soon (CollectionSaver.h); loading tells it nothing.
@@ -70,6 +80,7 @@
 #include "platform/win32/WinTypes.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -153,8 +164,12 @@ public:
     // such item, the current item with its file. 0.
     int RemoveChecked();
     // Removes and destroys the item at position (nothing at the end), its file too when
-    // deleteFile. Nobody is told.
+    // deleteFile; a pinned item is destroyed when its last pin goes. Nobody is told.
     void RemoveItem(ImageItemList::const_iterator position, bool deleteFile);
+    // Keeps item, when it is in the collection or was removed while pinned, from being
+    // destroyed while the pin (or a copy of it) is held; null for any other item. The last copy
+    // must go on the main thread; one that outlives the collection does nothing.
+    std::shared_ptr<const void> Pin(CImageItem* item);
 
     // Appends the items in state 1, in collection order; with none, the current item.
     void GetSelectedItems(ImageItemList& list);
@@ -238,10 +253,15 @@ private:
     void SetDamagedFileAside();
     // The "sourceimage_" files of the folder with their slot.
     std::vector<std::pair<BYTE, CString>> FindSourceFiles() const;
+    void Unpin(CImageItem* item);
+    bool SlotTaken(int slot) const;
 
     CCaptureToolOptions* m_options = nullptr;
     std::vector<IImageCacheEventListener*> m_listeners;
     ImageItemList m_items;
+    // Pins held of each pinned item; items removed while pinned, with whether their file goes too.
+    std::map<const CImageItem*, int> m_pins;
+    std::vector<std::pair<CImageItem*, bool>> m_removedWhilePinned;
     CImageItem* m_current = nullptr;
     CString m_filePath;
     CString m_folder;

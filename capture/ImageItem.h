@@ -167,6 +167,9 @@ public:
     // Whether the item needs its source file to come back after a restart.
     virtual bool NeedsSourceFile() const { return true; }
 
+    // The collection the item belongs to; null: none.
+    CImageCache* GetOwner() const { return m_owner; }
+
     LONG GetCaptureMode() const { return m_captureMode; }
     void SetCaptureMode(LONG mode) { m_captureMode = mode; }
     // Size of the full image, as last stored or loaded.

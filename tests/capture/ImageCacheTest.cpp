@@ -44,6 +44,94 @@ TEST_F(CollectionTest, AtTheLimitTheOldestItemAndItsFileGoQuietly)
     EXPECT_EQ(Slots(cache), (std::vector<int>{3, 4, 1}));
 }
 
+TEST_F(CollectionTest, APinnedItemPushedOutAtTheLimitKeepsItsFileAndSlotUntilItsLastPinGoes)
+{
+    CImageCache cache(m_options);
+    RecordingListener listener(1, m_log);
+    cache.AddListener(&listener);
+    CImageItem* first = AddSolid(cache, 8, 6);
+    AddSolid(cache);
+    AddSolid(cache);
+    std::shared_ptr<const void> pin = cache.Pin(first);
+    std::shared_ptr<const void> copy = pin;
+    std::shared_ptr<const void> second = cache.Pin(first);
+    ASSERT_NE(pin, nullptr);
+    ASSERT_NE(second, nullptr);
+    m_log.clear();
+
+    // It leaves the collection as any oldest item does: told, not saved, limit kept.
+    CImageItem* fourth = AddSolid(cache);
+    EXPECT_EQ(cache.IndexOf(first), -1);
+    EXPECT_EQ(m_log, (std::vector<CacheEvent>{{1, "added", fourth}}));
+    EXPECT_EQ(Slots(cache), (std::vector<int>{2, 3, 4})) << "no new picture takes the pinned one's slot";
+    ASSERT_EQ(cache.Save(), 0);
+    {
+        CImageCache loaded(m_options);
+        loaded.Load();
+        EXPECT_EQ(Slots(loaded), (std::vector<int>{2, 3, 4}));
+    }
+    // Its picture is still there to be read.
+    CxImage read;
+    EXPECT_TRUE(first->CopyImage(read));
+    EXPECT_EQ(read.GetWidth(), 8u);
+    AddSolid(cache);
+    EXPECT_EQ(Slots(cache), (std::vector<int>{3, 4, 5}));
+
+    pin.reset();
+    second.reset();
+    EXPECT_TRUE(fs::exists(Source(1))) << "a copy of a pin still holds it";
+    copy.reset();
+    EXPECT_FALSE(fs::exists(Source(1)));
+    EXPECT_FALSE(fs::exists(Source(2)));
+    AddSolid(cache);
+    EXPECT_EQ(Slots(cache), (std::vector<int>{4, 5, 1})) << "the slot is free again";
+}
+
+TEST_F(CollectionTest, APinnedItemRemovedGoesAsItsRemovalSaidWhenItsPinGoesOrTheCollectionDoes)
+{
+    const struct
+    {
+        const char* how;
+        bool deleteFile;
+        bool pinOutlivesCollection;
+    } cases[] = {
+        {"removed with its file, pin released", true, false},
+        {"removed keeping its file, pin released", false, false},
+        {"removed with its file, collection gone first", true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        std::shared_ptr<const void> pin;
+        {
+            CImageCache cache(m_options);
+            CImageItem* item = AddSolid(cache);
+            pin = cache.Pin(item);
+            ASSERT_NE(pin, nullptr);
+            cache.RemoveCurrent(c.deleteFile);
+            EXPECT_TRUE(cache.GetItems().empty());
+            EXPECT_TRUE(fs::exists(Source(1)));
+            EXPECT_NE(cache.Pin(item), nullptr) << "a removed item that waits is pinned again";
+            if (!c.pinOutlivesCollection)
+                pin.reset();
+        }
+        pin.reset();
+        EXPECT_EQ(fs::exists(Source(1)), !c.deleteFile);
+        fs::remove(Source(1));
+    }
+}
+
+TEST_F(CollectionTest, OnlyItemsOfTheCollectionArePinned)
+{
+    CImageCache cache(m_options);
+    CImageCache other(m_options);
+    CImageItem* theirs = AddSolid(other);
+    EXPECT_EQ(cache.Pin(theirs), nullptr);
+    EXPECT_EQ(cache.Pin(nullptr), nullptr);
+    CImageItem* colour = cache.AddColor(0x102030);
+    EXPECT_NE(cache.Pin(colour), nullptr);
+}
+
 TEST_F(CollectionTest, LimitAtZeroOrBelowKeepsOneItem)
 {
     for (const wchar_t* limit : {L"0", L"-5"})

@@ -7,9 +7,13 @@
 // stay in inches. A SheetSize is in millimetres in the settings and in device pixels here.
 // Captions are narrow strings in the ANSI code page (UTF-8).
 //
-// Cells borrow their CImageItem; whoever lays the pages out keeps the items in the collection
-// while the pages are used (the toolbar's output commands hold hand-overs back until they end).
-// Plain copyable values; one thread at a time.
+// Cells borrow their CImageItem, and the pages keep it from being destroyed while they live:
+// AddCell pins it in its collection (CImageCache::Pin), and copies share the pins. An item the
+// collection removes meanwhile (a hand-over at the limit pushes out the oldest) stays readable
+// for the print and PDF workers, and goes with its file when the last copy of the pages does.
+// The lists of items that pages are still to be built from are not pinned: the toolbar's output
+// commands hold hand-overs back until they end.
+// Copyable values; one thread at a time, made and destroyed on the main thread.
 #pragma once
 
 #include "ui/window/HeaderFooterSettings.h"
@@ -17,6 +21,7 @@
 #include "platform/win32/WinTypes.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,7 +70,8 @@ public:
     LayoutPages();
 
     const std::vector<LayoutCell>& GetCells() const { return m_cells; }
-    void AddCell(const LayoutCell& cell) { m_cells.push_back(cell); }
+    // Appends cell and pins its capture when that belongs to a collection.
+    void AddCell(const LayoutCell& cell);
     int GetSheetType() const { return m_sheetType; }
     void SetSheetType(int type) { m_sheetType = type; }
     const SheetSize& GetSheet() const { return m_sheet; }
@@ -95,6 +101,7 @@ public:
 private:
     int m_reducePreset = 0;
     std::vector<LayoutCell> m_cells;
+    std::vector<std::shared_ptr<const void>> m_pins;
     int m_sheetType = 0;
     SheetSize m_sheet;
     HeaderFooterSettings m_headerFooter;

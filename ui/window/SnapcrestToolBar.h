@@ -40,8 +40,9 @@
 // new item's text set to the file's name without extension; other paths are skipped, and the
 // buttons are updated once when there was at least one path. A call while one runs returns
 // at once. While an output command runs (print, PDF, e-mail: HandOverHold) the paths wait and
-// are opened when it ends: its pages borrow the chosen captures, which the print and PDF
-// workers read, and a capture added at the limit would push the oldest out under them. The window is a drop
+// are opened when it ends: its dialogs lay out pages from its list of the chosen captures,
+// which nothing pins (the pages pin theirs, LayoutPages.h), and a capture added at the limit
+// would push the oldest out of that list under them. The window is a drop
 // target (VarnelDropTarget.h) and drags the chosen captures out of the film strip as temporary files; dropped
 // back onto the film strip, the current capture moves to the place under the pointer.
 //

@@ -8,6 +8,7 @@
 #include "tests/pdf/writer/ExportTestSupport.h"
 #include "tests/support/CaptionsInCells.h"
 #include "tests/support/ShellCommand.h"
+#include "tests/support/ThreadGate.h"
 
 #include "platform/cximage/CxImage.h"
 #include "platform/win32/GdiFont.h"
@@ -60,6 +61,7 @@ public:
                 image.SetPixelColor(x, y, colour);
         return m_cache->AddImage(&image, L".png");
     }
+    size_t Count() const { return m_cache->GetItems().size(); }
     void Start() { m_cache = std::make_unique<CImageCache>(); }
     void Stop() { m_cache.reset(); }
 
@@ -582,6 +584,70 @@ TEST_F(ImagesToPDF, ACaptureWhoseFileIsGoneFailsTheConversionWithTheReason)
     EXPECT_EQ(m_reason, "the capture cannot be read: cannot open the file for reading");
     EXPECT_EQ(m_sink.calls.back(), "Finish 2 0");
     EXPECT_FALSE(fs::exists(m_root / "out.pdf"));
+}
+
+// A sink that holds the worker where it starts on the images until the test opens its gate.
+class HeldAtTheImages : public PdfTestSupport::RecordingProgress
+{
+public:
+    int SetInfoText(const std::wstring& text, int32_t reserved) override
+    {
+        gate.Pass();
+        return RecordingProgress::SetInfoText(text, reserved);
+    }
+    snaptest::ThreadGate gate;
+};
+
+TEST_F(ImagesToPDF, CapturesPushedOutAtTheLimitDuringARunAreStillWrittenAndTheirFilesGoAfterwards)
+{
+    // The three oldest of a full collection, one a page; three captures more (a hand-over at
+    // the limit) push them out while the worker is about to read them.
+    const COLORREF colours[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+    std::vector<fs::path> laidOut;
+    int page = 0;
+    for (COLORREF colour : colours)
+    {
+        CImageItem* item = m_items.Add(40, 30, colour);
+        laidOut.push_back(item->GetSourceFilePath().str());
+        AddCell(++page, RECT{100, 100, 693, 1022}, item);
+    }
+    while (m_items.Add(20, 20) && m_items.Count() < CImageCache::kDefaultMaxItems)
+    {
+    }
+    ASSERT_EQ(m_items.Count(), CImageCache::kDefaultMaxItems);
+
+    HeldAtTheImages sink;
+    {
+        CImagesToPDF driver((m_root / "out.pdf").wstring(), &m_pages, "Snapcrest ");
+        driver.SetProgress(&sink);
+        ASSERT_TRUE(driver.StartThread());
+        const bool reached = sink.gate.Arrived();
+        for (int i = 0; i < 3; ++i)
+            m_items.Add(20, 20, RGB(255, 255, 255));
+        sink.gate.Open();
+        ASSERT_TRUE(reached);
+        EXPECT_EQ(driver.JoinThread(), 0) << driver.GetFailureReason();
+    }
+    EXPECT_EQ(m_items.Count(), CImageCache::kDefaultMaxItems);
+    for (const fs::path& file : laidOut)
+        EXPECT_TRUE(fs::exists(file)) << file << " is kept while pages show its capture";
+
+    const auto rendered = Shell("pdftoppm -r 12 " + Quote((m_root / "out.pdf").string()) + " " +
+                                Quote((m_root / "page").string()));
+    ASSERT_EQ(rendered.status, 0) << rendered.text;
+    for (int i = 0; i < page; ++i)
+    {
+        CxImage shown;
+        const fs::path file = m_root / ("page-" + std::to_string(i + 1) + ".ppm");
+        ASSERT_TRUE(shown.Load(file.wstring().c_str(), CXIMAGE_FORMAT_PNM)) << file;
+        const RGBQUAD centre = shown.GetPixelColor(long(shown.GetWidth() / 2), long(shown.GetHeight() / 2));
+        EXPECT_EQ(RGB(centre.rgbRed, centre.rgbGreen, centre.rgbBlue), colours[i]) << "page " << i + 1;
+    }
+
+    // Once no pages show them, the pushed-out captures go as the limit asked.
+    m_pages = LayoutPages();
+    for (const fs::path& file : laidOut)
+        EXPECT_FALSE(fs::exists(file)) << file;
 }
 
 TEST(ImagesToPDFText, InternalErrorBoxText)

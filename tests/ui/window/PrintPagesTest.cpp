@@ -3,6 +3,7 @@
 // document (a page step aborts it) with the system's words for the reason.
 #include "ui/window/PrintProgressDlg.h"
 
+#include "tests/support/ThreadGate.h"
 #include "tests/ui/window/RecordingPrinter.h"
 
 #include "capture/ImageCache.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -45,6 +47,7 @@ public:
                 image.SetPixelColor(x, y, colour);
         return m_cache->AddImage(&image, L".png");
     }
+    size_t Count() const { return m_cache->GetItems().size(); }
 
 private:
     fs::path m_root;
@@ -139,6 +142,56 @@ TEST(PrintPages, FirstFailingStepEndsTheDocument)
         // Without the spooler's words, the system's for the last error, without its line end.
         EXPECT_EQ(reason, L"Access is denied.");
     }
+}
+
+// A printer that holds the print thread in StartDoc, before any page is drawn, until the test
+// opens its gate.
+class HeldPrinter : public RecordingPrinter
+{
+public:
+    int StartDoc(const DOCINFOW* info) override
+    {
+        gate.Pass();
+        return RecordingPrinter::StartDoc(info);
+    }
+    snaptest::ThreadGate gate;
+};
+
+TEST(PrintPages, CapturesPushedOutAtTheLimitWhileThePrintThreadRunsArePrintedAndTheirFilesGoAfterwards)
+{
+    LayoutItems items;
+    std::vector<fs::path> laidOut;
+    {
+        // The three oldest of a full collection, one a page; as many captures more (a hand-over
+        // at the limit) push them out while the thread is about to draw them.
+        const LayoutPages pages = Pages(items, 3);
+        for (const LayoutCell& cell : pages.GetCells())
+            laidOut.push_back(cell.Item->GetSourceFilePath().str());
+        while (items.Add(20, 20, RGB(9, 9, 9)) && items.Count() < CImageCache::kDefaultMaxItems)
+        {
+        }
+        ASSERT_EQ(items.Count(), CImageCache::kDefaultMaxItems);
+
+        HeldPrinter printer;
+        std::wstring reason;
+        bool printed = false;
+        std::thread thread([&] { printed = wxPrintProgressDlg::PrintPages(printer, pages, reason); });
+        const bool reached = printer.gate.Arrived();
+        for (int i = 0; i < 3; ++i)
+            items.Add(20, 20, RGB(255, 255, 255));
+        printer.gate.Open();
+        thread.join();
+        ASSERT_TRUE(reached);
+        EXPECT_TRUE(printed) << snap::Utf8FromWide(reason);
+        EXPECT_EQ(items.Count(), CImageCache::kDefaultMaxItems);
+        const int left = 100 - RecordingPrinter::kOffsetX, top = 100 - RecordingPrinter::kOffsetY;
+        EXPECT_EQ(printer.At(left + 200, top + 150), kColours[2]) << "the last page shows its own capture";
+        for (const fs::path& file : laidOut)
+            EXPECT_TRUE(fs::exists(file)) << file << " is kept while pages show its capture";
+    }
+    // Once no pages show them, the pushed-out captures go as the limit asked.
+    for (const fs::path& file : laidOut)
+        EXPECT_FALSE(fs::exists(file)) << file;
 }
 
 TEST(PrintSettings, LockedWithTheFieldsMaskAndTheLayoutsOrientation)
