@@ -7,9 +7,11 @@
 #include "tests/app/ProgramFixture.h"
 #include "tests/app/ProgramWorld.h"
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/ShellCommand.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -86,6 +88,23 @@ std::string CollectionFolder()
 {
     return snap::NativePath(GetCollectionFolder().str());
 }
+
+// Ends the session of program as a log-out does: it ends with status 0 within the two-minute
+// bound. Says how long it took; a program still running names its threads' stacks.
+::testing::AssertionResult EndsWithTheSession(snaptest::ChildProcess& program)
+{
+    const auto start = std::chrono::steady_clock::now();
+    kill(program.Pid(), SIGTERM);
+    const int status = program.WaitFor(kStateWaitMs);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    std::printf("the program ended %lld ms after SIGTERM\n", static_cast<long long>(took));
+    if (status == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "exit status " << status << (status == -2 ? ", still running:\n" + program.Stacks() : "");
+}
 } // namespace
 
 TEST_F(SessionEnd, SigtermEndsEveryKindOfModalLoop)
@@ -128,9 +147,7 @@ TEST_F(SessionEnd, SigtermEndsEveryKindOfModalLoop)
                                     : WaitFor([&] { return NewDialogShown(before); }, kStateWaitMs);
         ASSERT_TRUE(shown) << c.what << " did not show";
         Screenshot(std::string("session-end-") + std::to_string(&c - cases));
-        kill(m_first->Pid(), SIGTERM);
-        const int status = m_first->WaitFor(20000);
-        EXPECT_EQ(status, 0) << c.what << (status == -2 ? "\n" + m_first->Stacks() : "");
+        EXPECT_TRUE(EndsWithTheSession(*m_first)) << c.what;
         EXPECT_TRUE(fs::exists(CollectionFolder() + "ImageCache.bin")) << c.what << ": saved at the end";
         TearDown();
     }
@@ -146,9 +163,7 @@ TEST_F(SessionEnd, SigtermDuringTheStartKeepsThePicturesOfTheCommandLine)
     ASSERT_TRUE(m_first->Started());
     ASSERT_TRUE(WaitFor([&] { return NewDialogShown(""); }, kStateWaitMs)) << "the start's box shows";
     Screenshot("session-end-start-box");
-    kill(m_first->Pid(), SIGTERM);
-    const int status = m_first->WaitFor(20000);
-    EXPECT_EQ(status, 0) << (status == -2 ? "\n" + m_first->Stacks() : "");
+    EXPECT_TRUE(EndsWithTheSession(*m_first));
     CImageCache collection;
     collection.Load();
     ASSERT_EQ(collection.GetItems().size(), 1u);
@@ -185,14 +200,7 @@ TEST_F(SessionEnd, SigtermEndsABoxOverTheFolderDialog)
         kStateWaitMs))
         << "the folder dialog and the box over it show";
     Screenshot("session-end-box-over-folder-dialog");
-    const auto start = std::chrono::steady_clock::now();
-    kill(m_first->Pid(), SIGTERM);
-    const int status = m_first->WaitFor(kStateWaitMs);
-    const auto took =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count();
-    EXPECT_EQ(status, 0) << (status == -2 ? "\n" + m_first->Stacks() : "");
-    std::printf("the program ended %lld ms after SIGTERM\n", static_cast<long long>(took));
+    EXPECT_TRUE(EndsWithTheSession(*m_first));
     EXPECT_TRUE(fs::exists(CollectionFile())) << "saved at the end";
 }
 
@@ -208,14 +216,7 @@ TEST_F(SessionEnd, SigtermEndsTheStartWhileItSaysAHotKeyIsHeld)
     ASSERT_TRUE(m_first->Started());
     ASSERT_TRUE(WaitFor([&] { return NewDialogShown(""); }, kStateWaitMs)) << "the first key's box shows";
     Screenshot("session-end-hot-key-box");
-    const auto start = std::chrono::steady_clock::now();
-    kill(m_first->Pid(), SIGTERM);
-    const int status = m_first->WaitFor(kStateWaitMs);
-    const auto took =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count();
-    EXPECT_EQ(status, 0) << (status == -2 ? "\n" + m_first->Stacks() : "");
-    std::printf("the program ended %lld ms after SIGTERM\n", static_cast<long long>(took));
+    EXPECT_TRUE(EndsWithTheSession(*m_first));
     CImageCache collection;
     collection.Load();
     EXPECT_EQ(collection.GetItems().size(), 1u) << "the picture of the command line is kept";
@@ -251,14 +252,7 @@ TEST_F(SessionEndOfPdf, SigtermEndsThePdfDialogAndItsFileChooser)
                                     " --name '^Snapcrest$' | grep -vx " + toolbar + " | tail -n1";
     PressKeyIn("Create PDF", "Return", [&] { return !snaptest::FirstLinePrinted(findChooser).empty(); });
     snaptest::Screenshot("root", "session-end-pdf-file-chooser");
-    const auto start = std::chrono::steady_clock::now();
-    kill(pid, SIGTERM);
-    const int status = m_program->WaitFor(kStateWaitMs);
-    const auto took =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-            .count();
-    std::printf("the program ended %lld ms after SIGTERM\n", static_cast<long long>(took));
-    EXPECT_EQ(status, 0) << (status == -2 ? "\n" + m_program->Stacks() : "");
+    EXPECT_TRUE(EndsWithTheSession(*m_program));
     EXPECT_TRUE(fs::exists(snap::NativePath(GetCollectionFolder().str()) + "ImageCache.bin"))
         << "saved at the end";
     EXPECT_TRUE(fs::is_empty(m_root / "out")) << "no PDF";
