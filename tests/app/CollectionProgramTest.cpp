@@ -236,7 +236,7 @@ TEST_F(Collection, ADamagedFileIsSetAsideAndNamed)
     std::ofstream(Folder() + "ImageCache.bin", std::ios::binary) << fixture.substr(0, fixture.size() - 7);
     const std::string boxes = LogBoxes();
     StartFirst();
-    EXPECT_TRUE(WaitForBox(boxes, 20000));
+    EXPECT_TRUE(WaitForBox(boxes, kStateWaitMs));
     Quit();
     std::string kept;
     for (const auto& entry : fs::directory_iterator(Folder()))
@@ -265,7 +265,7 @@ TEST_F(Collection, ADamagedCountIsSetAsideWithThePicturesNoItemOwns)
         const std::map<int, std::string> placed = PlaceCollection(5, c.count);
         const std::string boxes = LogBoxes();
         StartFirst();
-        ASSERT_TRUE(WaitForBox(boxes, 20000)) << c.what;
+        ASSERT_TRUE(WaitForBox(boxes, kStateWaitMs)) << c.what;
         HandOver(m_folder + "/a.png");
         const std::string next = "sourceimage_00" + std::to_string(c.read + 1) + ".png";
         EXPECT_TRUE(WaitForPicture(next, 20000)) << c.what;
@@ -310,7 +310,7 @@ TEST_F(Collection, DamagedOptionsDeleteNoCapture)
     std::ofstream(options) << "<ToolOptions><HidedSection><ImagesInFilmStrip Value=";
     const std::string boxes = LogBoxes();
     StartFirst();
-    ASSERT_TRUE(WaitForBox(boxes, 20000));
+    ASSERT_TRUE(WaitForBox(boxes, kStateWaitMs));
     EXPECT_EQ(
         ReadBytes(boxes).rfind("The options file could not be read, so the default options are used.", 0), 0u)
         << ReadBytes(boxes);
@@ -356,7 +356,7 @@ TEST_F(Collection, AFileThatCannotBeReadIsSaidAndLeftAlone)
         ASSERT_EQ(c.plant(CollectionFile().c_str()), 0) << c.what;
         const std::string boxes = LogBoxes();
         StartFirst();
-        ASSERT_TRUE(WaitForBox(boxes, 20000)) << c.what;
+        ASSERT_TRUE(WaitForBox(boxes, kStateWaitMs)) << c.what;
         HandOver(m_folder + "/a.png");
         EXPECT_TRUE(WaitForPicture("sourceimage_002.png", 20000)) << c.what;
         Quit();
@@ -394,7 +394,7 @@ TEST_F(Collection, AFolderWhereNothingCanBeWrittenIsSaidOnce)
         const std::string boxes = LogBoxes();
         const std::string errors = StartFirstWithErrorsLogged();
         HandOver(m_folder + "/a.png");
-        EXPECT_TRUE(WaitForBox(boxes, 20000)) << c.what;
+        EXPECT_TRUE(WaitForBox(boxes, kStateWaitMs)) << c.what;
         HandOver(m_folder + "/b.png");
         // Its write, a second later, fails too.
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));

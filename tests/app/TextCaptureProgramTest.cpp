@@ -123,7 +123,7 @@ TEST_F(TextCaptureProgram, AnEngineThatCannotStartSaysSoAndTheKeysComeBack)
     for (size_t round = 1; round <= 2; ++round)
     {
         CaptureTextWindow();
-        ASSERT_TRUE(WaitForBoxes(round, 20000)) << "round " << round;
+        ASSERT_TRUE(WaitForBoxes(round, kStateWaitMs)) << "round " << round;
         EXPECT_EQ(ReadLines(m_root / "boxes.log").back().find("Unable to extract text from this image."), 0u)
             << ReadLines(m_root / "boxes.log").back();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));

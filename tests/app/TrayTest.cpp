@@ -514,7 +514,7 @@ TEST_F(Tray, TheStartSaysNothingAboutHiddenWindowsOrCriticals)
     const std::string console = m_root + "/console.log";
     m_program = std::make_unique<snaptest::ChildProcess>(std::vector<std::string>{
         "/bin/sh", "-c", std::string("exec ") + SNAPCREST_PROGRAM + " 2>" + console});
-    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", 20000));
+    ASSERT_TRUE(WaitForLine(m_trayLog, "docked", kStateWaitMs));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     kill(m_program->Pid(), SIGTERM);
     EXPECT_EQ(m_program->WaitFor(20000), 0);
@@ -696,7 +696,7 @@ TEST_F(Tray, TheOptionsDialogRunsWithoutIconAndGivesKeysAndIconBack)
         SCOPED_TRACE("page " + std::to_string(page));
         ASSERT_TRUE(PressIn(dialog, keys[page]))
             << "the dialog never has the keyboard; it is with " << FirstLineOf("xdotool getwindowfocus");
-        ASSERT_TRUE(WaitForLineCount(opened, "", size_t(page) + 1, 15000)) << "F1 opens no help";
+        ASSERT_TRUE(WaitForLineCount(opened, "", size_t(page) + 1, kStateWaitMs)) << "F1 opens no help";
         const std::string line = ReadLines(opened)[size_t(page)];
         EXPECT_NE(line.find("docs/en/topic" + std::to_string(200 + page) + ".htm"), std::string::npos)
             << line;
@@ -736,7 +736,7 @@ TEST_F(Tray, ALanguageWithItsLocaleRestartsTheProgramInIt)
 
     const pid_t first = m_program->Pid();
     ASSERT_FALSE(ChooseTheLanguageAfterEnglish().empty()) << "the options dialog did not show";
-    ASSERT_TRUE(WaitForBoxCount(2, 20000)) << "no restart question";
+    ASSERT_TRUE(WaitForBoxCount(2, kStateWaitMs)) << "no restart question";
     EXPECT_EQ(m_program->WaitFor(30000), 0) << "the program does not end for its restart";
     EXPECT_TRUE(Succeeds("grep -q '<Languages Name=\"Language\" Value=\"1049\"' " + OptionsFile()))
         << "the language is not stored";
@@ -744,7 +744,7 @@ TEST_F(Tray, ALanguageWithItsLocaleRestartsTheProgramInIt)
     ASSERT_TRUE(snaptest::WaitFor([&] { return (restarted = OtherInstance(first)) != 0; }, kStateWaitMs))
         << "no new instance";
     m_others.push_back(restarted);
-    ASSERT_TRUE(WaitForBoxCount(3, 20000));
+    ASSERT_TRUE(WaitForBoxCount(3, kStateWaitMs));
     const std::vector<std::string> boxes = ReadLines(m_boxes);
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[1], "Snapcrest must be restarted to show the new language. Restart it now?");
@@ -753,7 +753,7 @@ TEST_F(Tray, ALanguageWithItsLocaleRestartsTheProgramInIt)
 
     // The new instance shows its toolbar as it takes over; Esc hides it and the icon's menu
     // shows the fixture's texts.
-    ASSERT_TRUE(WaitForToolbar(restarted, 20000));
+    ASSERT_TRUE(WaitForToolbar(restarted, kStateWaitMs));
     ASSERT_TRUE(PressIn(ToolbarWindow(restarted), "Escape"));
     ASSERT_TRUE(snaptest::WaitFor(
         [&]
@@ -797,7 +797,7 @@ TEST_F(Tray, ALanguageWithoutItsLocaleGoesBackSilently)
     Screenshot("language-without-locale");
     // OK, the default button.
     ASSERT_TRUE(PressIn(dialog, "Return"));
-    EXPECT_TRUE(WaitForLineCount(m_trayLog, "docked", 2, 20000)) << "the dialog does not end";
+    EXPECT_TRUE(WaitForLineCount(m_trayLog, "docked", 2, kStateWaitMs)) << "the dialog does not end";
     EXPECT_TRUE(Succeeds("grep -q '<Languages Name=\"Language\" Value=\"1033\"' " + OptionsFile()))
         << "OK stored another language than English";
     EXPECT_EQ(ReadLines(m_boxes), std::vector<std::string>{});
@@ -870,7 +870,7 @@ TEST_F(Tray, AnOptionsLayoutThatCannotBeReadIsNamed)
     StartProgram();
     unsetenv("SNAPCREST_PROGRAM_DIR");
     ASSERT_TRUE(PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_COMMAND, 139, 0));
-    ASSERT_TRUE(WaitForBoxCount(1, 20000)) << "the options command says nothing";
+    ASSERT_TRUE(WaitForBoxCount(1, kStateWaitMs)) << "the options command says nothing";
     const std::string box = ReadLines(m_boxes)[0];
     EXPECT_NE(box.find("/wxWidgets/OptionsImageCaptureChildPanel.xrc"), std::string::npos) << box;
     EXPECT_FALSE(Succeeds("xdotool search --onlyvisible --pid " + std::to_string(m_program->Pid()) +
@@ -919,7 +919,7 @@ TEST_F(Tray, TheToolbarsAboutButtonShowsTheAboutBoxWhoseHelpOpensThePage)
     Succeeds("w=$(" + findAbout +
              " | head -n1); xdotool windowactivate --sync $w; sleep 0.3; "
              "xdotool key Tab Return");
-    EXPECT_TRUE(WaitForLine(opened, std::string(SNAP_RESOURCE_DIR) + "/docs/en/index.htm", 15000));
+    EXPECT_TRUE(WaitForLine(opened, std::string(SNAP_RESOURCE_DIR) + "/docs/en/index.htm", kStateWaitMs));
     PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_QUIT, 0, 0);
     EXPECT_EQ(m_program->WaitFor(20000), 0);
 }
@@ -938,7 +938,7 @@ TEST_F(Tray, F1InTheToolbarOpensItsHelpTopic)
     ASSERT_TRUE(WaitForToolbarPaint(m_program->Pid(), kStateWaitMs));
     Screenshot("toolbar-before-f1");
     ASSERT_TRUE(PressIn(ToolbarWindow(m_program->Pid()), "F1"));
-    EXPECT_TRUE(WaitForLine(opened, std::string(SNAP_RESOURCE_DIR) + "/docs/en/topic380.htm", 15000));
+    EXPECT_TRUE(WaitForLine(opened, std::string(SNAP_RESOURCE_DIR) + "/docs/en/topic380.htm", kStateWaitMs));
     PostMessageW(FindWindowW(nullptr, kTitle.c_str()), WM_QUIT, 0, 0);
     EXPECT_EQ(m_program->WaitFor(20000), 0);
 }

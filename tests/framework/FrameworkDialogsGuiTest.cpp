@@ -23,6 +23,7 @@
 
 #include "tests/framework/TestApp.h"
 #include "tests/support/RootScreenshot.h"
+#include "tests/support/StateWait.h"
 #include "tests/support/WxTestSuite.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +111,7 @@ bool HasChildText(HWND window, const std::wstring& part)
 class Script
 {
 public:
-    explicit Script(std::vector<std::function<bool()>> steps, int seconds = 25)
+    explicit Script(std::vector<std::function<bool()>> steps, int seconds = snaptest::kStateWaitSeconds)
         : m_steps(std::move(steps)), m_deadline(Clock::now() + std::chrono::seconds(seconds))
     {
         s_current = this;
@@ -684,7 +685,7 @@ TEST_F(FrameworkDialogs, ClosingTheSheetWhileTheMailProgramRunsLosesNothing)
     app.ShowSupportSheet();
     EXPECT_TRUE(script.Done()) << "stopped at step " << script.Reached();
     EXPECT_FALSE(fs::exists(m_mailLog)) << "the sheet closed while the mail program still ran";
-    ASSERT_TRUE(WaitForFile(m_mailLog, 20));
+    ASSERT_TRUE(WaitForFile(m_mailLog, snaptest::kStateWaitSeconds));
     wxMilliSleep(300);
     const std::string recorded = ReadFile(m_mailLog);
     EXPECT_NE(recorded.find(std::string("LWAppHelper Title Support Info: ") + '\0'), std::string::npos);
@@ -752,7 +753,7 @@ TEST_F(FrameworkDialogs, AboutBoxButtonsLeadToHelpCreditsAndTheSheet)
                        }});
         app.ShowAboutBox();
         EXPECT_TRUE(script.Done()) << c.what;
-        ASSERT_TRUE(WaitForLines(m_openLog, ++opened, 20)) << c.what;
+        ASSERT_TRUE(WaitForLines(m_openLog, ++opened, snaptest::kStateWaitSeconds)) << c.what;
         const std::vector<std::string> lines = Lines(m_openLog);
         EXPECT_EQ(lines.back(), c.opened) << c.what;
     }

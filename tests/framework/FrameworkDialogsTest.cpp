@@ -19,6 +19,7 @@
 #include "tests/framework/OptionsFolders.h"
 #include "tests/framework/TestApp.h"
 #include "tests/support/FakeDialogMeasurer.h"
+#include "tests/support/StateWait.h"
 
 #include <gtest/gtest.h>
 
@@ -356,7 +357,7 @@ TEST_F(MailThread, TheRequestIsCopiedSoTheCallerMayFreeEverything)
     subject.reset();
     body.reset();
     list.reset();
-    EXPECT_EQ(WaitForSingleObject(thread, 20000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(thread, snaptest::kStateWaitMs), WAIT_OBJECT_0);
     CloseHandle(thread);
     unsetenv("FAKE_MAIL_DELAY");
     EXPECT_EQ(Recorded(), expected);
@@ -369,7 +370,7 @@ TEST_F(MailThread, EmptyRecipientSubjectAndTextAreLeftOut)
     const MailAttachmentList list{"/tmp/a b.png", "/tmp/c.html"};
     const HANDLE thread = StartMailThread(nullptr, "", "", "", &list);
     ASSERT_NE(thread, nullptr);
-    EXPECT_EQ(WaitForSingleObject(thread, 20000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(thread, snaptest::kStateWaitMs), WAIT_OBJECT_0);
     CloseHandle(thread);
     EXPECT_EQ(Recorded(), std::string("--utf8") + '\0' + "--attach" + '\0' + "/tmp/a b.png" + '\0' +
                               "--attach" + '\0' + "/tmp/c.html" + '\0');
@@ -389,7 +390,7 @@ TEST_F(MailThread, WithoutAMailProgramTheBoxSaysWhy)
     // The thread reports through its box, and no owner means no message.
     const HANDLE thread = StartMailThread(nullptr, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(thread, nullptr);
-    EXPECT_EQ(WaitForSingleObject(thread, 20000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(thread, snaptest::kStateWaitMs), WAIT_OBJECT_0);
     CloseHandle(thread);
     EXPECT_EQ(m_boxes.size(), 2u);
     EXPECT_EQ(GetSendingCompletedMessage(), RegisterWindowMessageW(L"wm_sending_completed"));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tests/support/ShellCommand.h"
+#include "tests/support/StateWait.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,6 @@
 
 namespace snaptest
 {
-// How long the real program may take to reach a state (start, show a window, take a key) on
-// a loaded machine under the sanitizers: only a wait that fails lasts this long.
-inline constexpr int kStateWaitMs = 120000;
-
 // Waits until condition holds, up to milliseconds; false when it never did.
 template <class Condition> bool WaitFor(Condition condition, int milliseconds)
 {

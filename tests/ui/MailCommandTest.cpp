@@ -15,6 +15,7 @@
 #include "tests/support/KeyHolder.h"
 #include "tests/support/MailRecord.h"
 #include "tests/support/RootScreenshot.h"
+#include "tests/support/StateWait.h"
 #include "tests/ui/ToolBarWorld.h"
 
 #include "capture/DataFolder.h"
@@ -321,7 +322,7 @@ TEST_F(MailCommand, ACaptureWhoseFileCannotBeWrittenIsNamedAndLeftOut)
             continue;
         }
         ASSERT_NE(thread, nullptr);
-        EXPECT_EQ(WaitForSingleObject(thread, 20000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(thread, snaptest::kStateWaitMs), WAIT_OBJECT_0);
         CloseHandle(thread);
         const std::vector<std::string> files =
             snaptest::AttachedFiles(snaptest::SplitMailRecord(Read(m_log)));

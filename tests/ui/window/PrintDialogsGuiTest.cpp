@@ -12,6 +12,7 @@
 #include "ui/controls/SpinCtrlDbl.h"
 
 #include "tests/support/PrivateCups.h"
+#include "tests/support/StateWait.h"
 #include "tests/support/WxTestSuite.h"
 #include "tests/ui/window/LayoutHandlers.h"
 #include "tests/ui/window/LayoutItems.h"
@@ -151,7 +152,8 @@ TEST_F(PrintDialogsTest, CopiesMustBeAWholeNumberAboveZero)
 }
 
 // Waits, pumping the loop, until done() holds; false after the deadline.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds deadline = std::chrono::seconds(20))
+bool WaitUntil(const std::function<bool()>& done,
+               std::chrono::seconds deadline = std::chrono::seconds(snaptest::kStateWaitSeconds))
 {
     const auto end = std::chrono::steady_clock::now() + deadline;
     while (!done())
