@@ -8,6 +8,7 @@
 #include "capture/HandOverBlock.h"
 #include "capture/ProductName.h"
 #include "capture/SnapcrestLocaleManager.h"
+#include "capture/ToolBarShow.h"
 
 #include "framework/LWUException.h"
 #include "framework/Registry.h"
@@ -619,32 +620,8 @@ bool CCaptureToolApp::HandOverFiles()
 
 BOOL CCaptureToolApp::ShowToolbar(bool activate)
 {
-    if (!GetToolBar())
-        return FALSE;
-    const HWND handle = m_pToolBar->GetHandle();
-    bool changed = false;
-    try
-    {
-        if (activate && handle)
-        {
-            SetForegroundWindow(handle);
-            m_pToolBar->Refresh();
-            m_pToolBar->Update();
-            SendMessageW(GetDesktopWindow(), WM_SYSCOMMAND, SC_HOTKEY, reinterpret_cast<LPARAM>(handle));
-        }
-        changed = m_pToolBar->Show(activate);
-    }
-    catch (...)
-    {
-        if (CWnd* window = CWnd::FromHandle(handle))
-        {
-            window->SetForegroundWindow();
-            window->SetFocus();
-            window->ShowWindow(SW_SHOWNORMAL);
-        }
-        changed = m_pToolBar->Show(activate);
-    }
-    return changed ? TRUE : FALSE;
+    IToolBarWindow* toolbar = GetToolBar();
+    return toolbar && snap::ShowToolBarWindow(*toolbar, activate) ? TRUE : FALSE;
 }
 
 void CCaptureToolApp::EnableToolbarToolTips(bool enable)
