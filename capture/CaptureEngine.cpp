@@ -1,7 +1,7 @@
 #include "capture/CaptureEngine.h"
 
-#include "capture/CaptureToolApp.h"
 #include "capture/CaptureToolOptions.h"
+#include "capture/CaptureWindows.h"
 #include "capture/CxImageEx.h"
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"
@@ -127,40 +127,33 @@ CString EditorKeyForPath(const CString& path)
 }
 } // namespace snap
 
+CCaptureEngine::CCaptureEngine(CCaptureToolOptions* options, CImageCache* collection, IToolBarWindow* toolbar)
+{
+    m_context.options = options;
+    m_context.collection = collection;
+    if (toolbar)
+        m_context.toolbar = [toolbar] { return toolbar; };
+}
+
 CCaptureToolOptions* CCaptureEngine::Options() const
 {
-    if (m_options)
-        return m_options;
-    CCaptureToolApp* app = GetCaptureToolApp();
-    return app ? dynamic_cast<CCaptureToolOptions*>(app->GetOptions()) : nullptr;
+    return m_context.options;
 }
 
 CImageCache* CCaptureEngine::Collection() const
 {
-    if (m_collection)
-        return m_collection;
-    CCaptureToolApp* app = GetCaptureToolApp();
-    return app ? &app->GetImageCache() : nullptr;
+    return m_context.collection;
 }
 
 IToolBarWindow* CCaptureEngine::ToolBar() const
 {
-    if (m_toolbar)
-        return m_toolbar;
-    CCaptureToolApp* app = GetCaptureToolApp();
-    return app ? app->GetToolBar() : nullptr;
+    return m_context.toolbar ? m_context.toolbar() : nullptr;
 }
 
 HWND CCaptureEngine::BoxOwner() const
 {
     IToolBarWindow* toolbar = ToolBar();
     return toolbar ? toolbar->GetHandle() : nullptr;
-}
-
-CString CCaptureEngine::ProductName()
-{
-    CLWApp* app = GetLWApp();
-    return app ? app->GetProductName(false) : CString(L"Snapcrest");
 }
 
 void CCaptureEngine::ShowWarning(const CString& text) const

@@ -105,6 +105,7 @@ CCaptureToolApp::CCaptureToolApp(CaptureWindowFactory windows)
 {
     for (int i = 0; i < 7; ++i)
         m_hotKeys[i].id = GlobalAddAtomW(kHotKeyNames[i]);
+    GiveEngineContext();
 }
 
 CCaptureToolApp::~CCaptureToolApp()
@@ -252,6 +253,7 @@ BOOL CCaptureToolApp::InitInstance()
         m_startErrorCode = 1;
         return FALSE;
     }
+    m_captureEngine.SetOptions(GetOptions());
 
     if (!CLWApp::InitInstance() || !CLWApp::CheckDataFiles())
         return FALSE;
@@ -387,6 +389,7 @@ int CCaptureToolApp::ExitInstance()
         [&]
         {
             m_imageCache.SetOptions(nullptr);
+            m_captureEngine.SetOptions(nullptr);
             delete m_pOptions;
             m_pOptions = nullptr;
         });
@@ -445,6 +448,16 @@ CString ErrorReason(DWORD error)
     return because;
 }
 } // namespace
+
+void CCaptureToolApp::GiveEngineContext()
+{
+    CaptureEngineContext context;
+    context.collection = &m_imageCache;
+    context.toolbar = [this] { return GetToolBar(); };
+    context.hotKeys = [this](bool registered) { registered ? RegisterHotKeys(false) : UnregisterHotKeys(); };
+    context.productName = CCaptureToolApp::GetProductName(false);
+    m_captureEngine.SetContext(std::move(context));
+}
 
 void CCaptureToolApp::LoadCollection()
 {

@@ -102,6 +102,7 @@ public:
     {
         m_pOptions = options;
         GetImageCache().SetOptions(options);
+        GetCaptureEngine().SetOptions(options);
     }
     CLanguageManager* GetLanguageManager() override { return &translations; }
     void RunCaptureCommand(CaptureCommand command) override
