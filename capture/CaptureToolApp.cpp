@@ -326,7 +326,7 @@ IToolBarWindow* CCaptureToolApp::GetToolBar()
     if (!m_pToolBar && m_bMayMakeWindows && m_windows.createToolBar)
     {
         m_bMayMakeWindows = false;
-        m_pToolBar = m_windows.createToolBar(m_imageCache);
+        m_pToolBar = m_windows.createToolBar(*this);
         if (m_pToolBar)
             m_pToolBar->Show(false);
         m_bMayMakeWindows = true;
@@ -340,7 +340,7 @@ IOptionsDialog* CCaptureToolApp::GetOptionsDialog()
     {
         IToolBarWindow* parent = GetToolBar();
         m_bOptionsDialogMade = true;
-        m_pOptionsDialog = m_windows.createOptionsDialog(parent);
+        m_pOptionsDialog = m_windows.createOptionsDialog(*this, parent);
     }
     return m_pOptionsDialog;
 }
