@@ -7,7 +7,7 @@
 #include "capture/ImageCache.h"
 #include "framework/DDEWrapper.h"
 #include "framework/IndexedText.h"
-#include "framework/LWApp.h"
+#include "framework/LanguageManager.h"
 #include "framework/OpenWithCommand.h"
 #include "framework/OpenWithList.h"
 #include "platform/mfc/WinApp.h"
@@ -150,6 +150,17 @@ IToolBarWindow* CCaptureEngine::ToolBar() const
     return m_context.toolbar ? m_context.toolbar() : nullptr;
 }
 
+CLanguageManager* CCaptureEngine::Languages() const
+{
+    return m_context.languages ? m_context.languages() : nullptr;
+}
+
+CString CCaptureEngine::Translate(LPCWSTR item) const
+{
+    CLanguageManager* languages = Languages();
+    return languages ? languages->Translate(item) : CString(item);
+}
+
 HWND CCaptureEngine::BoxOwner() const
 {
     IToolBarWindow* toolbar = ToolBar();
@@ -279,7 +290,7 @@ BOOL CCaptureEngine::OpenInEditor(const CString& path, HANDLE* process)
 
     if (program.IsEmpty())
     {
-        CString text = TranslateTextItem(L"NoImageEditingApp");
+        CString text = Translate(L"NoImageEditingApp");
         if (text.Find(L"{1}") >= 0)
             ReplaceIndexedString(text, 1, key);
         ShowWarning(text);
@@ -317,7 +328,7 @@ BOOL CCaptureEngine::OpenInEditor(const CString& path, HANDLE* process)
     }
     else if (answer == 2 && hasDde)
     {
-        ShowWarning(TranslateTextItem(L"DDEConversationFailed"));
+        ShowWarning(Translate(L"DDEConversationFailed"));
         result = FALSE;
     }
     // Without a caller to take it, the handle is ours to let go.

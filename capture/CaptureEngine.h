@@ -208,6 +208,9 @@ private:
     CCaptureToolOptions* Options() const;
     CImageCache* Collection() const;
     IToolBarWindow* ToolBar() const;
+    CLanguageManager* Languages() const;
+    // The translation of a text item, the item itself without a translator.
+    CString Translate(LPCWSTR item) const;
     // The owner of the engine's boxes and folder dialogs: the toolbar window, or none.
     HWND BoxOwner() const;
     const CString& ProductName() const { return m_context.productName; }

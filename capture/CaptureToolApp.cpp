@@ -455,6 +455,7 @@ void CCaptureToolApp::GiveEngineContext()
     context.collection = &m_imageCache;
     context.toolbar = [this] { return GetToolBar(); };
     context.hotKeys = [this](bool registered) { registered ? RegisterHotKeys(false) : UnregisterHotKeys(); };
+    context.languages = [this] { return GetLanguageManager(); };
     context.productName = CCaptureToolApp::GetProductName(false);
     m_captureEngine.SetContext(std::move(context));
 }

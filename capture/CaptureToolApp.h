@@ -195,8 +195,8 @@ private:
     // The files to the running instance, as many whole paths as its block holds; the others
     // are named (ReportStartError). False, said, when it did not take them.
     bool HandOverFiles();
-    // The engine's collection, toolbar and hot keys, the application's own; its options follow
-    // when they are read.
+    // The engine's collection, toolbar, hot keys and translator, the application's own; its
+    // options follow when they are read.
     void GiveEngineContext();
     // The collection brought over, loaded and given its saver (step 14).
     void LoadCollection();

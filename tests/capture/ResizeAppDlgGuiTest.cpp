@@ -201,12 +201,14 @@ protected:
     }
 
     std::wstring DialogCaption() { return m_app->GetProductName(false).str(); }
-    // The engine with the options and, as the application gives it, the product's name.
+    // The engine with the options and, as the application gives them, the product's name and
+    // the translator.
     CCaptureEngine Engine()
     {
         CaptureEngineContext context;
         context.options = m_options;
         context.productName = m_app->GetProductName(false);
+        context.languages = [this] { return m_app->GetLanguageManager(); };
         return CCaptureEngine(std::move(context));
     }
 
