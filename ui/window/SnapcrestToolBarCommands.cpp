@@ -528,7 +528,7 @@ void wxSnapcrestToolBar::CreatePdf()
         return;
     HotKeyBracket bracket(m_app);
     HandOverHold handOvers(*this);
-    wxPDFCreatorDlg dialog(this, m_app.GetOptions(), HelpController());
+    wxPDFCreatorDlg dialog(this, m_app.GetOptions(), HelpController(), m_app.GetLanguageManager());
     if (dialog.ShowModal() != wxID_OK)
         return;
     const std::wstring fileName = dialog.GetFileName();
