@@ -7,6 +7,7 @@
 #include "ui/window/WindowXmlHandlers.h"
 
 #include "capture/CaptureToolApp.h"
+#include "capture/CaptureToolOptions.h"
 
 #include "framework/OpenWithCommand.h"
 #include "framework/OpenWithDlg.h"
@@ -37,7 +38,7 @@ void ChooseProgramFor(wxWindow* parent, const wxString& path)
 class COptionsDialogWindow : public IOptionsDialog
 {
 public:
-    explicit COptionsDialogWindow(wxWindow* parent) : m_dialog(new wxOptionsDlg(parent)) {}
+    COptionsDialogWindow(wxWindow* parent, CCaptureToolApp& app) : m_dialog(new wxOptionsDlg(parent, app)) {}
     ~COptionsDialogWindow() override { delete m_dialog; }
     int ShowModal() override
     {
@@ -48,20 +49,29 @@ public:
 private:
     wxOptionsDlg* m_dialog;
 };
+// The options that the option-bound controls of the layouts read and write.
+CProgramOptions* AppOptions()
+{
+    CCaptureToolApp* app = GetCaptureToolApp();
+    return app ? app->GetOptions() : nullptr;
+}
 } // namespace
 
 CaptureWindowFactory SnapcrestWindows()
 {
     wxScreenCaptureApp::SetWindowHandlers(
         [](wxXmlResource& resources, wxScreenCaptureApp::WindowHandlerGroup group)
-        { AddWindowXmlHandlers(resources, group, wxSnapcrestToolBar::LayoutSource); });
-    snap::SetBindingSources(wxSnapcrestToolBar::AppOptions, GetAppLanguageManager);
+        {
+            AddWindowXmlHandlers(resources, group,
+                                 [] { return wxSnapcrestToolBar::LayoutSource(GetCaptureToolApp()); });
+        });
+    snap::SetBindingSources(AppOptions, GetAppLanguageManager);
     wxScreenCaptureApp::SetHotKeyStore([]() -> IHotKeyStore* { return GetCaptureToolApp(); });
     wxSnapcrestToolBar::SetOpenWithChooser(ChooseProgramFor);
     CaptureWindowFactory windows;
-    windows.createToolBar = [](CImageCache& collection) -> IToolBarWindow*
-    { return new wxSnapcrestToolBar(collection); };
-    windows.createOptionsDialog = [](IToolBarWindow* parent) -> IOptionsDialog*
-    { return new COptionsDialogWindow(dynamic_cast<wxSnapcrestToolBar*>(parent)); };
+    windows.createToolBar = [](CCaptureToolApp& app) -> IToolBarWindow*
+    { return new wxSnapcrestToolBar(app, app.GetImageCache()); };
+    windows.createOptionsDialog = [](CCaptureToolApp& app, IToolBarWindow* parent) -> IOptionsDialog*
+    { return new COptionsDialogWindow(dynamic_cast<wxSnapcrestToolBar*>(parent), app); };
     return windows;
 }

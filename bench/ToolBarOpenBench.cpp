@@ -77,8 +77,12 @@ int main(int argc, char** argv)
         options->SetAttribute(L"//ToolOptions/HidedSection/ImagesInFilmStrip", L"Value", _variant_t(L"100"));
         wxScreenCaptureApp::SetWindowHandlers(
             [](wxXmlResource& resources, wxScreenCaptureApp::WindowHandlerGroup group)
-            { AddWindowXmlHandlers(resources, group, wxSnapcrestToolBar::LayoutSource); });
-        snap::SetBindingSources(wxSnapcrestToolBar::AppOptions, GetAppLanguageManager);
+            {
+                AddWindowXmlHandlers(resources, group,
+                                     [] { return wxSnapcrestToolBar::LayoutSource(GetCaptureToolApp()); });
+            });
+        snap::SetBindingSources([]() -> CProgramOptions* { return GetCaptureToolApp()->GetOptions(); },
+                                GetAppLanguageManager);
         wxScreenCaptureApp::AddXmlHandlers(*wxXmlResource::Get());
         for (int i = 0; i < 100; ++i)
         {
@@ -89,7 +93,7 @@ int main(int argc, char** argv)
                     image.SetPixelColor(x, y, RGB((x + i) & 255, (y * 3) & 255, (i * 7) & 255));
             app.GetImageCache().AddImage(&image, L".png");
         }
-        auto* toolbar = new wxSnapcrestToolBar(app.GetImageCache());
+        auto* toolbar = new wxSnapcrestToolBar(app, app.GetImageCache());
         auto* bare = new wxDialog(nullptr, wxID_ANY, "bare", wxDefaultPosition, toolbar->GetSize());
         std::vector<double> ours, reference;
         for (int run = 0; run < runs; ++run)

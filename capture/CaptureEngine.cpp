@@ -1,13 +1,13 @@
 #include "capture/CaptureEngine.h"
 
-#include "capture/CaptureToolApp.h"
 #include "capture/CaptureToolOptions.h"
+#include "capture/CaptureWindows.h"
 #include "capture/CxImageEx.h"
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"
 #include "framework/DDEWrapper.h"
 #include "framework/IndexedText.h"
-#include "framework/LWApp.h"
+#include "framework/LanguageManager.h"
 #include "framework/OpenWithCommand.h"
 #include "framework/OpenWithList.h"
 #include "platform/mfc/WinApp.h"
@@ -127,40 +127,44 @@ CString EditorKeyForPath(const CString& path)
 }
 } // namespace snap
 
+CCaptureEngine::CCaptureEngine(CCaptureToolOptions* options, CImageCache* collection, IToolBarWindow* toolbar)
+{
+    m_context.options = options;
+    m_context.collection = collection;
+    if (toolbar)
+        m_context.toolbar = [toolbar] { return toolbar; };
+}
+
 CCaptureToolOptions* CCaptureEngine::Options() const
 {
-    if (m_options)
-        return m_options;
-    CCaptureToolApp* app = GetCaptureToolApp();
-    return app ? dynamic_cast<CCaptureToolOptions*>(app->GetOptions()) : nullptr;
+    return m_context.options;
 }
 
 CImageCache* CCaptureEngine::Collection() const
 {
-    if (m_collection)
-        return m_collection;
-    CCaptureToolApp* app = GetCaptureToolApp();
-    return app ? &app->GetImageCache() : nullptr;
+    return m_context.collection;
 }
 
 IToolBarWindow* CCaptureEngine::ToolBar() const
 {
-    if (m_toolbar)
-        return m_toolbar;
-    CCaptureToolApp* app = GetCaptureToolApp();
-    return app ? app->GetToolBar() : nullptr;
+    return m_context.toolbar ? m_context.toolbar() : nullptr;
+}
+
+CLanguageManager* CCaptureEngine::Languages() const
+{
+    return m_context.languages ? m_context.languages() : nullptr;
+}
+
+CString CCaptureEngine::Translate(LPCWSTR item) const
+{
+    CLanguageManager* languages = Languages();
+    return languages ? languages->Translate(item) : CString(item);
 }
 
 HWND CCaptureEngine::BoxOwner() const
 {
     IToolBarWindow* toolbar = ToolBar();
     return toolbar ? toolbar->GetHandle() : nullptr;
-}
-
-CString CCaptureEngine::ProductName()
-{
-    CLWApp* app = GetLWApp();
-    return app ? app->GetProductName(false) : CString(L"Snapcrest");
 }
 
 void CCaptureEngine::ShowWarning(const CString& text) const
@@ -286,7 +290,7 @@ BOOL CCaptureEngine::OpenInEditor(const CString& path, HANDLE* process)
 
     if (program.IsEmpty())
     {
-        CString text = TranslateTextItem(L"NoImageEditingApp");
+        CString text = Translate(L"NoImageEditingApp");
         if (text.Find(L"{1}") >= 0)
             ReplaceIndexedString(text, 1, key);
         ShowWarning(text);
@@ -324,7 +328,7 @@ BOOL CCaptureEngine::OpenInEditor(const CString& path, HANDLE* process)
     }
     else if (answer == 2 && hasDde)
     {
-        ShowWarning(TranslateTextItem(L"DDEConversationFailed"));
+        ShowWarning(Translate(L"DDEConversationFailed"));
         result = FALSE;
     }
     // Without a caller to take it, the handle is ours to let go.

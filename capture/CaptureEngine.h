@@ -57,13 +57,16 @@
 // "Unable to extract text from this image." in an information box. Text files are UTF-8
 // without a byte-order mark, lines ending in a line feed (TextFileSaver.h).
 //
-// The options, the collection and the toolbar are those given to the constructor, else the
-// application's.
+// The options, the collection, the toolbar and the hot keys are those of the context
+// (CaptureEngineContext.h) given to the constructor or to SetContext; the engine goes without
+// what it was not given.
 // Message boxes are owned by the toolbar window when there is one; the clipboard by the
 // application's main window. Dialogs and boxes go through the layer's test seams
 // (MessageBox.h, CommonDialog.h). GUI thread only; OpenInEditor may block for the DDE waits of
 // DDEWrapper.h.
 #pragma once
+
+#include "capture/CaptureEngineContext.h"
 
 #include "platform/com/ComUtil.h"
 #include "platform/cximage/CxImage.h"
@@ -72,6 +75,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CCaptureToolOptions;
@@ -95,11 +99,14 @@ public:
         kText = 11,
     };
 
-    explicit CCaptureEngine(CCaptureToolOptions* options = nullptr, CImageCache* collection = nullptr,
-                            IToolBarWindow* toolbar = nullptr)
-        : m_options(options), m_collection(collection), m_toolbar(toolbar)
-    {
-    }
+    CCaptureEngine() = default;
+    explicit CCaptureEngine(CaptureEngineContext context) : m_context(std::move(context)) {}
+    // A context of these, the toolbar made already.
+    explicit CCaptureEngine(CCaptureToolOptions* options, CImageCache* collection = nullptr,
+                            IToolBarWindow* toolbar = nullptr);
+    void SetContext(CaptureEngineContext context) { m_context = std::move(context); }
+    // The options come later than the rest: once they are read, and gone before the exit ends.
+    void SetOptions(CCaptureToolOptions* options) { m_context.options = options; }
 
     // The commands of the hot keys and the toolbar's buttons.
     BOOL CaptureFullScreenCommand();
@@ -201,9 +208,12 @@ private:
     CCaptureToolOptions* Options() const;
     CImageCache* Collection() const;
     IToolBarWindow* ToolBar() const;
+    CLanguageManager* Languages() const;
+    // The translation of a text item, the item itself without a translator.
+    CString Translate(LPCWSTR item) const;
     // The owner of the engine's boxes and folder dialogs: the toolbar window, or none.
     HWND BoxOwner() const;
-    static CString ProductName();
+    const CString& ProductName() const { return m_context.productName; }
     // A warning box of the product, owned by the toolbar.
     void ShowWarning(const CString& text) const;
     // Steps 3 to 7 of the image commands: the routine's image into the collection.
@@ -219,9 +229,7 @@ private:
     LONG m_activeCommand = 0;
     // Set by CaptureWindow when the window to scroll did not scroll.
     bool m_didNotScroll = false;
-    CCaptureToolOptions* m_options;
-    CImageCache* m_collection;
-    IToolBarWindow* m_toolbar;
+    CaptureEngineContext m_context;
 };
 
 namespace snap

@@ -3,14 +3,15 @@
 #include "capture/CaptureEngine.h"
 
 #include "capture/CaptureColor.h"
-#include "capture/CaptureToolApp.h"
 #include "capture/CaptureToolOptions.h"
 #include "capture/CaptureWindow.h"
+#include "capture/CaptureWindows.h"
 #include "capture/ImageCache.h"
 #include "capture/PixelRows.h"
 #include "capture/ReentryGuard.h"
 #include "capture/ResizeWindow.h"
 #include "capture/SnapcrestLocaleManager.h"
+#include "capture/ToolBarShow.h"
 #include "framework/ColorOrder.h"
 #include "framework/LWApp.h"
 #include "framework/MeasureTime.h"
@@ -42,28 +43,29 @@ void RepaintScreen()
 class OwnWindowsHider
 {
 public:
-    OwnWindowsHider()
+    explicit OwnWindowsHider(IToolBarWindow* toolbar) : m_toolbar(toolbar)
     {
-        if (CCaptureToolApp* app = GetCaptureToolApp())
+        if (m_toolbar)
         {
-            m_wasVisible = app->ShowToolbar(false) != FALSE;
-            app->EnableToolbarToolTips(false);
+            m_wasVisible = snap::ShowToolBarWindow(*m_toolbar, false);
+            m_toolbar->EnableToolTips(false);
         }
         Sleep(100);
         RepaintScreen();
     }
     ~OwnWindowsHider()
     {
-        if (CCaptureToolApp* app = GetCaptureToolApp())
+        if (m_toolbar)
         {
-            app->EnableToolbarToolTips(true);
-            app->ShowToolbar(m_wasVisible);
+            m_toolbar->EnableToolTips(true);
+            snap::ShowToolBarWindow(*m_toolbar, m_wasVisible);
         }
     }
     OwnWindowsHider(const OwnWindowsHider&) = delete;
     OwnWindowsHider& operator=(const OwnWindowsHider&) = delete;
 
 private:
+    IToolBarWindow* m_toolbar;
     bool m_wasVisible = false;
 };
 
@@ -178,7 +180,7 @@ BOOL CCaptureEngine::CaptureFullScreenCommand()
     CReentryGuard guard(&m_activeCommand);
     if (!guard.TryAcquire(kFullScreen))
         return TRUE;
-    OwnWindowsHider hider;
+    OwnWindowsHider hider(ToolBar());
     CxImage image;
     return AddCapture(CaptureFullScreen(image), image);
 }
@@ -188,7 +190,7 @@ BOOL CCaptureEngine::CaptureWindowCommand()
     CReentryGuard guard(&m_activeCommand);
     if (!guard.TryAcquire(kWindow))
         return TRUE;
-    OwnWindowsHider hider;
+    OwnWindowsHider hider(ToolBar());
     CxImage image;
     const int accepted = CaptureWindow(image);
     // The text mode's result went to the clipboard: there is no image to add.
@@ -206,7 +208,7 @@ BOOL CCaptureEngine::CaptureRectangleCommand()
     CReentryGuard guard(&m_activeCommand);
     if (!guard.TryAcquire(kRectangle))
         return TRUE;
-    OwnWindowsHider hider;
+    OwnWindowsHider hider(ToolBar());
     CCaptureToolOptions* options = Options();
     const int mode =
         options ? IntegerOption(options->GetValue(L"//ToolOptions/HidedSection/RectangleCapture", false), -1)
@@ -223,7 +225,7 @@ BOOL CCaptureEngine::CaptureRectangleCommand()
 
 BOOL CCaptureEngine::CaptureTextCommand()
 {
-    OwnWindowsHider hider;
+    OwnWindowsHider hider(ToolBar());
     return RunTextCapture([this] { return CaptureRectangleCommand(); });
 }
 
@@ -239,7 +241,7 @@ BOOL CCaptureEngine::CaptureColorCommand()
         CReentryGuard guard(&m_activeCommand);
         if (!guard.TryAcquire(kColor))
             return TRUE;
-        OwnWindowsHider hider;
+        OwnWindowsHider hider(ToolBar());
         if (CaptureColor(colour) != 1)
             return FALSE;
         PlayShutterSound();
@@ -270,7 +272,7 @@ BOOL CCaptureEngine::ResizeApplicationCommand()
     CReentryGuard guard(&m_activeCommand);
     if (!guard.TryAcquire(kResizeApplication))
         return TRUE;
-    OwnWindowsHider hider;
+    OwnWindowsHider hider(ToolBar());
     SettleScreen();
     HWND chosen = nullptr;
     int result = 0;

@@ -2,7 +2,6 @@
 #include "capture/CaptureEngine.h"
 
 #include "capture/ResizeAppDlg.h"
-#include "framework/LWApp.h"
 #include "platform/win32/DialogBox.h"
 #include "platform/win32/Input.h"
 
@@ -19,7 +18,7 @@ BOOL CCaptureEngine::ResizePickedWindow(HWND window, int pickResult)
 {
     if (!window)
         return TRUE;
-    const CString cannot = TranslateTextItem(L"_CannotResized");
+    const CString cannot = Translate(L"_CannotResized");
     if (IsOwnWindow(window))
     {
         ShowWarning(cannot);
@@ -29,7 +28,7 @@ BOOL CCaptureEngine::ResizePickedWindow(HWND window, int pickResult)
         return TRUE;
     CWnd target;
     target.Attach(window);
-    CResizeAppDlg dialog(&target, ProductName(), CWnd::FromHandle(BoxOwner()));
+    CResizeAppDlg dialog(&target, ProductName(), Languages(), CWnd::FromHandle(BoxOwner()));
     if (dialog.DoModal() == IDOK)
     {
         if (!(GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME))

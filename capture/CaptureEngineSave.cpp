@@ -9,7 +9,6 @@
 #include "capture/ReduceImage.h"
 #include "capture/SnapcrestLocaleManager.h"
 #include "framework/FolderInfo.h"
-#include "framework/LWApp.h"
 #include "framework/LanguageManager.h"
 #include "framework/MeasureTime.h"
 #include "platform/win32/AtomicFile.h"
@@ -276,7 +275,7 @@ CString CCaptureEngine::PromptForFileName(const CString& defaultPath, const CStr
     CString dialogFilter = filter;
     if (dialogFilter.IsEmpty())
     {
-        CLanguageManager* languages = GetAppLanguageManager();
+        CLanguageManager* languages = Languages();
         if (languages)
             dialogFilter =
                 languages->TranslateForLanguage(GetUserDefaultUILanguage(), L"Source_File_Type_Filter", true);
@@ -332,7 +331,7 @@ BOOL CCaptureEngine::WriteImageFile(const CxImage& source, const CString& path, 
     }
     if (!written)
     {
-        ShowWarning(path + L"\n" + TranslateTextItem(L"ErrorSaveToFile"));
+        ShowWarning(path + L"\n" + Translate(L"ErrorSaveToFile"));
         return FALSE;
     }
     if (options)

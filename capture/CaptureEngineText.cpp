@@ -2,7 +2,6 @@
 // deliveries of its text.
 #include "capture/CaptureEngine.h"
 
-#include "capture/CaptureToolApp.h"
 #include "capture/CaptureToolOptions.h"
 #include "capture/ClipboardText.h"
 #include "capture/DataFolder.h"
@@ -17,7 +16,9 @@
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Mouse.h"
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -108,21 +109,21 @@ private:
 class HotKeysAway
 {
 public:
-    HotKeysAway() : m_app(GetCaptureToolApp())
+    explicit HotKeysAway(std::function<void(bool)> hotKeys) : m_hotKeys(std::move(hotKeys))
     {
-        if (m_app)
-            m_app->UnregisterHotKeys();
+        if (m_hotKeys)
+            m_hotKeys(false);
     }
     ~HotKeysAway()
     {
-        if (m_app)
-            m_app->RegisterHotKeys(false);
+        if (m_hotKeys)
+            m_hotKeys(true);
     }
     HotKeysAway(const HotKeysAway&) = delete;
     HotKeysAway& operator=(const HotKeysAway&) = delete;
 
 private:
-    CCaptureToolApp* m_app;
+    std::function<void(bool)> m_hotKeys;
 };
 
 class TemporaryFile
@@ -223,7 +224,7 @@ BOOL CCaptureEngine::ExtractText(CImageItem* given)
     CImageItem* item = given ? given : (collection ? collection->GetCurrentItem() : nullptr);
     if (!item)
         return FALSE;
-    HotKeysAway hotKeys;
+    HotKeysAway hotKeys(m_context.hotKeys);
     if (!item->GetCaption().IsEmpty())
         PutTextOnClipboard(item->GetCaption());
     else

@@ -8,6 +8,7 @@
 #include "capture/HandOverBlock.h"
 #include "capture/ProductName.h"
 #include "capture/SnapcrestLocaleManager.h"
+#include "capture/ToolBarShow.h"
 
 #include "framework/LWUException.h"
 #include "framework/Registry.h"
@@ -104,6 +105,7 @@ CCaptureToolApp::CCaptureToolApp(CaptureWindowFactory windows)
 {
     for (int i = 0; i < 7; ++i)
         m_hotKeys[i].id = GlobalAddAtomW(kHotKeyNames[i]);
+    GiveEngineContext();
 }
 
 CCaptureToolApp::~CCaptureToolApp()
@@ -251,6 +253,7 @@ BOOL CCaptureToolApp::InitInstance()
         m_startErrorCode = 1;
         return FALSE;
     }
+    m_captureEngine.SetOptions(GetOptions());
 
     if (!CLWApp::InitInstance() || !CLWApp::CheckDataFiles())
         return FALSE;
@@ -323,7 +326,7 @@ IToolBarWindow* CCaptureToolApp::GetToolBar()
     if (!m_pToolBar && m_bMayMakeWindows && m_windows.createToolBar)
     {
         m_bMayMakeWindows = false;
-        m_pToolBar = m_windows.createToolBar(m_imageCache);
+        m_pToolBar = m_windows.createToolBar(*this);
         if (m_pToolBar)
             m_pToolBar->Show(false);
         m_bMayMakeWindows = true;
@@ -337,7 +340,7 @@ IOptionsDialog* CCaptureToolApp::GetOptionsDialog()
     {
         IToolBarWindow* parent = GetToolBar();
         m_bOptionsDialogMade = true;
-        m_pOptionsDialog = m_windows.createOptionsDialog(parent);
+        m_pOptionsDialog = m_windows.createOptionsDialog(*this, parent);
     }
     return m_pOptionsDialog;
 }
@@ -386,6 +389,7 @@ int CCaptureToolApp::ExitInstance()
         [&]
         {
             m_imageCache.SetOptions(nullptr);
+            m_captureEngine.SetOptions(nullptr);
             delete m_pOptions;
             m_pOptions = nullptr;
         });
@@ -444,6 +448,17 @@ CString ErrorReason(DWORD error)
     return because;
 }
 } // namespace
+
+void CCaptureToolApp::GiveEngineContext()
+{
+    CaptureEngineContext context;
+    context.collection = &m_imageCache;
+    context.toolbar = [this] { return GetToolBar(); };
+    context.hotKeys = [this](bool registered) { registered ? RegisterHotKeys(false) : UnregisterHotKeys(); };
+    context.languages = [this] { return GetLanguageManager(); };
+    context.productName = CCaptureToolApp::GetProductName(false);
+    m_captureEngine.SetContext(std::move(context));
+}
 
 void CCaptureToolApp::LoadCollection()
 {
@@ -619,32 +634,8 @@ bool CCaptureToolApp::HandOverFiles()
 
 BOOL CCaptureToolApp::ShowToolbar(bool activate)
 {
-    if (!GetToolBar())
-        return FALSE;
-    const HWND handle = m_pToolBar->GetHandle();
-    bool changed = false;
-    try
-    {
-        if (activate && handle)
-        {
-            SetForegroundWindow(handle);
-            m_pToolBar->Refresh();
-            m_pToolBar->Update();
-            SendMessageW(GetDesktopWindow(), WM_SYSCOMMAND, SC_HOTKEY, reinterpret_cast<LPARAM>(handle));
-        }
-        changed = m_pToolBar->Show(activate);
-    }
-    catch (...)
-    {
-        if (CWnd* window = CWnd::FromHandle(handle))
-        {
-            window->SetForegroundWindow();
-            window->SetFocus();
-            window->ShowWindow(SW_SHOWNORMAL);
-        }
-        changed = m_pToolBar->Show(activate);
-    }
-    return changed ? TRUE : FALSE;
+    IToolBarWindow* toolbar = GetToolBar();
+    return toolbar && snap::ShowToolBarWindow(*toolbar, activate) ? TRUE : FALSE;
 }
 
 void CCaptureToolApp::EnableToolbarToolTips(bool enable)

@@ -195,6 +195,9 @@ private:
     // The files to the running instance, as many whole paths as its block holds; the others
     // are named (ReportStartError). False, said, when it did not take them.
     bool HandOverFiles();
+    // The engine's collection, toolbar, hot keys and translator, the application's own; its
+    // options follow when they are read.
+    void GiveEngineContext();
     // The collection brought over, loaded and given its saver (step 14).
     void LoadCollection();
     void SayWriteFailure(const CString& folder, DWORD error);

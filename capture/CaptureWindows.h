@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-class CImageCache;
+class CCaptureToolApp;
 
 // The main toolbar window (wxSnapcrestToolBar). Deleted by its owner after Destroy.
 class IToolBarWindow
@@ -52,8 +52,10 @@ public:
 
 struct CaptureWindowFactory
 {
-    // Made once at start-up, with the collection whose listener it becomes; null: none.
-    std::function<IToolBarWindow*(CImageCache& collection)> createToolBar;
-    // Made once at start-up with the toolbar as parent; null: there is no options dialog.
-    std::function<IOptionsDialog*(IToolBarWindow* parent)> createOptionsDialog;
+    // Made once at start-up by the application, whose commands, options and collection (of
+    // which it becomes a listener) it serves; null: none.
+    std::function<IToolBarWindow*(CCaptureToolApp& app)> createToolBar;
+    // Made once at start-up for the application, with the toolbar as parent; null: there is no
+    // options dialog.
+    std::function<IOptionsDialog*(CCaptureToolApp& app, IToolBarWindow* parent)> createOptionsDialog;
 };

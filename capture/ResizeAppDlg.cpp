@@ -1,7 +1,7 @@
 #include "capture/ResizeAppDlg.h"
 
 #include "capture/NumberText.h"
-#include "framework/LWApp.h"
+#include "framework/LanguageManager.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/SystemMetrics.h"
 
@@ -51,9 +51,15 @@ LRESULT CResizeAppComboBox::OnChar(WPARAM character, LPARAM)
     return 0;
 }
 
-CResizeAppDlg::CResizeAppDlg(CWnd* target, const CString& productName, CWnd* parent)
-    : CDialog(kTemplateId, parent), m_target(target), m_productName(productName)
+CResizeAppDlg::CResizeAppDlg(CWnd* target, const CString& productName, CLanguageManager* languages,
+                             CWnd* parent)
+    : CDialog(kTemplateId, parent), m_target(target), m_productName(productName), m_languages(languages)
 {
+}
+
+CString CResizeAppDlg::Translate(LPCWSTR item) const
+{
+    return m_languages ? m_languages->Translate(item) : CString(item ? item : L"");
 }
 
 BOOL CResizeAppDlg::OnInitDialog()
@@ -69,7 +75,7 @@ BOOL CResizeAppDlg::OnInitDialog()
         {
             CString text;
             control->GetWindowText(text);
-            control->SetWindowText(TranslateTextItem(text));
+            control->SetWindowText(Translate(text));
         }
     SetWindowText(m_productName);
     return TRUE;
@@ -103,9 +109,9 @@ int CResizeAppDlg::ValidateSize()
         return 1;
     CString message;
     if (m_width >= minimum.x && m_height >= minimum.y)
-        message = TranslateTextItem(L"InvalidWindowSizeLarge");
+        message = Translate(L"InvalidWindowSizeLarge");
     else
-        message = snap::FormatNumbers(TranslateTextItem(L"InvalidWindowSizeSmall").str(),
+        message = snap::FormatNumbers(Translate(L"InvalidWindowSizeSmall").str(),
                                       {static_cast<int>(minimum.x), static_cast<int>(minimum.y)})
                       .c_str();
     MessageBox(message, m_productName, MB_OK | MB_ICONERROR);

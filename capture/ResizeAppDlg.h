@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+class CLanguageManager;
+
 class CResizeAppComboBox : public CWnd
 {
 protected:
@@ -38,7 +40,9 @@ public:
     static constexpr int kSizeBoxId = 1009;
     static constexpr int kTextId = 1010;
 
-    CResizeAppDlg(CWnd* target, const CString& productName, CWnd* parent = nullptr);
+    // languages translates the dialog's texts and boxes; null leaves them as they are.
+    CResizeAppDlg(CWnd* target, const CString& productName, CLanguageManager* languages,
+                  CWnd* parent = nullptr);
 
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
@@ -50,9 +54,12 @@ public:
     int ValidateSize();
 
 private:
+    CString Translate(LPCWSTR item) const;
+
     std::vector<std::wstring> m_presets;
     CWnd* m_target;
     CString m_productName;
+    CLanguageManager* m_languages;
     int m_width = 0;
     int m_height = 0;
     CResizeAppComboBox m_sizeBox;

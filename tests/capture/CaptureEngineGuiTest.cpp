@@ -14,6 +14,7 @@
 #include "tests/framework/OptionsFolders.h"
 #include "tests/framework/TestApp.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ToolBarStub.h"
 #include "tests/support/WxTestSuite.h"
 #include "tests/support/Xclip.h"
 
@@ -23,18 +24,23 @@
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Sound.h"
 #include "platform/win32/TextConv.h"
+#include "platform/win32/WxWindowHandle.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+#include <wx/frame.h>
 #include <wx/timer.h>
 
 namespace fs = std::filesystem;
@@ -71,6 +77,40 @@ unsigned long Rgb(const CxImage& image, long x, long y)
 {
     const RGBQUAD c = image.GetPixelColor(x, long(image.GetHeight()) - 1 - y, false);
     return (unsigned long)c.rgbRed << 16 | (unsigned long)c.rgbGreen << 8 | c.rgbBlue;
+}
+
+// The toolbar as a real window, saying what the engine asked of it.
+class WindowToolBar : public snaptest::ToolBarStub
+{
+public:
+    explicit WindowToolBar(wxFrame& frame) : m_frame(frame) {}
+    bool Show(bool show) override
+    {
+        asked.push_back(show ? "show" : "hide");
+        return m_frame.Show(show);
+    }
+    void EnableToolTips(bool enable) override { asked.push_back(enable ? "tips on" : "tips off"); }
+    HWND GetHandle() override { return snap::GetWindowHandle(&m_frame); }
+
+    std::vector<std::string> asked;
+
+private:
+    wxFrame& m_frame;
+};
+
+// Runs the loop until done() or two minutes pass; done()'s last answer.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 // The screen's geometry comes through wx, which runs for the whole suite.
@@ -243,6 +283,47 @@ TEST_F(FullScreenGuiTest, TheCommandAddsTheItemAndSavesItAsTheProfileSays)
     EXPECT_EQ(Rgb(*held, kLeft + 50, kTop + 20), snaptest::PatternPixel(50, 20));
     EXPECT_EQ(held->GetWidth(), written.GetWidth());
     item->ReleaseImage();
+}
+
+// The toolbar the engine was given is out of the way while the screen is taken (the shutter
+// sounds after the capture) and comes back as it was: shown in front, or still hidden.
+TEST_F(FullScreenGuiTest, TheCommandHidesItsToolbarWhileItTakesTheScreen)
+{
+    SetMonitorMode(L"1");
+    m_options->SetAttribute(L"//ToolOptions/ProgramOptions/Action", L"Value", _variant_t(L"0"));
+    struct Case
+    {
+        bool shownBefore;
+        std::vector<std::string> asked;
+    };
+    const Case cases[] = {
+        {true, {"hide", "tips off", "tips on", "show"}},
+        {false, {"hide", "tips off", "tips on", "hide"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shownBefore ? "shown" : "hidden");
+        wxFrame frame(nullptr, wxID_ANY, "toolbar", wxPoint(kLeft + 20, kTop + 20), wxSize(120, 60));
+        if (c.shownBefore)
+        {
+            frame.Show();
+            ASSERT_TRUE(PumpUntil([&] { return frame.IsShownOnScreen(); }));
+        }
+        WindowToolBar toolbar(frame);
+        std::vector<bool> shownAtTheShutter;
+        snap::SetSoundHook(
+            [&](const snap::SoundRequest&)
+            {
+                shownAtTheShutter.push_back(frame.IsShown());
+                return TRUE;
+            });
+        CCaptureEngine engine(m_options, m_collection.get(), &toolbar);
+        ASSERT_TRUE(engine.CaptureFullScreenCommand());
+        EXPECT_EQ(shownAtTheShutter, std::vector<bool>{false});
+        EXPECT_EQ(toolbar.asked, c.asked);
+        EXPECT_EQ(frame.IsShown(), c.shownBefore);
+        frame.Hide();
+    }
 }
 
 // A PNG save of the capture is the collection's source file, byte for byte (one encoding);

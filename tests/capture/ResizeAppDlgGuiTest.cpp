@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 #include <wx/timer.h>
 
@@ -200,6 +201,16 @@ protected:
     }
 
     std::wstring DialogCaption() { return m_app->GetProductName(false).str(); }
+    // The engine with the options and, as the application gives them, the product's name and
+    // the translator.
+    CCaptureEngine Engine()
+    {
+        CaptureEngineContext context;
+        context.options = m_options;
+        context.productName = m_app->GetProductName(false);
+        context.languages = [this] { return m_app->GetLanguageManager(); };
+        return CCaptureEngine(std::move(context));
+    }
 
     std::unique_ptr<CTestApp> m_app;
     CCaptureToolOptions* m_options = nullptr;
@@ -276,7 +287,7 @@ TEST_F(ResizeAppDlgGuiTest, TheDialogRefusesWhatTheWindowCannotTakeAndResizesIt)
             [&](HWND) { press(L"640X480"); },
         },
         DialogCaption());
-    CCaptureEngine engine(m_options);
+    CCaptureEngine engine = Engine();
     EXPECT_TRUE(engine.ResizePickedWindow(window, 1));
 
     std::string boxes;
@@ -311,7 +322,7 @@ TEST_F(ResizeAppDlgGuiTest, OwnAndFixedSizeWindowsAreRefused)
         CreateWindowExW(0, AfxRegisterWndClass(0), L"own toolbar", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
                         300, 200, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(own, nullptr);
-    CCaptureEngine engine(m_options);
+    CCaptureEngine engine = Engine();
     EXPECT_TRUE(engine.ResizePickedWindow(own, 1));
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].text, cannot.str());

@@ -66,7 +66,7 @@ protected:
             ASSERT_TRUE(picture.Save(path.wstring().c_str(), CXIMAGE_FORMAT_PNG));
             m_handedOver.push_back(path.wstring());
         }
-        m_window = new wxSnapcrestToolBar(Collection());
+        m_window = new wxSnapcrestToolBar(*m_app, Collection());
         m_window->Move(20, 20);
         ShowAndWait(m_window);
     }

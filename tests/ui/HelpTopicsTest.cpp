@@ -116,7 +116,7 @@ TEST_F(HelpTopics, F1InEachOutputDialogOpensItsOwnTopic)
          218},
         {"print layout", [this] { return new wxPrintLayoutDialog(nullptr, &m_help); }, 220},
         {"e-mail", [this] { return new wxEmailDlg(nullptr, m_options, &m_help); }, 221},
-        {"PDF", [this] { return new wxPDFCreatorDlg(nullptr, m_options, &m_help); }, 222},
+        {"PDF", [this] { return new wxPDFCreatorDlg(nullptr, m_options, &m_help, nullptr); }, 222},
     };
     for (const auto& d : dialogs)
     {

@@ -356,7 +356,7 @@ struct ReportWatch
 TEST_F(MailCommand, AFailedMailIsToldOnceWithTheFolderOfItsFiles)
 {
     AddCapture();
-    auto* window = new wxSnapcrestToolBar(Collection());
+    auto* window = new wxSnapcrestToolBar(*m_app, Collection());
     SetDelivered(L"0");
     auto mail = [window]
     {
@@ -418,7 +418,7 @@ TEST_F(MailCommand, TheHotKeysAreFreeWhileTheDialogRunsWhateverBoxComesMeanwhile
     AddCapture();
     ASSERT_TRUE(m_app->RegisterHotKeys(false));
     ASSERT_FALSE(snaptest::ResizeKeyFree()) << "the program holds the key";
-    auto* window = new wxSnapcrestToolBar(Collection());
+    auto* window = new wxSnapcrestToolBar(*m_app, Collection());
     bool freeBefore = false, freeAfterBox = false;
     WhenModal answer(
         [&](wxDialog& dialog)

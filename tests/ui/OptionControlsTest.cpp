@@ -212,7 +212,7 @@ TEST_F(OptionControls, WithoutBindingSourcesControlsAreMadeBoundToNothing)
 {
     struct SourcesBack
     {
-        ~SourcesBack() { snap::SetBindingSources(wxSnapcrestToolBar::AppOptions, GetAppLanguageManager); }
+        ~SourcesBack() { snap::SetBindingSources(snaptest::RunningAppOptions, GetAppLanguageManager); }
     } back; // for the tests after this one, whatever fails here
     snap::SetBindingSources({}, {});
     {
@@ -227,10 +227,10 @@ TEST_F(OptionControls, WithoutBindingSourcesControlsAreMadeBoundToNothing)
         EXPECT_EQ(notebook->GetPageText(0), wxT("PageCombos"));
         readOnly->SaveValue();
     }
-    EXPECT_EQ(snap::ReadValueText(wxSnapcrestToolBar::AppOptions(), L"//ToolOptions/Fixture/ReadOnlyChoice"),
+    EXPECT_EQ(snap::ReadValueText(snaptest::RunningAppOptions(), L"//ToolOptions/Fixture/ReadOnlyChoice"),
               L"B");
     // Set again, the sources are asked afresh for the next control.
-    snap::SetBindingSources(wxSnapcrestToolBar::AppOptions, GetAppLanguageManager);
+    snap::SetBindingSources(snaptest::RunningAppOptions, GetAppLanguageManager);
     FixtureDialog bound(nullptr);
     auto* readOnly = bound.Find<wxDinamicComboBox>("ID_READONLY");
     ASSERT_NE(readOnly, nullptr);

@@ -517,7 +517,7 @@ TEST_F(OptionsPages, OkWritesTheGeneralPageAndCancelLeavesTheFile)
 {
     for (const GeneralRow& row : kGeneralRows)
         SetOption(row.path, row.stored);
-    wxOptionsDlg dialog(nullptr);
+    wxOptionsDlg dialog(nullptr, *m_app);
     ASSERT_TRUE(dialog.GetMissingLayout().empty()) << wxString(dialog.GetMissingLayout()).utf8_string();
     const int ok = RunModal(dialog,
                             [&]
@@ -564,7 +564,7 @@ TEST_F(OptionsPages, OkWritesTheGeneralPageAndCancelLeavesTheFile)
 TEST_F(OptionsPages, AnUnknownButtonSizeChecksNeitherRadioAndSavesSmall)
 {
     SetOption(L"//ToolOptions/ProgramOptions/ToolbarButtons", L"7");
-    wxOptionsDlg dialog(nullptr);
+    wxOptionsDlg dialog(nullptr, *m_app);
     RunModal(dialog,
              [&]
              {
@@ -578,7 +578,7 @@ TEST_F(OptionsPages, AnUnknownButtonSizeChecksNeitherRadioAndSavesSmall)
 
 TEST_F(OptionsPages, PagesAreLookedUpOnTheirFirstSelection)
 {
-    wxOptionsDlg dialog(nullptr);
+    wxOptionsDlg dialog(nullptr, *m_app);
     EXPECT_EQ(dialog.GetImageCapturePage(), nullptr);
     EXPECT_EQ(dialog.GetColorCapturePage(), nullptr);
     EXPECT_EQ(dialog.GetImageEditorPage(), nullptr);
@@ -610,7 +610,7 @@ TEST_F(OptionsPages, ThreePagesAreFilledAtTheFirstShowingAndTheDialogFitsThem)
     const char* delayed[] = {"ID_IMAGE_CAPTURE_CONTROL", "ID_COLOR_CAPTURE_CONTROL",
                              "ID_IMAGE_EDITOR_CONTROL"};
     {
-        wxOptionsDlg dialog(nullptr);
+        wxOptionsDlg dialog(nullptr, *m_app);
         SelectTab(dialog, 2);
         ASSERT_NE(dialog.GetColorCapturePage(), nullptr);
         EXPECT_TRUE(dialog.GetColorCapturePage()->IsPageFilled());
@@ -620,7 +620,7 @@ TEST_F(OptionsPages, ThreePagesAreFilledAtTheFirstShowingAndTheDialogFitsThem)
         EXPECT_FALSE(image->IsPageFilled());
         EXPECT_TRUE(image->GetChildren().empty());
     }
-    wxOptionsDlg dialog(nullptr);
+    wxOptionsDlg dialog(nullptr, *m_app);
     for (const char* name : delayed)
     {
         auto* page = Find<wxPanel>(dialog, name);
@@ -657,7 +657,7 @@ TEST_F(OptionsPages, ThreePagesAreFilledAtTheFirstShowingAndTheDialogFitsThem)
 // switch to it, and its OK and Cancel row was cut off until it had.
 TEST_F(OptionsPages, TheDialogShowsAtTheSizeOfItsLargestPage)
 {
-    wxOptionsDlg dialog(nullptr);
+    wxOptionsDlg dialog(nullptr, *m_app);
     RunModal(dialog,
              [&]
              {
@@ -685,7 +685,7 @@ TEST_F(OptionsPages, OpeningTheDialogAndVisitingEveryPagePrintsNoGtkWarning)
     dup2(log, STDERR_FILENO);
     close(log);
     {
-        wxOptionsDlg dialog(nullptr);
+        wxOptionsDlg dialog(nullptr, *m_app);
         RunModal(dialog,
                  [&]
                  {
@@ -714,7 +714,7 @@ TEST_F(OptionsPages, MadeWhileTheProgramHoldsItsKeysTheDialogGivesNoBeep)
     ASSERT_TRUE(bells.Ready());
     ASSERT_TRUE(m_app->RegisterHotKeys(false));
     {
-        wxOptionsDlg dialog(nullptr);
+        wxOptionsDlg dialog(nullptr, *m_app);
         Pump(200);
         EXPECT_EQ(bells.Count(), 0) << "no beep at start";
         ASSERT_NE(dialog.GetKeyboardShortcutsPage(), nullptr);
@@ -731,7 +731,7 @@ TEST_F(OptionsPages, MadeWhileTheProgramHoldsItsKeysTheDialogGivesNoBeep)
 // arrows, and widen a moment later.
 TEST_F(OptionsPages, TheDialogAppearsAsWideAsItsTabs)
 {
-    wxOptionsDlg dialog(nullptr);
+    wxOptionsDlg dialog(nullptr, *m_app);
     wxSize shown;
     dialog.Bind(wxEVT_SHOW,
                 [&](wxShowEvent& event)
@@ -751,7 +751,7 @@ TEST_F(OptionsPages, TheDialogAppearsAsWideAsItsTabs)
 
 TEST_F(OptionsPages, APageNeverSelectedIsNeitherReloadedNorSaved)
 {
-    wxOptionsDlg dialog(nullptr);
+    wxOptionsDlg dialog(nullptr, *m_app);
     RunModal(dialog,
              [&]
              {
@@ -793,7 +793,7 @@ TEST_F(OptionsPages, RestoreDefaultsShowsAndSavesTheShippedValues)
         Store(0, L"TargetType", L"gif");
         SetOption(L"//ToolOptions/ProgramOptions/Action", L"0");
         ASSERT_TRUE(m_options->Save());
-        wxOptionsDlg dialog(nullptr);
+        wxOptionsDlg dialog(nullptr, *m_app);
         AnswerBoxes({c.answer});
         const int result =
             RunModal(dialog,
@@ -831,7 +831,7 @@ TEST_F(OptionsPages, ALanguageWithoutLocaleGoesBackSilently)
     std::ofstream(m_program / "options.xml", std::ios::binary | std::ios::trunc) << shipped;
     std::filesystem::remove(UserOptionsFile());
     StartOptions();
-    wxOptionsDlg dialog(nullptr);
+    wxOptionsDlg dialog(nullptr, *m_app);
     AnswerBoxes({IDOK});
     const int result = RunModal(dialog,
                                 [&]
@@ -862,7 +862,7 @@ TEST_F(OptionsPages, AMissingLayoutLeavesTheDialogWithoutWindow)
                 std::filesystem::remove(file);
             else
                 std::ofstream(file, std::ios::binary | std::ios::trunc) << broken;
-            wxOptionsDlg dialog(nullptr);
+            wxOptionsDlg dialog(nullptr, *m_app);
             EXPECT_EQ(dialog.GetHandle(), nullptr);
             EXPECT_EQ(std::filesystem::path(dialog.GetMissingLayout()).filename().string(), name);
         }

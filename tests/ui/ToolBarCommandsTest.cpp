@@ -145,7 +145,7 @@ protected:
 
     wxSnapcrestToolBar* Make()
     {
-        auto* window = new wxSnapcrestToolBar(Collection());
+        auto* window = new wxSnapcrestToolBar(*m_app, Collection());
         window->Move(20, 20);
         return window;
     }

@@ -159,7 +159,7 @@ protected:
 
     CountingToolBar* Make()
     {
-        auto* window = new CountingToolBar(Collection());
+        auto* window = new CountingToolBar(*m_app, Collection());
         window->Move(20, 20);
         return window;
     }

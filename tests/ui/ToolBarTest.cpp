@@ -38,7 +38,7 @@ class ToolBar : public ToolBarWorld
 protected:
     wxSnapcrestToolBar* Make()
     {
-        auto* window = new wxSnapcrestToolBar(Collection());
+        auto* window = new wxSnapcrestToolBar(*m_app, Collection());
         window->Move(20, 20);
         return window;
     }
@@ -234,7 +234,7 @@ TEST_F(ToolBar, CountAfterARestartNamesTheLoadedCaptures)
     AddCapture();
     ASSERT_EQ(Collection().Save(), 0);
     CImageCache restarted;
-    auto* window = new wxSnapcrestToolBar(restarted);
+    auto* window = new wxSnapcrestToolBar(*m_app, restarted);
     restarted.Load();
     ASSERT_EQ(restarted.GetItems().size(), 2u);
     ShowAndWait(window);

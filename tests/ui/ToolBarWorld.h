@@ -94,6 +94,13 @@ public:
     std::map<std::wstring, std::wstring> texts;
 };
 
+// The options of the application of the moment, as the program binds the layouts' controls.
+inline CProgramOptions* RunningAppOptions()
+{
+    CCaptureToolApp* app = GetCaptureToolApp();
+    return app ? app->GetOptions() : nullptr;
+}
+
 class RecordingApp : public CCaptureToolApp
 {
 public:
@@ -102,6 +109,7 @@ public:
     {
         m_pOptions = options;
         GetImageCache().SetOptions(options);
+        GetCaptureEngine().SetOptions(options);
     }
     CLanguageManager* GetLanguageManager() override { return &translations; }
     void RunCaptureCommand(CaptureCommand command) override
@@ -130,8 +138,11 @@ protected:
         WxTestSuite::SetUpTestSuite();
         wxScreenCaptureApp::SetWindowHandlers(
             [](wxXmlResource& resources, wxScreenCaptureApp::WindowHandlerGroup group)
-            { AddWindowXmlHandlers(resources, group, wxSnapcrestToolBar::LayoutSource); });
-        snap::SetBindingSources(wxSnapcrestToolBar::AppOptions, GetAppLanguageManager);
+            {
+                AddWindowXmlHandlers(resources, group,
+                                     [] { return wxSnapcrestToolBar::LayoutSource(GetCaptureToolApp()); });
+            });
+        snap::SetBindingSources(RunningAppOptions, GetAppLanguageManager);
         wxScreenCaptureApp::SetHotKeyStore([]() -> IHotKeyStore* { return GetCaptureToolApp(); });
         wxScreenCaptureApp::AddXmlHandlers(*wxXmlResource::Get());
     }

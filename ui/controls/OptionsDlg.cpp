@@ -75,7 +75,8 @@ std::wstring FirstUnreadableLayout()
 }
 } // namespace
 
-wxOptionsDlg::wxOptionsDlg(wxWindow* parent) : wxOptionsDLGBase(GetLWApp()), options(snap::BoundOptions())
+wxOptionsDlg::wxOptionsDlg(wxWindow* parent, CCaptureToolApp& app)
+    : wxOptionsDLGBase(&app), m_app(app), options(snap::BoundOptions())
 {
     m_missingLayout = FirstUnreadableLayout();
     if (!m_missingLayout.empty())
@@ -250,8 +251,7 @@ void wxOptionsDlg::RefreshPages()
 
 void wxOptionsDlg::LoadAllControls()
 {
-    if (CCaptureToolApp* app = GetCaptureToolApp())
-        app->ReloadImageEditors();
+    m_app.ReloadImageEditors();
     if (options)
         snap::Guarded([this] { options->Save(); });
     reloaded = true;
@@ -446,8 +446,7 @@ int wxOptionsDlg::GetHelpContext() const
 
 void wxOptionsDlg::ShowHelp()
 {
-    CCaptureToolApp* app = GetCaptureToolApp();
-    if (CHelpController* help = app ? app->GetHelpController() : nullptr)
+    if (CHelpController* help = m_app.GetHelpController())
         help->DisplaySection(GetHelpContext());
 }
 

@@ -42,6 +42,7 @@ class CProgramOptions;
 class wxColorCapturePanel;
 class wxDinamicComboBox;
 class wxImageCapturePanel;
+class CCaptureToolApp;
 class wxImageEditorPanel;
 class wxKeyboardShortcutsPanel;
 
@@ -50,7 +51,8 @@ class wxOptionsDlg : public wxOptionsDLGBase
 public:
     static constexpr int kHelpContext = 200;
 
-    explicit wxOptionsDlg(wxWindow* parent);
+    // app: the application whose options, image editors and help the dialog serves.
+    wxOptionsDlg(wxWindow* parent, CCaptureToolApp& app);
     ~wxOptionsDlg() override;
 
     bool Show(bool show = true) override;
@@ -98,6 +100,7 @@ private:
     // Grows the dialog to the size its pages and tabs need.
     void FitToPages();
 
+    CCaptureToolApp& m_app;
     wxImageCapturePanel* imageCapturePage = nullptr;
     wxColorCapturePanel* colorCapturePage = nullptr;
     wxImageEditorPanel* imageEditorPage = nullptr;

@@ -8,7 +8,7 @@
 
 #include "framework/FolderInfo.h"
 #include "framework/IndexedText.h"
-#include "framework/LWApp.h"
+#include "framework/LanguageManager.h"
 #include "framework/ProgramOptions.h"
 
 #include "platform/win32/CommonDialog.h"
@@ -86,8 +86,9 @@ wxSize TallDialogMaxSize(wxDialog& dialog, const char* bannerId)
 }
 } // namespace snap
 
-wxPDFCreatorDlg::wxPDFCreatorDlg(wxWindow* parent, CProgramOptions* options, CHelpController* help)
-    : m_options(options)
+wxPDFCreatorDlg::wxPDFCreatorDlg(wxWindow* parent, CProgramOptions* options, CHelpController* help,
+                                 CLanguageManager* languages)
+    : m_options(options), m_languages(languages)
 {
     try
     {
@@ -204,7 +205,8 @@ std::wstring wxPDFCreatorDlg::AskFileName(const wxString& filter, wxWindow* pare
             return result;
         if (!IsPathAvailable(path.c_str()))
         {
-            CString text = TranslateTextItem(L"IOFileLockedDesc");
+            CString text =
+                m_languages ? m_languages->Translate(L"IOFileLockedDesc") : CString(L"IOFileLockedDesc");
             ReplaceIndexedArgument(text, 1, path.c_str());
             MessageBoxW(parent ? snap::GetWindowHandle(parent) : nullptr, text.GetString(),
                         snap::ProductDisplayName().wc_str(), MB_OK | MB_ICONEXCLAMATION);

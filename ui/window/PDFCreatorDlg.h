@@ -22,6 +22,7 @@
 #include <string>
 
 class CHelpController;
+class CLanguageManager;
 class CProgramOptions;
 class LayoutPages;
 class wxLayoutPreviewPanel;
@@ -30,8 +31,10 @@ class wxPDFCreatorDlg : public wxDialog
 {
 public:
     // The choice to open the PDF is read from and stored in options (none: nothing stored);
-    // help: F1's help controller (none: F1 shows nothing).
-    wxPDFCreatorDlg(wxWindow* parent, CProgramOptions* options, CHelpController* help);
+    // help: F1's help controller (none: F1 shows nothing); languages: the translator of the
+    // framework's text items (none: the items as they are).
+    wxPDFCreatorDlg(wxWindow* parent, CProgramOptions* options, CHelpController* help,
+                    CLanguageManager* languages);
 
     int ShowModal() override;
     wxSize GetMaxSize() const override;
@@ -55,6 +58,7 @@ private:
     wxLayoutPreviewPanel* m_panel = nullptr;
     bool m_loaded = false;
     CProgramOptions* m_options;
+    CLanguageManager* m_languages;
 };
 
 namespace snap

@@ -67,10 +67,8 @@ wxString Tr(const wchar_t* text)
 }
 
 // The framework's translation of a text item, or the item itself without a translator.
-CString TranslateItem(const CString& item)
+CString TranslateItem(CLanguageManager* languages, const CString& item)
 {
-    CLWApp* app = GetLWApp();
-    CLanguageManager* languages = app ? app->GetLanguageManager() : nullptr;
     return languages ? languages->Translate(item, true) : item;
 }
 
@@ -113,7 +111,8 @@ const CaptureButton kCaptureButtons[] = {
     {"ID_TEXT", 32797},       {"ID_RESIZE", 32775}, {"ID_OPTIONS", 32776},   {"ID_HELP", 32777}};
 } // namespace
 
-wxSnapcrestToolBar::wxSnapcrestToolBar(CImageCache& collection, wxWindow* parent) : m_collection(collection)
+wxSnapcrestToolBar::wxSnapcrestToolBar(CCaptureToolApp& app, CImageCache& collection, wxWindow* parent)
+    : m_app(app), m_collection(collection)
 {
     m_lastFrameRect[0] = GetSystemMetrics(SM_CXFULLSCREEN) / 2 - 200;
     m_lastFrameRect[1] = GetSystemMetrics(SM_CYFULLSCREEN) / 2 - 150;
@@ -175,7 +174,7 @@ wxSnapcrestToolBar::wxSnapcrestToolBar(CImageCache& collection, wxWindow* parent
     // right of the client area instead (CustomCaption.h).
     InstallCustomCaption(m_captionState, this, kCaptionCommand, 1,
                          wxString(snap::UiFilePath(L"CaptionButton.bmp")),
-                         wxString(TranslateItem(L"Expand/Collapse").GetString()));
+                         wxString(TranslateItem(m_app.GetLanguageManager(), L"Expand/Collapse").GetString()));
 
     Bind(wxEVT_PAINT, &wxSnapcrestToolBar::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, &wxSnapcrestToolBar::OnEraseBackground, this);
@@ -193,7 +192,7 @@ wxSnapcrestToolBar::wxSnapcrestToolBar(CImageCache& collection, wxWindow* parent
     Bind(wxEVT_IMAGE_DCLICK, &wxSnapcrestToolBar::OnPreviewDoubleClick, this);
     Bind(wxEVT_EDITED_FILE_CHANGED, &wxSnapcrestToolBar::OnEditedFileChanged, this);
     Bind(wxEVT_ACTIVATE, &wxSnapcrestToolBar::OnActivate, this);
-    snap::BindHelpTopic(*this, 380, std::function<CHelpController*()>(&wxSnapcrestToolBar::HelpController));
+    snap::BindHelpTopic(*this, 380, [this] { return HelpController(); });
     SetDropTarget(new wxVarnelDropTarget(this));
 
     m_expanded = !(snap::ReadOptionInt(AppOptions(), kExpandState, 1) != 0);
@@ -507,9 +506,6 @@ void wxSnapcrestToolBar::OnSelectionChanged(wxCommandEvent&)
 
 CString wxSnapcrestToolBar::GetHotKeyText(int command)
 {
-    CCaptureToolApp* app = GetCaptureToolApp();
-    if (!app)
-        return CString();
     const wchar_t* name = nullptr;
     switch (command)
     {
@@ -540,7 +536,7 @@ CString wxSnapcrestToolBar::GetHotKeyText(int command)
     if (!name)
         return CString();
     UINT modifiers = 0, key = 0;
-    const CString stored = app->ReadHotKey(name);
+    const CString stored = m_app.ReadHotKey(name);
     if (stored.IsEmpty() || !ParseHotKeyText(stored, modifiers, key))
         return CString();
     return GetHotKeyDisplayText(modifiers, key);
@@ -555,7 +551,7 @@ void wxSnapcrestToolBar::SetToolTips()
             continue;
         CString item;
         item.Format(L"ToolTips%d", entry.command);
-        CString text = TranslateItem(item);
+        CString text = TranslateItem(m_app.GetLanguageManager(), item);
         if (text.Find(L"{1}") >= 0)
             ReplaceIndexedArgument(text, 1, GetHotKeyText(entry.command));
         button->SetToolTipText(wxString(text.GetString()));
@@ -563,9 +559,11 @@ void wxSnapcrestToolBar::SetToolTips()
     for (const wxString& name : m_outputButtonNames)
         if (auto* button = wxDynamicCast(FindWindow(wxXmlResource::GetXRCID(name)), wxIconicButton))
             button->SetToolTipText(
-                wxString(TranslateItem(CString(L"ToolTips_") + name.wc_str()).GetString()));
+                wxString(TranslateItem(m_app.GetLanguageManager(), CString(L"ToolTips_") + name.wc_str())
+                             .GetString()));
     if (wxBitmapDropDownControl* ruler = FindDropDown("ID_RULER"))
-        ruler->SetToolTipText(wxString(TranslateItem(L"ToolTips_ID_RULER").GetString()));
+        ruler->SetToolTipText(
+            wxString(TranslateItem(m_app.GetLanguageManager(), L"ToolTips_ID_RULER").GetString()));
     const std::pair<const char*, const wchar_t*> tips[] = {
         {"ID_BUTTON_LEFT", L"Previous Capture"},
         {"ID_BUTTON_RIGHT", L"Next Capture"},
@@ -654,15 +652,13 @@ void wxSnapcrestToolBar::ToggleScreenRuler()
 
 void wxSnapcrestToolBar::RunCapture(int kind, const wchar_t* option, int item)
 {
-    CCaptureToolApp* app = GetCaptureToolApp();
     const auto command = static_cast<CaptureCommand>(kind);
     if (command == CaptureCommand::Rectangle)
         InstallAccelerators(false);
     if (option)
         snap::WriteOptionInt(AppOptions(), option, item);
     InstallAccelerators(false);
-    if (app)
-        app->RunCaptureCommand(command);
+    m_app.RunCaptureCommand(command);
     // The command tells nothing back about what it added: the buttons follow the collection.
     if (command != CaptureCommand::ResizeApplication)
         UpdateButtons();
@@ -691,21 +687,18 @@ void wxSnapcrestToolBar::OnCaptureButton(wxCommandEvent& event)
         ShowOptions();
     else if (id == XRCID("ID_HELP"))
     {
-        CCaptureToolApp* app = GetCaptureToolApp();
-        if (!app)
-            return;
         // The box is owned by the main window: this one while it runs, so that it stays above
         // the toolbar and the toolbar takes no clicks until it is closed.
-        CWnd* previous = app->m_pMainWnd;
-        app->m_pMainWnd = CWnd::FromHandle(snap::GetWindowHandle(this));
+        CWnd* previous = m_app.m_pMainWnd;
+        m_app.m_pMainWnd = CWnd::FromHandle(snap::GetWindowHandle(this));
         try
         {
-            app->ShowAboutBox();
+            m_app.ShowAboutBox();
         }
         catch (...)
         {
         }
-        app->m_pMainWnd = previous;
+        m_app.m_pMainWnd = previous;
     }
 }
 
@@ -807,8 +800,7 @@ void wxSnapcrestToolBar::OnShow(wxShowEvent& event)
     event.Skip();
     // The window stands for the program while it shows: the tray icon goes, and comes back
     // when the window hides.
-    if (CCaptureToolApp* app = GetCaptureToolApp())
-        app->ShowNotificationIcon(!event.IsShown());
+    m_app.ShowNotificationIcon(!event.IsShown());
     if (event.IsShown())
     {
         UpdateButtons();
@@ -828,9 +820,8 @@ void wxSnapcrestToolBar::OnClose(wxCloseEvent& event)
     try
     {
         snap::WriteOptionInt(AppOptions(), kExpandState, m_expanded ? 1 : 0);
-        if (CLWApp* app = GetLWApp())
-            if (CProgramOptions* options = app->GetOptions())
-                options->Save();
+        if (CProgramOptions* options = AppOptions())
+            options->Save();
     }
     catch (...)
     {
@@ -840,19 +831,18 @@ void wxSnapcrestToolBar::OnClose(wxCloseEvent& event)
     Hide();
 }
 
-CHelpController* wxSnapcrestToolBar::HelpController()
+CHelpController* wxSnapcrestToolBar::HelpController() const
 {
-    CCaptureToolApp* app = GetCaptureToolApp();
-    return app ? app->GetHelpController() : nullptr;
+    return m_app.GetHelpController();
 }
 
-LayoutPanelSource wxSnapcrestToolBar::LayoutSource()
+LayoutPanelSource wxSnapcrestToolBar::LayoutSource(CCaptureToolApp* app)
 {
     LayoutPanelSource source;
     // Without the application the layout still comes from the program folder.
     source.programFolder = snap::UiProgramFolder();
     source.productName = wxT("Snapcrest");
-    if (CCaptureToolApp* app = GetCaptureToolApp())
+    if (app)
     {
         app->GetImageCache().GetSelectedItems(source.images);
         source.options = app->GetOptions();
@@ -862,8 +852,7 @@ LayoutPanelSource wxSnapcrestToolBar::LayoutSource()
     return source;
 }
 
-CProgramOptions* wxSnapcrestToolBar::AppOptions()
+CProgramOptions* wxSnapcrestToolBar::AppOptions() const
 {
-    CCaptureToolApp* app = GetCaptureToolApp();
-    return app ? app->GetOptions() : nullptr;
+    return m_app.GetOptions();
 }

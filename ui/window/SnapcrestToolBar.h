@@ -69,6 +69,7 @@
 #include <vector>
 #include <wx/dialog.h>
 
+class CCaptureToolApp;
 class CHelpController;
 class CProgramOptions;
 class CScreenRuler;
@@ -93,7 +94,9 @@ public:
     static constexpr int kDeleteCommand = 6001;
     static constexpr int kCloseCommand = 6002;
 
-    explicit wxSnapcrestToolBar(CImageCache& collection, wxWindow* parent = nullptr);
+    // Made by the application, whose commands, options, hot keys and help it uses; collection
+    // is the one it shows.
+    wxSnapcrestToolBar(CCaptureToolApp& app, CImageCache& collection, wxWindow* parent = nullptr);
     ~wxSnapcrestToolBar() override;
 
     bool Show(bool show = true) override;
@@ -142,6 +145,8 @@ public:
     bool IsLargeLook() const { return m_largeButtons; }
     bool IsLoaded() const { return m_toolbar != nullptr; }
     CImageCache& GetCollection() { return m_collection; }
+    // The application that made the window.
+    CCaptureToolApp& GetApp() const { return m_app; }
     // The display text of the hot key of a capture command (32771 ...), empty for none.
     CString GetHotKeyText(int command);
     wxPanelToolBar* GetCaptureToolBar() const { return m_toolbar; }
@@ -157,10 +162,11 @@ public:
                                                                 LONG state);
 
     // What the layout panels of the PDF, print and e-mail dialogs show: the chosen captures of
-    // the application's collection, its options, program folder and product name.
-    static LayoutPanelSource LayoutSource();
+    // the application's collection, its options, program folder and product name (without an
+    // application, the program folder's layout alone).
+    static LayoutPanelSource LayoutSource(CCaptureToolApp* app);
     // The application's options; null without them.
-    static CProgramOptions* AppOptions();
+    CProgramOptions* AppOptions() const;
 
     // The commands on captures (SnapcrestToolBarCommands.cpp), as the buttons, accelerators
     // and menu ids run them.
@@ -250,7 +256,7 @@ protected:
 
 private:
     // The application's help controller of the moment; null before it is made or without one.
-    static CHelpController* HelpController();
+    CHelpController* HelpController() const;
     wxWindow* Find(const char* name) const;
     wxBitmapDropDownControl* FindDropDown(const char* name) const;
     void EnableButton(const char* name, bool enable);
@@ -284,6 +290,7 @@ private:
     // The window procedure of the window's handle, for the mail thread's report.
     static LRESULT MailReportProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+    CCaptureToolApp& m_app;
     CImageCache& m_collection;
     wxPanelToolBar* m_toolbar = nullptr;
     wxVarnelPreview* m_preview = nullptr;

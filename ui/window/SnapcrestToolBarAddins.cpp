@@ -58,10 +58,7 @@ void wxSnapcrestToolBar::BuildAddinsMenu(wxMenu* menu)
     m_addinPrograms.clear();
     if (!menu)
         return;
-    CLWApp* app = GetLWApp();
-    if (!app)
-        return;
-    const std::vector<CString> programs = CollectAddinPrograms(app->GetProgramFolder(), kMaxAddins);
+    const std::vector<CString> programs = CollectAddinPrograms(m_app.GetProgramFolder(), kMaxAddins);
     if (programs.empty())
         return;
     auto* submenu = new wxMenu;
@@ -101,19 +98,15 @@ void wxSnapcrestToolBar::RunAddin(int id)
 void wxSnapcrestToolBar::OnPreviewDoubleClick(wxCommandEvent&)
 {
     CImageItem* item = m_collection.GetCurrentItem();
-    CLWApp* app = GetLWApp();
-    if (!item || !app)
+    if (!item)
         return;
     const std::wstring relative = snap::ReadOptionText(AppOptions(), kExternalViewer);
-    const CString program = CanonicalPath(std::wstring(app->GetProgramFolder().GetString()) + relative);
+    const CString program = CanonicalPath(std::wstring(m_app.GetProgramFolder().GetString()) + relative);
     RunExternalProgram(program, ImageItemList{item});
 }
 
 int wxSnapcrestToolBar::RunExternalProgram(const CString& program, const ImageItemList& items)
 {
-    CCaptureToolApp* app = GetCaptureToolApp();
-    if (!app)
-        return 1;
     struct Written
     {
         CImageItem* item;
@@ -126,7 +119,7 @@ int wxSnapcrestToolBar::RunExternalProgram(const CString& program, const ImageIt
     {
         if (!item || m_collection.IndexOf(item) < 0)
             continue;
-        const CString path = WriteTemporaryCopy(app->GetCaptureEngine(), item);
+        const CString path = WriteTemporaryCopy(m_app.GetCaptureEngine(), item);
         if (path.IsEmpty())
             continue;
         written.push_back({item, path, GetFileLastWriteTime(path)});
@@ -180,20 +173,19 @@ void wxSnapcrestToolBar::EditChosen()
 
 void wxSnapcrestToolBar::EditItems(CImageItem* item)
 {
-    CCaptureToolApp* app = GetCaptureToolApp();
-    if (!app || !item || m_collection.IndexOf(item) < 0)
+    if (!item || m_collection.IndexOf(item) < 0)
         return;
-    const CString path = WriteTemporaryCopy(app->GetCaptureEngine(), item);
+    const CString path = WriteTemporaryCopy(m_app.GetCaptureEngine(), item);
     if (path.IsEmpty())
         return;
     const ULONGLONG written = GetFileLastWriteTime(path);
-    app->UnregisterHotKeys();
+    m_app.UnregisterHotKeys();
     HANDLE process = nullptr;
-    if (app->GetCaptureEngine().OpenInEditor(path, &process))
+    if (m_app.GetCaptureEngine().OpenInEditor(path, &process))
         StartFileWatcher(path.GetString(), item, process, written);
     if (process)
         CloseHandle(process);
-    app->RegisterHotKeys(false);
+    m_app.RegisterHotKeys(false);
 }
 
 // ---- watchers

@@ -83,21 +83,21 @@ wxSnapcrestToolBar::OpenWithChooser& Chooser()
 class HotKeyBracket
 {
 public:
-    HotKeyBracket() : m_app(GetCaptureToolApp())
+    explicit HotKeyBracket(CCaptureToolApp& app) : m_app(app)
     {
-        if (m_app && s_depth++ == 0)
-            m_app->UnregisterHotKeys();
+        if (s_depth++ == 0)
+            m_app.UnregisterHotKeys();
     }
     ~HotKeyBracket()
     {
-        if (m_app && --s_depth == 0)
-            m_app->RegisterHotKeys(false);
+        if (--s_depth == 0)
+            m_app.RegisterHotKeys(false);
     }
     HotKeyBracket(const HotKeyBracket&) = delete;
     HotKeyBracket& operator=(const HotKeyBracket&) = delete;
 
 private:
-    CCaptureToolApp* m_app;
+    CCaptureToolApp& m_app;
     static inline int s_depth = 0;
 };
 
@@ -182,13 +182,12 @@ bool wxSnapcrestToolBar::RunCaptureItemCommand(int id)
 
 void wxSnapcrestToolBar::CopyImage()
 {
-    CCaptureToolApp* app = GetCaptureToolApp();
     CImageItem* item = m_collection.GetCurrentItem();
-    if (!app || !item)
+    if (!item)
         return;
     ImageHold image(item);
     if (image.Get())
-        app->GetCaptureEngine().CopyToClipboard(*image.Get());
+        m_app.GetCaptureEngine().CopyToClipboard(*image.Get());
 }
 
 void wxSnapcrestToolBar::CutImage()
@@ -206,7 +205,7 @@ void wxSnapcrestToolBar::DeleteChosen()
     m_collection.GetSelectedItems(chosen);
     if (chosen.empty())
         return;
-    HotKeyBracket bracket;
+    HotKeyBracket bracket(m_app);
     const int checked = m_collection.GetCheckedCount();
     const wxString text =
         wxString::Format(wxString(VarnelGetTranslation(L"Are you sure you want to delete %d item(s)")),
@@ -220,12 +219,11 @@ void wxSnapcrestToolBar::DeleteChosen()
 
 void wxSnapcrestToolBar::SaveChosen()
 {
-    CCaptureToolApp* app = GetCaptureToolApp();
     ImageItemList chosen;
     m_collection.GetSelectedItems(chosen);
-    if (!app || chosen.empty())
+    if (chosen.empty())
         return;
-    HotKeyBracket bracket;
+    HotKeyBracket bracket(m_app);
     wxReduceImagesDlg reduce(this, nullptr, AppOptions());
     if (reduce.ShowModal() != wxID_OK)
         return;
@@ -238,15 +236,15 @@ void wxSnapcrestToolBar::SaveChosen()
     CString path;
     if (items.size() == 1)
     {
-        CaptureModeScope mode(app->GetOptions(), items.front()->GetCaptureMode());
+        CaptureModeScope mode(m_app.GetOptions(), items.front()->GetCaptureMode());
         ImageHold image(items.front());
         if (image.Get())
-            app->GetCaptureEngine().SaveCapture(*image.Get(), path);
+            m_app.GetCaptureEngine().SaveCapture(*image.Get(), path);
     }
     else if (items.size() > 1)
     {
         wxBusyCursor busy;
-        app->GetCaptureEngine().SaveItem(items, path);
+        m_app.GetCaptureEngine().SaveItem(items, path);
     }
 }
 
@@ -255,7 +253,7 @@ void wxSnapcrestToolBar::EditCaption()
     CImageItem* item = m_collection.GetCurrentItem();
     if (!item)
         return;
-    HotKeyBracket bracket;
+    HotKeyBracket bracket(m_app);
     wxCaptionDlg dialog(this, wxString(item->GetDescription().GetString()));
     if (dialog.ShowModal() != wxID_OK || m_collection.IndexOf(item) < 0)
         return;
@@ -294,8 +292,7 @@ CImageItem* wxSnapcrestToolBar::AddBitmapCapture(CImageCache& collection, HANDLE
 
 void wxSnapcrestToolBar::CopyRecognisedText()
 {
-    CCaptureToolApp* app = GetCaptureToolApp();
-    if (!app || app->GetCaptureEngine().ExtractText(nullptr) != 1)
+    if (m_app.GetCaptureEngine().ExtractText(nullptr) != 1)
         return;
     if (CImageItem* item = m_collection.GetCurrentItem())
         PutTextOnClipboard(item->GetCaption());
@@ -303,10 +300,9 @@ void wxSnapcrestToolBar::CopyRecognisedText()
 
 void wxSnapcrestToolBar::OpenRecognisedText()
 {
-    CCaptureToolApp* app = GetCaptureToolApp();
     ImageItemList chosen;
     m_collection.GetSelectedItems(chosen);
-    if (!app || chosen.empty())
+    if (chosen.empty())
         return;
     auto tell = [this](const wchar_t* text)
     { MessageBoxW(GetHandle(), Tr(text).wc_str(), snap::ProductDisplayName().wc_str(), MB_ICONINFORMATION); };
@@ -323,7 +319,7 @@ void wxSnapcrestToolBar::OpenRecognisedText()
             bool any = false;
             for (CImageItem* item : chosen)
                 if (m_collection.IndexOf(item) >= 0)
-                    any = app->GetCaptureEngine().OpenTextInEditor(item) == 1 || any;
+                    any = m_app.GetCaptureEngine().OpenTextInEditor(item) == 1 || any;
             if (!any)
                 return tell(L"Unable to extract text from any of all images.");
             UpdateButtons();
@@ -333,7 +329,7 @@ void wxSnapcrestToolBar::OpenRecognisedText()
         else
             return;
     }
-    if (app->GetCaptureEngine().OpenTextInEditor(m_collection.GetCurrentItem()) != 1)
+    if (m_app.GetCaptureEngine().OpenTextInEditor(m_collection.GetCurrentItem()) != 1)
         return tell(L"Unable to extract text from this image.");
     UpdateButtons();
     SetToolTips();
@@ -341,7 +337,7 @@ void wxSnapcrestToolBar::OpenRecognisedText()
 
 void wxSnapcrestToolBar::ShowAllCaptures()
 {
-    HotKeyBracket bracket;
+    HotKeyBracket bracket(m_app);
     auto dialog = std::make_unique<wxImagesSelectionDialog>(this, m_collection, HelpController(), -1);
     if (dialog->ShowModal() == wxID_OK)
         UpdateButtons();
@@ -349,12 +345,9 @@ void wxSnapcrestToolBar::ShowAllCaptures()
 
 void wxSnapcrestToolBar::ShowOptions()
 {
-    CCaptureToolApp* app = GetCaptureToolApp();
-    if (!app)
-        return;
     const wchar_t* buttons = L"//ToolOptions/ProgramOptions/ToolbarButtons";
     const int before = snap::ReadOptionInt(AppOptions(), buttons, 1);
-    const int result = app->ShowOptionsDialog();
+    const int result = m_app.ShowOptionsDialog();
     SetToolTips();
     const int after = snap::ReadOptionInt(AppOptions(), buttons, 1);
     if (after != before)
@@ -373,15 +366,14 @@ void wxSnapcrestToolBar::SetOpenWithChooser(OpenWithChooser chooser)
 
 void wxSnapcrestToolBar::OpenWith()
 {
-    CCaptureToolApp* app = GetCaptureToolApp();
     CImageItem* item = m_collection.GetCurrentItem();
-    if (!app || !item)
+    if (!item)
         return;
     const CString path = MakeTempJpgPath();
     if (path.IsEmpty())
         return;
     ImageHold image(item);
-    if (!image.Get() || !app->GetCaptureEngine().WriteImageFile(*image.Get(), path, FALSE))
+    if (!image.Get() || !m_app.GetCaptureEngine().WriteImageFile(*image.Get(), path, FALSE))
         return;
     // The path goes to the chooser as one argument: no command text is built from it.
     if (Chooser())
@@ -488,7 +480,7 @@ void wxSnapcrestToolBar::RunContextCommand(int id)
         saved.emplace_back(item, item->GetState());
     if (id == kMenuDelete)
     {
-        HotKeyBracket bracket;
+        HotKeyBracket bracket(m_app);
         if (MessageBoxW(nullptr, Tr(L"Are you sure you want to delete the selected item?").wc_str(),
                         snap::ProductDisplayName().wc_str(), MB_YESNO | MB_ICONQUESTION) == IDYES)
             m_collection.RemoveCurrent(true);
@@ -511,7 +503,7 @@ void wxSnapcrestToolBar::PrintChosen()
     m_collection.GetSelectedItems(chosen);
     if (chosen.empty())
         return;
-    HotKeyBracket bracket;
+    HotKeyBracket bracket(m_app);
     HandOverHold handOvers(*this);
     wxPrintLayoutDialog layout(this, HelpController());
     if (layout.ShowModal() != wxID_OK || !layout.GetPageLayout())
@@ -534,10 +526,9 @@ void wxSnapcrestToolBar::CreatePdf()
     m_collection.GetSelectedItems(chosen);
     if (chosen.empty())
         return;
-    HotKeyBracket bracket;
+    HotKeyBracket bracket(m_app);
     HandOverHold handOvers(*this);
-    CCaptureToolApp* app = GetCaptureToolApp();
-    wxPDFCreatorDlg dialog(this, app ? app->GetOptions() : nullptr, HelpController());
+    wxPDFCreatorDlg dialog(this, m_app.GetOptions(), HelpController(), m_app.GetLanguageManager());
     if (dialog.ShowModal() != wxID_OK)
         return;
     const std::wstring fileName = dialog.GetFileName();
@@ -571,10 +562,9 @@ void wxSnapcrestToolBar::EmailChosen()
 {
     if (m_collection.GetItems().empty())
         return;
-    HotKeyBracket bracket;
+    HotKeyBracket bracket(m_app);
     HandOverHold handOvers(*this);
-    CCaptureToolApp* app = GetCaptureToolApp();
-    wxEmailDlg dialog(this, app ? app->GetOptions() : nullptr, app ? app->GetHelpController() : nullptr);
+    wxEmailDlg dialog(this, m_app.GetOptions(), m_app.GetHelpController());
     if (dialog.ShowModal() != wxID_OK)
         return;
     // As for the PDF, the reduce dialog sets its preset on the job's own copy of the pages.
@@ -632,7 +622,7 @@ void wxSnapcrestToolBar::OnSendingCompleted(WPARAM sent)
     CallAfter(
         [this, text]
         {
-            HotKeyBracket bracket;
+            HotKeyBracket bracket(m_app);
             MessageBoxW(GetHandle(), text.c_str(), snap::ProductDisplayName().wc_str(),
                         MB_OK | MB_ICONEXCLAMATION);
         });

@@ -8,6 +8,7 @@
 
 #include "ui/controls/UiPictures.h"
 
+#include "capture/CaptureToolApp.h"
 #include "capture/CxImageEx.h"
 #include "capture/DataFolder.h"
 #include "capture/HandOverBlock.h"
@@ -25,10 +26,9 @@
 
 namespace
 {
-template <class... Args> void Log(const wchar_t* format, Args... args)
+template <class... Args> void Log(CLWApp& app, const wchar_t* format, Args... args)
 {
-    if (CLWApp* app = GetLWApp())
-        app->WriteLog(format, args...);
+    app.WriteLog(format, args...);
 }
 
 // The picture of a cursor resource; false without one.
@@ -218,7 +218,7 @@ void wxSnapcrestToolBar::DragFilesFromApp(wxCommandEvent&)
     ImageItemList chosen;
     m_collection.GetSelectedItems(chosen);
     wxFileDataObject files;
-    Log(L"DragFilesFromApp function. Create temporary files.\n");
+    Log(m_app, L"DragFilesFromApp function. Create temporary files.\n");
     for (CImageItem* item : chosen)
     {
         const CString path = MakeTempPathOfKind(item->GetFileExtension());
@@ -230,16 +230,16 @@ void wxSnapcrestToolBar::DragFilesFromApp(wxCommandEvent&)
         if (!saved)
         {
             if (const DWORD error = GetLastError())
-                Log(L"Could not create temporary image file. Error code: %d.\n", int(error));
+                Log(m_app, L"Could not create temporary image file. Error code: %d.\n", int(error));
             return;
         }
         files.AddFile(wxString(path.GetString()));
-        Log(L"Create file: %s. Result: %d\n", path.GetString(), 1);
+        Log(m_app, L"Create file: %s. Result: %d\n", path.GetString(), 1);
     }
     const size_t count = files.GetFilenames().size();
     if (count == 0)
         return;
-    Log(L"Start draging.\n");
+    Log(m_app, L"Start draging.\n");
     m_lastDragIcon = DragIconName(count);
     snap::ResourcePicture picture;
     if (LoadDragPicture(m_lastDragIcon.wc_str(), picture))
@@ -257,7 +257,7 @@ void wxSnapcrestToolBar::DragFilesFromApp(wxCommandEvent&)
     // is nothing to wait for here.
     if ((result == wxDragNone || result == wxDragCancel) && m_filmStrip)
         m_filmStrip->LayoutCells();
-    Log(L"Stop draging.\n");
+    Log(m_app, L"Stop draging.\n");
 }
 
 // ---- the drop target
@@ -281,12 +281,12 @@ wxVarnelDropTarget::wxVarnelDropTarget(wxSnapcrestToolBar* window)
 
 wxDragResult wxVarnelDropTarget::OnDragOver(wxCoord x, wxCoord y, wxDragResult defaultResult)
 {
-    Log(L"DragOver function. ");
+    Log(m_window->GetApp(), L"DragOver function. ");
     wxDragResult result = defaultResult == wxDragMove ? wxDragCopy : defaultResult;
-    Log(L"IsOurDragAndDropImage=%d. ", int(m_window->m_ownDrag));
+    Log(m_window->GetApp(), L"IsOurDragAndDropImage=%d. ", int(m_window->m_ownDrag));
     if (m_window->m_ownDrag && !m_window->TrackDropPoint(wxPoint(x, y)))
         result = wxDragNone;
-    Log(L"wxDragResult=%d\n", int(result));
+    Log(m_window->GetApp(), L"wxDragResult=%d\n", int(result));
     return result;
 }
 
