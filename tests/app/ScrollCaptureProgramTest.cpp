@@ -178,7 +178,7 @@ protected:
         EXPECT_TRUE(Succeeds("xdotool mousemove " + std::to_string(click.x) + " " + std::to_string(click.y)));
         EXPECT_TRUE(Succeeds("xdotool key alt+Print"));
         const pid_t pid = m_program->Pid();
-        if (!WaitFor([&] { return !WindowOf(pid, "").empty(); }, 20000))
+        if (!WaitFor([&] { return !WindowOf(pid, "").empty(); }, kStateWaitMs))
         {
             ADD_FAILURE() << "the window picker opens";
             return {};

@@ -14,6 +14,7 @@
 
 #include "tests/framework/OptionsFolders.h"
 #include "tests/framework/TestApp.h"
+#include "tests/support/StateWait.h"
 #include "tests/support/WxTestSuite.h"
 #include "tests/support/Xclip.h"
 
@@ -180,7 +181,7 @@ protected:
         timer.StartOnce(1);
         wxTimer guard;
         guard.Bind(wxEVT_TIMER, [](wxTimerEvent&) { Xdotool("key Escape"); });
-        guard.StartOnce(60000);
+        guard.StartOnce(3 * snaptest::kStateWaitMs);
         const BOOL result = engine.CaptureColorCommand();
         EXPECT_EQ(engine.GetActiveCommand(), CCaptureEngine::kIdle);
         Pump(50);
@@ -208,7 +209,7 @@ protected:
         timer.StartOnce(400);
         wxTimer guard;
         guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { picker.EndModalLoop(99); });
-        guard.StartOnce(60000);
+        guard.StartOnce(3 * snaptest::kStateWaitMs);
         EXPECT_EQ(picker.RunModalLoop(), 3);
         picker.DestroyWindow();
         Pump(50);

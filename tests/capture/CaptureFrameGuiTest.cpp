@@ -56,7 +56,7 @@ void Pump(int ms)
     }
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms = 5000)
+bool WaitFor(const std::function<bool()>& done, int ms = snaptest::kStateWaitMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done())

@@ -19,6 +19,7 @@
 #include "platform/win32/WindowList.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RectPrint.h"
+#include "tests/support/StateWait.h"
 #include "tests/support/WxTestSuite.h"
 #include "tests/support/Xclip.h"
 
@@ -119,7 +120,7 @@ RECT Client(const CCaptureWindow& window, RECT screen)
 
 // The picker's frame once it is expected (the pointer's motion handled), or as it is after a
 // while.
-template <class Picker> RECT SelectionOnceItIs(Picker& window, const RECT& expected, int ms = 5000)
+template <class Picker> RECT SelectionOnceItIs(Picker& window, const RECT& expected, int ms = snaptest::kStateWaitMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     RECT now = window.GetSelectionRect();

@@ -13,6 +13,7 @@
 #include "platform/win32/Paint.h"
 #include "platform/win32/Window.h"
 #include "tests/support/RectPrint.h"
+#include "tests/support/StateWait.h"
 #include "tests/support/WxTestSuite.h"
 
 #include <chrono>
@@ -145,7 +146,7 @@ protected:
         // A selection that nothing ends fails the test rather than hanging it.
         wxTimer guard;
         guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { window.EndModalLoop(99); });
-        guard.StartOnce(60000);
+        guard.StartOnce(3 * snaptest::kStateWaitMs);
         const int result = window.RunModalLoop();
         window.DestroyWindow();
         Pump(50);
@@ -392,7 +393,7 @@ protected:
         timer.Start(50);
         wxTimer guard;
         guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { band.EndModalLoop(99); });
-        guard.StartOnce(60000);
+        guard.StartOnce(3 * snaptest::kStateWaitMs);
         band.RunModalLoop();
         band.DestroyWindow();
         Pump(50);

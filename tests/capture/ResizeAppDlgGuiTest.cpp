@@ -11,6 +11,7 @@
 
 #include "tests/framework/OptionsFolders.h"
 #include "tests/framework/TestApp.h"
+#include "tests/support/StateWait.h"
 #include "tests/support/WxTestSuite.h"
 
 #include "framework/LWApp.h"
@@ -39,7 +40,7 @@ namespace
 {
 using snap::test::Succeeds;
 
-template <class Done> bool PumpUntil(Done done, int ms = 5000)
+template <class Done> bool PumpUntil(Done done, int ms = snaptest::kStateWaitMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end)

@@ -5,6 +5,7 @@
 #include "tests/support/RootScreenshot.h"
 #include "tests/support/ShellCommand.h"
 
+#include "tests/support/StateWait.h"
 #include "tests/support/WxTestSuite.h"
 
 #include "platform/win32/DialogBox.h"
@@ -32,7 +33,7 @@ void Pump(int ms)
 }
 
 // Pumps until done() holds, at most ms; whether it held.
-template <class Done> bool PumpUntil(Done done, int ms = 5000)
+template <class Done> bool PumpUntil(Done done, int ms = snaptest::kStateWaitMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end)

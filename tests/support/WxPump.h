@@ -3,6 +3,8 @@
 // Include only from tests built with wxWidgets.
 #pragma once
 
+#include "tests/support/StateWait.h"
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -21,7 +23,7 @@ inline void Pump(int milliseconds)
 }
 
 // True as soon as the condition holds; false when it still fails after the time given.
-inline bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 30000)
+inline bool PumpUntil(const std::function<bool()>& condition, int milliseconds = kStateWaitMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (std::chrono::steady_clock::now() < end)

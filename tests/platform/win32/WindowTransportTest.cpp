@@ -6,6 +6,7 @@
 #include "platform/win32/TextConv.h"
 #include "platform/win32/detail/WindowTransportFrame.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/StateWait.h"
 
 #include <gtest/gtest.h>
 
@@ -86,13 +87,13 @@ struct Inbox
             return result;
         };
     }
-    bool WaitFor(size_t count, int ms = 5000)
+    bool WaitFor(size_t count, int ms = snaptest::kStateWaitMs)
     {
         std::unique_lock<std::mutex> guard(lock);
         return changed.wait_for(guard, std::chrono::milliseconds(ms),
                                 [&] { return messages.size() >= count; });
     }
-    bool WaitRunning(int ms = 5000)
+    bool WaitRunning(int ms = snaptest::kStateWaitMs)
     {
         std::unique_lock<std::mutex> guard(lock);
         return changed.wait_for(guard, std::chrono::milliseconds(ms), [&] { return running > 0; });
