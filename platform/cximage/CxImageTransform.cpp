@@ -213,7 +213,8 @@ bool CxImage::Resample(long newx, long newy, int mode, CxImage* iDst)
                         for (size_t i = 0; i < across; ++i)
                             sum[i] += line[i] * w;
                     }
-                    while (open < end && vy[size_t(open)].first + long(vy[size_t(open)].weights.size()) <= y + 1)
+                    while (open < end &&
+                           vy[size_t(open)].first + long(vy[size_t(open)].weights.size()) <= y + 1)
                     {
                         storeRow(open, &sums[size_t(open - first) * across], outRow.data());
                         ++open;

@@ -120,7 +120,8 @@ RECT Client(const CCaptureWindow& window, RECT screen)
 
 // The picker's frame once it is expected (the pointer's motion handled), or as it is after a
 // while.
-template <class Picker> RECT SelectionOnceItIs(Picker& window, const RECT& expected, int ms = snaptest::kStateWaitMs)
+template <class Picker>
+RECT SelectionOnceItIs(Picker& window, const RECT& expected, int ms = snaptest::kStateWaitMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     RECT now = window.GetSelectionRect();

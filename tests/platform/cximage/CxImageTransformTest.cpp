@@ -77,8 +77,8 @@ TEST(CxImageTransform, BilinearResampleGivesTheWeightedMeanAtAnyRatio)
         bool alpha;
     };
     const Case cases[] = {
-        {37, 29, 10, 7, 24, false}, {37, 29, 10, 7, 32, false}, {23, 31, 9, 31, 24, true},
-        {40, 13, 7, 1, 24, false},  {5, 40, 11, 6, 24, true},   {30, 4, 7, 9, 24, true},
+        {37, 29, 10, 7, 24, false},       {37, 29, 10, 7, 32, false},     {23, 31, 9, 31, 24, true},
+        {40, 13, 7, 1, 24, false},        {5, 40, 11, 6, 24, true},       {30, 4, 7, 9, 24, true},
         {2048, 1030, 150, 84, 24, false}, {2100, 1000, 97, 61, 32, true},
     };
     for (const Case& c : cases)

@@ -138,6 +138,23 @@ protected:
         return result;
     }
 
+    // Each page of out.pdf, as poppler renders it, has the colour of its own at its centre.
+    template <size_t N> void ExpectPageCentres(const COLORREF (&colours)[N])
+    {
+        const auto rendered = Shell("pdftoppm -r 12 " + Quote((m_root / "out.pdf").string()) + " " +
+                                    Quote((m_root / "page").string()));
+        ASSERT_EQ(rendered.status, 0) << rendered.text;
+        for (size_t i = 0; i < N; ++i)
+        {
+            CxImage shown;
+            const fs::path file = m_root / ("page-" + std::to_string(i + 1) + ".ppm");
+            ASSERT_TRUE(shown.Load(file.wstring().c_str(), CXIMAGE_FORMAT_PNM)) << file;
+            const RGBQUAD centre =
+                shown.GetPixelColor(long(shown.GetWidth() / 2), long(shown.GetHeight() / 2));
+            EXPECT_EQ(RGB(centre.rgbRed, centre.rgbGreen, centre.rgbBlue), colours[i]) << "page " << i + 1;
+        }
+    }
+
     // Every stream of the file decompressed, objects one by one.
     std::string Expanded(const std::string& name = "out.pdf")
     {
@@ -227,17 +244,7 @@ TEST_F(ImagesToPDF, EveryPageShowsItsOwnCaptureThoughSeveralAreDecodedAtOnce)
     for (COLORREF colour : colours)
         AddCell(++page, RECT{100, 100, 693, 1022}, m_items.Add(40, 30, colour));
     ASSERT_EQ(Convert(), 0);
-    const auto rendered = Shell("pdftoppm -r 12 " + Quote((m_root / "out.pdf").string()) + " " +
-                                Quote((m_root / "page").string()));
-    ASSERT_EQ(rendered.status, 0) << rendered.text;
-    for (int i = 0; i < page; ++i)
-    {
-        CxImage shown;
-        const fs::path file = m_root / ("page-" + std::to_string(i + 1) + ".ppm");
-        ASSERT_TRUE(shown.Load(file.wstring().c_str(), CXIMAGE_FORMAT_PNM)) << file;
-        const RGBQUAD centre = shown.GetPixelColor(long(shown.GetWidth() / 2), long(shown.GetHeight() / 2));
-        EXPECT_EQ(RGB(centre.rgbRed, centre.rgbGreen, centre.rgbBlue), colours[i]) << "page " << i + 1;
-    }
+    ExpectPageCentres(colours);
 }
 
 TEST_F(ImagesToPDF, CellsOnPagesOneAndThreeMakeTwoPagesTheSecondNumberedTwo)
@@ -632,17 +639,7 @@ TEST_F(ImagesToPDF, CapturesPushedOutAtTheLimitDuringARunAreStillWrittenAndTheir
     for (const fs::path& file : laidOut)
         EXPECT_TRUE(fs::exists(file)) << file << " is kept while pages show its capture";
 
-    const auto rendered = Shell("pdftoppm -r 12 " + Quote((m_root / "out.pdf").string()) + " " +
-                                Quote((m_root / "page").string()));
-    ASSERT_EQ(rendered.status, 0) << rendered.text;
-    for (int i = 0; i < page; ++i)
-    {
-        CxImage shown;
-        const fs::path file = m_root / ("page-" + std::to_string(i + 1) + ".ppm");
-        ASSERT_TRUE(shown.Load(file.wstring().c_str(), CXIMAGE_FORMAT_PNM)) << file;
-        const RGBQUAD centre = shown.GetPixelColor(long(shown.GetWidth() / 2), long(shown.GetHeight() / 2));
-        EXPECT_EQ(RGB(centre.rgbRed, centre.rgbGreen, centre.rgbBlue), colours[i]) << "page " << i + 1;
-    }
+    ExpectPageCentres(colours);
 
     // Once no pages show them, the pushed-out captures go as the limit asked.
     m_pages = LayoutPages();
