@@ -14,6 +14,7 @@
 #include "framework/ColorOrder.h"
 #include "framework/LWApp.h"
 #include "framework/MeasureTime.h"
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Module.h"
@@ -320,6 +321,8 @@ int CCaptureEngine::CaptureWindow(CxImage& out)
     }
     catch (...)
     {
+        // A command's top, run from a hot key or the toolbar: a capture that fails captures nothing.
+        snap::LogCaughtException(L"Window capture");
     }
     return result;
 }

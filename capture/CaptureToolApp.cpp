@@ -13,6 +13,7 @@
 #include "framework/Registry.h"
 
 #include "platform/win32/Atom.h"
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/CommandLineText.h"
 #include "platform/win32/ErrorMessage.h"
 #include "platform/win32/FileFind.h"
@@ -57,6 +58,8 @@ template <class Step> void Guarded(Step step)
     }
     catch (...)
     {
+        // The program's end: each step runs whatever the one before it threw.
+        snap::LogCaughtException(L"Exit step");
     }
 }
 } // namespace
@@ -673,6 +676,8 @@ int CCaptureToolApp::ShowOptionsDialog()
     }
     catch (...)
     {
+        // A dialog that cannot be made is said below, as one whose layout is missing.
+        snap::LogCaughtException(L"Options dialog");
     }
     const bool iconWasShown = m_shellIconWnd.IsIconShown();
     ShowNotificationIcon(false);
@@ -710,6 +715,8 @@ int CCaptureToolApp::ShowOptionsDialog()
     }
     catch (...)
     {
+        // The command's top: the hot keys and the icon come back whatever the dialog threw.
+        snap::LogCaughtException(L"Options dialog");
     }
     m_pOpenModalWindow = nullptr;
     RegisterHotKeys(false);
@@ -732,8 +739,10 @@ void CCaptureToolApp::ReloadImageEditors()
         if (GetOptions())
             GetOptions()->ReadImageEditors();
     }
-    catch (...)
+    catch (const std::exception&)
     {
+        // Options the DOM cannot read leave the editors as they were.
+        snap::LogCaughtException(L"Image editors");
     }
 }
 

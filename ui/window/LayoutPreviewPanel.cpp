@@ -13,6 +13,7 @@
 #include "framework/ProgramOptions.h"
 
 #include "platform/cximage/CxImage.h"
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/TextConv.h"
 #include "platform/win32/WxWindowHandle.h"
@@ -254,6 +255,8 @@ void wxLayoutPreviewPanel::OnMarginSpin(int index)
     }
     catch (...)
     {
+        // An event handler of the loop: the panel keeps its margins.
+        snap::LogCaughtException(L"Layout margins");
     }
 }
 
@@ -268,6 +271,8 @@ void wxLayoutPreviewPanel::OnLayoutSelected(wxListEvent& event)
     }
     catch (...)
     {
+        // An event handler of the loop: the panel keeps its layout.
+        snap::LogCaughtException(L"Layout choice");
     }
 }
 
