@@ -5,6 +5,7 @@
 #include "capture/CaptureToolOptions.h"
 #include "capture/CxImageEx.h"
 #include "capture/DataFolder.h"
+#include "capture/ErrorReason.h"
 #include "capture/ImageItem.h"
 #include "capture/ReduceImage.h"
 #include "capture/SnapcrestLocaleManager.h"
@@ -16,6 +17,7 @@
 #include "platform/win32/CommonDialog.h"
 #include "platform/win32/Locale.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/TextConv.h"
 
 #include <cwctype>
 #include <memory>
@@ -319,6 +321,9 @@ BOOL CCaptureEngine::WriteImageFile(const CxImage& source, const CString& path, 
         format > 0 && GetImageTypeFromName(m_storedItem->GetSourceFilePath()) == format)
         encoded = m_storedItem->EncodedSourceFile();
     bool written = false;
+    // What the encoder said, when it failed before any write.
+    CString encoderReason;
+    SetLastError(ERROR_SUCCESS);
     if (encoded)
         written = snap::ReplaceFileContent(path.str(), encoded->data(), encoded->size());
     else if (format >= 0)
@@ -328,11 +333,21 @@ BOOL CCaptureEngine::WriteImageFile(const CxImage& source, const CString& path, 
         if (toGif)
             image.DecreaseBpp(8, true);
         ReduceImageToPreset(image, preset);
+        SetLastError(ERROR_SUCCESS);
         written = image.Save(path, static_cast<DWORD>(format));
+        if (!written)
+            encoderReason = snap::WideFromUtf8(image.GetLastError()).c_str();
     }
     if (!written)
     {
-        ShowWarning(path + L"\n" + TranslateTextItem(L"ErrorSaveToFile"));
+        // The system's words when a write failed, else the encoder's.
+        const DWORD error = GetLastError();
+        CString text = path + L"\n" + TranslateTextItem(L"ErrorSaveToFile");
+        if (error != ERROR_SUCCESS)
+            text += L"\n" + snap::ErrorReason(error);
+        else if (!encoderReason.IsEmpty())
+            text += L"\n" + encoderReason;
+        ShowWarning(text);
         return FALSE;
     }
     if (options)
