@@ -2,12 +2,12 @@
 // the border and the shutter sound, and the road of a capture into the collection.
 #include "capture/CaptureEngine.h"
 
+#include "capture/BgrxRows.h"
 #include "capture/CaptureColor.h"
 #include "capture/CaptureToolApp.h"
 #include "capture/CaptureToolOptions.h"
 #include "capture/CaptureWindow.h"
 #include "capture/ImageCache.h"
-#include "capture/PixelRows.h"
 #include "capture/ReentryGuard.h"
 #include "capture/ResizeWindow.h"
 #include "capture/SnapcrestLocaleManager.h"
