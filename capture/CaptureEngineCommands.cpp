@@ -166,11 +166,7 @@ BOOL CCaptureEngine::AddCapture(int accepted, CxImage& image)
         ImagePostProcessing(copy);
         return TRUE;
     }
-    m_storedPicture = stored.get();
-    m_storedItem = item;
-    ImagePostProcessing(*stored);
-    m_storedPicture = nullptr;
-    m_storedItem = nullptr;
+    ImagePostProcessing(*stored, item);
     return TRUE;
 }
 

@@ -177,7 +177,7 @@ CString CCaptureEngine::TargetFolder()
     return TrimFolder(folder);
 }
 
-int CCaptureEngine::ImagePostProcessing(CxImage& image)
+int CCaptureEngine::ImagePostProcessing(CxImage& image, CImageItem* bytesMadeBy)
 {
     CMeasureTime timer(L"CCaptureEngine::ImagePostProcessing");
     ReduceColorDepth(image);
@@ -190,23 +190,23 @@ int CCaptureEngine::ImagePostProcessing(CxImage& image)
     const CString text = OptionText(action);
     CString path;
     if (text == L"0")
-        SaveCapture(image, path);
+        SaveCapture(image, path, bytesMadeBy);
     else if (text == L"1")
     {
-        if (SaveCapture(image, path))
+        if (SaveCapture(image, path, bytesMadeBy))
             OpenInEditor(path);
     }
     else if (text == L"2")
-        CopyToClipboard(image);
+        CopyToClipboard(image, bytesMadeBy);
     else if (text == L"3")
     {
-        SaveCapture(image, path);
-        CopyToClipboard(image);
+        SaveCapture(image, path, bytesMadeBy);
+        CopyToClipboard(image, bytesMadeBy);
     }
     else if (text == L"4")
     {
-        CopyToClipboard(image);
-        if (SaveCapture(image, path))
+        CopyToClipboard(image, bytesMadeBy);
+        if (SaveCapture(image, path, bytesMadeBy))
             OpenInEditor(path);
     }
     return 1;
@@ -219,7 +219,7 @@ void CCaptureEngine::ReduceColorDepth(CxImage& image)
         snap::ApplyColorDepth(image, OptionText(options->GetProfileValue(L"ColorDepth", true)));
 }
 
-BOOL CCaptureEngine::SaveCapture(CxImage& image, CString& path)
+BOOL CCaptureEngine::SaveCapture(CxImage& image, CString& path, CImageItem* bytesMadeBy)
 {
     BOOL written = FALSE;
     for (;;)
@@ -229,7 +229,7 @@ BOOL CCaptureEngine::SaveCapture(CxImage& image, CString& path)
             path = BuildTargetPath();
         if (path.IsEmpty())
             return written;
-        written = WriteImageFile(image, path, TRUE);
+        written = WriteImageFile(image, path, TRUE, bytesMadeBy);
         if (written)
             return TRUE;
         // The box has named the path; the loop asks again so that the user can pick another
@@ -307,7 +307,8 @@ CString CCaptureEngine::PromptForFileName(const CString& defaultPath, const CStr
     return CString(answer.c_str());
 }
 
-BOOL CCaptureEngine::WriteImageFile(const CxImage& source, const CString& path, BOOL applyPreset)
+BOOL CCaptureEngine::WriteImageFile(const CxImage& source, const CString& path, BOOL applyPreset,
+                                    CImageItem* bytesMadeBy)
 {
     const int format = GetImageTypeFromName(path);
     CCaptureToolOptions* options = Options();
@@ -317,9 +318,9 @@ BOOL CCaptureEngine::WriteImageFile(const CxImage& source, const CString& path, 
             : 0;
     const bool toGif = format == CXIMAGE_FORMAT_GIF && source.GetBpp() > 8;
     std::shared_ptr<const std::vector<BYTE>> encoded;
-    if (&source == m_storedPicture && m_storedItem && !toGif && !PresetReduces(source, preset) &&
-        format > 0 && GetImageTypeFromName(m_storedItem->GetSourceFilePath()) == format)
-        encoded = m_storedItem->EncodedSourceFile();
+    if (bytesMadeBy && !toGif && !PresetReduces(source, preset) && format > 0 &&
+        GetImageTypeFromName(bytesMadeBy->GetSourceFilePath()) == format)
+        encoded = bytesMadeBy->EncodedSourceFile();
     bool written = false;
     // What the encoder said, when it failed before any write.
     CString encoderReason;
