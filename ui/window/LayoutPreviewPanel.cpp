@@ -149,9 +149,10 @@ wxLayoutPreviewPanel::wxLayoutPreviewPanel(wxWindow* parent, wxWindowID id,
         }
         UpdatePreview();
     }
-    catch (...)
+    catch (const std::exception&)
     {
         // The panel keeps what was set up before the failing step.
+        snap::LogCaughtException(L"Layout panel");
     }
 }
 
@@ -179,7 +180,9 @@ void wxLayoutPreviewPanel::BindControl(const char* id, const wxEventTypeTag<wxCo
                           }
                           catch (...)
                           {
-                              // One failing handler leaves the panel as it was.
+                              // An event handler of the loop: one failing handler leaves the
+                              // panel as it was.
+                              snap::LogCaughtException(L"Layout panel");
                           }
                       });
 }
