@@ -188,7 +188,7 @@ int CCaptureEngine::GetCaptureMode()
     return mode.vt == VT_I4 ? static_cast<int>(mode.lVal) : IntegerOption(mode, 0);
 }
 
-BOOL CCaptureEngine::CopyToClipboard(CxImage& image)
+BOOL CCaptureEngine::CopyToClipboard(CxImage& image, CImageItem* bytesMadeBy)
 {
     if (!OpenClipboard(MainWindow()))
         return FALSE;
@@ -244,9 +244,9 @@ BOOL CCaptureEngine::CopyToClipboard(CxImage& image)
     const auto png = snap::OwnedClipboardPng();
     // A new capture's PNG for the collection is these bytes too (the clipboard's DIB has no
     // alpha plane).
-    if (png.valid() && &image == m_storedPicture && m_storedItem && !image.AlphaIsValid() &&
-        GetImageTypeFromName(m_storedItem->GetSourceFilePath()) == CXIMAGE_FORMAT_PNG)
-        m_storedItem->OfferEncodedSourceFile(png);
+    if (png.valid() && bytesMadeBy && !image.AlphaIsValid() &&
+        GetImageTypeFromName(bytesMadeBy->GetSourceFilePath()) == CXIMAGE_FORMAT_PNG)
+        bytesMadeBy->OfferEncodedSourceFile(png);
     CImageCache* collection = Collection();
     if (!collection)
         image.Save(path, static_cast<DWORD>(type));

@@ -155,11 +155,13 @@ public:
     // 100 ms, a repaint of the whole screen, 100 ms: what was just hidden is gone from it.
     static void SettleScreen();
 
-    // The after-capture steps; 1.
-    int ImagePostProcessing(CxImage& image);
+    // The after-capture steps; 1. bytesMadeBy: the item whose source file the collection's
+    // worker encodes from this very picture, so that a save or a copy can take the bytes
+    // already made rather than encode it again; null for any other picture.
+    int ImagePostProcessing(CxImage& image, CImageItem* bytesMadeBy = nullptr);
     void ReduceColorDepth(CxImage& image);
     // TRUE when a file was written; path holds it (or the last path tried).
-    BOOL SaveCapture(CxImage& image, CString& path);
+    BOOL SaveCapture(CxImage& image, CString& path, CImageItem* bytesMadeBy = nullptr);
     // The path for a new capture (after the folder or file dialog), or empty.
     CString BuildTargetPath();
     // The chosen folder with a trailing "/", or empty. The dialog starts in start, or in the
@@ -170,16 +172,20 @@ public:
     CString PromptForFileName(const CString& defaultPath, const CString& filter);
     // Writes image (GIF: at most 8 bits per pixel; with applyPreset reduced to
     // "ReduceImageSize" first) in the format of the path's name. FALSE after the warning box.
-    // The picture of a capture that was just added is written with the bytes that the
-    // collection's worker encoded for its source file when nothing changes it on the way.
-    BOOL WriteImageFile(const CxImage& image, const CString& path, BOOL applyPreset);
+    // With bytesMadeBy (as for ImagePostProcessing), the bytes that the collection's worker
+    // encoded for that item's source file are written when nothing changes the picture on the
+    // way.
+    BOOL WriteImageFile(const CxImage& image, const CString& path, BOOL applyPreset,
+                        CImageItem* bytesMadeBy = nullptr);
     // The toolbar's save of chosen items into one folder; TRUE when every item was written.
     BOOL SaveItem(const std::vector<CImageItem*>& items, CString& path);
     // The file-name base (prefix, "Untitled" for none or "<PromptWhenSaving>") and, when
     // extension is empty, the profile's type.
     void BuildFileName(CString& name, CString& extension);
 
-    BOOL CopyToClipboard(CxImage& image);
+    // With bytesMadeBy (as for ImagePostProcessing), the clipboard's PNG is offered to that
+    // item as its source file's bytes.
+    BOOL CopyToClipboard(CxImage& image, CImageItem* bytesMadeBy = nullptr);
     BOOL OpenInEditor(const CString& path, HANDLE* process = nullptr);
 
     // The integer of an option value (all of its text, decimal); fallback when it is not one.
@@ -223,9 +229,6 @@ private:
     CString ProfileText(LPCWSTR item);
     CString TargetFolder();
 
-    // While AddCapture post-processes the picture that it stored: the picture and its item.
-    const CxImage* m_storedPicture = nullptr;
-    CImageItem* m_storedItem = nullptr;
     LONG m_activeCommand = 0;
     // Set by CaptureWindow when the window to scroll did not scroll.
     bool m_didNotScroll = false;

@@ -2,12 +2,12 @@
 // the border and the shutter sound, and the road of a capture into the collection.
 #include "capture/CaptureEngine.h"
 
+#include "capture/BgrxRows.h"
 #include "capture/CaptureColor.h"
 #include "capture/CaptureToolOptions.h"
 #include "capture/CaptureWindow.h"
 #include "capture/CaptureWindows.h"
 #include "capture/ImageCache.h"
-#include "capture/PixelRows.h"
 #include "capture/ReentryGuard.h"
 #include "capture/ResizeWindow.h"
 #include "capture/SnapcrestLocaleManager.h"
@@ -15,6 +15,7 @@
 #include "framework/ColorOrder.h"
 #include "framework/LWApp.h"
 #include "framework/MeasureTime.h"
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Module.h"
@@ -167,11 +168,7 @@ BOOL CCaptureEngine::AddCapture(int accepted, CxImage& image)
         ImagePostProcessing(copy);
         return TRUE;
     }
-    m_storedPicture = stored.get();
-    m_storedItem = item;
-    ImagePostProcessing(*stored);
-    m_storedPicture = nullptr;
-    m_storedItem = nullptr;
+    ImagePostProcessing(*stored, item);
     return TRUE;
 }
 
@@ -322,6 +319,8 @@ int CCaptureEngine::CaptureWindow(CxImage& out)
     }
     catch (...)
     {
+        // A command's top, run from a hot key or the toolbar: a capture that fails captures nothing.
+        snap::LogCaughtException(L"Window capture");
     }
     return result;
 }

@@ -5,6 +5,7 @@
 #include "capture/CaptureToolOptions.h"
 #include "capture/CxImageEx.h"
 #include "capture/DataFolder.h"
+#include "capture/ErrorReason.h"
 #include "capture/ImageItem.h"
 #include "capture/ReduceImage.h"
 #include "capture/SnapcrestLocaleManager.h"
@@ -15,6 +16,7 @@
 #include "platform/win32/CommonDialog.h"
 #include "platform/win32/Locale.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/TextConv.h"
 
 #include <cwctype>
 #include <memory>
@@ -174,7 +176,7 @@ CString CCaptureEngine::TargetFolder()
     return TrimFolder(folder);
 }
 
-int CCaptureEngine::ImagePostProcessing(CxImage& image)
+int CCaptureEngine::ImagePostProcessing(CxImage& image, CImageItem* bytesMadeBy)
 {
     CMeasureTime timer(L"CCaptureEngine::ImagePostProcessing");
     ReduceColorDepth(image);
@@ -187,23 +189,23 @@ int CCaptureEngine::ImagePostProcessing(CxImage& image)
     const CString text = OptionText(action);
     CString path;
     if (text == L"0")
-        SaveCapture(image, path);
+        SaveCapture(image, path, bytesMadeBy);
     else if (text == L"1")
     {
-        if (SaveCapture(image, path))
+        if (SaveCapture(image, path, bytesMadeBy))
             OpenInEditor(path);
     }
     else if (text == L"2")
-        CopyToClipboard(image);
+        CopyToClipboard(image, bytesMadeBy);
     else if (text == L"3")
     {
-        SaveCapture(image, path);
-        CopyToClipboard(image);
+        SaveCapture(image, path, bytesMadeBy);
+        CopyToClipboard(image, bytesMadeBy);
     }
     else if (text == L"4")
     {
-        CopyToClipboard(image);
-        if (SaveCapture(image, path))
+        CopyToClipboard(image, bytesMadeBy);
+        if (SaveCapture(image, path, bytesMadeBy))
             OpenInEditor(path);
     }
     return 1;
@@ -216,7 +218,7 @@ void CCaptureEngine::ReduceColorDepth(CxImage& image)
         snap::ApplyColorDepth(image, OptionText(options->GetProfileValue(L"ColorDepth", true)));
 }
 
-BOOL CCaptureEngine::SaveCapture(CxImage& image, CString& path)
+BOOL CCaptureEngine::SaveCapture(CxImage& image, CString& path, CImageItem* bytesMadeBy)
 {
     BOOL written = FALSE;
     for (;;)
@@ -226,7 +228,7 @@ BOOL CCaptureEngine::SaveCapture(CxImage& image, CString& path)
             path = BuildTargetPath();
         if (path.IsEmpty())
             return written;
-        written = WriteImageFile(image, path, TRUE);
+        written = WriteImageFile(image, path, TRUE, bytesMadeBy);
         if (written)
             return TRUE;
         // The box has named the path; the loop asks again so that the user can pick another
@@ -304,7 +306,8 @@ CString CCaptureEngine::PromptForFileName(const CString& defaultPath, const CStr
     return CString(answer.c_str());
 }
 
-BOOL CCaptureEngine::WriteImageFile(const CxImage& source, const CString& path, BOOL applyPreset)
+BOOL CCaptureEngine::WriteImageFile(const CxImage& source, const CString& path, BOOL applyPreset,
+                                    CImageItem* bytesMadeBy)
 {
     const int format = GetImageTypeFromName(path);
     CCaptureToolOptions* options = Options();
@@ -314,10 +317,13 @@ BOOL CCaptureEngine::WriteImageFile(const CxImage& source, const CString& path, 
             : 0;
     const bool toGif = format == CXIMAGE_FORMAT_GIF && source.GetBpp() > 8;
     std::shared_ptr<const std::vector<BYTE>> encoded;
-    if (&source == m_storedPicture && m_storedItem && !toGif && !PresetReduces(source, preset) &&
-        format > 0 && GetImageTypeFromName(m_storedItem->GetSourceFilePath()) == format)
-        encoded = m_storedItem->EncodedSourceFile();
+    if (bytesMadeBy && !toGif && !PresetReduces(source, preset) && format > 0 &&
+        GetImageTypeFromName(bytesMadeBy->GetSourceFilePath()) == format)
+        encoded = bytesMadeBy->EncodedSourceFile();
     bool written = false;
+    // What the encoder said, when it failed before any write.
+    CString encoderReason;
+    SetLastError(ERROR_SUCCESS);
     if (encoded)
         written = snap::ReplaceFileContent(path.str(), encoded->data(), encoded->size());
     else if (format >= 0)
@@ -327,11 +333,21 @@ BOOL CCaptureEngine::WriteImageFile(const CxImage& source, const CString& path, 
         if (toGif)
             image.DecreaseBpp(8, true);
         ReduceImageToPreset(image, preset);
+        SetLastError(ERROR_SUCCESS);
         written = image.Save(path, static_cast<DWORD>(format));
+        if (!written)
+            encoderReason = snap::WideFromUtf8(image.GetLastError()).c_str();
     }
     if (!written)
     {
-        ShowWarning(path + L"\n" + Translate(L"ErrorSaveToFile"));
+        // The system's words when a write failed, else the encoder's.
+        const DWORD error = GetLastError();
+        CString text = path + L"\n" + Translate(L"ErrorSaveToFile");
+        if (error != ERROR_SUCCESS)
+            text += L"\n" + snap::ErrorReason(error);
+        else if (!encoderReason.IsEmpty())
+            text += L"\n" + encoderReason;
+        ShowWarning(text);
         return FALSE;
     }
     if (options)

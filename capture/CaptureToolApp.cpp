@@ -5,6 +5,7 @@
 #include "capture/CommandLineFiles.h"
 #include "capture/CxImageEx.h"
 #include "capture/DataFolder.h"
+#include "capture/ErrorReason.h"
 #include "capture/HandOverBlock.h"
 #include "capture/ProductName.h"
 #include "capture/SnapcrestLocaleManager.h"
@@ -14,8 +15,8 @@
 #include "framework/Registry.h"
 
 #include "platform/win32/Atom.h"
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/CommandLineText.h"
-#include "platform/win32/ErrorMessage.h"
 #include "platform/win32/FileFind.h"
 #include "platform/win32/HotKey.h"
 #include "platform/win32/Icon.h"
@@ -58,6 +59,8 @@ template <class Step> void Guarded(Step step)
     }
     catch (...)
     {
+        // The program's end: each step runs whatever the one before it threw.
+        snap::LogCaughtException(L"Exit step");
     }
 }
 } // namespace
@@ -434,21 +437,6 @@ int CCaptureToolApp::ExitInstance()
     return m_startErrorCode ? m_startErrorCode : code;
 }
 
-namespace
-{
-// The system's text of error, without its full stop.
-CString ErrorReason(DWORD error)
-{
-    wchar_t reason[512] = {};
-    if (!FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
-                        512, nullptr))
-        std::swprintf(reason, 512, L"error %lu", static_cast<unsigned long>(error));
-    CString because(reason);
-    because.TrimRight(L"\r\n. ");
-    return because;
-}
-} // namespace
-
 void CCaptureToolApp::GiveEngineContext()
 {
     CaptureEngineContext context;
@@ -482,7 +470,7 @@ void CCaptureToolApp::LoadCollection()
             snap::FormatWin(L"The collection file %s cannot be read: %s. Snapcrest leaves it as it is and "
                             L"keeps no collection in this run: captures made now may be lost when "
                             L"Snapcrest ends.",
-                            m_imageCache.GetFilePath().GetString(), ErrorReason(error).GetString())
+                            m_imageCache.GetFilePath().GetString(), snap::ErrorReason(error).GetString())
                 .c_str()));
         return;
     }
@@ -533,7 +521,7 @@ void CCaptureToolApp::SayWriteFailure(const CString& folder, DWORD error)
     if (m_bWriteFailureSaid)
         return;
     m_bWriteFailureSaid = true;
-    const CString because = ErrorReason(error);
+    const CString because = snap::ErrorReason(error);
     CString where =
         folder.IsEmpty() ? CString(snap::JoinPath(snap::GetUserDataFolder(), L"snapcrest").c_str()) : folder;
     where.TrimRight(L'/');
@@ -664,6 +652,8 @@ int CCaptureToolApp::ShowOptionsDialog()
     }
     catch (...)
     {
+        // A dialog that cannot be made is said below, as one whose layout is missing.
+        snap::LogCaughtException(L"Options dialog");
     }
     const bool iconWasShown = m_shellIconWnd.IsIconShown();
     ShowNotificationIcon(false);
@@ -701,6 +691,8 @@ int CCaptureToolApp::ShowOptionsDialog()
     }
     catch (...)
     {
+        // The command's top: the hot keys and the icon come back whatever the dialog threw.
+        snap::LogCaughtException(L"Options dialog");
     }
     m_pOpenModalWindow = nullptr;
     RegisterHotKeys(false);
@@ -723,8 +715,10 @@ void CCaptureToolApp::ReloadImageEditors()
         if (GetOptions())
             GetOptions()->ReadImageEditors();
     }
-    catch (...)
+    catch (const std::exception&)
     {
+        // Options the DOM cannot read leave the editors as they were.
+        snap::LogCaughtException(L"Image editors");
     }
 }
 

@@ -6,6 +6,7 @@
 #include "framework/HotKeyText.h"
 #include "framework/ProgramInfo.h"
 
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/HotKey.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/MessageBox.h"
@@ -112,8 +113,10 @@ BOOL CCaptureToolApp::WriteHotKey(LPCWSTR name, LPCWSTR text)
         if (value)
             value->Puttext(_bstr_t(m_pOptions->LookupEntryValue(entry, text ? text : L"").GetString()));
     }
-    catch (...)
+    catch (const std::exception&)
     {
+        // An entry the DOM cannot change keeps its old key.
+        snap::LogCaughtException(L"Hot key");
     }
     return TRUE;
 }

@@ -5,6 +5,7 @@
 #include "framework/ProgramOptions.h"
 
 #include "platform/win32/Atom.h"
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/DialogBox.h"
 #include "platform/win32/HotKey.h"
@@ -351,8 +352,10 @@ void BKImageCaptureWnd::DrawCursor(HDC memoryDc)
         }
         DestroyIcon(icon);
     }
-    catch (...)
+    catch (const std::exception&)
     {
+        // The capture goes without the cursor.
+        snap::LogCaughtException(L"Cursor");
     }
 }
 

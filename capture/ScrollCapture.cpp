@@ -5,6 +5,7 @@
 #include "capture/WindowWithNetBrowserWrapper.h"
 #include "capture/WindowWithScrollStyleWrapper.h"
 #include "framework/ProgramOptions.h"
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/ForeignScrolling.h"
 #include "platform/win32/Keyboard.h"
@@ -283,8 +284,10 @@ void ScrollCapture::WaitAfterScroll()
         if (const DWORD delay = ScrollDelay())
             Sleep(delay);
     }
-    catch (...)
+    catch (const std::exception&)
     {
+        // Options the DOM cannot read: no delay.
+        snap::LogCaughtException(L"Scroll delay");
     }
 }
 

@@ -23,6 +23,7 @@
 // blocks it for the whole capture, and only the Esc watcher runs beside it.
 #pragma once
 
+#include "capture/ScrollLimits.h"
 #include "capture/WindowWithScrollBarWrapper.h"
 #include "platform/cximage/CxImage.h"
 #include "platform/win32/Gdi.h"
@@ -34,10 +35,6 @@
 #include <vector>
 
 class CProgramOptions;
-
-constexpr int kMaxComposedRows = 65500;
-constexpr DWORD kMaxScrollDelayMs = 5000;
-constexpr int kMaxDetectionSteps = 1000;
 
 class ScrollCapture
 {

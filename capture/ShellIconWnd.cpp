@@ -8,6 +8,7 @@
 #include "framework/WindowsVersion.h"
 
 #include "platform/win32/Atom.h"
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/Input.h"
 
 namespace
@@ -75,6 +76,8 @@ BOOL CShellIconWND::PreTranslateMessage(MSG* msg)
         }
         catch (...)
         {
+            // Called for every message of the loop: a failing hook must not stop the message.
+            snap::LogCaughtException(L"Toolbar message hook");
         }
     }
     return CWnd::PreTranslateMessage(msg);
@@ -216,6 +219,8 @@ LRESULT CShellIconWND::OnQueryEndSession(WPARAM, LPARAM)
     }
     catch (...)
     {
+        // The session ends whatever saving threw.
+        snap::LogCaughtException(L"Session end");
     }
     return TRUE;
 }

@@ -1,6 +1,6 @@
 #include "capture/StitchedRows.h"
 
-#include "capture/ScrollCapture.h"
+#include "capture/ScrollLimits.h"
 #include "platform/win32/VirtualMemory.h"
 
 #include <algorithm>

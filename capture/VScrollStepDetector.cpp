@@ -2,6 +2,7 @@
 
 #include "capture/ScrollCapture.h"
 #include "framework/MeasureTime.h"
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Mouse.h"
 #include "platform/win32/Paint.h"
@@ -156,6 +157,8 @@ void CVScrollStepDetector::EraseMarkers()
     }
     catch (...)
     {
+        // Also run by the destructor: nothing may leave it.
+        snap::LogCaughtException(L"Scroll markers");
     }
 }
 

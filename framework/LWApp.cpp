@@ -12,6 +12,7 @@
 #include "framework/VersionInfo.h"
 #include "framework/WarningDlg.h"
 
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/CommandLineText.h"
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/FileCopy.h"
@@ -275,6 +276,8 @@ void CLWApp::ShowAboutBox()
     }
     catch (...)
     {
+        // A command's top, run from a menu or the toolbar.
+        snap::LogCaughtException(L"About box");
     }
 }
 
@@ -286,6 +289,8 @@ void CLWApp::ShowSupportSheet()
     }
     catch (...)
     {
+        // A command's top, run from a menu.
+        snap::LogCaughtException(L"Support sheet");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/HotKeyText.h"
 #include "platform/win32/Caret.h"
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/GdiFont.h"
 #include "platform/win32/Paint.h"
 
@@ -56,6 +57,8 @@ void wxHotKeyCtrl::UnregisterHotKey()
     }
     catch (...)
     {
+        // Also run by the destructor: nothing may leave it.
+        snap::LogCaughtException(L"Hot-key field");
     }
 }
 
@@ -91,6 +94,8 @@ LRESULT wxHotKeyCtrl::OnSysKeyDown(WPARAM, LPARAM)
     }
     catch (...)
     {
+        // A message handler of the event loop: the key stays unanswered.
+        snap::LogCaughtException(L"Hot-key field");
     }
     return result;
 }

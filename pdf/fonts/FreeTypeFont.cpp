@@ -5,6 +5,7 @@
 #include "pdf/fonts/PdfFontEncoding.h"
 #include "pdf/fonts/PdfGlyphList.h"
 #include "pdf/fonts/detail/CmapFormat4.h"
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/GdiFont.h"
 
 #include <ft2build.h>
@@ -465,8 +466,10 @@ void CFreeTypeFontCtr::LoadFromLogFont(const LOGFONTW* request)
             }
         }
     }
-    catch (...)
+    catch (const std::exception&)
     {
+        // The tables read so far stay; the font maps fewer codes.
+        snap::LogCaughtException(L"Font character map");
     }
     if (dc)
         DeleteDC(dc);
@@ -574,8 +577,10 @@ std::unique_ptr<GlyphUnicodeMap> CFreeTypeFontCtr::BuildGlyphUnicodeMap()
                 if (text && text[0])
                     (*result)[static_cast<uint32_t>(glyph)].insert(text[0]);
             }
-            catch (...)
+            catch (const std::exception&)
             {
+                // A glyph whose text cannot be kept is left out.
+                snap::LogCaughtException(L"Font glyph names");
             }
         }
     FT_Select_Charmap(m_face, current);

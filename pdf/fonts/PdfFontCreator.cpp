@@ -5,6 +5,7 @@
 #include "pdf/fonts/PdfBuiltInFontInfo.h"
 #include "pdf/fonts/PdfFont.h"
 #include "pdf/fonts/PdfFreeTypedFontInfo.h"
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/GdiFont.h"
 #include "platform/win32/Locale.h"
 
@@ -275,6 +276,8 @@ CPdfFontCreator::FONT_INFO CPdfFontCreator::GetFontInfo(const LOGFONTW& request,
     }
     catch (...)
     {
+        // A hook of the caller's: its failure does not undo the font chosen.
+        snap::LogCaughtException(L"Font chosen hook");
     }
     return result;
 }

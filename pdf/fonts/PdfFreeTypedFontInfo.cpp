@@ -3,6 +3,7 @@
 #include "pdf/fonts/FontEmbedding.h"
 #include "pdf/fonts/FreeTypeFont.h"
 #include "pdf/fonts/tables/GlyphListData.h"
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/GdiFont.h"
 
 #include <cstring>
@@ -197,8 +198,10 @@ void CPdfFreeTypedFontInfo::LoadFont(const LOGFONTW* request)
         if (auto* face = dynamic_cast<CFreeTypeFontCtr*>(m_face))
             face->LoadFromLogFont(request);
     }
-    catch (...)
+    catch (const std::exception&)
     {
+        // A font that cannot be read stays unloaded, which the callers see.
+        snap::LogCaughtException(L"Font load");
     }
 }
 

@@ -5,7 +5,7 @@
 #include "pdf/writer/J2KEncode.h"
 #include "pdf/writer/PdfFilterChain.h"
 #include "pdf/writer/PdfNumericObject.h"
-#include "platform/cximage/PixelRows.h"
+#include "platform/cximage/ExpandedRows.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Depth changes: raising, lowering with or without error diffusion, grey scale.
 #include "platform/cximage/CxImage.h"
-#include "platform/cximage/detail/PixelRows.h"
+#include "platform/cximage/detail/RowConversions.h"
 
 #include <algorithm>
 #include <array>

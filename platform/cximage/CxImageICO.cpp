@@ -2,7 +2,7 @@
 
 #include "platform/cximage/CxImagePNG.h"
 #include "platform/cximage/detail/Codec.h"
-#include "platform/cximage/detail/PixelRows.h"
+#include "platform/cximage/detail/RowConversions.h"
 
 #include <cstring>
 

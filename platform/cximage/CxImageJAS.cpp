@@ -4,7 +4,7 @@
 #include "platform/cximage/CxImagePNM.h"
 #include "platform/cximage/CxImageRAS.h"
 #include "platform/cximage/detail/Codec.h"
-#include "platform/cximage/detail/PixelRows.h"
+#include "platform/cximage/detail/RowConversions.h"
 
 #include <openjpeg.h>
 

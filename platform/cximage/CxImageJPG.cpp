@@ -2,7 +2,7 @@
 // by the frame that holds the setjmp.
 #include "platform/cximage/CxImageJPG.h"
 
-#include "platform/cximage/detail/PixelRows.h"
+#include "platform/cximage/detail/RowConversions.h"
 
 #include <algorithm>
 #include <csetjmp>

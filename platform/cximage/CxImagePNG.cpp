@@ -3,9 +3,9 @@
 #include "platform/cximage/CxImagePNG.h"
 
 #include "platform/cximage/detail/Codec.h"
-#include "platform/cximage/detail/PixelRows.h"
 #include "platform/cximage/detail/PngScanlines.h"
 #include "platform/cximage/detail/RgbSwap.h"
+#include "platform/cximage/detail/RowConversions.h"
 #include "platform/cximage/detail/RowDeflate.h"
 
 #include <libdeflate.h>

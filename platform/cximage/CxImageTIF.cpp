@@ -1,6 +1,6 @@
 #include "platform/cximage/CxImageTIF.h"
 
-#include "platform/cximage/detail/PixelRows.h"
+#include "platform/cximage/detail/RowConversions.h"
 
 #include <tiffio.h>
 

@@ -1,6 +1,6 @@
 // Geometry and tone: resampling, cropping, turning, lighting, drawing into a pixel buffer.
 #include "platform/cximage/CxImage.h"
-#include "platform/cximage/detail/PixelRows.h"
+#include "platform/cximage/detail/RowConversions.h"
 #include "platform/cximage/detail/RowDeflate.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "platform/cximage/CxImageWBMP.h"
 
 #include "platform/cximage/detail/Codec.h"
-#include "platform/cximage/detail/PixelRows.h"
+#include "platform/cximage/detail/RowConversions.h"
 
 #include <cstring>
 

@@ -249,6 +249,33 @@ TEST_F(CaptureSaveTest, AFolderThatCannotBeWrittenIsSaidAndAskedAgain)
     EXPECT_TRUE(path.IsEmpty());
 }
 
+TEST_F(CaptureSaveTest, AFailedWriteSaysWhy)
+{
+    struct FailedWrite
+    {
+        const char* name;
+        CxImage picture;
+        std::wstring path;
+        std::wstring reason;
+    };
+    FailedWrite cases[] = {
+        // Not even root creates files there: the system's words.
+        {"unwritable folder", Pattern(8, 8), L"/proc/capture.png",
+         L"The system cannot find the file specified"},
+        // Nothing to encode: the encoder's words.
+        {"no picture", CxImage(), W(m_pictures / "empty.png"), L"there is no image to write"},
+    };
+    CCaptureEngine engine(m_options.get());
+    for (FailedWrite& c : cases)
+    {
+        m_boxes.clear();
+        EXPECT_FALSE(engine.WriteImageFile(c.picture, c.path.c_str(), FALSE)) << c.name;
+        ASSERT_EQ(m_boxes.size(), 1u) << c.name;
+        EXPECT_EQ(m_boxes[0].text, c.path + L"\nErrorSaveToFile\n" + c.reason) << c.name;
+        EXPECT_EQ(m_boxes[0].type, MB_OK | MB_ICONWARNING) << c.name;
+    }
+}
+
 TEST_F(CaptureSaveTest, PromptWhenSavingOffersTheNumberedUntitledName)
 {
     SetProfile(L"FileNameTemplatePrefix", L"<PromptWhenSaving>");

@@ -3,6 +3,7 @@
 #include "ui/controls/OptionBinding.h"
 
 #include "framework/ProgramOptions.h"
+#include "platform/win32/CaughtException.h"
 
 #include <algorithm>
 
@@ -113,6 +114,8 @@ void wxComboLabel::OnLeftDown(wxMouseEvent&)
     }
     catch (...)
     {
+        // An event handler of the loop: the click opens nothing.
+        snap::LogCaughtException(L"Border lines");
     }
 }
 

@@ -7,6 +7,7 @@
 #include "capture/SnapcrestLocaleManager.h"
 
 #include "framework/ProgramOptions.h"
+#include "platform/win32/CaughtException.h"
 
 #include <cwchar>
 
@@ -187,9 +188,10 @@ void wxColourPicker::LoadItems(const std::wstring& path)
         }
         SetColour(COLORREF(stored), std::wstring());
     }
-    catch (...)
+    catch (const std::exception&)
     {
         // A Value that is no number ends the load; what was set stays.
+        snap::LogCaughtException(L"Colour list");
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/NestedScope.h"
+#include "platform/win32/CaughtException.h"
 
 #include <wx/window.h>
 #include <wx/xrc/xmlres.h>
@@ -87,6 +88,8 @@ template <typename Step> void Guarded(Step step)
     }
     catch (...)
     {
+        // A step of a page's load or save, run from the dialog's events: the other steps still run.
+        snap::LogCaughtException(L"Options page step");
     }
 }
 

@@ -9,6 +9,7 @@
 #include "capture/SnapcrestLocaleManager.h"
 
 #include "framework/ProgramOptions.h"
+#include "platform/win32/CaughtException.h"
 
 #include <wx/combobox.h>
 #include <wx/xrc/xmlres.h>
@@ -88,8 +89,10 @@ wxEmailDlg::wxEmailDlg(wxWindow* parent, CProgramOptions* options, CHelpControll
         Fit();
         CentreOnScreen(wxBOTH);
     }
-    catch (...)
+    catch (const std::exception&)
     {
+        // The dialog shows what was made before the failure.
+        snap::LogCaughtException(L"E-mail dialog");
     }
 }
 
@@ -136,8 +139,10 @@ void wxEmailDlg::OnOK(wxCommandEvent&)
         {
             m_options->SetAttribute(kSettings, kDeliveredAttribute, _variant_t(m_action, VT_INT));
         }
-        catch (...)
+        catch (const std::exception&)
         {
+            // The choice is not remembered; the mail still goes.
+            snap::LogCaughtException(L"E-mail dialog");
         }
     }
     EndModal(wxID_OK);

@@ -8,6 +8,7 @@
 #include "pdf/writer/PdfLibException.h"
 
 #include "platform/cximage/CxImage.h"
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/GdiFont.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/TextConv.h"
@@ -530,8 +531,10 @@ std::string CImagesToPDF::FitTextToWidth(const std::string& text, double maximum
             fitting = prefix;
         }
     }
-    catch (...)
+    catch (const std::exception&)
     {
+        // What fitted before the failure stays.
+        snap::LogCaughtException(L"Caption width");
     }
     return fitting;
 }

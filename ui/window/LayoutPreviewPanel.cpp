@@ -13,6 +13,7 @@
 #include "framework/ProgramOptions.h"
 
 #include "platform/cximage/CxImage.h"
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/TextConv.h"
 #include "platform/win32/WxWindowHandle.h"
@@ -148,9 +149,10 @@ wxLayoutPreviewPanel::wxLayoutPreviewPanel(wxWindow* parent, wxWindowID id,
         }
         UpdatePreview();
     }
-    catch (...)
+    catch (const std::exception&)
     {
         // The panel keeps what was set up before the failing step.
+        snap::LogCaughtException(L"Layout panel");
     }
 }
 
@@ -178,7 +180,9 @@ void wxLayoutPreviewPanel::BindControl(const char* id, const wxEventTypeTag<wxCo
                           }
                           catch (...)
                           {
-                              // One failing handler leaves the panel as it was.
+                              // An event handler of the loop: one failing handler leaves the
+                              // panel as it was.
+                              snap::LogCaughtException(L"Layout panel");
                           }
                       });
 }
@@ -254,6 +258,8 @@ void wxLayoutPreviewPanel::OnMarginSpin(int index)
     }
     catch (...)
     {
+        // An event handler of the loop: the panel keeps its margins.
+        snap::LogCaughtException(L"Layout margins");
     }
 }
 
@@ -268,6 +274,8 @@ void wxLayoutPreviewPanel::OnLayoutSelected(wxListEvent& event)
     }
     catch (...)
     {
+        // An event handler of the loop: the panel keeps its layout.
+        snap::LogCaughtException(L"Layout choice");
     }
 }
 

@@ -11,6 +11,7 @@
 #include "framework/LanguageManager.h"
 #include "framework/ProgramOptions.h"
 
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/CommonDialog.h"
 #include "platform/win32/DialogBox.h"
 #include "platform/win32/MessageBox.h"
@@ -111,8 +112,10 @@ wxPDFCreatorDlg::wxPDFCreatorDlg(wxWindow* parent, CProgramOptions* options, CHe
         Fit();
         snap::CentreOnOwner(*this);
     }
-    catch (...)
+    catch (const std::exception&)
     {
+        // The dialog shows what was made before the failure.
+        snap::LogCaughtException(L"PDF dialog");
     }
 }
 
@@ -178,8 +181,10 @@ void wxPDFCreatorDlg::OnOK(wxCommandEvent&)
         {
             m_options->SetAttribute(kSettings, kOpenAttribute, _variant_t(m_openCreatedPDF ? 1 : 0, VT_INT));
         }
-        catch (...)
+        catch (const std::exception&)
         {
+            // The choice is not remembered; the PDF is still made.
+            snap::LogCaughtException(L"PDF dialog");
         }
     }
     if (Validate() && TransferDataFromWindow())
@@ -214,8 +219,10 @@ std::wstring wxPDFCreatorDlg::AskFileName(const wxString& filter, wxWindow* pare
         }
         result = path;
     }
-    catch (...)
+    catch (const std::exception&)
     {
+        // No file is chosen, as when cancelled.
+        snap::LogCaughtException(L"PDF file name");
     }
     return result;
 }

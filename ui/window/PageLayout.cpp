@@ -4,6 +4,7 @@
 #include "capture/RectFit.h"
 #include "framework/ProgramOptions.h"
 
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/TextConv.h"
 
@@ -82,9 +83,10 @@ PageLayout::PageLayout(CProgramOptions* options) : m_dpiX(ScreenDpiX()), m_dpiY(
     {
         ReadOptions(*options);
     }
-    catch (...)
+    catch (const std::exception&)
     {
         // The fields read before the failing value keep what was read.
+        snap::LogCaughtException(L"Page layout");
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "capture/SnapcrestLocaleManager.h"
 
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/DialogBox.h"
 #include "platform/win32/TextConv.h"
 
@@ -192,6 +193,8 @@ int wxProgressDlg::SetInfoText(const std::wstring& text, int32_t)
     }
     catch (...)
     {
+        // Called by the writer's worker, which no exception may leave.
+        snap::LogCaughtException(L"Progress");
     }
     return m_state;
 }
@@ -204,6 +207,8 @@ int wxProgressDlg::SetRange(int32_t minimum, int32_t maximum)
     }
     catch (...)
     {
+        // Called by the writer's worker, which no exception may leave.
+        snap::LogCaughtException(L"Progress");
     }
     return m_state;
 }
@@ -221,6 +226,8 @@ int wxProgressDlg::SetPosition(int32_t position)
     }
     catch (...)
     {
+        // Called by the writer's worker, which no exception may leave.
+        snap::LogCaughtException(L"Progress");
     }
     return m_state;
 }
@@ -233,6 +240,8 @@ int wxProgressDlg::Step()
     }
     catch (...)
     {
+        // Called by the writer's worker, which no exception may leave.
+        snap::LogCaughtException(L"Progress");
     }
     return m_state;
 }

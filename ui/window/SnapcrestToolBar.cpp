@@ -26,6 +26,7 @@
 #include "framework/ProgramOptions.h"
 
 #include "platform/com/ComUtil.h"
+#include "platform/win32/CaughtException.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/Resource.h"
@@ -697,6 +698,8 @@ void wxSnapcrestToolBar::OnCaptureButton(wxCommandEvent& event)
         }
         catch (...)
         {
+            // An event handler of the loop, and the main window must come back.
+            snap::LogCaughtException(L"About box");
         }
         m_app.m_pMainWnd = previous;
     }
@@ -825,6 +828,8 @@ void wxSnapcrestToolBar::OnClose(wxCloseEvent& event)
     }
     catch (...)
     {
+        // An event handler of the loop: the window closes whatever saving threw.
+        snap::LogCaughtException(L"Toolbar close");
     }
     // A modeless dialog's close only hides it.
     (void)event;

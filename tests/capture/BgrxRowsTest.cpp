@@ -1,4 +1,4 @@
-#include "capture/PixelRows.h"
+#include "capture/BgrxRows.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ void ByteByByte(const std::uint8_t* source, std::uint8_t* target, std::size_t pi
 }
 } // namespace
 
-TEST(PixelRowsTest, FourByteRowsGiveWhatTheByteCopyGaveAndNotAByteMore)
+TEST(BgrxRowsTest, FourByteRowsGiveWhatTheByteCopyGaveAndNotAByteMore)
 {
     // Every count around the four-pixel step, from rows that start at every misalignment.
     for (std::size_t pixels = 0; pixels <= 19; ++pixels)

@@ -1,4 +1,4 @@
-#include "capture/PixelRows.h"
+#include "capture/BgrxRows.h"
 
 #include <bit>
 #include <cstring>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/cximage/CxImage.h"
-#include "platform/cximage/PixelRows.h"
+#include "platform/cximage/ExpandedRows.h"
 
 namespace cximage
 {
