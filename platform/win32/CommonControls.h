@@ -25,15 +25,8 @@
 // thread only.
 #pragma once
 
+#include "platform/win32/NotifyHeader.h"
 #include "platform/win32/Window.h"
-
-struct NMHDR
-{
-    HWND hwndFrom;
-    UINT_PTR idFrom;
-    UINT code;
-};
-using LPNMHDR = NMHDR*;
 
 constexpr UINT LVM_FIRST = 0x1000;
 constexpr UINT LVM_GETITEMCOUNT = LVM_FIRST + 4;

@@ -35,16 +35,10 @@
 #pragma once
 
 #include "platform/win32/DialogBox.h"
+#include "platform/win32/NotifyHeader.h"
 
 constexpr int IDHELP = 9;
 constexpr int ID_APPLY_NOW = 0x3021;
-
-struct NMHDR
-{
-    HWND hwndFrom;
-    UINT_PTR idFrom;
-    UINT code;
-};
 
 struct PSHNOTIFY
 {
