@@ -34,67 +34,8 @@ function(snap_test_paths target)
   endwhile()
 endfunction()
 
-# A test binary's sources are compiled together in batches of SNAP_TEST_BATCH_SIZE: the headers
-# they share (GoogleTest, the layer, wx) are then parsed once per batch, not once per source,
-# which is most of a test source's compile time. A batch includes its sources by their path
-# relative to itself, so that its compilation, like a single source's, names no checkout path.
-# A source that cannot share a translation unit with others is marked with the source property
-# SKIP_UNITY_BUILD_INCLUSION before snap_add_test and compiled on its own.
+# A test binary's sources are compiled in batches of SNAP_TEST_BATCH_SIZE (cmake/SnapBatches.cmake).
 set(SNAP_TEST_BATCH_SIZE 8 CACHE STRING "Test sources compiled as one translation unit (1: each on its own)")
-
-# snap_batch_sources(<target> <out-var> <source>...): the sources to compile for <target>,
-# batches in place of the test sources of the checkout.
-function(snap_batch_sources target out)
-  set(batched)
-  set(alone)
-  foreach(source ${ARGN})
-    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    get_source_file_property(skip ${source} SKIP_UNITY_BUILD_INCLUSION)
-    string(FIND "${path}" "${CMAKE_SOURCE_DIR}/" in_checkout)
-    string(FIND "${path}" "${CMAKE_BINARY_DIR}/" in_build)
-    if(path MATCHES "\\.cpp$" AND NOT skip AND in_checkout EQUAL 0 AND NOT in_build EQUAL 0)
-      list(APPEND batched ${path})
-    else()
-      list(APPEND alone ${source})
-    endif()
-  endforeach()
-  list(LENGTH batched count)
-  if(count LESS 2 OR SNAP_TEST_BATCH_SIZE LESS 2)
-    set(${out} ${ARGN} PARENT_SCOPE)
-    return()
-  endif()
-  # Batches of even size: 9 sources in batches of 8 make 5 and 4, not 8 and 1.
-  math(EXPR batches "(${count} + ${SNAP_TEST_BATCH_SIZE} - 1) / ${SNAP_TEST_BATCH_SIZE}")
-  math(EXPR size "(${count} + ${batches} - 1) / ${batches}")
-  set(folder ${CMAKE_CURRENT_BINARY_DIR}/${target}.batches)
-  set(units)
-  set(index 0)
-  set(start 0)
-  while(start LESS count)
-    list(SUBLIST batched ${start} ${size} members)
-    math(EXPR start "${start} + ${size}")
-    set(text "// Sources of ${target} compiled together (snap_batch_sources).\n")
-    foreach(member ${members})
-      file(RELATIVE_PATH relative ${folder} ${member})
-      string(APPEND text "#include \"${relative}\"\n")
-    endforeach()
-    math(EXPR index "${index} + 1")
-    set(unit ${folder}/batch-${index}.cpp)
-    # Written only when it changes, so that a configure run does not rebuild every batch.
-    set(old "")
-    if(EXISTS ${unit})
-      file(READ ${unit} old)
-    endif()
-    if(NOT old STREQUAL text)
-      file(WRITE ${unit} "${text}")
-    endif()
-    list(APPEND units ${unit})
-  endwhile()
-  # GCC warns about a test fixture in an anonymous namespace as it would in a header included by
-  # several units; a batch is the one unit that includes its sources.
-  set_source_files_properties(${units} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
-  set(${out} ${alone} ${units} PARENT_SCOPE)
-endfunction()
 
 # snap_add_test(<name> LABEL unit|gui SOURCES ... [LIBS ...] [TIMEOUT s] [XSERVER server]
 #               [SHARDS n])
@@ -104,8 +45,8 @@ endfunction()
 # spreads them over the machine.
 function(snap_add_test name)
   cmake_parse_arguments(T "" "LABEL;TIMEOUT;XSERVER;SHARDS" "SOURCES;LIBS" ${ARGN})
-  snap_batch_sources(${name} sources ${T_SOURCES})
-  add_executable(${name} ${sources})
+  add_executable(${name} ${T_SOURCES})
+  snap_batch_target(${name} ${SNAP_TEST_BATCH_SIZE})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   # Test code runs once per build: compiled without optimisation it builds in about half the time
   # (the gtest macros dominate), while the code under test keeps the preset's flags.

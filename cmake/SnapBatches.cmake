@@ -1,0 +1,123 @@
+# Sources compiled together: a batch is one translation unit that includes several of a target's
+# sources, so that the headers they share (the layer, wx, GTK, GoogleTest) are parsed once per
+# batch rather than once per source, which is most of a source's compile time. A batch includes
+# its sources by their path relative to itself, so that its compilation, like a single source's,
+# names no checkout path (ccache then shares it across clones and worktrees).
+# A source that cannot share a translation unit with others is marked with the source property
+# SKIP_UNITY_BUILD_INCLUSION and compiled on its own, as is every source with compile options,
+# definitions or include folders of its own, and every source of the build tree.
+
+# snap_batch_target(<target> <size>): replaces the target's sources by batches of up to <size>.
+# Sources with the same compile options, definitions and include folders of their own share
+# batches, which carry those settings. Call it in any folder once the target has all its sources.
+function(snap_batch_target target size)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  get_target_property(done ${target} SNAP_BATCHED)
+  if(NOT sources OR done OR size LESS 2)
+    return()
+  endif()
+  set_property(TARGET ${target} PROPERTY SNAP_BATCHED TRUE)
+  set(settings COMPILE_OPTIONS COMPILE_DEFINITIONS INCLUDE_DIRECTORIES)
+  set(keys)
+  set(alone)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.cpp$" AND NOT source MATCHES "\\$<")
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+      string(FIND "${path}" "${CMAKE_SOURCE_DIR}/" in_checkout)
+      string(FIND "${path}" "${CMAKE_BINARY_DIR}/" in_build)
+      # By its full path: a relative one is taken from the calling folder, not the target's.
+      get_source_file_property(skip ${path} DIRECTORY ${source_dir} SKIP_UNITY_BUILD_INCLUSION)
+      get_source_file_property(generated ${path} DIRECTORY ${source_dir} GENERATED)
+      if(in_checkout EQUAL 0 AND NOT in_build EQUAL 0 AND NOT skip AND NOT generated)
+        # Sources of one backend (Foo_x11.cpp, Foo_wx.cpp) share batches: they share headers, and
+        # the macros of one backend's headers (X11's None, Status, Region) stay out of the others.
+        string(REGEX MATCH "_[a-z0-9]+\\.cpp$" key "${path}")
+        foreach(setting IN LISTS settings)
+          get_source_file_property(value ${path} DIRECTORY ${source_dir} ${setting})
+          if(NOT value)
+            set(value "")
+          endif()
+          string(APPEND key "${setting}=${value}|")
+        endforeach()
+        # One list element: the settings' own lists are joined.
+        string(REPLACE ";" "," key "${key}")
+        list(FIND keys "${key}" group)
+        if(group EQUAL -1)
+          list(LENGTH keys group)
+          list(APPEND keys "${key}")
+          set(group_${group})
+        endif()
+        list(APPEND group_${group} ${path})
+        continue()
+      endif()
+    endif()
+    list(APPEND alone ${source})
+  endforeach()
+  set(units)
+  set(index 0)
+  set(folder ${binary_dir}/${target}.batches)
+  list(LENGTH keys groups)
+  foreach(group RANGE ${groups})
+    if(group EQUAL groups)
+      break()
+    endif()
+    set(members ${group_${group}})
+    list(LENGTH members count)
+    if(count LESS 2)
+      list(APPEND alone ${members})
+      continue()
+    endif()
+    # Batches of even size: 9 sources in batches of 8 make 5 and 4, not 8 and 1.
+    math(EXPR batches "(${count} + ${size} - 1) / ${size}")
+    math(EXPR per_batch "(${count} + ${batches} - 1) / ${batches}")
+    list(GET members 0 first)
+    set(start 0)
+    while(start LESS count)
+      list(SUBLIST members ${start} ${per_batch} batch)
+      math(EXPR start "${start} + ${per_batch}")
+      set(text "// Sources of ${target} compiled together (snap_batch_target).\n")
+      foreach(member IN LISTS batch)
+        file(RELATIVE_PATH relative ${folder} ${member})
+        string(APPEND text "#include \"${relative}\"\n")
+      endforeach()
+      math(EXPR index "${index} + 1")
+      set(unit ${folder}/batch-${index}.cpp)
+      # Written only when it changes, so that a configure run does not rebuild every batch.
+      set(old "")
+      if(EXISTS ${unit})
+        file(READ ${unit} old)
+      endif()
+      if(NOT old STREQUAL text)
+        file(WRITE ${unit} "${text}")
+      endif()
+      foreach(setting IN LISTS settings)
+        get_source_file_property(value ${first} DIRECTORY ${source_dir} ${setting})
+        if(value)
+          set_property(SOURCE ${unit} DIRECTORY ${source_dir} PROPERTY ${setting} "${value}")
+        endif()
+      endforeach()
+      # GCC warns about a type in an anonymous namespace used by a non-anonymous one as it
+      # would in a header included by several units; a batch is the one unit that includes them.
+      set_property(SOURCE ${unit} DIRECTORY ${source_dir} APPEND PROPERTY COMPILE_OPTIONS -Wno-subobject-linkage)
+      list(APPEND units ${unit})
+    endwhile()
+  endforeach()
+  if(units)
+    set_property(TARGET ${target} PROPERTY SOURCES ${alone} ${units})
+  endif()
+endfunction()
+
+# snap_batch_all_targets(<size>): batches every target of the build that has not been batched:
+# the product's libraries and programs, the benchmarks and the fuzz targets.
+function(snap_batch_all_targets size)
+  snap_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(imported ${target} IMPORTED)
+    if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$" AND NOT imported)
+      snap_batch_target(${target} ${size})
+    endif()
+  endforeach()
+endfunction()
