@@ -1,10 +1,9 @@
 # Test helpers: one GoogleTest binary per module, run through cmake/run-test so that every
-# test has its own HOME and XDG folders. gui tests also get a private Xvfb + openbox,
-# started by a CTest fixture of their own and stopped afterwards.
+# test has its own HOME and XDG folders. gui tests also get a private Xvfb + openbox, which
+# run-test starts with the test and stops after it.
 find_package(GTest REQUIRED)
 
 set(SNAP_RUN_TEST ${CMAKE_SOURCE_DIR}/cmake/run-test)
-set(SNAP_X11_FIXTURE ${CMAKE_SOURCE_DIR}/cmake/x11-fixture)
 
 # A gui test takes one slot of the "gui" resource: scripts/test gives CTest as many as the
 # machine can run side by side (cmake/gui-resources), so that unit tests fill the other
@@ -75,23 +74,22 @@ function(snap_add_test_entry name binary)
     else()
       set(entry ${name}_${shard})
     endif()
-    set(state ${CMAKE_CURRENT_BINARY_DIR}/${entry}.x11)
-    add_test(NAME ${entry} COMMAND ${SNAP_RUN_TEST} ${T_LABEL} ${state} $<TARGET_FILE:${binary}>)
+    if(T_LABEL STREQUAL "gui")
+      if(NOT T_XSERVER)
+        set(T_XSERVER xvfb)
+      endif()
+      set(server ${CMAKE_CURRENT_BINARY_DIR}/${entry}.x11 ${T_XSERVER})
+    else()
+      set(server)
+    endif()
+    add_test(NAME ${entry} COMMAND ${SNAP_RUN_TEST} ${T_LABEL} ${server} $<TARGET_FILE:${binary}>)
     set_tests_properties(${entry} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
     if(NOT T_SHARDS EQUAL 1)
       math(EXPR index "${shard} - 1")
       set_tests_properties(${entry} PROPERTIES ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
     endif()
     if(T_LABEL STREQUAL "gui")
-      if(NOT T_XSERVER)
-        set(T_XSERVER xvfb)
-      endif()
-      add_test(NAME ${entry}_x11_start COMMAND ${SNAP_X11_FIXTURE} start ${state} ${T_XSERVER})
-      add_test(NAME ${entry}_x11_stop COMMAND ${SNAP_X11_FIXTURE} stop ${state})
-      set_tests_properties(${entry}_x11_start PROPERTIES FIXTURES_SETUP ${entry}_x11 LABELS gui TIMEOUT 60)
-      set_tests_properties(${entry}_x11_stop PROPERTIES FIXTURES_CLEANUP ${entry}_x11 LABELS gui TIMEOUT 60)
-      set_tests_properties(${entry} PROPERTIES FIXTURES_REQUIRED ${entry}_x11 SKIP_RETURN_CODE 77
-                                               RESOURCE_GROUPS ${SNAP_GUI_RESOURCE})
+      set_tests_properties(${entry} PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_GROUPS ${SNAP_GUI_RESOURCE})
     endif()
   endforeach()
 endfunction()
