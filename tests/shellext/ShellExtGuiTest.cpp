@@ -9,10 +9,12 @@
 #include "platform/win32/Window.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/StateWait.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -31,6 +33,22 @@ HWND WaitForWindow(int milliseconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return nullptr;
+}
+
+// The running program writes an added image's source file into the collection folder.
+bool WaitForSourceFiles(const std::string& folder, size_t count)
+{
+    for (int waited = 0; waited < snaptest::kStateWaitMs; waited += 100)
+    {
+        size_t found = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            found += entry.path().filename().string().rfind("sourceimage_", 0) == 0;
+        if (found >= count)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 
 TEST(ShellExtGui, InvokeOnAFolderAddsItsImagesToTheRunningProgram)
@@ -55,16 +73,17 @@ TEST(ShellExtGui, InvokeOnAFolderAddsItsImagesToTheRunningProgram)
               0);
 
     snaptest::ChildProcess reg({kFolder + "/snapcrest-shellext", "register"});
-    ASSERT_EQ(reg.WaitFor(20000), 0);
+    ASSERT_EQ(reg.WaitFor(snaptest::kStateWaitMs), 0);
 
     snaptest::ChildProcess program({kFolder + "/snapcrest"});
     ASSERT_TRUE(program.Started());
-    ASSERT_NE(WaitForWindow(20000), nullptr) << "the program made no window";
+    ASSERT_NE(WaitForWindow(snaptest::kStateWaitMs), nullptr) << "the program made no window";
 
     snaptest::ChildProcess invoke({kFolder + "/snapcrest-shellext", "invoke", images});
-    EXPECT_EQ(invoke.WaitFor(30000), 0);
-    // The started second instance hands its files over and ends; the first adds them.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    EXPECT_EQ(invoke.WaitFor(snaptest::kStateWaitMs), 0);
+    // The started second instance hands its files over and ends; the first adds them, which
+    // may take long on a loaded machine: quitting before would lose them.
+    EXPECT_TRUE(WaitForSourceFiles(root + "/data/snapcrest", 2)) << "the running program added no images";
     const std::string shots = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
     std::system(
         ("mkdir -p " + shots + " && import -window root " + shots + "/shellext-invoke-folder.png").c_str());
@@ -72,7 +91,7 @@ TEST(ShellExtGui, InvokeOnAFolderAddsItsImagesToTheRunningProgram)
     HWND first = FindWindowW(nullptr, kTitle.c_str());
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(PostMessageW(first, WM_QUIT, 0, 0));
-    EXPECT_EQ(program.WaitFor(20000), 0);
+    EXPECT_EQ(program.WaitFor(snaptest::kStateWaitMs), 0);
     if (program.WaitFor(0) == -2)
         kill(program.Pid(), SIGKILL);
 
