@@ -21,7 +21,9 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <stdlib.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -56,7 +58,8 @@ constexpr double kMinReadPauseMs = 0.05;
 struct Habits
 {
     long gapMs = -1;
-    double reportGapMs = -1; // the same from the server's reports, the older movements fading
+    double reportGapMs = -1;    // the same from the server's reports, the older movements fading
+    double slowestAnswerMs = 0; // from input to the first change it made, the older answers fading
     bool wheelMoves = false;
     bool keysInstead = false;
     Clock::time_point settledAt{};
@@ -74,6 +77,24 @@ long QuietMs(const Habits& h, bool burst, long firstChangeMs)
     if (h.gapMs < 0)
         return kFirstQuietMs;
     return std::clamp(std::max(3 * h.gapMs + 2, burst ? 0 : firstChangeMs), kMinQuietMs, kMaxQuietMs);
+}
+
+// How long input may go unanswered before it is taken to have moved nothing. A window answers
+// late on a loaded machine (a terminal's program runs after the terminal, the terminal after
+// it), and one that has answered late may do so again: a wait that ends before the answer
+// comes ends a capture with content still to come.
+long NoMoveMs(const Habits& h)
+{
+    double load = 0;
+    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    const double perProcessor = getloadavg(&load, 1) == 1 && processors > 0 ? load / double(processors) : 1.0;
+    const double wait = std::max(double(snap::x11::kForeignNoMoveMs) * perProcessor, 4 * h.slowestAnswerMs);
+    return long(std::clamp(wait, double(snap::x11::kForeignNoMoveMs), double(kMaxSettleMs)));
+}
+
+void LearnAnswer(Habits& h, double answerMs)
+{
+    h.slowestAnswerMs = std::max(answerMs, kGapMemory * h.slowestAnswerMs);
 }
 
 long Since(Clock::time_point start)
@@ -172,11 +193,11 @@ double Ms(Clock::duration d)
 bool SettleByReports(Habits& habits, const RECT& area, snap::x11::WatchPixels& last, bool burst)
 {
     const Clock::time_point start = Clock::now();
-    const auto noMove = start + std::chrono::milliseconds(snap::x11::kForeignNoMoveMs);
+    const auto noMove = start + std::chrono::milliseconds(NoMoveMs(habits));
     const auto giveUp = start + std::chrono::milliseconds(kMaxSettleMs);
     snap::x11::WatchPixels& now = KeptPixels<Kept::Read>();
     bool reported = false, read = false, changed = false;
-    Clock::time_point reportedAt{};
+    Clock::time_point reportedAt{}, drawingAt{};
     double gap = 0, firstReport = 0;
     // A drawing that pauses longer costs one more read; a burst's are not known.
     const double pause = burst || habits.reportGapMs < 0
@@ -205,8 +226,12 @@ bool SettleByReports(Habits& habits, const RECT& area, snap::x11::WatchPixels& l
             const Clock::time_point at = Clock::now();
             if (reported)
                 gap = std::max(gap, Ms(at - reportedAt));
-            else if (!changed)
-                firstReport = Ms(at - start);
+            else
+            {
+                drawingAt = at;
+                if (!changed)
+                    firstReport = Ms(at - start);
+            }
             reported = true;
             read = false;
             reportedAt = at;
@@ -227,6 +252,8 @@ bool SettleByReports(Habits& habits, const RECT& area, snap::x11::WatchPixels& l
         if (!SamePicture(now, last))
         {
             last.swap(now);
+            if (!changed)
+                LearnAnswer(habits, Ms(drawingAt - start));
             changed = true;
             break;
         }
@@ -306,6 +333,7 @@ bool Settle(unsigned long window, const RECT& area, snap::x11::WatchPixels& last
     Clock::time_point changedAt{};
     bool changed = false;
     long gap = 0, firstChange = 0;
+    const long noMove = NoMoveMs(habits);
     snap::x11::WatchPixels& now = KeptPixels<Kept::Read>();
     for (;;)
     {
@@ -317,14 +345,17 @@ bool Settle(unsigned long window, const RECT& area, snap::x11::WatchPixels& last
             if (changed)
                 gap = std::max(gap, Since(changedAt));
             else
+            {
                 firstChange = Since(start);
+                LearnAnswer(habits, double(firstChange));
+            }
             changed = true;
             changedAt = Clock::now();
             last.swap(now);
         }
         else if (changed && Since(changedAt) >= QuietMs(habits, burst, firstChange))
             break;
-        if (!changed && Since(start) >= long(snap::x11::kForeignNoMoveMs))
+        if (!changed && Since(start) >= noMove)
             return false;
         if (Since(start) >= kMaxSettleMs)
             break;
@@ -377,8 +408,8 @@ bool PlayWheel(const RECT& area, int notches)
     return played;
 }
 
-// Keys pressed in order and let go in reverse, with the keyboard focus on window meanwhile.
-bool PlayKeys(unsigned long window, std::initializer_list<WORD> keys)
+// Whether the window has the keyboard focus; gives it the focus when asked to.
+bool HasFocus(unsigned long window, bool give)
 {
     Window focus = 0;
     int revert = RevertToParent;
@@ -386,8 +417,18 @@ bool PlayKeys(unsigned long window, std::initializer_list<WORD> keys)
         [&](Display* d)
         {
             XGetInputFocus(d, &focus, &revert);
-            XSetInputFocus(d, Window(window), RevertToParent, CurrentTime);
+            if (give && focus != Window(window))
+                XSetInputFocus(d, Window(window), RevertToParent, CurrentTime);
         });
+    return focus == Window(window);
+}
+
+// Keys pressed in order and let go in reverse, while the window has the keyboard focus
+// (FocusForKeys): none goes to another window.
+bool PlayKeys(unsigned long window, std::initializer_list<WORD> keys)
+{
+    if (!HasFocus(window, false))
+        return false;
     std::vector<INPUT> inputs;
     for (WORD key : keys)
     {
@@ -404,14 +445,7 @@ bool PlayKeys(unsigned long window, std::initializer_list<WORD> keys)
         up.ki.dwFlags = KEYEVENTF_KEYUP;
         inputs.push_back(up);
     }
-    const bool played = SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
-    snap::x11::TrapErrors(
-        [&](Display* d)
-        {
-            if (focus != 0)
-                XSetInputFocus(d, focus, revert, CurrentTime);
-        });
-    return played;
+    return SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size();
 }
 
 // One piece of input (a burst of notches, or one notch or key) and the wait for the window to
@@ -449,6 +483,23 @@ bool PlayAndSettle(unsigned long window, const RECT& area, Play play, bool& move
     shown = area;
     g_settledAt = snap::x11::ScreenDamageWatched() ? Clock::now() : Clock::time_point{};
     return true;
+}
+
+// Gives the window the keyboard focus for the keys that scroll it, and lets it keep the focus:
+// the user picked it. A window draws anew when the focus comes (a terminal its cursor), and a
+// late page taken for that drawing's answer to the key ended a capture before the page came;
+// so the focus comes before the first key, and the window is let settle from it.
+bool FocusForKeys(unsigned long window, const RECT& area)
+{
+    if (HasFocus(window, false))
+        return true;
+    bool drew = false;
+    const auto give = [&]
+    {
+        HasFocus(window, true);
+        return true;
+    };
+    return PlayAndSettle(window, area, give, drew) && HasFocus(window, false);
 }
 
 bool ReachEnd(unsigned long window, const RECT& area, bool down, bool& movedAtAll);
@@ -565,8 +616,9 @@ bool ReachEnd(unsigned long window, const RECT& area, bool down, bool& movedAtAl
     if (movedAtAll || habits.wheelMoves)
         return true;
     const WORD page = down ? WORD(VK_NEXT) : WORD(VK_PRIOR);
-    return PlayWhileMoving(
-        window, area, [&] { return PlayKeys(window, {page}); }, false, movedAtAll);
+    return FocusForKeys(window, area) &&
+           PlayWhileMoving(
+               window, area, [&] { return PlayKeys(window, {page}); }, false, movedAtAll);
 }
 
 bool ScrollLine(unsigned long window, const RECT& area, bool down, bool& moved)
@@ -574,8 +626,9 @@ bool ScrollLine(unsigned long window, const RECT& area, bool down, bool& moved)
     Habits& habits = g_habits[window];
     const WORD page = down ? WORD(VK_NEXT) : WORD(VK_PRIOR);
     if (habits.keysInstead)
-        return PlayAndSettle(
-            window, area, [&] { return PlayKeys(window, {page}); }, moved);
+        return FocusForKeys(window, area) &&
+               PlayAndSettle(
+                   window, area, [&] { return PlayKeys(window, {page}); }, moved);
     if (!PlayAndSettle(
             window, area, [&] { return PlayWheel(area, down ? 1 : -1); }, moved))
         return false;
@@ -589,8 +642,8 @@ bool ScrollLine(unsigned long window, const RECT& area, bool down, bool& moved)
     // (GTK's text view jumps to its cursor).
     if (habits.wheelMoves || !down)
         return true;
-    if (!PlayAndSettle(
-            window, area, [&] { return PlayKeys(window, {page}); }, moved))
+    if (!FocusForKeys(window, area) || !PlayAndSettle(
+                                           window, area, [&] { return PlayKeys(window, {page}); }, moved))
         return false;
     habits.keysInstead = moved;
     return true;
@@ -660,10 +713,11 @@ bool ScrollForeignWindow(unsigned long window, WORD code, int position, bool* mo
     else if (code == SB_LINEDOWN || code == SB_LINEUP)
         ok = ScrollLine(window, area, code == SB_LINEDOWN, movedHere);
     else if (code == SB_PAGEDOWN || code == SB_PAGEUP)
-        ok = PlayAndSettle(
-            window, area,
-            [&] { return PlayKeys(window, {code == SB_PAGEDOWN ? WORD(VK_NEXT) : WORD(VK_PRIOR)}); },
-            movedHere);
+        ok = FocusForKeys(window, area) &&
+             PlayAndSettle(
+                 window, area,
+                 [&] { return PlayKeys(window, {code == SB_PAGEDOWN ? WORD(VK_NEXT) : WORD(VK_PRIOR)}); },
+                 movedHere);
     else if (toTop)
         ok = ScrollToEnd(window, area, false, movedHere);
     else if (code == SB_BOTTOM)

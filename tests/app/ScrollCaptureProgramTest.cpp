@@ -421,6 +421,55 @@ TEST_F(ScrollCaptureProgram, PagerThatTheWheelDoesNotScrollGivesEveryLineThrough
         << "q ends less: it shows the file, not its help";
 }
 
+// A pager that answers Page Down late, as over a slow link or on a loaded machine: the first
+// two pages after 0.3 s, every later one after 0.9 s, longer than a window that answers at once
+// is given to show that nothing moved. The capture waits for a late answer as long as the
+// window's answers have taken, and still gives every line.
+TEST_F(ScrollCaptureProgram, PagerThatAnswersLateGivesEveryLine)
+{
+    constexpr int kLines = 300;
+    const fs::path lines = WriteLines(kLines), pager = m_root / "late-pager";
+    std::ofstream(pager) << R"(#!/bin/bash
+mapfile -t lines < "$1"
+count=${#lines[@]} page=$(($(tput lines) - 1)) top=0 pages=0
+tput smcup
+stty -echo -icanon
+draw() {
+  local out i
+  out=$(tput cup 0 0)
+  for ((i = top; i < top + page; i++)); do out+="${lines[i]}"$'\e[K
+'; done
+  printf '%s:\e[K' "$out"
+}
+draw
+while IFS= read -rsn1 key; do
+  [ "$key" = q ] && break
+  [ "$key" = $'\e' ] || continue
+  read -rsn3 -t 1 rest
+  case $rest in
+  '[6~')
+    [ $((top + page)) -ge "$count" ] && continue
+    pages=$((pages + 1))
+    if [ $pages -le 2 ]; then sleep 0.3; else sleep 0.9; fi
+    top=$((top + page - 4))
+    [ $((top + page)) -gt "$count" ] && top=$((count - page))
+    draw ;;
+  '[5~')
+    [ $top -eq 0 ] && continue
+    top=$((top - page + 4))
+    [ $top -lt 0 ] && top=0
+    draw ;;
+  esac
+done
+)";
+    fs::permissions(pager, fs::perms::owner_all);
+    StartOther({"/usr/bin/xterm", "-T", "late pager", "-geometry", "80x40+20+20", "-fa", "DejaVu Sans Mono",
+                "-fs", "11", "-e", pager.string(), lines.string()});
+    ASSERT_FALSE(WindowNamed("late pager").empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    CaptureAndCheck("late pager", kLines, 20, 200, "scroll-program-late-pager");
+}
+
 // Widgets that the wheel and the page keys change but that hold nothing to scroll: zenity's
 // scale (at 50) and the spin buttons of GTK 3's demo. On an accessibility bus the capture
 // sees that nothing scrolls there and plays nothing; without one, a step and its way back

@@ -15,12 +15,16 @@
 // - SB_ENDSCROLL: nothing.
 // The wheel goes where the pointer is when that is over the client area, else to the area's
 // centre, and the pointer is put back where it was. Keys go to the window with the keyboard
-// focus given to it for their time, and the focus is given back to the window that had it.
+// focus given to it before the first key and the window let settle from its drawing of the
+// focus (a terminal's cursor, which a late page would otherwise be taken for); the window, which
+// the user picked, keeps the focus, and a key is not played once another window has taken it.
 //
 // Settled: the client area changed and then stayed the same for a quiet time (learned per
 // window from the gaps between the changes of the movement of one notch or key: a window that
 // animates its scrolling is waited for longer, one that drew its first change late as long
-// again), or did not change at all for kForeignNoMoveMs. Where the server reports the screen's
+// again), or did not change at all for kForeignNoMoveMs (longer on a loaded machine, by the
+// load per processor, and for a window that has answered late, four times its slowest recent
+// answer; 3 s at most). Where the server reports the screen's
 // changes (ScreenDamage.h), the area is read only once its reports pause, and before the input
 // only where they say it changed since the last call; else it is read as fast as the server
 // answers, a quarter of a millisecond apart. Each call returns once the window has settled.
@@ -49,6 +53,6 @@ bool ScrollForeignWindow(unsigned long window, WORD code, int position, bool* mo
 // the settle has just seen it stay); false otherwise, pixels untouched.
 bool ReadSettledPixels(const RECT& r, uint32_t* pixels);
 // Whether r lies inside the area of the last settle, which ended a moment ago having seen
-// nothing change there for kForeignNoMoveMs.
+// nothing change there for its no-move wait.
 bool SettledWithoutChange(const RECT& r);
 } // namespace snap::x11
