@@ -270,9 +270,6 @@ BOOL CCaptureToolApp::InitInstance()
         return FALSE;
     }
 
-    ReloadImageEditors();
-    CleanTempFolders(false);
-
     if (!InitLanguage())
         return FALSE;
     m_pLocaleManager->SetUILanguageName(wxString(GetUILanguageName(false).GetString()));
@@ -291,12 +288,9 @@ BOOL CCaptureToolApp::InitInstance()
     // first idle time after the icon is docked (MakeHiddenWindows).
     m_bMayMakeWindows = true;
 
-    LoadCollection();
-
-    if (!m_handOverText.empty())
-        if (IToolBarWindow* toolbar = GetToolBar())
-            toolbar->OpenImageFiles(m_handOverText.c_str());
-
+    // The icon docks once nothing can end the start any more, and first: the tray shows it
+    // while the editors are looked up and the collection loads. Nothing the window answers
+    // reaches it before the loop runs, once the collection is in.
     const RECT none{};
     const BOOL created = m_shellIconWnd.CreateEx(0, AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW),
                                                  GetProductName(true) + L"ShellIconWND", 0, none, nullptr, 0);
@@ -308,6 +302,14 @@ BOOL CCaptureToolApp::InitInstance()
         m_shellIconWnd.SetIcon(m_hMainIcon, TRUE);
         m_shellIconWnd.SetIcon(m_hMainIcon, FALSE);
     }
+
+    ReloadImageEditors();
+    CleanTempFolders(false);
+    LoadCollection();
+
+    if (!m_handOverText.empty())
+        if (IToolBarWindow* toolbar = GetToolBar())
+            toolbar->OpenImageFiles(m_handOverText.c_str());
 
     // The hot keys come before the options dialog, whose hot-key fields try their own
     // combinations while they are made: the program's keys must not meet them.
