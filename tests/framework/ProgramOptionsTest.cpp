@@ -4,6 +4,7 @@
 
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/TextConv.h"
+#include "tests/support/CStringPrint.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,6 @@
 #include <sys/resource.h>
 
 using namespace MSXML2;
-
-void PrintTo(const CString& text, std::ostream* os)
-{
-    *os << snap::Utf8FromWide(text.str());
-}
 
 namespace
 {
