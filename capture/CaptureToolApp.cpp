@@ -11,6 +11,7 @@
 #include "capture/SnapcrestLocaleManager.h"
 #include "capture/ToolBarShow.h"
 
+#include "framework/AppFolders.h"
 #include "framework/LWUException.h"
 #include "framework/Registry.h"
 
@@ -256,6 +257,8 @@ BOOL CCaptureToolApp::InitInstance()
         m_startErrorCode = 1;
         return FALSE;
     }
+    if (!m_pOptions->GetLoadWarning().IsEmpty())
+        MessageBoxW(nullptr, m_pOptions->GetLoadWarning(), kProductFolderName, MB_OK | MB_ICONWARNING);
     m_captureEngine.SetOptions(GetOptions());
 
     if (!CLWApp::InitInstance() || !CLWApp::CheckDataFiles())

@@ -1,7 +1,17 @@
 # The link graph of the build, for scripts/check-house --links: one line per target of the
-# build system, "name<TAB>type<TAB>source folder<TAB>items", where items are the target's direct
-# link items separated by ';' (its own and its interface's, aliases resolved).
+# build system, "name<TAB>type<TAB>source folder<TAB>items<TAB>marks", where items are the
+# target's direct link items separated by ';' (its own and its interface's, aliases resolved)
+# and marks is "headless" for a target that snap_headless declared, else empty.
 # Written at configure time into ${CMAKE_BINARY_DIR}/link-graph.tsv.
+
+# snap_headless(<target>...): the targets run without a display, so neither they nor anything
+# they link may link a display, printing or audio library (wx, GTK, X11, cairo, CUPS, ALSA).
+# Declared beside the target itself; check-house --links holds every declared target to it.
+function(snap_headless)
+  foreach(target IN LISTS ARGN)
+    set_property(TARGET ${target} PROPERTY SNAP_HEADLESS ON)
+  endforeach()
+endfunction()
 function(snap_collect_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -36,7 +46,12 @@ function(snap_write_link_graph file)
     endforeach()
     list(REMOVE_DUPLICATES items)
     string(REPLACE "\n" " " items "${items}")
-    string(APPEND text "${target}\t${type}\t${source}\t${items}\n")
+    get_target_property(headless ${target} SNAP_HEADLESS)
+    set(marks "")
+    if(headless)
+      set(marks headless)
+    endif()
+    string(APPEND text "${target}\t${type}\t${source}\t${items}\t${marks}\n")
   endforeach()
   file(WRITE ${file} "${text}")
 endfunction()

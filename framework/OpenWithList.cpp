@@ -130,7 +130,6 @@ bool COpenWithList::HasProgram(const CString& program) const
 
 void COpenWithList::Build(const CString& extension, BOOL skipSelf)
 {
-    m_app = AfxGetApp();
     m_extension = extension.Right(3);
     m_extension.MakeLower();
     m_count = 0;

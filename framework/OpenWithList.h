@@ -4,8 +4,8 @@
 // file of the extension while it runs) and read-only afterwards; one thread at a time.
 #pragma once
 
-#include "platform/mfc/WinApp.h"
 #include "platform/win32/CString.h"
+#include "platform/win32/WinTypes.h"
 
 #include <array>
 
@@ -55,7 +55,6 @@ private:
     void AddProgids(HKEY root, const CString& key, BOOL skipSelf);
     bool HasProgram(const CString& program) const;
 
-    CWinApp* m_app = nullptr;
     CString m_extension;
     int m_count = 0;
     std::array<Entry, kMaxEntries> m_entries;

@@ -7,7 +7,6 @@
 #include "platform/win32/DebugOutput.h"
 #include "platform/win32/FileCopy.h"
 #include "platform/win32/FileOps.h"
-#include "platform/win32/MessageBox.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/Time.h"
 #include "platform/win32/WinFormat.h"
@@ -215,12 +214,10 @@ CProgramOptions::CProgramOptions(bool load)
                 if (kept.IsEmpty())
                     throw;
                 Load();
-                const CString text(
-                    snap::FormatWin(L"The options file could not be read, so the default options "
-                                    L"are used. The unreadable file was kept as %s.",
-                                    kept.GetString())
-                        .c_str());
-                MessageBoxW(nullptr, text, kProductFolderName, MB_OK | MB_ICONWARNING);
+                m_loadWarning = snap::FormatWin(L"The options file could not be read, so the default options "
+                                                L"are used. The unreadable file was kept as %s.",
+                                                kept.GetString())
+                                    .c_str();
             }
         }
     }

@@ -59,7 +59,7 @@ public:
     // With load: provides the working copy (RefreshUserCopy without force), then loads it.
     // A working copy that does not parse is kept beside itself under a name with the time
     // ("options.damaged-20250102-130405.xml"; never deleted), the shipped copy takes its
-    // place and a message box names the kept file; when the shipped copy does not parse
+    // place and GetLoadWarning names the kept file; when the shipped copy does not parse
     // either, nothing is moved and the CLWUException(3) passes.
     explicit CProgramOptions(bool load);
     virtual ~CProgramOptions();
@@ -118,6 +118,9 @@ public:
     MSXML2::IXMLDOMNodePtr GetRootNode();
     // The working document, for callers that add or remove option nodes; saved by Save.
     MSXML2::IXMLDOMDocumentPtr GetDocument() const { return m_document; }
+    // What the user should be told of the construction's load (a damaged working copy set
+    // aside); empty when nothing. The store shows nothing itself: the application does.
+    const CString& GetLoadWarning() const { return m_loadWarning; }
 
     // Writes: the text form of the value becomes the attribute of the first node selected,
     // when that attribute exists.
@@ -149,6 +152,7 @@ protected:
     static CString ReplaceDamagedUserCopy();
 
     bool m_saveEnabled = true;
+    CString m_loadWarning;
     MSXML2::IXMLDOMDocumentPtr m_document;       // the working document
     MSXML2::IXMLDOMDocumentPtr m_loadedDocument; // the state as loaded
 };

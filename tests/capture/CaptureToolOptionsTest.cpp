@@ -2,20 +2,15 @@
 
 #include "TestPaths.h"
 #include "tests/framework/OptionsFolders.h"
-#include "tests/framework/TestApp.h"
 
 #include "platform/win32/TextConv.h"
+#include "tests/support/CStringPrint.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace fs = std::filesystem;
-
-void PrintTo(const CString& text, std::ostream* os)
-{
-    *os << snap::Utf8FromWide(text.str());
-}
 
 namespace
 {

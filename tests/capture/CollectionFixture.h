@@ -1,5 +1,5 @@
 // The collection tests' world: a private program folder and data folder with the options of
-// tests/fixtures/capture/collection, an application object that owns capture options, an
+// tests/fixtures/capture/collection, the application's folder answers, capture options, an
 // empty capture data folder, and listeners that write what they are told into one log.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include "capture/ImageCache.h"
 
 #include "tests/framework/OptionsFolders.h"
-#include "tests/framework/TestApp.h"
+#include "tests/framework/TestFolderHost.h"
 
 #include "platform/cximage/CxImage.h"
 
@@ -64,9 +64,9 @@ protected:
         OptionsFolders::SetUp();
         std::filesystem::copy_file(
             std::filesystem::path(SNAP_TEST_FIXTURES) / "capture/collection/options.xml", ProgramFile());
-        m_app = std::make_unique<CTestApp>(L"Snapcrest");
-        m_options = new CCaptureToolOptions(true);
-        m_app->TakeOptions(m_options);
+        m_host = std::make_unique<TestFolderHost>();
+        m_ownedOptions = std::make_unique<CCaptureToolOptions>(true);
+        m_options = m_ownedOptions.get();
         m_folder = std::filesystem::path(GetCollectionFolder().str());
         ASSERT_FALSE(m_folder.empty());
         std::filesystem::remove_all(m_folder);
@@ -75,7 +75,8 @@ protected:
     void TearDown() override
     {
         std::filesystem::remove_all(m_folder);
-        m_app.reset();
+        m_ownedOptions.reset();
+        m_host.reset();
         OptionsFolders::TearDown();
     }
 
@@ -130,7 +131,8 @@ protected:
         return slots;
     }
 
-    std::unique_ptr<CTestApp> m_app;
+    std::unique_ptr<TestFolderHost> m_host;
+    std::unique_ptr<CCaptureToolOptions> m_ownedOptions;
     CCaptureToolOptions* m_options = nullptr;
     std::filesystem::path m_folder;
     std::vector<CacheEvent> m_log;

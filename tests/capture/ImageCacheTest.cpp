@@ -3,6 +3,7 @@
 #include "capture/CxImageEx.h"
 
 #include "platform/win32/TextConv.h"
+#include "tests/support/CStringPrint.h"
 
 #include <atomic>
 #include <fstream>
@@ -10,11 +11,6 @@
 #include <thread>
 
 namespace fs = std::filesystem;
-
-void PrintTo(const CString& text, std::ostream* os)
-{
-    *os << snap::Utf8FromWide(text.str());
-}
 
 TEST_F(CollectionTest, AtTheLimitTheOldestItemAndItsFileGoQuietly)
 {

@@ -3,8 +3,8 @@
 #include "framework/ProgramOptions.h"
 
 #include "platform/win32/DebugOutput.h"
-#include "platform/win32/MessageBox.h"
 #include "platform/win32/TextConv.h"
+#include "tests/support/CStringPrint.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,6 @@
 #include <sys/resource.h>
 
 using namespace MSXML2;
-
-void PrintTo(const CString& text, std::ostream* os)
-{
-    *os << snap::Utf8FromWide(text.str());
-}
 
 namespace
 {
@@ -207,16 +202,10 @@ TEST_F(ProgramOptionsTest, AMalformedCopyFailsWithCode3AndItsLine)
 }
 
 // Started with a user's copy that does not parse, the store keeps that file under a name
-// with the time, carries on from the shipped copy and says so once.
+// with the time, carries on from the shipped copy and has a warning that names the kept file,
+// once: for the application to show.
 TEST_F(ProgramOptionsTest, AMalformedUserCopyIsSetAsideForTheShippedOne)
 {
-    std::vector<snap::MessageBoxRequest> boxes;
-    snap::SetMessageBoxHandler(
-        [&](const snap::MessageBoxRequest& r)
-        {
-            boxes.push_back(r);
-            return IDOK;
-        });
     snap::TestClock clock;
     clock.fileTime = snap::kFileTimeUnixEpoch + 1'700'000'000ULL * 10000000ULL;
     snap::SetTestClock(&clock);
@@ -229,6 +218,12 @@ TEST_F(ProgramOptionsTest, AMalformedUserCopyIsSetAsideForTheShippedOne)
         DataFile().parent_path() / ("options.damaged-" + std::string(stamp) + ".xml");
     const std::filesystem::path second =
         DataFile().parent_path() / ("options.damaged-" + std::string(stamp) + "-2.xml");
+    const auto warning = [](const std::filesystem::path& file)
+    {
+        return L"The options file could not be read, so the default options are used. The "
+               L"unreadable file was kept as " +
+               file.wstring() + L".";
+    };
 
     Place("program", ProgramFile(), kOld);
     Place("data-malformed", DataFile(), kNew);
@@ -236,26 +231,21 @@ TEST_F(ProgramOptionsTest, AMalformedUserCopyIsSetAsideForTheShippedOne)
         std::unique_ptr<TestOptions> options;
         ASSERT_NO_THROW(options = std::make_unique<TestOptions>(true));
         EXPECT_EQ(Text(options->GetValue(kAction, false)), L"3");
+        EXPECT_EQ(options->GetLoadWarning().str(), warning(kept));
     }
     EXPECT_EQ(Read(DataFile()), Read(ProgramFile()));
     EXPECT_EQ(Read(kept), Read(Fixture("data-malformed")));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"The options file could not be read, so the default options are used. The "
-                             L"unreadable file was kept as " +
-                                 kept.wstring() + L".");
-    EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONWARNING));
-    EXPECT_EQ(boxes[0].caption, L"Snapcrest");
 
     // Once: the next start finds a sound copy.
     TestOptions again(true);
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(again.GetLoadWarning().IsEmpty());
 
     // Damaged again within the same second: a second name, the first file untouched.
     Place("data-malformed", DataFile(), kNew);
     TestOptions third(true);
     EXPECT_EQ(Read(second), Read(Fixture("data-malformed")));
     EXPECT_EQ(Read(kept), Read(Fixture("data-malformed")));
-    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(third.GetLoadWarning().str(), warning(second));
 
     // Nothing to start from: the shipped copy is damaged as well. The user's file stays.
     std::filesystem::remove(second);
@@ -264,10 +254,8 @@ TEST_F(ProgramOptionsTest, AMalformedUserCopyIsSetAsideForTheShippedOne)
     EXPECT_EQ(ErrorCodeOfConstruction(), 3);
     EXPECT_EQ(Read(DataFile()), "<ToolOptions>");
     EXPECT_FALSE(std::filesystem::exists(second));
-    EXPECT_EQ(boxes.size(), 2u);
 
     snap::SetTestClock(nullptr);
-    snap::SetMessageBoxHandler(nullptr);
 }
 
 TEST_F(ProgramOptionsTest, APathOfThreeNodesReadsAndWritesTheFirst)
