@@ -85,9 +85,16 @@ long QuietMs(const Habits& h, bool burst, long firstChangeMs)
 // comes ends a capture with content still to come.
 long NoMoveMs(const Habits& h)
 {
-    double load = 0;
-    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-    const double perProcessor = getloadavg(&load, 1) == 1 && processors > 0 ? load / double(processors) : 1.0;
+    // The minute's load, read once a second rather than at every notch.
+    static Clock::time_point readAt{};
+    static double perProcessor = 1.0;
+    if (readAt == Clock::time_point{} || Clock::now() - readAt >= std::chrono::seconds(1))
+    {
+        double load = 0;
+        const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+        perProcessor = getloadavg(&load, 1) == 1 && processors > 0 ? load / double(processors) : 1.0;
+        readAt = Clock::now();
+    }
     const double wait = std::max(double(snap::x11::kForeignNoMoveMs) * perProcessor, 4 * h.slowestAnswerMs);
     return long(std::clamp(wait, double(snap::x11::kForeignNoMoveMs), double(kMaxSettleMs)));
 }
@@ -502,6 +509,14 @@ bool FocusForKeys(unsigned long window, const RECT& area)
     return PlayAndSettle(window, area, give, drew) && HasFocus(window, false);
 }
 
+// One page key, with the focus given first, and the wait for the window to settle.
+bool PageAndSettle(unsigned long window, const RECT& area, bool down, bool& moved)
+{
+    const WORD page = down ? WORD(VK_NEXT) : WORD(VK_PRIOR);
+    return FocusForKeys(window, area) && PlayAndSettle(
+                                             window, area, [&] { return PlayKeys(window, {page}); }, moved);
+}
+
 bool ReachEnd(unsigned long window, const RECT& area, bool down, bool& movedAtAll);
 
 bool ScrollToEnd(unsigned long window, const RECT& area, bool down, bool& movedAtAll)
@@ -624,11 +639,8 @@ bool ReachEnd(unsigned long window, const RECT& area, bool down, bool& movedAtAl
 bool ScrollLine(unsigned long window, const RECT& area, bool down, bool& moved)
 {
     Habits& habits = g_habits[window];
-    const WORD page = down ? WORD(VK_NEXT) : WORD(VK_PRIOR);
     if (habits.keysInstead)
-        return FocusForKeys(window, area) &&
-               PlayAndSettle(
-                   window, area, [&] { return PlayKeys(window, {page}); }, moved);
+        return PageAndSettle(window, area, down, moved);
     if (!PlayAndSettle(
             window, area, [&] { return PlayWheel(area, down ? 1 : -1); }, moved))
         return false;
@@ -642,8 +654,7 @@ bool ScrollLine(unsigned long window, const RECT& area, bool down, bool& moved)
     // (GTK's text view jumps to its cursor).
     if (habits.wheelMoves || !down)
         return true;
-    if (!FocusForKeys(window, area) || !PlayAndSettle(
-                                           window, area, [&] { return PlayKeys(window, {page}); }, moved))
+    if (!PageAndSettle(window, area, down, moved))
         return false;
     habits.keysInstead = moved;
     return true;
@@ -713,11 +724,7 @@ bool ScrollForeignWindow(unsigned long window, WORD code, int position, bool* mo
     else if (code == SB_LINEDOWN || code == SB_LINEUP)
         ok = ScrollLine(window, area, code == SB_LINEDOWN, movedHere);
     else if (code == SB_PAGEDOWN || code == SB_PAGEUP)
-        ok = FocusForKeys(window, area) &&
-             PlayAndSettle(
-                 window, area,
-                 [&] { return PlayKeys(window, {code == SB_PAGEDOWN ? WORD(VK_NEXT) : WORD(VK_PRIOR)}); },
-                 movedHere);
+        ok = PageAndSettle(window, area, code == SB_PAGEDOWN, movedHere);
     else if (toTop)
         ok = ScrollToEnd(window, area, false, movedHere);
     else if (code == SB_BOTTOM)

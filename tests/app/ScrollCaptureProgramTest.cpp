@@ -428,7 +428,7 @@ TEST_F(ScrollCaptureProgram, PagerThatTheWheelDoesNotScrollGivesEveryLineThrough
 TEST_F(ScrollCaptureProgram, PagerThatAnswersLateGivesEveryLine)
 {
     constexpr int kLines = 300;
-    const fs::path lines = WriteLines(kLines), pager = m_root / "late-pager";
+    const fs::path lines = WriteLines(kLines), pager = m_root / "late-pager", drawn = m_root / "drawn";
     std::ofstream(pager) << R"(#!/bin/bash
 mapfile -t lines < "$1"
 count=${#lines[@]} page=$(($(tput lines) - 1)) top=0 pages=0
@@ -442,6 +442,7 @@ draw() {
   printf '%s:\e[K' "$out"
 }
 draw
+: > "$2"
 while IFS= read -rsn1 key; do
   [ "$key" = q ] && break
   [ "$key" = $'\e' ] || continue
@@ -464,9 +465,9 @@ done
 )";
     fs::permissions(pager, fs::perms::owner_all);
     StartOther({"/usr/bin/xterm", "-T", "late pager", "-geometry", "80x40+20+20", "-fa", "DejaVu Sans Mono",
-                "-fs", "11", "-e", pager.string(), lines.string()});
+                "-fs", "11", "-e", pager.string(), lines.string(), drawn.string()});
     ASSERT_FALSE(WindowNamed("late pager").empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(drawn); }, kStateWaitMs)) << "the pager shows its first page";
     CaptureAndCheck("late pager", kLines, 20, 200, "scroll-program-late-pager");
 }
 

@@ -9,7 +9,7 @@
 #include "platform/win32/Window.h"
 
 #include "tests/support/ChildProcess.h"
-#include "tests/support/StateWait.h"
+#include "tests/support/ProgramWindows.h"
 
 #include <chrono>
 #include <csignal>
@@ -36,19 +36,13 @@ HWND WaitForWindow(int milliseconds)
 }
 
 // The running program writes an added image's source file into the collection folder.
-bool WaitForSourceFiles(const std::string& folder, size_t count)
+size_t SourceFiles(const std::string& folder)
 {
-    for (int waited = 0; waited < snaptest::kStateWaitMs; waited += 100)
-    {
-        size_t found = 0;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-            found += entry.path().filename().string().rfind("sourceimage_", 0) == 0;
-        if (found >= count)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+    size_t found = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        found += entry.path().filename().string().rfind("sourceimage_", 0) == 0;
+    return found;
 }
 
 TEST(ShellExtGui, InvokeOnAFolderAddsItsImagesToTheRunningProgram)
@@ -83,7 +77,9 @@ TEST(ShellExtGui, InvokeOnAFolderAddsItsImagesToTheRunningProgram)
     EXPECT_EQ(invoke.WaitFor(snaptest::kStateWaitMs), 0);
     // The started second instance hands its files over and ends; the first adds them, which
     // may take long on a loaded machine: quitting before would lose them.
-    EXPECT_TRUE(WaitForSourceFiles(root + "/data/snapcrest", 2)) << "the running program added no images";
+    EXPECT_TRUE(
+        snaptest::WaitFor([&] { return SourceFiles(root + "/data/snapcrest") >= 2; }, snaptest::kStateWaitMs))
+        << "the running program added no images";
     const std::string shots = std::string(SNAP_TEST_BINARY_DIR) + "/screenshots";
     std::system(
         ("mkdir -p " + shots + " && import -window root " + shots + "/shellext-invoke-folder.png").c_str());
