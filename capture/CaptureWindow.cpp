@@ -109,7 +109,7 @@ BOOL CCaptureWindow::PreCreateWindow(CREATESTRUCTW& create)
     return BKImageCaptureWnd::PreCreateWindow(create);
 }
 
-void CCaptureWindow::GetControlText(HWND window, CString& text)
+void CCaptureWindow::GetControlText(HWND window, CString& text, snap::AccessibleWait wait)
 {
     text.Empty();
     if (!window || !IsWindow(window))
@@ -124,7 +124,7 @@ void CCaptureWindow::GetControlText(HWND window, CString& text)
     // the pointer is read on the accessibility bus and gives its lines as an edit would.
     std::wstring foreign;
     POINT pointer{};
-    if (text.IsEmpty() && GetCursorPos(&pointer) && snap::GetAccessibleText(window, pointer, foreign))
+    if (text.IsEmpty() && GetCursorPos(&pointer) && snap::GetAccessibleText(window, pointer, foreign, wait))
         text = EditLines([&foreign](UINT message, WPARAM wParam, LPARAM lParam)
                          { return snap::AnswerEditLineMessage(foreign, 0, message, wParam, lParam); })
                    .c_str();
@@ -420,6 +420,12 @@ BOOL CCaptureWindow::CaptureScrolling(CxImage& out)
 
 BOOL CCaptureWindow::CopyWindowText()
 {
+    // The looks while the pointer moved give up soon on a program slow to answer (a loaded
+    // machine's), which then shows its title: the click's look waits for the program.
+    CString text;
+    GetControlText(GetWindowAtPoint(m_lastMouse.x, m_lastMouse.y), text, snap::AccessibleWait::Patient);
+    if (!text.IsEmpty())
+        m_windowText = text;
     if (m_windowText.IsEmpty())
         return FALSE;
     return PutTextOnClipboard(m_windowText);

@@ -44,6 +44,7 @@
 
 #include "capture/CaptureWnd.h"
 #include "capture/ScrollCapture.h"
+#include "platform/win32/AccessibleText.h"
 
 #include "platform/win32/CString.h"
 
@@ -72,11 +73,12 @@ public:
     // The scrolling capture when the selection is one window that can be scrolled and it
     // yields an image, else CaptureVisible; TRUE.
     virtual BOOL CaptureScrolling(CxImage& out);
-    // The text found under the mouse onto the clipboard; FALSE when there is none, or the
-    // clipboard refused it.
+    // The text found under the mouse onto the clipboard, read again with a patient look on
+    // the accessibility bus; FALSE when there is none, or the clipboard refused it.
     virtual BOOL CopyWindowText();
 
-    static void GetControlText(HWND window, CString& text);
+    static void GetControlText(HWND window, CString& text,
+                               snap::AccessibleWait wait = snap::AccessibleWait::Brief);
     // Where the text label of a text of that size goes for the cursor (client coordinates of a
     // virtual screen of that size): 20 pixels below the cursor, starting at it; left of it
     // (ending at it) when it would reach past the right edge, above it (ending at its height)

@@ -23,7 +23,10 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
+// A look while the pointer moves waits briefly for each answer; the look at a click, which the
+// user waits for, as long as a loaded machine's program may take.
 constexpr int kCallTimeoutMs = 200;
+constexpr int kPatientCallTimeoutMs = 2000;
 constexpr auto kBusRetry = std::chrono::seconds(5);
 constexpr auto kQuietAfterHang = std::chrono::seconds(10);
 constexpr int kMaxCharacters = 1 << 20;
@@ -113,7 +116,6 @@ bool Connected()
     nextTry = now + kBusRetry;
     if (!atspi_get_a11y_bus())
         return false;
-    atspi_set_timeout(kCallTimeoutMs, kCallTimeoutMs);
     ready = atspi_init() == 0;
     return ready;
 }
@@ -466,7 +468,7 @@ Look LookAtProcess(unsigned long pid, POINT at, const RECT& outer, Placement pla
 
 // Finds the program's window on the bus that holds the point (Windows coordinates) and the
 // way down to the object there, and asks answer of it.
-Look LookAt(HWND window, POINT point, const Answer& answer)
+Look LookAt(HWND window, POINT point, const Answer& answer, snap::AccessibleWait wait)
 {
     if (!window || !snap::detail::IsForeignWindow(window))
         return Look::NotFound;
@@ -481,10 +483,11 @@ Look LookAt(HWND window, POINT point, const Answer& answer)
     if (!snap::x11::GetForeignWindowRect(topLevel, &outer) ||
         !snap::x11::GetForeignClientArea(topLevel, &inside, &size))
         return Look::NotFound;
+    const bool patient = wait == snap::AccessibleWait::Patient;
     const auto quiet = QuietUntil().find(pid);
     if (quiet != QuietUntil().end())
     {
-        if (Clock::now() < quiet->second)
+        if (!patient && Clock::now() < quiet->second)
             return Look::NotFound;
         QuietUntil().erase(quiet);
     }
@@ -500,8 +503,10 @@ Look LookAt(HWND window, POINT point, const Answer& answer)
     snap::x11::GetForeignLongs(topLevel, "_GTK_FRAME_EXTENTS", placement.shadow, 4);
     placement.title = snap::x11::GetForeignWindowTitle(topLevel);
     g_slowestCall = {};
+    const int timeoutMs = patient ? kPatientCallTimeoutMs : kCallTimeoutMs;
+    atspi_set_timeout(timeoutMs, timeoutMs);
     const Look look = LookAtProcess(pid, at, outer, placement, answer);
-    if (look != Look::Answered && g_slowestCall >= std::chrono::milliseconds(kCallTimeoutMs))
+    if (look != Look::Answered && g_slowestCall >= std::chrono::milliseconds(timeoutMs))
         QuietUntil()[pid] = Clock::now() + kQuietAfterHang;
     return look;
 }
@@ -509,10 +514,11 @@ Look LookAt(HWND window, POINT point, const Answer& answer)
 
 namespace snap
 {
-bool GetAccessibleText(HWND window, POINT point, std::wstring& text)
+bool GetAccessibleText(HWND window, POINT point, std::wstring& text, AccessibleWait wait)
 {
     text.clear();
-    if (LookAt(window, point, [&](const Way& way) { return TextOnWay(way, text); }) == Look::Answered)
+    if (LookAt(
+            window, point, [&](const Way& way) { return TextOnWay(way, text); }, wait) == Look::Answered)
         return true;
     text.clear();
     return false;
@@ -521,7 +527,8 @@ bool GetAccessibleText(HWND window, POINT point, std::wstring& text)
 AccessibleScrolling GetAccessibleScrolling(HWND window, POINT point)
 {
     bool failed = false;
-    const Look look = LookAt(window, point, [&](const Way& way) { return ScrollsOnWay(way, failed); });
+    const Look look = LookAt(
+        window, point, [&](const Way& way) { return ScrollsOnWay(way, failed); }, AccessibleWait::Brief);
     if (look == Look::Answered)
         return AccessibleScrolling::Scrolls;
     return look == Look::Denied && !failed ? AccessibleScrolling::DoesNotScroll

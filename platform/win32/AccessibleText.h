@@ -16,10 +16,12 @@
 // False with an empty text when there is nothing to read: no window, one of this process's
 // windows, a window of no stated process, no accessibility bus (looked for again at most
 // every 5 seconds, so a bus that starts later is found), no text object at the point, or a
-// program that did not answer. Every call on the bus waits at most 200 ms; a program that let
-// one run out is not asked again for 10 seconds, so a hung program slows the pointer once,
-// not at each move. The point is in Windows coordinates (Monitor.h). GUI thread (the bus is
-// read from the GLib main context that wx's loop runs).
+// program that did not answer. Every call on the bus of a brief look (the pointer's moves) waits
+// at most 200 ms; a program that let one run out is not asked again by such a look for 10
+// seconds, so a hung program slows the pointer once, not at each move. A patient look (a click,
+// which the user waits for) waits up to 2 s for each call, whatever brief looks met before. The point is in
+// Windows coordinates (Monitor.h). GUI thread (the bus is read from the GLib main context that wx's loop
+// runs).
 #pragma once
 
 #include "platform/win32/WinTypes.h"
@@ -28,5 +30,12 @@
 
 namespace snap
 {
-bool GetAccessibleText(HWND window, POINT point, std::wstring& text);
+enum class AccessibleWait
+{
+    Brief,
+    Patient,
+};
+
+bool GetAccessibleText(HWND window, POINT point, std::wstring& text,
+                       AccessibleWait wait = AccessibleWait::Brief);
 } // namespace snap

@@ -18,7 +18,9 @@
 #include "tests/support/Xclip.h"
 #include "tests/support/ZenityWindow.h"
 
+#include <functional>
 #include <optional>
+#include <signal.h>
 
 namespace
 {
@@ -43,8 +45,9 @@ protected:
     }
 
     // The window key, the pointer brought to the point as a hand moves, a screenshot of the
-    // label, and the click.
-    static void PickTextAt(POINT at, const std::string& screenshot)
+    // label, beforeClick, and the click.
+    static void PickTextAt(
+        POINT at, const std::string& screenshot, const std::function<void()>& beforeClick = [] {})
     {
         ASSERT_TRUE(Succeeds("xdotool key alt+Print"));
         ASSERT_TRUE(WaitFor(ScreenSelectionShown, kStateWaitMs)) << "the window picker opens";
@@ -56,6 +59,7 @@ protected:
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         SaveRootScreenshot(screenshot);
+        beforeClick();
         ASSERT_TRUE(Succeeds("xdotool click 1"));
         ASSERT_TRUE(WaitFor([] { return !ScreenSelectionShown(); }, kStateWaitMs))
             << "the click ends the picker";
@@ -95,17 +99,22 @@ TEST_F(WindowTextProgram, TextModeCopiesTheEntryAndTheTextViewOfAGtkProgram)
         std::wstring found;
         ASSERT_TRUE(FindTextPoint(entry.Handle(), at, found));
         PickTextAt(POINT{at.x, at.y + 6}, "window-text-gtk-entry");
-        std::string pasted = PastedWhenIs("\n" + entryText);
-        // On a loaded machine one call of a look can reach its time-out, and the program then
-        // leaves zenity alone for its quiet time and gives the title: a second pick after that
-        // time must give the text.
-        if (pasted == "Entry host")
+        EXPECT_EQ(PastedWhenIs("\n" + entryText), "\n" + entryText);
+        // A program that does not answer while the pointer moves over it (stopped here, as a
+        // loaded machine's program may be for a moment): the label shows its title, and the
+        // click, once it answers again, still copies the entry's text.
+        const fs::path other = m_root / "other.txt";
+        std::ofstream(other) << "another program's text";
+        ASSERT_TRUE(CopyAsOtherProgram(other.string(), "UTF8_STRING"));
+        ASSERT_EQ(kill(entry.Pid(), SIGSTOP), 0);
+        struct Continue
         {
-            std::this_thread::sleep_for(std::chrono::seconds(11));
-            PickTextAt(POINT{at.x, at.y + 6}, "window-text-gtk-entry-again");
-            pasted = PastedWhenIs("\n" + entryText);
-        }
-        EXPECT_EQ(pasted, "\n" + entryText);
+            pid_t pid;
+            ~Continue() { kill(pid, SIGCONT); }
+        } stopped{entry.Pid()};
+        PickTextAt(POINT{at.x, at.y + 6}, "window-text-gtk-entry-stopped",
+                   [&] { ASSERT_EQ(kill(entry.Pid(), SIGCONT), 0); });
+        EXPECT_EQ(PastedWhenIs("\n" + entryText), "\n" + entryText);
     }
     ZenityWindow view("Lines host", {"--text-info", "--filename=" + kLines, "--width=420", "--height=300"});
     ASSERT_TRUE(view.Handle()) << "zenity did not show its text view";
