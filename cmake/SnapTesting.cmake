@@ -37,13 +37,14 @@ endfunction()
 set(SNAP_TEST_BATCH_SIZE 8 CACHE STRING "Test sources compiled as one translation unit (1: each on its own)")
 
 # snap_add_test(<name> LABEL unit|gui SOURCES ... [LIBS ...] [TIMEOUT s] [XSERVER server]
-#               [SHARDS n])
+#               [SHARDS n] [FILTER pattern])
 # XSERVER (gui tests): the X server of cmake/x11-fixture, "xvfb" by default.
 # SHARDS: the binary's cases split into n CTest entries <name>_1 ... <name>_n (GoogleTest's
 # sharding), each with its own X server and limit, so that no entry runs for long and CTest
 # spreads them over the machine.
+# FILTER: the cases the entries run (GoogleTest's filter, e.g. "-*Slow*" for all others).
 function(snap_add_test name)
-  cmake_parse_arguments(T "" "LABEL;TIMEOUT;XSERVER;SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT;XSERVER;SHARDS;FILTER" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   snap_batch_target(${name} ${SNAP_TEST_BATCH_SIZE})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
@@ -54,11 +55,12 @@ function(snap_add_test name)
   snap_add_test_entry(${name} ${name} ${ARGN})
 endfunction()
 
-# snap_add_test_entry(<entry> <binary> LABEL unit|gui [TIMEOUT s] [XSERVER server] [SHARDS n])
+# snap_add_test_entry(<entry> <binary> LABEL unit|gui [TIMEOUT s] [XSERVER server] [SHARDS n]
+#                     [FILTER pattern])
 # Another CTest entry that runs the test binary <binary>, e.g. under another X server, without
 # building it again; the arguments are those of snap_add_test.
 function(snap_add_test_entry name binary)
-  cmake_parse_arguments(T "" "LABEL;TIMEOUT;XSERVER;SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT;XSERVER;SHARDS;FILTER" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -84,9 +86,16 @@ function(snap_add_test_entry name binary)
     endif()
     add_test(NAME ${entry} COMMAND ${SNAP_RUN_TEST} ${T_LABEL} ${server} $<TARGET_FILE:${binary}>)
     set_tests_properties(${entry} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+    set(environment)
     if(NOT T_SHARDS EQUAL 1)
       math(EXPR index "${shard} - 1")
-      set_tests_properties(${entry} PROPERTIES ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
+      list(APPEND environment GTEST_TOTAL_SHARDS=${T_SHARDS} GTEST_SHARD_INDEX=${index})
+    endif()
+    if(T_FILTER)
+      list(APPEND environment GTEST_FILTER=${T_FILTER})
+    endif()
+    if(environment)
+      set_tests_properties(${entry} PROPERTIES ENVIRONMENT "${environment}")
     endif()
     if(T_LABEL STREQUAL "gui")
       set_tests_properties(${entry} PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_GROUPS ${SNAP_GUI_RESOURCE})
