@@ -12,8 +12,8 @@
 #include "framework/OpenWithCommand.h"
 #include "framework/OpenWithDlg.h"
 
-#include "platform/win32/Shell.h"
-#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/display/WxWindowHandle.h"
+#include "platform/win32/headless/Shell.h"
 
 namespace
 {

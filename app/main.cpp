@@ -4,7 +4,7 @@
 #include "app/ProgramWindows.h"
 #include "capture/CaptureToolApp.h"
 
-#include "platform/win32/MessageLoop.h"
+#include "platform/win32/display/MessageLoop.h"
 
 int main()
 {

@@ -20,9 +20,9 @@
 #include "capture/ImageCache.h"
 #include "capture/ImageItem.h"
 #include "framework/LWApp.h"
-#include "platform/win32/CommonDialog.h"
-#include "platform/win32/Gdi.h"
-#include "platform/win32/Paint.h"
+#include "platform/win32/display/CommonDialog.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/gdi/Gdi.h"
 
 #include <wx/app.h>
 #include <wx/init.h>

@@ -11,7 +11,7 @@
 #include "capture/ImageArchive.h"
 #include "capture/ImageItem.h"
 
-#include "platform/win32/AtomicFile.h"
+#include "platform/win32/headless/AtomicFile.h"
 
 #include <algorithm>
 #include <chrono>

@@ -10,7 +10,7 @@
 #include "pdf/writer/PdfDocPage.h"
 #include "pdf/writer/PdfNamedObject.h"
 #include "pdf/writer/PdfStreamObj.h"
-#include "platform/win32/GdiFont.h"
+#include "platform/win32/gdi/GdiFont.h"
 #include "tests/support/EmbeddingFontCreator.h"
 #include "tests/support/LinkingFonts.h"
 

@@ -14,7 +14,7 @@
 
 #include "pdf/fonts/PdfFont.h"
 #include "pdf/writer/PdfDocPage.h"
-#include "platform/win32/GdiFont.h"
+#include "platform/win32/gdi/GdiFont.h"
 #include "tests/support/EmbeddingFontCreator.h"
 
 #include <chrono>

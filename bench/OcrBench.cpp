@@ -7,7 +7,7 @@
 
 #include "platform/cximage/CxImage.h"
 #include "platform/ocr/Modi.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -6,7 +6,7 @@
 // With --write-screenshots DIR it only writes the 20 PNG files into DIR (for
 // compare-img2pdf.sh) and exits.
 #include "bench/ScreenshotLike.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

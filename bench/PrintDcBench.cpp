@@ -9,7 +9,7 @@
 #include "bench/Stats.h"
 
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/Print.h"
+#include "platform/win32/print/Print.h"
 
 #include <chrono>
 #include <cstdio>

@@ -17,8 +17,8 @@
 
 #include "platform/mfc/PrintDialog.h"
 #include "platform/mfc/WinApp.h"
-#include "platform/win32/Print.h"
-#include "platform/win32/Resource.h"
+#include "platform/win32/headless/Resource.h"
+#include "platform/win32/print/Print.h"
 
 #include <algorithm>
 #include <chrono>

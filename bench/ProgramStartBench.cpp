@@ -9,7 +9,7 @@
 // (bench/program-start.sh sets them up).
 #include "bench/Stats.h"
 
-#include "platform/win32/Window.h"
+#include "platform/win32/display/Window.h"
 
 #include <algorithm>
 #include <chrono>

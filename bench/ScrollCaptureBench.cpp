@@ -6,9 +6,9 @@
 // Usage: scroll_capture_bench <snap-scroll-window>
 #include "capture/ScrollCapture.h"
 #include "framework/ProgramOptions.h"
-#include "platform/win32/ScrollBar.h"
-#include "platform/win32/Window.h"
-#include "platform/win32/WindowList.h"
+#include "platform/win32/display/ScrollBar.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/display/WindowList.h"
 #include "tests/support/ChildProcess.h"
 
 #include <chrono>

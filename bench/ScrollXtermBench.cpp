@@ -13,9 +13,9 @@
 // Usage: scroll_xterm_bench [lines]
 #include "capture/ScrollCapture.h"
 #include "framework/ProgramOptions.h"
-#include "platform/win32/SimulatedInput.h"
-#include "platform/win32/Window.h"
-#include "platform/win32/WindowList.h"
+#include "platform/win32/display/SimulatedInput.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/display/WindowList.h"
 #include "tests/support/ChildProcess.h"
 
 #include <X11/Xlib.h>

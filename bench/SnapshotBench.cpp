@@ -5,7 +5,7 @@
 #include "bench/Stats.h"
 #include "capture/CaptureWnd.h"
 #include "framework/ProgramOptions.h"
-#include "platform/win32/SystemMetrics.h"
+#include "platform/win32/display/SystemMetrics.h"
 
 #include <algorithm>
 #include <chrono>

@@ -4,7 +4,7 @@
 // argument starting with "-" before "--" is no path).
 #include "bench/PathArguments.h"
 #include "capture/CxImageEx.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <cstdio>
 #include <string>

@@ -29,7 +29,7 @@
 #include "capture/ImageCache.h"
 #include "capture/ImageItem.h"
 
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <algorithm>
 #include <atomic>

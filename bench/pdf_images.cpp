@@ -28,8 +28,8 @@
 #include "pdf/writer/PdfExportOptions.h"
 #include "pdf/writer/PdfText.h"
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <cstdio>
 #include <cstdlib>

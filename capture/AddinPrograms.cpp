@@ -2,7 +2,7 @@
 
 #include "framework/VersionInfo.h"
 
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/Path.h"
 
 #include <algorithm>
 #include <filesystem>

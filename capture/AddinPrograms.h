@@ -14,7 +14,7 @@
 // one), or the file name with its extension when there is none. Any thread.
 #pragma once
 
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "capture/ClipboardText.h"
 
-#include "platform/win32/Atom.h"
-#include "platform/win32/Cursor.h"
+#include "platform/win32/display/Cursor.h"
+#include "platform/win32/headless/Atom.h"
 
 namespace
 {

@@ -11,13 +11,13 @@
 #include "framework/OpenWithCommand.h"
 #include "framework/OpenWithList.h"
 #include "platform/mfc/WinApp.h"
-#include "platform/win32/AtomicFile.h"
-#include "platform/win32/Clipboard.h"
-#include "platform/win32/Handle.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Shell.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/Time.h"
+#include "platform/win32/display/Clipboard.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/AtomicFile.h"
+#include "platform/win32/headless/Handle.h"
+#include "platform/win32/headless/Shell.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/Time.h"
 
 #include <cstdio>
 #include <cstring>

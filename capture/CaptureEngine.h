@@ -70,8 +70,8 @@
 
 #include "platform/com/ComUtil.h"
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/CString.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/CString.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <functional>
 #include <string>

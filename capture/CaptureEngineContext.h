@@ -6,7 +6,7 @@
 
 #include "capture/ProductName.h"
 
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 #include <functional>
 

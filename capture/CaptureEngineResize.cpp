@@ -2,8 +2,8 @@
 #include "capture/CaptureEngine.h"
 
 #include "capture/ResizeAppDlg.h"
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/Input.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/display/Input.h"
 
 namespace
 {

@@ -12,11 +12,11 @@
 #include "framework/FolderInfo.h"
 #include "framework/LanguageManager.h"
 #include "framework/MeasureTime.h"
-#include "platform/win32/AtomicFile.h"
-#include "platform/win32/CommonDialog.h"
-#include "platform/win32/Locale.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/display/CommonDialog.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/AtomicFile.h"
+#include "platform/win32/headless/Locale.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <cwctype>
 #include <memory>

@@ -8,12 +8,12 @@
 #include "capture/CaptureWnd.h"
 #include "capture/MonitorInfo.h"
 #include "framework/MeasureTime.h"
-#include "platform/win32/Cursor.h"
-#include "platform/win32/Gdi.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/SystemMetrics.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/Cursor.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/SystemMetrics.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/gdi/Gdi.h"
 
 #include <algorithm>
 #include <vector>

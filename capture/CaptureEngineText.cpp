@@ -12,9 +12,9 @@
 #include "framework/ProgramInfo.h"
 #include "framework/SystemInfo.h"
 #include "platform/ocr/Modi.h"
-#include "platform/win32/FileOps.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Mouse.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/Mouse.h"
+#include "platform/win32/headless/FileOps.h"
 
 #include <functional>
 #include <memory>

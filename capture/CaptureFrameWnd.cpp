@@ -3,7 +3,7 @@
 #include "capture/CaptureWindows.h"
 #include "capture/RulerFrame.h"
 
-#include "platform/win32/SystemMetrics.h"
+#include "platform/win32/display/SystemMetrics.h"
 
 namespace snap
 {

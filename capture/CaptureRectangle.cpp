@@ -3,11 +3,11 @@
 #include "capture/DragFrame.h"
 #include "capture/OutlineTextPainter.h"
 
-#include "platform/win32/Cursor.h"
-#include "platform/win32/GdiFont.h"
-#include "platform/win32/Mouse.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/Resource.h"
+#include "platform/win32/display/Cursor.h"
+#include "platform/win32/display/Mouse.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/gdi/GdiFont.h"
+#include "platform/win32/headless/Resource.h"
 
 #include <algorithm>
 #include <string>

@@ -6,10 +6,10 @@
 #include "framework/HotKeyText.h"
 #include "framework/ProgramInfo.h"
 
-#include "platform/win32/CaughtException.h"
-#include "platform/win32/HotKey.h"
-#include "platform/win32/Input.h"
-#include "platform/win32/MessageBox.h"
+#include "platform/win32/display/HotKey.h"
+#include "platform/win32/display/Input.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/CaughtException.h"
 
 namespace
 {

@@ -7,16 +7,16 @@
 #include "capture/OutlineTextPainter.h"
 #include "framework/ProgramOptions.h"
 
-#include "platform/win32/AccessibleText.h"
-#include "platform/win32/Cursor.h"
-#include "platform/win32/DebugOutput.h"
-#include "platform/win32/EditLines.h"
-#include "platform/win32/GdiFont.h"
-#include "platform/win32/Mouse.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/Resource.h"
-#include "platform/win32/SystemColors.h"
-#include "platform/win32/WindowList.h"
+#include "platform/win32/display/AccessibleText.h"
+#include "platform/win32/display/Cursor.h"
+#include "platform/win32/display/Mouse.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/SystemColors.h"
+#include "platform/win32/display/WindowList.h"
+#include "platform/win32/gdi/GdiFont.h"
+#include "platform/win32/headless/DebugOutput.h"
+#include "platform/win32/headless/EditLines.h"
+#include "platform/win32/headless/Resource.h"
 
 #include <algorithm>
 #include <cstring>

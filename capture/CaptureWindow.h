@@ -44,9 +44,9 @@
 
 #include "capture/CaptureWnd.h"
 #include "capture/ScrollCapture.h"
-#include "platform/win32/AccessibleText.h"
+#include "platform/win32/display/AccessibleText.h"
 
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 #include <vector>
 

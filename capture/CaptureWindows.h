@@ -4,8 +4,8 @@
 // class of the layers above it. GUI thread only.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <functional>
 #include <string>

@@ -4,15 +4,15 @@
 #include "framework/MeasureTime.h"
 #include "framework/ProgramOptions.h"
 
-#include "platform/win32/Atom.h"
-#include "platform/win32/CaughtException.h"
-#include "platform/win32/Cursor.h"
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/HotKey.h"
-#include "platform/win32/Keyboard.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/WindowList.h"
+#include "platform/win32/display/Cursor.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/display/HotKey.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/WindowList.h"
+#include "platform/win32/headless/Atom.h"
+#include "platform/win32/headless/CaughtException.h"
+#include "platform/win32/headless/Keyboard.h"
 
 namespace
 {

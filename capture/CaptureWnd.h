@@ -39,7 +39,7 @@
 
 #include "platform/cximage/CxImage.h"
 #include "platform/mfc/Wnd.h"
-#include "platform/win32/Gdi.h"
+#include "platform/win32/gdi/Gdi.h"
 
 #include <vector>
 

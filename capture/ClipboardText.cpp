@@ -1,8 +1,8 @@
 #include "capture/ClipboardText.h"
 
 #include "platform/mfc/WinApp.h"
-#include "platform/win32/Clipboard.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/display/Clipboard.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <cstring>
 #include <string>

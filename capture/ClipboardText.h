@@ -11,8 +11,8 @@
 // GUI thread.
 #pragma once
 
-#include "platform/win32/CString.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/CString.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <cstdint>
 #include <vector>

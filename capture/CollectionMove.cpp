@@ -2,11 +2,11 @@
 
 #include "capture/FileBytes.h"
 
-#include "platform/win32/AtomicFile.h"
-#include "platform/win32/FileFind.h"
-#include "platform/win32/FileHandle.h"
-#include "platform/win32/FileOps.h"
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/AtomicFile.h"
+#include "platform/win32/headless/FileFind.h"
+#include "platform/win32/headless/FileHandle.h"
+#include "platform/win32/headless/FileOps.h"
+#include "platform/win32/headless/Path.h"
 
 #include <vector>
 

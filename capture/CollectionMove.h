@@ -10,7 +10,7 @@
 // GUI thread, at start, before the collection is loaded.
 #pragma once
 
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 // Moves the collection from "from" to "to" (both folders ending with "/"). True when there
 // was nothing to move or everything moved; false when a file could not be moved (the

@@ -15,8 +15,8 @@
 // Hexadecimal digits are upper case, decimal numbers plain. Thread-safe (no state).
 #pragma once
 
-#include "platform/win32/CString.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/CString.h"
+#include "platform/win32/headless/WinTypes.h"
 
 struct NamedColor
 {

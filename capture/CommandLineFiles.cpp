@@ -1,8 +1,8 @@
 #include "capture/CommandLineFiles.h"
 
-#include "platform/win32/FileFind.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/Time.h"
+#include "platform/win32/headless/FileFind.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/Time.h"
 
 namespace
 {

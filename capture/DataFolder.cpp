@@ -3,14 +3,14 @@
 
 #include "framework/FolderInfo.h"
 
-#include "platform/win32/FileFind.h"
-#include "platform/win32/FileHandle.h"
-#include "platform/win32/FileOps.h"
-#include "platform/win32/Handle.h"
-#include "platform/win32/KnownFolders.h"
-#include "platform/win32/Module.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/Time.h"
+#include "platform/win32/headless/FileFind.h"
+#include "platform/win32/headless/FileHandle.h"
+#include "platform/win32/headless/FileOps.h"
+#include "platform/win32/headless/Handle.h"
+#include "platform/win32/headless/KnownFolders.h"
+#include "platform/win32/headless/Module.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/Time.h"
 
 namespace
 {

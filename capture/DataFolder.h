@@ -18,7 +18,7 @@
 // GUI thread only: the numbered-name counter is not guarded.
 #pragma once
 
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 #include <map>
 

@@ -6,7 +6,7 @@
 // or empty last removes none. The DC's state is as it was afterwards. GUI thread.
 #pragma once
 
-#include "platform/win32/Gdi.h"
+#include "platform/win32/gdi/Gdi.h"
 
 namespace snap
 {

@@ -1,6 +1,6 @@
 #include "capture/ErrorReason.h"
 
-#include "platform/win32/ErrorMessage.h"
+#include "platform/win32/headless/ErrorMessage.h"
 
 #include <cwchar>
 

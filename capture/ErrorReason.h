@@ -3,8 +3,8 @@
 // the system has no text for.
 #pragma once
 
-#include "platform/win32/CString.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/CString.h"
+#include "platform/win32/headless/WinTypes.h"
 
 namespace snap
 {

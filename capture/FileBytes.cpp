@@ -1,6 +1,6 @@
 #include "capture/FileBytes.h"
 
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/Path.h"
 
 #include <algorithm>
 #include <cerrno>

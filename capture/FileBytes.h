@@ -1,9 +1,9 @@
 // Reading a whole file into memory, bounded.
 #pragma once
 
-#include "platform/win32/CString.h"
-#include "platform/win32/LargeMemory.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/CString.h"
+#include "platform/win32/headless/LargeMemory.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <cstddef>
 

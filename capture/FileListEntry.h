@@ -2,7 +2,7 @@
 // An entry owns its object: copying an entry clones the object, destroying it releases it.
 #pragma once
 
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 // What a file list may hang on an entry.
 class IFileListObject

@@ -1,6 +1,6 @@
 #include "capture/HandOverBlock.h"
 
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 // the end of what it read. Pure functions; any thread.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "platform/cximage/CxFile.h"
 #include "platform/cximage/CxImage.h"
 #include "platform/cximage/CxImagePNG.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <cstring>
 #include <limits>

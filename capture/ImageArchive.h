@@ -23,9 +23,9 @@
 
 #include "capture/ImageBlob.h"
 
-#include "platform/win32/ByteReader.h"
-#include "platform/win32/CString.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/ByteReader.h"
+#include "platform/win32/headless/CString.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <cstddef>
 #include <memory>

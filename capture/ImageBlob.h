@@ -8,7 +8,7 @@
 // is the caller's to guard.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <cstddef>
 #include <memory>

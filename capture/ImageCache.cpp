@@ -10,12 +10,12 @@
 #include "framework/ColorOrder.h"
 #include "framework/KeptCopyName.h"
 
-#include "platform/win32/AtomicFile.h"
-#include "platform/win32/DebugOutput.h"
-#include "platform/win32/FileFind.h"
-#include "platform/win32/FileOps.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/Time.h"
+#include "platform/win32/headless/AtomicFile.h"
+#include "platform/win32/headless/DebugOutput.h"
+#include "platform/win32/headless/FileFind.h"
+#include "platform/win32/headless/FileOps.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/Time.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -76,8 +76,8 @@
 #include "capture/CaptureWorker.h"
 #include "capture/ImageItem.h"
 
-#include "platform/win32/CString.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/CString.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <functional>
 #include <map>

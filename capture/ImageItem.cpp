@@ -10,10 +10,10 @@
 
 #include "framework/ColorOrder.h"
 #include "framework/ProgramOptions.h"
-#include "platform/win32/AtomicFile.h"
+#include "platform/win32/headless/AtomicFile.h"
 
-#include "platform/win32/FileOps.h"
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/FileOps.h"
+#include "platform/win32/headless/Path.h"
 
 #include <algorithm>
 #include <cerrno>

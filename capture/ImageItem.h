@@ -41,8 +41,8 @@
 #include "capture/ImageBlob.h"
 
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/CString.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/CString.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <cstddef>
 #include <future>

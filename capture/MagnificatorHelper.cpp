@@ -3,9 +3,9 @@
 #include "capture/CaptureWnd.h"
 #include "capture/ColorFormat.h"
 
-#include "platform/win32/Cursor.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/Cursor.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/Window.h"
 
 MagnificatorHelper::MagnificatorHelper() : m_lens(this) {}
 

@@ -20,7 +20,7 @@
 #include "capture/RatioAndColor.h"
 
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 class MagnificatorHelper
 {

@@ -2,10 +2,10 @@
 // every monitor with its information, in the system's enumeration order.
 //   std::vector<MonitorRecord> monitors;
 //   EnumDisplayMonitors(nullptr, nullptr, CollectMonitorInfo, reinterpret_cast<LPARAM>(&monitors));
-// Rectangles are Windows coordinates (platform/win32/Monitor.h). GUI thread.
+// Rectangles are Windows coordinates (platform/win32/display/Monitor.h). GUI thread.
 #pragma once
 
-#include "platform/win32/Monitor.h"
+#include "platform/win32/display/Monitor.h"
 
 #include <vector>
 

@@ -9,7 +9,7 @@
 // the DC's text colour as it found it. GUI thread.
 #pragma once
 
-#include "platform/win32/GdiFont.h"
+#include "platform/win32/gdi/GdiFont.h"
 
 #include <string>
 #include <vector>

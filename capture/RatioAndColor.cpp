@@ -3,12 +3,12 @@
 #include "capture/MagnificatorHelper.h"
 #include "capture/OutlineTextPainter.h"
 
-#include "platform/win32/GdiFont.h"
-#include "platform/win32/Icon.h"
-#include "platform/win32/Mouse.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/Resource.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/Icon.h"
+#include "platform/win32/display/Mouse.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/gdi/GdiFont.h"
+#include "platform/win32/headless/Resource.h"
 
 #include <algorithm>
 

@@ -34,7 +34,7 @@
 
 #include "capture/RatioAndColorWnd.h"
 
-#include "platform/win32/Window.h"
+#include "platform/win32/display/Window.h"
 
 class MagnificatorHelper;
 

@@ -1,7 +1,7 @@
 #include "capture/RatioAndColorWnd.h"
 
-#include "platform/win32/Paint.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/Window.h"
 
 namespace
 {

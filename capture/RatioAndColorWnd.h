@@ -17,7 +17,7 @@
 #pragma once
 
 #include "platform/mfc/Wnd.h"
-#include "platform/win32/Gdi.h"
+#include "platform/win32/gdi/Gdi.h"
 
 class RatioAndColorWnd : public CWnd
 {

@@ -5,7 +5,7 @@
 // are right - left and bottom - top. Results are clamped to the LONG range.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 // inner moved by outer's top-left corner. With centre 1 it is moved further by
 // (outer width / 2 - inner width / 2, outer height / 2 - inner height / 2), each half a

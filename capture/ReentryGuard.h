@@ -8,7 +8,7 @@
 // test and store, not an atomic exchange.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 class CReentryGuard
 {

@@ -2,8 +2,8 @@
 
 #include "capture/NumberText.h"
 #include "framework/LanguageManager.h"
-#include "platform/win32/Input.h"
-#include "platform/win32/SystemMetrics.h"
+#include "platform/win32/display/Input.h"
+#include "platform/win32/display/SystemMetrics.h"
 
 #include <algorithm>
 #include <cwctype>

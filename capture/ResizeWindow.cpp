@@ -2,9 +2,9 @@
 
 #include "capture/DragFrame.h"
 
-#include "platform/win32/Mouse.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/Resource.h"
+#include "platform/win32/display/Mouse.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/headless/Resource.h"
 
 namespace
 {

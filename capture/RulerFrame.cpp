@@ -4,12 +4,12 @@
 #include "capture/SButton.h"
 #include "capture/SnapcrestLocaleManager.h"
 
-#include "platform/win32/Cursor.h"
-#include "platform/win32/GdiFont.h"
-#include "platform/win32/Keyboard.h"
-#include "platform/win32/Mouse.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/WinFormat.h"
+#include "platform/win32/display/Cursor.h"
+#include "platform/win32/display/Mouse.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/gdi/GdiFont.h"
+#include "platform/win32/headless/Keyboard.h"
+#include "platform/win32/headless/WinFormat.h"
 
 #include <algorithm>
 #include <cwchar>

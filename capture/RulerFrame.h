@@ -24,7 +24,7 @@
 
 #include "platform/mfc/Button.h"
 #include "platform/mfc/Wnd.h"
-#include "platform/win32/Gdi.h"
+#include "platform/win32/gdi/Gdi.h"
 
 #include <memory>
 

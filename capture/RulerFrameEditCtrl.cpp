@@ -2,7 +2,7 @@
 
 #include "capture/RulerFrame.h"
 
-#include "platform/win32/Keyboard.h"
+#include "platform/win32/headless/Keyboard.h"
 
 #include <cwchar>
 

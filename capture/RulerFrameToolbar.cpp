@@ -3,7 +3,7 @@
 #include "capture/CaptureFrameWnd.h"
 #include "capture/RulerFrame.h"
 
-#include "platform/win32/Paint.h"
+#include "platform/win32/display/Paint.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
 #include "capture/SButton.h"
 
-#include "platform/win32/GdiFont.h"
-#include "platform/win32/Icon.h"
-#include "platform/win32/Mouse.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/Resource.h"
-#include "platform/win32/VisualStyles.h"
+#include "platform/win32/display/Icon.h"
+#include "platform/win32/display/Mouse.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/VisualStyles.h"
+#include "platform/win32/gdi/GdiFont.h"
+#include "platform/win32/headless/Resource.h"
 
 #include <string>
 #include <vector>

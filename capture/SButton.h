@@ -22,8 +22,8 @@
 #pragma once
 
 #include "platform/mfc/Button.h"
-#include "platform/win32/BitmapTypes.h"
-#include "platform/win32/Gdi.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/headless/BitmapTypes.h"
 
 class SButton : public CButton
 {

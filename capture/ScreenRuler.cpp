@@ -2,14 +2,14 @@
 
 #include "capture/NumberText.h"
 #include "capture/SnapcrestLocaleManager.h"
-#include "platform/win32/Cursor.h"
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/GdiFont.h"
-#include "platform/win32/Icon.h"
-#include "platform/win32/Menu.h"
-#include "platform/win32/Mouse.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/SystemMetrics.h"
+#include "platform/win32/display/Cursor.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/display/Icon.h"
+#include "platform/win32/display/Menu.h"
+#include "platform/win32/display/Mouse.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/SystemMetrics.h"
+#include "platform/win32/gdi/GdiFont.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -5,14 +5,14 @@
 #include "capture/WindowWithNetBrowserWrapper.h"
 #include "capture/WindowWithScrollStyleWrapper.h"
 #include "framework/ProgramOptions.h"
-#include "platform/win32/CaughtException.h"
-#include "platform/win32/Cursor.h"
-#include "platform/win32/ForeignScrolling.h"
-#include "platform/win32/Keyboard.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/SimulatedInput.h"
-#include "platform/win32/Time.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/Cursor.h"
+#include "platform/win32/display/ForeignScrolling.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/SimulatedInput.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/headless/CaughtException.h"
+#include "platform/win32/headless/Keyboard.h"
+#include "platform/win32/headless/Time.h"
 
 #include <algorithm>
 #include <chrono>

@@ -26,8 +26,8 @@
 #include "capture/ScrollLimits.h"
 #include "capture/WindowWithScrollBarWrapper.h"
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/Gdi.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <atomic>
 #include <memory>

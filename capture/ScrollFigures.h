@@ -10,7 +10,7 @@
 // coordinates. Pure, any thread.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <stdexcept>
 

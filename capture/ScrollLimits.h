@@ -2,7 +2,7 @@
 // them without the capture itself.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 // The tallest composed picture, in rows.
 constexpr int kMaxComposedRows = 65500;

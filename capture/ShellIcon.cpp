@@ -2,7 +2,7 @@
 
 #include "framework/WindowsVersion.h"
 
-#include "platform/win32/Icon.h"
+#include "platform/win32/display/Icon.h"
 
 #include <algorithm>
 

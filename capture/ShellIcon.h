@@ -18,7 +18,7 @@
 // The destructor removes the icon and destroys an owned icon handle. GUI thread only.
 #pragma once
 
-#include "platform/win32/NotifyIcon.h"
+#include "platform/win32/display/NotifyIcon.h"
 
 class CShellIcon
 {

@@ -7,9 +7,9 @@
 
 #include "framework/WindowsVersion.h"
 
-#include "platform/win32/Atom.h"
-#include "platform/win32/CaughtException.h"
-#include "platform/win32/Input.h"
+#include "platform/win32/display/Input.h"
+#include "platform/win32/headless/Atom.h"
+#include "platform/win32/headless/CaughtException.h"
 
 namespace
 {

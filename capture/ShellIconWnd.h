@@ -24,7 +24,7 @@
 #include "capture/TrackMenu.h"
 
 #include "platform/mfc/Wnd.h"
-#include "platform/win32/Time.h"
+#include "platform/win32/headless/Time.h"
 
 class CCaptureToolApp;
 

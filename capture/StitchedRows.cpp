@@ -1,7 +1,7 @@
 #include "capture/StitchedRows.h"
 
 #include "capture/ScrollLimits.h"
-#include "platform/win32/VirtualMemory.h"
+#include "platform/win32/headless/VirtualMemory.h"
 
 #include <algorithm>
 #include <cstring>

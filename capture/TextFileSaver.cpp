@@ -3,9 +3,9 @@
 #include "capture/CaptureEngine.h"
 #include "capture/CaptureToolOptions.h"
 #include "capture/SnapcrestLocaleManager.h"
-#include "platform/win32/AtomicFile.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/AtomicFile.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
 
 namespace
 {

@@ -14,8 +14,8 @@
 // GUI thread only; the engine is borrowed.
 #pragma once
 
-#include "platform/win32/CString.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/CString.h"
+#include "platform/win32/headless/WinTypes.h"
 
 class CCaptureEngine;
 class CCaptureToolOptions;

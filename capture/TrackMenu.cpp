@@ -2,7 +2,7 @@
 
 #include "framework/LWApp.h"
 
-#include "platform/win32/Window.h"
+#include "platform/win32/display/Window.h"
 
 #include <vector>
 

@@ -8,8 +8,8 @@
 // or an owner error 1. GUI thread only.
 #pragma once
 
-#include "platform/win32/CString.h"
-#include "platform/win32/Menu.h"
+#include "platform/win32/display/Menu.h"
+#include "platform/win32/headless/CString.h"
 
 #include <functional>
 

@@ -2,13 +2,13 @@
 
 #include "capture/ScrollCapture.h"
 #include "framework/MeasureTime.h"
-#include "platform/win32/CaughtException.h"
-#include "platform/win32/Gdi.h"
-#include "platform/win32/Mouse.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/ScreenPixels.h"
-#include "platform/win32/Time.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/Mouse.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/ScreenPixels.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/headless/CaughtException.h"
+#include "platform/win32/headless/Time.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,10 +1,10 @@
 #include "capture/WindowWithNetBrowserWrapper.h"
 
-#include "platform/win32/Atom.h"
-#include "platform/win32/Cursor.h"
-#include "platform/win32/Module.h"
-#include "platform/win32/SimulatedInput.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/Cursor.h"
+#include "platform/win32/display/SimulatedInput.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/headless/Atom.h"
+#include "platform/win32/headless/Module.h"
 
 namespace
 {

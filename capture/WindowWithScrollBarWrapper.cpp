@@ -2,15 +2,15 @@
 
 #include "capture/ScrollCapture.h"
 #include "capture/ScrollFigures.h"
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/Input.h"
-#include "platform/win32/Keyboard.h"
-#include "platform/win32/Mouse.h"
-#include "platform/win32/ScrollBar.h"
-#include "platform/win32/SimulatedInput.h"
-#include "platform/win32/Time.h"
-#include "platform/win32/Window.h"
-#include "platform/win32/WindowList.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/display/Input.h"
+#include "platform/win32/display/Mouse.h"
+#include "platform/win32/display/ScrollBar.h"
+#include "platform/win32/display/SimulatedInput.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/display/WindowList.h"
+#include "platform/win32/headless/Keyboard.h"
+#include "platform/win32/headless/Time.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -16,8 +16,8 @@
 #pragma once
 
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/ScrollBar.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/display/ScrollBar.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <functional>
 #include <optional>

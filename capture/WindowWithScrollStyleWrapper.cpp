@@ -1,8 +1,8 @@
 #include "capture/WindowWithScrollStyleWrapper.h"
 
 #include "capture/ScrollFigures.h"
-#include "platform/win32/ScrollBar.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/ScrollBar.h"
+#include "platform/win32/display/Window.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 # Program resources (icons, cursors, bitmaps, menus, string tables, sounds) compiled at build
-# time from text sources into a table of the program (platform/win32/Resource.h looks them up).
+# time from text sources into a table of the program (platform/win32/headless/Resource.h looks them up).
 # The format of the list and its sources is described in resource-compiler/ResourceCompiler.cpp.
 #
 # snap_program_resources(<target> RESOURCES <resources.txt>)

@@ -1,5 +1,5 @@
 # The version record of a program or library: an ELF note that GetFileVersionInfoW of the
-# stand-in layer reads back from the file (platform/win32/Version.h).
+# stand-in layer reads back from the file (platform/win32/headless/Version.h).
 #
 # snap_version_record(<target> DESCRIPTION <text>
 #                     [PRODUCT_NAME <text>] [FILE_VERSION a.b.c.d] [PRODUCT_VERSION a.b.c.d]

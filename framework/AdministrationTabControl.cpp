@@ -4,9 +4,9 @@
 #include "framework/SupportInfoDialog.h"
 
 #include "platform/mfc/WinApp.h"
-#include "platform/win32/Icon.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/Resource.h"
+#include "platform/win32/display/Icon.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/headless/Resource.h"
 
 namespace
 {

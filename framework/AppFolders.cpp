@@ -2,8 +2,8 @@
 
 #include "framework/FolderInfo.h"
 
-#include "platform/win32/KnownFolders.h"
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/KnownFolders.h"
+#include "platform/win32/headless/Path.h"
 
 #include <atomic>
 

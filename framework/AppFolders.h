@@ -8,7 +8,7 @@
 // follows a retargeted data folder as well.
 #pragma once
 
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 // The company folder word and the product name, run together, that name the data folder.
 extern const wchar_t* const kCompanyFolderName;

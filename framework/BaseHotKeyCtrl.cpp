@@ -2,16 +2,16 @@
 
 #include "framework/HotKeyText.h"
 #include "platform/mfc/WinApp.h"
-#include "platform/win32/Atom.h"
-#include "platform/win32/Caret.h"
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/GdiFont.h"
-#include "platform/win32/HotKey.h"
-#include "platform/win32/Input.h"
-#include "platform/win32/OsVersion.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/SystemColors.h"
-#include "platform/win32/WinFormat.h"
+#include "platform/win32/display/Caret.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/display/HotKey.h"
+#include "platform/win32/display/Input.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/SystemColors.h"
+#include "platform/win32/gdi/GdiFont.h"
+#include "platform/win32/headless/Atom.h"
+#include "platform/win32/headless/OsVersion.h"
+#include "platform/win32/headless/WinFormat.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "framework/ColorDivider.h"
 
-#include "platform/win32/Gdi.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/SystemColors.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/SystemColors.h"
+#include "platform/win32/gdi/Gdi.h"
 
 bool CColorDivider::PaintsItsColor() const
 {

@@ -2,7 +2,7 @@
 // and the Windows COLORREF (bytes red, green, blue, 0).
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 constexpr COLORREF RgbToColorRef(DWORD rgb)
 {

@@ -1,7 +1,7 @@
 #include "framework/DDEWrapper.h"
 
-#include "platform/win32/Process.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/Process.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <vector>
 

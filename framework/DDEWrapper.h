@@ -5,8 +5,8 @@
 #pragma once
 
 #include "platform/mfc/Wnd.h"
-#include "platform/win32/CString.h"
-#include "platform/win32/Dde.h"
+#include "platform/win32/headless/CString.h"
+#include "platform/win32/headless/Dde.h"
 
 class DDEWrapper : public CWnd
 {

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "platform/msxml/XmlDom.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <optional>
 #include <string>

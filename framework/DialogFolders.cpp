@@ -1,7 +1,7 @@
 #include "framework/DialogFolders.h"
 
-#include "platform/win32/KnownFolders.h"
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/KnownFolders.h"
+#include "platform/win32/headless/Path.h"
 
 namespace snap
 {

@@ -9,8 +9,8 @@
 // for callers that pass one and is not drawn on.
 #pragma once
 
-#include "platform/win32/GdiFont.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/gdi/GdiFont.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "framework/DialogMeasure.h"
 
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/SystemMetrics.h"
-#include "platform/win32/TextExtent.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/display/SystemMetrics.h"
+#include "platform/win32/gdi/TextExtent.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 // puts the layer's back. User-interface thread only.
 #pragma once
 
-#include "platform/win32/GdiFont.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/gdi/GdiFont.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <string>
 

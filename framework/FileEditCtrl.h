@@ -30,8 +30,8 @@
 #include "framework/FECFileDialog.h"
 #include "platform/mfc/Edit.h"
 #include "platform/mfc/ToolTipCtrl.h"
-#include "platform/win32/BrowseForFolder.h"
-#include "platform/win32/CommonControls.h"
+#include "platform/win32/display/BrowseForFolder.h"
+#include "platform/win32/display/CommonControls.h"
 
 #include <memory>
 #include <vector>

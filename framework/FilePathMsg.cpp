@@ -2,8 +2,8 @@
 
 #include "framework/DialogMeasure.h"
 #include "framework/IndexedText.h"
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/PathCompact.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/headless/PathCompact.h"
 
 #include <vector>
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/mfc/Static.h"
-#include "platform/win32/GdiFont.h"
+#include "platform/win32/gdi/GdiFont.h"
 
 #include <string>
 

@@ -4,12 +4,12 @@
 #include "framework/Registry.h"
 #include "framework/SystemInfo.h"
 
-#include "platform/win32/FileFind.h"
-#include "platform/win32/FileHandle.h"
-#include "platform/win32/FileOps.h"
-#include "platform/win32/Handle.h"
-#include "platform/win32/KnownFolders.h"
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/FileFind.h"
+#include "platform/win32/headless/FileHandle.h"
+#include "platform/win32/headless/FileOps.h"
+#include "platform/win32/headless/Handle.h"
+#include "platform/win32/headless/KnownFolders.h"
+#include "platform/win32/headless/Path.h"
 
 #include <cstdlib>
 #include <mutex>

@@ -3,7 +3,7 @@
 // writing test's "ok" or "failed" for that folder. Failures give an empty text or FALSE.
 #pragma once
 
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 // TRUE for a folder, for a path where nothing exists, and for a file that can be opened for
 // reading and that no other open file holds a lock on (flock or a record lock of the whole

@@ -1,8 +1,8 @@
 #include "framework/HookedHotKeyCtrl.h"
 
 #include "platform/mfc/WinApp.h"
-#include "platform/win32/HotKey.h"
-#include "platform/win32/Input.h"
+#include "platform/win32/display/HotKey.h"
+#include "platform/win32/display/Input.h"
 
 BEGIN_MESSAGE_MAP(CHookedHotKeyCtrl, CBaseHotKeyCtrl)
 ON_WM_CREATE()

@@ -3,7 +3,7 @@
 // application object answers them from its options.
 #pragma once
 
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 class IHotKeyStore
 {

@@ -4,8 +4,8 @@
 // does, with the translations of "PrnScr", "Pause" and "None".
 #pragma once
 
-#include "platform/win32/CString.h"
-#include "platform/win32/Keyboard.h"
+#include "platform/win32/headless/CString.h"
+#include "platform/win32/headless/Keyboard.h"
 
 // modifiers: MOD_CONTROL, MOD_SHIFT, MOD_ALT.
 CString FormatHotKeyText(UINT modifiers, UINT virtualKey);

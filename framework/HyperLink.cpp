@@ -1,13 +1,13 @@
 #include "framework/HyperLink.h"
 
 #include "framework/DialogMeasure.h"
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/Gdi.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Mouse.h"
-#include "platform/win32/Shell.h"
-#include "platform/win32/SystemColors.h"
-#include "platform/win32/WinFormat.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/Mouse.h"
+#include "platform/win32/display/SystemColors.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/headless/Shell.h"
+#include "platform/win32/headless/WinFormat.h"
 
 #include <thread>
 

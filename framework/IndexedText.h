@@ -2,7 +2,7 @@
 // its number and leaves any later ones for another call.
 #pragma once
 
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 // Replaces the first "{index}" of text by value; TRUE when there was one.
 BOOL ReplaceIndexedArgument(CString& text, long index, LPCWSTR value);

@@ -5,14 +5,14 @@
 #include "framework/InternationalDialog.h"
 #include "framework/LWApp.h"
 #include "platform/cximage/CxImageEx.h"
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/FileHandle.h"
-#include "platform/win32/Gdi.h"
-#include "platform/win32/Handle.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/Resource.h"
-#include "platform/win32/SystemColors.h"
-#include "platform/win32/SystemMetrics.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/display/SystemColors.h"
+#include "platform/win32/display/SystemMetrics.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/headless/FileHandle.h"
+#include "platform/win32/headless/Handle.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/Resource.h"
 
 #include <algorithm>
 #include <vector>

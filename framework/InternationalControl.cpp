@@ -3,8 +3,8 @@
 #include "framework/InternationalDialog.h"
 #include "framework/LWApp.h"
 #include "framework/TemplateBytes.h"
-#include "platform/win32/CString.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/CString.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <cstring>
 

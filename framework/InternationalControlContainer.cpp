@@ -3,7 +3,7 @@
 #include "framework/InternationalControl.h"
 #include "framework/InternationalDialog.h"
 #include "framework/LWApp.h"
-#include "platform/win32/DialogTemplate.h"
+#include "platform/win32/headless/DialogTemplate.h"
 
 #include <algorithm>
 

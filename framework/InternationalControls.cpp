@@ -5,11 +5,11 @@
 #include "framework/HotKeyText.h"
 #include "framework/InternationalDialog.h"
 #include "platform/mfc/Dialog.h"
-#include "platform/win32/DialogTemplate.h"
-#include "platform/win32/Gdi.h"
-#include "platform/win32/Module.h"
-#include "platform/win32/SystemMetrics.h"
-#include "platform/win32/WinFormat.h"
+#include "platform/win32/display/SystemMetrics.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/headless/DialogTemplate.h"
+#include "platform/win32/headless/Module.h"
+#include "platform/win32/headless/WinFormat.h"
 
 #include <algorithm>
 #include <cwchar>

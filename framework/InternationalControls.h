@@ -22,7 +22,7 @@
 #include "framework/InternationalControl.h"
 #include "framework/TruncatedButton.h"
 #include "platform/mfc/CheckListBox.h"
-#include "platform/win32/GdiFont.h"
+#include "platform/win32/gdi/GdiFont.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "framework/InternationalDialog.h"
 
-#include "platform/win32/Paint.h"
+#include "platform/win32/display/Paint.h"
 
 #include "framework/DialogAttributes.h"
 #include "framework/DialogFontDC.h"
@@ -11,15 +11,15 @@
 #include "framework/InternationalTips.h"
 #include "framework/TemplateBytes.h"
 #include "platform/mfc/WinApp.h"
-#include "platform/win32/DebugOutput.h"
-#include "platform/win32/Icon.h"
-#include "platform/win32/KnownFolders.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/SystemColors.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/WinFormat.h"
+#include "platform/win32/display/Icon.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/SystemColors.h"
+#include "platform/win32/headless/DebugOutput.h"
+#include "platform/win32/headless/KnownFolders.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/WinFormat.h"
 
 #include <cstring>
 #include <string_view>

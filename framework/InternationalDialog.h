@@ -31,7 +31,7 @@
 #include "framework/InternationalControlContainer.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/msxml/XmlDom.h"
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 #include <map>
 #include <optional>

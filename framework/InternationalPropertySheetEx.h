@@ -1,4 +1,4 @@
-// CInternationalPropertySheetEx: a modal property sheet (platform/win32/PropertySheet.h)
+// CInternationalPropertySheetEx: a modal property sheet (platform/win32/display/PropertySheet.h)
 // whose pages are dialogs built from commonui.xml (CInternationalDialog), with translated
 // tab titles and caption. Not a window itself: the sheet's window exists while Run runs.
 //
@@ -16,8 +16,8 @@
 #include "framework/InternationalDialog.h"
 
 #include "platform/mfc/Object.h"
-#include "platform/win32/CString.h"
-#include "platform/win32/PropertySheet.h"
+#include "platform/win32/display/PropertySheet.h"
+#include "platform/win32/headless/CString.h"
 
 #include <list>
 #include <vector>

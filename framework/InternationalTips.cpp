@@ -1,10 +1,10 @@
 #include "framework/InternationalTips.h"
 
 #include "framework/InternationalDialog.h"
-#include "platform/win32/FileFind.h"
-#include "platform/win32/HtmlView.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/Time.h"
+#include "platform/win32/display/HtmlView.h"
+#include "platform/win32/headless/FileFind.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/Time.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -7,7 +7,7 @@
 // process with the time (each draw reseeded would give equal draws within one second).
 //
 // The dialog item is a placeholder static; Attach puts the layer's HTML view
-// (platform/win32/HtmlView.h) on it, maxWidth x maxHeight pixels, and shows the first tip
+// (platform/win32/display/HtmlView.h) on it, maxWidth x maxHeight pixels, and shows the first tip
 // (the entry after the start). A page that cannot be shown removes the view (disabled,
 // hidden, destroyed); the placeholder stays. CInternationalHtmlView passes the view's
 // events on to the tips area through IHTMLViewEvents. User-interface thread only.

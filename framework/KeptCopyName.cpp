@@ -1,8 +1,8 @@
 #include "framework/KeptCopyName.h"
 
-#include "platform/win32/FileOps.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/Time.h"
+#include "platform/win32/headless/FileOps.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/Time.h"
 
 #include <cstdio>
 #include <string>

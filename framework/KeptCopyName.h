@@ -4,7 +4,7 @@
 // "options.damaged-20250102-130405-2.xml").
 #pragma once
 
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 CString KeptCopyName(const CString& path, int attempt);
 

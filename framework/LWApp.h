@@ -18,7 +18,7 @@
 #include "framework/SNCommandLineInfo.h"
 
 #include "platform/mfc/WinApp.h"
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // 4 there is no options file to be had. Copyable; thrown and caught by value.
 #pragma once
 
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 class CLWUException
 {

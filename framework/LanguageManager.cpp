@@ -3,8 +3,8 @@
 #include "framework/ProgramOptions.h"
 
 #include "platform/msxml/XmlDom.h"
-#include "platform/win32/KnownFolders.h"
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/KnownFolders.h"
+#include "platform/win32/headless/Path.h"
 
 #include <array>
 #include <string>

@@ -15,7 +15,7 @@
 #pragma once
 
 #include "platform/mfc/Object.h"
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 #include <map>
 

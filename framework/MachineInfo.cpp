@@ -4,9 +4,9 @@
 #include "framework/LanguageManager.h"
 #include "framework/Registry.h"
 
-#include "platform/win32/Locale.h"
-#include "platform/win32/OsVersion.h"
-#include "platform/win32/SystemMetrics.h"
+#include "platform/win32/display/SystemMetrics.h"
+#include "platform/win32/headless/Locale.h"
+#include "platform/win32/headless/OsVersion.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // units the program shows. Failures give 0, an empty text or FALSE.
 #pragma once
 
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 // Total physical memory in bytes.
 SIZE_T GetMemoryStatus();

@@ -1,15 +1,15 @@
 #include "framework/MailSender.h"
 
-#include "platform/win32/Atom.h"
-#include "platform/win32/ErrorMessage.h"
-#include "platform/win32/Locale.h"
-#include "platform/win32/Mapi.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Module.h"
-#include "platform/win32/Resource.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/Thread.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/headless/Atom.h"
+#include "platform/win32/headless/ErrorMessage.h"
+#include "platform/win32/headless/Locale.h"
+#include "platform/win32/headless/Mapi.h"
+#include "platform/win32/headless/Module.h"
+#include "platform/win32/headless/Resource.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/Thread.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,5 +1,5 @@
 // The mail sender: hands a message with optional attachments to the user's mail program
-// through Simple MAPI (platform/win32/Mapi.h) on a thread of its own, and tells the owner
+// through Simple MAPI (platform/win32/headless/Mapi.h) on a thread of its own, and tells the owner
 // window how it went with the registered message "WM_SENDING_COMPLETED".
 //
 // Contract for callers (the support page, the toolbar's mail command):
@@ -20,7 +20,7 @@
 // The mail program's process carries on whatever becomes of the window or the program.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <string>
 #include <vector>

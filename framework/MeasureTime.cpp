@@ -1,8 +1,8 @@
 #include "framework/MeasureTime.h"
 
-#include "platform/win32/DebugOutput.h"
-#include "platform/win32/Time.h"
-#include "platform/win32/WinFormat.h"
+#include "platform/win32/headless/DebugOutput.h"
+#include "platform/win32/headless/Time.h"
+#include "platform/win32/headless/WinFormat.h"
 
 namespace
 {

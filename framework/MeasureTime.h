@@ -3,7 +3,7 @@
 // (OutputDebugStringW); a line is cut at 127 characters. Local objects only.
 #pragma once
 
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 class CMeasureTime
 {

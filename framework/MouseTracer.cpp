@@ -1,9 +1,9 @@
 #include "framework/MouseTracer.h"
 
 #include "framework/LWApp.h"
-#include "platform/win32/Cursor.h"
-#include "platform/win32/Gdi.h"
-#include "platform/win32/Mouse.h"
+#include "platform/win32/display/Cursor.h"
+#include "platform/win32/display/Mouse.h"
+#include "platform/win32/gdi/Gdi.h"
 
 namespace
 {

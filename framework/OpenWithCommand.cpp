@@ -4,16 +4,16 @@
 #include "framework/Registry.h"
 #include "framework/VersionInfo.h"
 
-#include "platform/win32/CommandLineText.h"
-#include "platform/win32/Environment.h"
-#include "platform/win32/FileFind.h"
-#include "platform/win32/FileHandle.h"
-#include "platform/win32/FileOps.h"
-#include "platform/win32/Handle.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/WinFormat.h"
-#include "platform/win32/WinReg.h"
+#include "platform/win32/headless/CommandLineText.h"
+#include "platform/win32/headless/Environment.h"
+#include "platform/win32/headless/FileFind.h"
+#include "platform/win32/headless/FileHandle.h"
+#include "platform/win32/headless/FileOps.h"
+#include "platform/win32/headless/Handle.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/WinFormat.h"
+#include "platform/win32/headless/WinReg.h"
 
 #include <cwchar>
 #include <mutex>

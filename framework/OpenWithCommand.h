@@ -4,7 +4,7 @@
 // throws; a null argument counts as an empty text.
 #pragma once
 
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 // Replaces each "%NAME%" whose NAME is set in the environment by its value, in one pass from
 // left to right: a value is never searched again, so a value holding its own name cannot

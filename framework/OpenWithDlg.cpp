@@ -3,10 +3,10 @@
 #include "framework/LWApp.h"
 #include "framework/OpenWithCommand.h"
 #include "framework/Registry.h"
-#include "platform/win32/CommonControls.h"
-#include "platform/win32/Mouse.h"
-#include "platform/win32/SystemMetrics.h"
-#include "platform/win32/WinReg.h"
+#include "platform/win32/display/CommonControls.h"
+#include "platform/win32/display/Mouse.h"
+#include "platform/win32/display/SystemMetrics.h"
+#include "platform/win32/headless/WinReg.h"
 
 #include <algorithm>
 

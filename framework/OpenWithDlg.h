@@ -21,7 +21,7 @@
 #pragma once
 
 #include "platform/mfc/Dialog.h"
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 #include <map>
 #include <string>

@@ -2,9 +2,9 @@
 
 #include "framework/OpenWithCommand.h"
 #include "framework/Registry.h"
-#include "platform/win32/Module.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/WinReg.h"
+#include "platform/win32/headless/Module.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/WinReg.h"
 
 #include <cwchar>
 

@@ -4,8 +4,8 @@
 // file of the extension while it runs) and read-only afterwards; one thread at a time.
 #pragma once
 
-#include "platform/win32/CString.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/CString.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <array>
 

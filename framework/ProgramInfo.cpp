@@ -4,8 +4,8 @@
 #include "framework/VersionInfo.h"
 
 #include "platform/ocr/OcrLibrary.h"
-#include "platform/win32/CommandLineText.h"
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/CommandLineText.h"
+#include "platform/win32/headless/Path.h"
 
 namespace
 {

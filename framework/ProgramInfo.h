@@ -4,8 +4,8 @@
 // theirs is there. Failures give an empty text, 0 or FALSE.
 #pragma once
 
-#include "platform/win32/CString.h"
-#include "platform/win32/WinReg.h"
+#include "platform/win32/headless/CString.h"
+#include "platform/win32/headless/WinReg.h"
 
 // Text recognition is available: our OCR module over libtesseract loads (tried once per
 // process) and its English data is there ("eng.traineddata" in $TESSDATA_PREFIX when set,

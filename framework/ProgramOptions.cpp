@@ -4,12 +4,12 @@
 #include "framework/KeptCopyName.h"
 #include "framework/SystemInfo.h"
 
-#include "platform/win32/DebugOutput.h"
-#include "platform/win32/FileCopy.h"
-#include "platform/win32/FileOps.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/Time.h"
-#include "platform/win32/WinFormat.h"
+#include "platform/win32/headless/DebugOutput.h"
+#include "platform/win32/headless/FileCopy.h"
+#include "platform/win32/headless/FileOps.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/Time.h"
+#include "platform/win32/headless/WinFormat.h"
 
 #include <charconv>
 #include <cmath>

@@ -26,7 +26,7 @@
 
 #include "platform/com/ComUtil.h"
 #include "platform/msxml/XmlDom.h"
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 #include <map>
 #include <vector>

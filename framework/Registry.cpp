@@ -1,7 +1,7 @@
 #include "framework/Registry.h"
 
-#include "platform/win32/TextConv.h"
-#include "platform/win32/Time.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/Time.h"
 
 #include <cwchar>
 #include <new>

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "platform/mfc/Object.h"
-#include "platform/win32/CString.h"
-#include "platform/win32/WinReg.h"
+#include "platform/win32/headless/CString.h"
+#include "platform/win32/headless/WinReg.h"
 
 #include <cstdint>
 #include <vector>

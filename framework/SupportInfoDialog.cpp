@@ -10,13 +10,13 @@
 #include "framework/WindowsVersion.h"
 
 #include "platform/mfc/WinApp.h"
-#include "platform/win32/Handle.h"
-#include "platform/win32/Icon.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/Resource.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/WinFormat.h"
-#include "platform/win32/WinReg.h"
+#include "platform/win32/display/Icon.h"
+#include "platform/win32/headless/Handle.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/Resource.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/WinFormat.h"
+#include "platform/win32/headless/WinReg.h"
 
 namespace
 {

@@ -22,7 +22,7 @@
 #include "framework/InternationalDialog.h"
 #include "framework/MailSender.h"
 
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 #include "framework/SystemInfo.h"
 
-#include "platform/win32/FileFind.h"
-#include "platform/win32/KnownFolders.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/Time.h"
+#include "platform/win32/headless/FileFind.h"
+#include "platform/win32/headless/KnownFolders.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/Time.h"
 
 BOOL FileExists(LPCWSTR path)
 {

@@ -3,8 +3,8 @@
 // Main thread or any thread: they keep no state.
 #pragma once
 
-#include "platform/win32/CString.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/CString.h"
+#include "platform/win32/headless/WinTypes.h"
 
 // TRUE when something exists at the path (a symbolic link counts by what it points to).
 BOOL FileExists(LPCWSTR path);

@@ -2,7 +2,7 @@
 // The caller sizes the buffer beforehand.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "framework/TruncatedButton.h"
 
 #include "framework/DialogMeasure.h"
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/PathCompact.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/headless/PathCompact.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include "platform/mfc/Static.h"
 #include "platform/mfc/ToolTipCtrl.h"
-#include "platform/win32/GdiFont.h"
+#include "platform/win32/gdi/GdiFont.h"
 
 #include <string>
 

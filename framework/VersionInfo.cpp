@@ -1,6 +1,6 @@
 #include "framework/VersionInfo.h"
 
-#include "platform/win32/Module.h"
+#include "platform/win32/headless/Module.h"
 
 #include <cwchar>
 #include <vector>

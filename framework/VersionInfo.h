@@ -1,9 +1,9 @@
-// Version texts of program files, from their version records (platform/win32/Version.h).
+// Version texts of program files, from their version records (platform/win32/headless/Version.h).
 // A file without a record gives empty texts, 0 or FALSE. Any thread.
 #pragma once
 
-#include "platform/win32/CString.h"
-#include "platform/win32/Version.h"
+#include "platform/win32/headless/CString.h"
+#include "platform/win32/headless/Version.h"
 
 // TRUE when the file has a version record; fixed receives its fixed part.
 BOOL GetFileFixedVersion(LPCWSTR path, VS_FIXEDFILEINFO& fixed);

@@ -4,7 +4,7 @@
 #include "framework/ProgramOptions.h"
 
 #include "platform/msxml/XmlDom.h"
-#include "platform/win32/DialogBox.h"
+#include "platform/win32/display/DialogBox.h"
 
 CWarningDlg::CWarningDlg(LPCWSTR name, CWnd* parent, CProgramOptions* options)
     : CInternationalDialog(parent), m_name(name ? name : L""), m_options(options)

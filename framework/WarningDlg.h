@@ -14,7 +14,7 @@
 
 #include "framework/InternationalDialog.h"
 
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 class CProgramOptions;
 

@@ -1,11 +1,11 @@
 // Questions about the Windows version, answered from the layer's version record of the
-// system (an NT 6.x workstation, platform/win32/OsVersion.h), so that code that branches on
+// system (an NT 6.x workstation, platform/win32/headless/OsVersion.h), so that code that branches on
 // the version takes the branch of current systems; and the text a person reads about the
 // system, which names the real one.
 #pragma once
 
-#include "platform/win32/CString.h"
-#include "platform/win32/OsVersion.h"
+#include "platform/win32/headless/CString.h"
+#include "platform/win32/headless/OsVersion.h"
 
 BOOL IsWindowsNT();
 BOOL IsWindows9x();

@@ -1,10 +1,10 @@
 #include "framework/wxHotKeyCtrl.h"
 
 #include "framework/HotKeyText.h"
-#include "platform/win32/Caret.h"
-#include "platform/win32/CaughtException.h"
-#include "platform/win32/GdiFont.h"
-#include "platform/win32/Paint.h"
+#include "platform/win32/display/Caret.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/gdi/GdiFont.h"
+#include "platform/win32/headless/CaughtException.h"
 
 BEGIN_MESSAGE_MAP(wxHotKeyCtrl, CBaseHotKeyCtrl)
 ON_MESSAGE(WM_KEYDOWN, &wxHotKeyCtrl::OnKeyDown)

@@ -12,7 +12,7 @@
 
 #include "framework/BaseHotKeyCtrl.h"
 #include "framework/HotKeyStore.h"
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 class wxHotKeyCtrl : public CBaseHotKeyCtrl
 {

@@ -1,6 +1,6 @@
 // The keeper's reading of the hand-over stream on arbitrary bytes: whatever set it reads must
 // write out as a stream that reads back as the same set.
-#include "platform/win32/detail/ClipboardParts.h"
+#include "platform/win32/display/detail/ClipboardParts.h"
 
 #include <cstdlib>
 

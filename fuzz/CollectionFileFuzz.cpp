@@ -10,7 +10,7 @@
 #include "capture/ImageCache.h"
 
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/AtomicFile.h"
+#include "platform/win32/headless/AtomicFile.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,8 +4,8 @@
 // Besides not crashing, it checks that every template the builder writes reads back whole,
 // with as many entries as the tree has controls.
 #include "framework/InternationalDialog.h"
-#include "platform/win32/DialogTemplate.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/DialogTemplate.h"
+#include "platform/win32/headless/TextConv.h"
 #include "tests/support/FakeDialogMeasurer.h"
 
 #include <cstdint>

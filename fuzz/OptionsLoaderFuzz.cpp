@@ -7,8 +7,8 @@
 #include "framework/AppFolders.h"
 #include "framework/ProgramOptions.h"
 
-#include "platform/win32/AtomicFile.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/AtomicFile.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The INI reader on arbitrary file bytes: decoding by byte-order mark and the lookup of
 // the keys that the program reads.
-#include "platform/win32/Profile.h"
+#include "platform/win32/headless/Profile.h"
 
 #include <vector>
 

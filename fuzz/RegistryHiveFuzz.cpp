@@ -1,6 +1,6 @@
 // The registry hive reader on arbitrary file bytes: whatever it reads must write out within
 // the hive limit, read back as the same tree and survive a copy.
-#include "platform/win32/detail/RegistryHive.h"
+#include "platform/win32/headless/detail/RegistryHive.h"
 
 #include <cstdlib>
 #include <string>

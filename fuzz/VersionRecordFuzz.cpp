@@ -1,7 +1,7 @@
 // The version-record reader on arbitrary files: an input that starts like an ELF file is
 // searched for the record's note, anything else is read as a record text; every record
 // read is turned into a data block and queried.
-#include "platform/win32/Version.h"
+#include "platform/win32/headless/Version.h"
 
 #include <cstring>
 #include <string>

@@ -2,7 +2,7 @@
 // frame. Besides not crashing, a frame that is accepted must keep every limit (title, block or
 // buffer) and encode back to exactly the bytes it was read from, and the header check must
 // agree with the whole-frame reader.
-#include "platform/win32/detail/WindowTransportFrame.h"
+#include "platform/win32/headless/detail/WindowTransportFrame.h"
 
 #include <cstdint>
 #include <cstring>

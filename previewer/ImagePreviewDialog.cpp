@@ -2,12 +2,12 @@
 
 #include "capture/CxImageEx.h"
 #include "platform/mfc/WinApp.h"
-#include "platform/win32/BitmapTypes.h"
-#include "platform/win32/Gdi.h"
-#include "platform/win32/Icon.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/ScrollBar.h"
-#include "platform/win32/SystemMetrics.h"
+#include "platform/win32/display/Icon.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/ScrollBar.h"
+#include "platform/win32/display/SystemMetrics.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/headless/BitmapTypes.h"
 #include "previewer/PreviewManager.h"
 #include "previewer/SNPreviewerApp.h"
 

@@ -21,7 +21,7 @@
 
 #include "platform/cximage/CxImage.h"
 #include "platform/mfc/Wnd.h"
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 #include "previewer/ScrollLayout.h"
 
 #include <future>

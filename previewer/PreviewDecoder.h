@@ -18,7 +18,7 @@
 #pragma once
 
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 #include <atomic>
 #include <functional>

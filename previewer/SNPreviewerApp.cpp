@@ -1,10 +1,10 @@
 #include "previewer/SNPreviewerApp.h"
 
 #include "capture/CommandLineFiles.h"
-#include "platform/win32/Gdi.h"
-#include "platform/win32/MessageLoop.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/WxEntry.h"
+#include "platform/win32/display/MessageLoop.h"
+#include "platform/win32/display/WxEntry.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/headless/Path.h"
 #include "previewer/ImagePreviewDialog.h"
 #include "previewer/PreviewDecoder.h"
 

@@ -1,6 +1,6 @@
 #include "previewer/ScrollLayout.h"
 
-#include "platform/win32/ScrollBar.h"
+#include "platform/win32/display/ScrollBar.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // (platform/cximage/CxImage.h), so a bar's position never needs more.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <optional>
 

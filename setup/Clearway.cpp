@@ -1,9 +1,9 @@
 #include "setup/Clearway.h"
 
 #include "platform/msi/ActionWindows.h"
-#include "platform/win32/Handle.h"
-#include "platform/win32/Process.h"
-#include "platform/win32/WinReg.h"
+#include "platform/win32/headless/Handle.h"
+#include "platform/win32/headless/Process.h"
+#include "platform/win32/headless/WinReg.h"
 
 #include <cstring>
 #include <vector>

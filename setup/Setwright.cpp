@@ -1,11 +1,11 @@
 #include "setup/Setwright.h"
 
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Profile.h"
-#include "platform/win32/Shell.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/WinReg.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/headless/Profile.h"
+#include "platform/win32/headless/Shell.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/WinReg.h"
 #include "setup/ActionData.h"
 #include "setup/DevModeBlobs.h"
 

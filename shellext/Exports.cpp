@@ -1,7 +1,7 @@
 // The entry points of the library, the only symbols it exports (exports.map): a host
 // (our shell-extension host) loads the library and calls them by name.
 #include "platform/com/Unknown.h"
-#include "platform/win32/Module.h"
+#include "platform/win32/headless/Module.h"
 #include "shellext/VarnelExpExtApp.h"
 
 #define HEARTHLET_EXPORT extern "C" __attribute__((visibility("default")))

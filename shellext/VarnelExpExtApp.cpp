@@ -1,7 +1,7 @@
 #include "shellext/VarnelExpExtApp.h"
 
-#include "platform/win32/TextConv.h"
-#include "platform/win32/WinReg.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/WinReg.h"
 #include "shellext/ConverterExt.h"
 #include "shellext/HearthletIds.h"
 

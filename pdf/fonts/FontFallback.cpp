@@ -1,6 +1,6 @@
 #include "pdf/fonts/FontFallback.h"
 
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <algorithm>
 #include <fontconfig/fontconfig.h>

@@ -5,8 +5,8 @@
 #include "pdf/fonts/PdfFontEncoding.h"
 #include "pdf/fonts/PdfGlyphList.h"
 #include "pdf/fonts/detail/CmapFormat4.h"
-#include "platform/win32/CaughtException.h"
-#include "platform/win32/GdiFont.h"
+#include "platform/win32/gdi/GdiFont.h"
+#include "platform/win32/headless/CaughtException.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -4,7 +4,7 @@
 #include "pdf/fonts/PdfFont.h"
 #include "pdf/fonts/TextShaping.h"
 #include "pdf/fonts/detail/FontDictionaryParts.h"
-#include "platform/win32/GdiFont.h"
+#include "platform/win32/gdi/GdiFont.h"
 
 namespace PDFExport
 {

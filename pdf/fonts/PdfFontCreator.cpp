@@ -5,9 +5,9 @@
 #include "pdf/fonts/PdfBuiltInFontInfo.h"
 #include "pdf/fonts/PdfFont.h"
 #include "pdf/fonts/PdfFreeTypedFontInfo.h"
-#include "platform/win32/CaughtException.h"
-#include "platform/win32/GdiFont.h"
-#include "platform/win32/Locale.h"
+#include "platform/win32/gdi/GdiFont.h"
+#include "platform/win32/headless/CaughtException.h"
+#include "platform/win32/headless/Locale.h"
 
 #include <cmath>
 #include <cwctype>

@@ -14,7 +14,7 @@
 #include "pdf/writer/PdfPageResource.h"
 #include "pdf/writer/PdfRectangle.h"
 #include "pdf/writer/PdfStringObject.h"
-#include "platform/win32/GdiFont.h"
+#include "platform/win32/gdi/GdiFont.h"
 
 #include <memory>
 #include <typeinfo>

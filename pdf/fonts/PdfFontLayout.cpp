@@ -4,8 +4,8 @@
 #include "pdf/fonts/PdfFreeTypedFontInfo.h"
 #include "pdf/fonts/TextShaping.h"
 #include "pdf/writer/PdfPageResource.h"
-#include "platform/win32/GdiFont.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/gdi/GdiFont.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <algorithm>
 

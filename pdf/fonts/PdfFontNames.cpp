@@ -3,7 +3,7 @@
 #include "pdf/fonts/PdfFont.h"
 #include "pdf/fonts/detail/FontCharacters.h"
 #include "pdf/fonts/detail/FontNames.h"
-#include "platform/win32/GdiFont.h"
+#include "platform/win32/gdi/GdiFont.h"
 
 #include <algorithm>
 #include <string>

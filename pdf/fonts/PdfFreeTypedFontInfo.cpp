@@ -3,8 +3,8 @@
 #include "pdf/fonts/FontEmbedding.h"
 #include "pdf/fonts/FreeTypeFont.h"
 #include "pdf/fonts/tables/GlyphListData.h"
-#include "platform/win32/CaughtException.h"
-#include "platform/win32/GdiFont.h"
+#include "platform/win32/gdi/GdiFont.h"
+#include "platform/win32/headless/CaughtException.h"
 
 #include <cstring>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "pdf/fonts/UnicodeRanges.h"
 
-#include "platform/win32/Locale.h"
+#include "platform/win32/headless/Locale.h"
 
 #include <algorithm>
 #include <map>

@@ -8,7 +8,7 @@
 // ties going to the one whose code page is the system's ANSI code page.
 //
 // The ANSI code page of that tie-break comes from GetAnsiCodePage: by default the code page
-// that Windows gives the user's locale (platform/win32/Locale.h, so LC_ALL and LANG decide):
+// that Windows gives the user's locale (platform/win32/headless/Locale.h, so LC_ALL and LANG decide):
 // Russian 1251, Japanese 932, Chinese 936 (China, Singapore) or 950 (Taiwan, Hong Kong,
 // Macao), Korean 949, Turkish 1254, anything else 1252. Narrow text itself stays UTF-8; this
 // code page only picks among character sets. SetAnsiCodePageSource replaces the source

@@ -1,7 +1,7 @@
 #include "pdf/writer/AppEnvironment.h"
 
-#include "platform/win32/FileOps.h"
-#include "platform/win32/KnownFolders.h"
+#include "platform/win32/headless/FileOps.h"
+#include "platform/win32/headless/KnownFolders.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 
 #include "pdf/writer/PdfLibException.h"
 
-#include "platform/win32/Processor.h"
+#include "platform/win32/headless/Processor.h"
 
 #include <algorithm>
 #include <climits>

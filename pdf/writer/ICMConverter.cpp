@@ -1,9 +1,9 @@
 #include "pdf/writer/ICMConverter.h"
 
 #include "pdf/writer/AppEnvironment.h"
-#include "platform/win32/KnownFolders.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/KnownFolders.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <lcms2.h>
 

@@ -1,5 +1,5 @@
 // The byte buffer under the PDF writer's output stream. It writes a new file through an
-// atomic replacement (platform/win32/AtomicFile.h): the bytes go to a temporary file next
+// atomic replacement (platform/win32/headless/AtomicFile.h): the bytes go to a temporary file next
 // to the target, which only Commit renames over it, so a failed write leaves the user's
 // previous file as it was and removes the temporary file.
 //
@@ -9,8 +9,8 @@
 // Not thread-safe; one buffer writes one file at a time.
 #pragma once
 
-#include "platform/win32/AtomicFile.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/AtomicFile.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <cstdint>
 #include <streambuf>

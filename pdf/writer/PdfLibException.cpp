@@ -1,7 +1,7 @@
 #include "pdf/writer/PdfLibException.h"
 
-#include "platform/win32/ErrorMessage.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/ErrorMessage.h"
+#include "platform/win32/headless/TextConv.h"
 
 namespace PDFExport
 {

@@ -5,7 +5,7 @@
 // throw CPdfLibInternalError, which carries a code and a message of its own.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <cstdint>
 #include <stdexcept>

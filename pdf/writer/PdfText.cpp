@@ -1,6 +1,6 @@
 #include "pdf/writer/PdfText.h"
 
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "platform/com/ComUtil.h"
 
-#include "platform/win32/TextConv.h"
-#include "platform/win32/WinFormat.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/WinFormat.h"
 
 #include <cstring>
 #include <cwchar>

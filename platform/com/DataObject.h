@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/com/Unknown.h"
-#include "platform/win32/GlobalMemory.h"
+#include "platform/win32/headless/GlobalMemory.h"
 
 using CLIPFORMAT = WORD;
 

@@ -1,6 +1,6 @@
 #include "platform/com/DropFiles.h"
 
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 // too small for its header or with pFiles outside it holds no names.
 #pragma once
 
-#include "platform/win32/GlobalMemory.h"
+#include "platform/win32/headless/GlobalMemory.h"
 
 #include <string>
 #include <vector>

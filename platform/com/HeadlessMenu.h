@@ -6,7 +6,7 @@
 // still ours). Thread-safe; a menu is not destroyed while in use.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <string>
 #include <vector>

@@ -6,7 +6,7 @@
 // host finds a server through the registry and calls its exports, as the shell does.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <cstring>
 #include <string>

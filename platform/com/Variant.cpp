@@ -1,6 +1,6 @@
 #include "platform/com/Variant.h"
 
-#include "platform/win32/Time.h"
+#include "platform/win32/headless/Time.h"
 
 #include <cfloat>
 #include <charconv>

@@ -26,7 +26,7 @@
 // Not thread-safe per value; different values may be used on different threads.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 using OLECHAR = wchar_t;
 using LPOLESTR = OLECHAR*;

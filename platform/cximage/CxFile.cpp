@@ -1,6 +1,6 @@
 #include "platform/cximage/CxFile.h"
 
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/Path.h"
 
 #include <cstring>
 #include <limits>

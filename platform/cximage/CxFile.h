@@ -4,7 +4,7 @@
 // A file object is used by one thread at a time.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -27,9 +27,9 @@
 #pragma once
 
 #include "platform/cximage/CxFile.h"
-#include "platform/win32/BitmapTypes.h"
-#include "platform/win32/LargeMemory.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/BitmapTypes.h"
+#include "platform/win32/headless/LargeMemory.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <cstdint>
 #include <cstdio>

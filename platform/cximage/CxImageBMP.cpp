@@ -2,7 +2,7 @@
 
 #include "platform/cximage/detail/Codec.h"
 #include "platform/cximage/detail/RowDeflate.h"
-#include "platform/win32/GlobalMemory.h"
+#include "platform/win32/headless/GlobalMemory.h"
 
 #include <algorithm>
 #include <cmath>

@@ -24,7 +24,7 @@
 #include "platform/cximage/CxImageTIF.h"
 #include "platform/cximage/CxImageWBMP.h"
 #include "platform/cximage/CxImageWMF.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 class CxImageEx
 {

@@ -12,7 +12,7 @@
 #include "platform/cximage/CxImageWBMP.h"
 #include "platform/cximage/CxImageWMF.h"
 
-#include "platform/win32/AtomicFile.h"
+#include "platform/win32/headless/AtomicFile.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,11 +1,11 @@
-// CButton: MFC's object over the layer's button control (platform/win32/DialogBox.h). Create
+// CButton: MFC's object over the layer's button control (platform/win32/display/DialogBox.h). Create
 // makes the control as a child of parent and attaches the object to it: the control's
 // messages pass the object's message maps first and then reach the control itself (Default).
 // Destroying the object destroys the control. GUI thread only.
 #pragma once
 
 #include "platform/mfc/Wnd.h"
-#include "platform/win32/DialogBox.h"
+#include "platform/win32/display/DialogBox.h"
 
 class CButton : public CWnd
 {

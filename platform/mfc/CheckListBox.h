@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/mfc/Wnd.h"
-#include "platform/win32/DialogBox.h"
+#include "platform/win32/display/DialogBox.h"
 
 class CListBox : public CWnd
 {

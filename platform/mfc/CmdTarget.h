@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/mfc/Object.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/Window.h"
 
 class CCmdTarget;
 class CWnd;

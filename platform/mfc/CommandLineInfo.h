@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/mfc/Object.h"
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 #include <string>
 #include <vector>

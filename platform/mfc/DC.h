@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/mfc/Object.h"
-#include "platform/win32/Print.h"
+#include "platform/win32/print/Print.h"
 
 class CDC : public CObject
 {

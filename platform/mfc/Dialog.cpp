@@ -1,7 +1,7 @@
 #include "platform/mfc/Dialog.h"
 
 #include "platform/mfc/WinApp.h"
-#include "platform/win32/Resource.h"
+#include "platform/win32/headless/Resource.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-// CDialog and MFC's dialog data exchange, over the dialog stand-in (platform/win32/DialogBox.h).
+// CDialog and MFC's dialog data exchange, over the dialog stand-in (platform/win32/display/DialogBox.h).
 //
 // A CDialog runs a template in memory (InitModalIndirect; the template must stay valid
 // while the dialog runs, the caller owns it) or the program's dialog resource of an id
@@ -18,8 +18,8 @@
 #pragma once
 
 #include "platform/mfc/Wnd.h"
-#include "platform/win32/CString.h"
-#include "platform/win32/DialogBox.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/headless/CString.h"
 
 class CDataExchange
 {

@@ -1,9 +1,9 @@
-// CEdit: MFC's object over the layer's text-field control (platform/win32/DialogBox.h), made
+// CEdit: MFC's object over the layer's text-field control (platform/win32/display/DialogBox.h), made
 // and attached as CButton is (Button.h). GUI thread only.
 #pragma once
 
 #include "platform/mfc/Wnd.h"
-#include "platform/win32/DialogBox.h"
+#include "platform/win32/display/DialogBox.h"
 
 class CEdit : public CWnd
 {

@@ -1,6 +1,6 @@
 #include "platform/mfc/FileDialog.h"
 
-#include "platform/win32/CommonDialog.h"
+#include "platform/win32/display/CommonDialog.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/mfc/Wnd.h"
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 #include <string>
 #include <vector>

@@ -1,9 +1,9 @@
-// CHotKeyCtrl: MFC's object over the layer's hot-key field (platform/win32/HotKeyField.h),
+// CHotKeyCtrl: MFC's object over the layer's hot-key field (platform/win32/display/HotKeyField.h),
 // made and attached as CButton is (Button.h). GUI thread only.
 #pragma once
 
 #include "platform/mfc/Wnd.h"
-#include "platform/win32/HotKeyField.h"
+#include "platform/win32/display/HotKeyField.h"
 
 class CHotKeyCtrl : public CWnd
 {

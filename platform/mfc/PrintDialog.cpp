@@ -1,9 +1,9 @@
 #include "platform/mfc/PrintDialog.h"
 
 #include "platform/mfc/WinApp.h"
-#include "platform/win32/GlobalMemory.h"
-#include "platform/win32/Resource.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/GlobalMemory.h"
+#include "platform/win32/headless/Resource.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -35,7 +35,7 @@
 #pragma once
 
 #include "platform/mfc/Dialog.h"
-#include "platform/win32/Print.h"
+#include "platform/win32/print/Print.h"
 
 #include <functional>
 #include <vector>

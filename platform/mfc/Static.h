@@ -1,12 +1,12 @@
 // CStatic: the MFC object of static controls. It adds nothing to CWnd but the picture of a
 // static (STM_SETIMAGE, the caller keeps the bitmap); the control's behaviour is the layer's
-// (platform/win32/DialogBox.h). CButton, which the same callers use, is platform/mfc/Button.h.
+// (platform/win32/display/DialogBox.h). CButton, which the same callers use, is platform/mfc/Button.h.
 #pragma once
 
 #include "platform/mfc/Button.h"
 #include "platform/mfc/Wnd.h"
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/Icon.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/display/Icon.h"
 
 class CStatic : public CWnd
 {

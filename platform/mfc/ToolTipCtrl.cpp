@@ -1,7 +1,7 @@
 #include "platform/mfc/ToolTipCtrl.h"
 
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/Gdi.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/gdi/Gdi.h"
 
 CToolTipCtrl::~CToolTipCtrl()
 {

@@ -1,8 +1,8 @@
 #include "platform/mfc/WinApp.h"
 
-#include "platform/win32/MessageLoop.h"
-#include "platform/win32/Module.h"
-#include "platform/win32/Path.h"
+#include "platform/win32/display/MessageLoop.h"
+#include "platform/win32/headless/Module.h"
+#include "platform/win32/headless/Path.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfc/CommandLineInfo.h"
 #include "platform/mfc/Wnd.h"
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 class CWinThread : public CCmdTarget
 {

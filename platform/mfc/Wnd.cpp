@@ -1,9 +1,9 @@
 #include "platform/mfc/Wnd.h"
 
 #include "platform/mfc/WinApp.h"
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/MessageLoop.h"
-#include "platform/win32/WinFormat.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/display/MessageLoop.h"
+#include "platform/win32/headless/WinFormat.h"
 
 #include <map>
 #include <memory>

@@ -1,4 +1,4 @@
-// CWnd: an MFC window object over a window of the layer (platform/win32/Window.h).
+// CWnd: an MFC window object over a window of the layer (platform/win32/display/Window.h).
 //
 // A CWnd made with Create / CreateEx is attached to its window from the window's first
 // message on, and detached after WM_NCDESTROY, when PostNcDestroy runs (the object may delete
@@ -15,8 +15,8 @@
 #pragma once
 
 #include "platform/mfc/CmdTarget.h"
-#include "platform/win32/CString.h"
-#include "platform/win32/MessageBox.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/CString.h"
 
 // Messages a control's object gets back from its parent (MFC's reflection).
 constexpr UINT WM_REFLECT_BASE = 0xBC00;

@@ -1,8 +1,8 @@
 #include "platform/msi/ActionWindows.h"
 
-#include "platform/win32/TextConv.h"
-#include "platform/win32/WindowTransport.h"
-#include "platform/win32/detail/X11WindowTree.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/WindowTransport.h"
+#include "platform/win32/x11/detail/X11WindowTree.h"
 
 #include <algorithm>
 #include <cstring>

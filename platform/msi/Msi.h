@@ -20,7 +20,7 @@
 // default (IDOK for MB_OK boxes, the first button otherwise), and the host prints it.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "platform/msi/Msi.h"
 
-#include "platform/win32/MessageBox.h"
+#include "platform/win32/display/MessageBox.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,9 +2,9 @@
 
 #include "platform/msxml/detail/XmlEncoding.h"
 
-#include "platform/win32/AtomicFile.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/AtomicFile.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <pugixml.hpp>
 

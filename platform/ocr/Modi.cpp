@@ -1,7 +1,7 @@
 #include "platform/ocr/Modi.h"
 
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <algorithm>
 

@@ -18,7 +18,7 @@
 #pragma once
 
 #include "platform/ocr/OcrEngine.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <memory>
 #include <string>

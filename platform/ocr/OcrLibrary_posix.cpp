@@ -1,9 +1,9 @@
 #include "platform/ocr/OcrLibrary.h"
 
 #include "platform/ocr/OcrEngine.h"
-#include "platform/win32/DebugOutput.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/DebugOutput.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <cstdlib>
 #include <dlfcn.h>

@@ -3,7 +3,7 @@
 #include "platform/com/ServerLibrary.h"
 #include "platform/com/Unknown.h"
 #include "platform/msi/Msi.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 
 namespace setuphost
 {

@@ -11,7 +11,7 @@
 //   reboot-at-end yes|no
 //   message <caption>\t<text>        one line per message box, in order (line ends as blanks)
 // Registry roots and the other outside services are the layer's, set as it documents
-// (platform/win32/WinReg.h). Exit status: 0 when the action ran, 1 when the library or the
+// (platform/win32/headless/WinReg.h). Exit status: 0 when the action ran, 1 when the library or the
 // export cannot be loaded (said on standard error), 2 for wrong use.
 #pragma once
 

@@ -1,8 +1,8 @@
 // snapcrest-setup: the installer host (SetupHost.h), which the package's maintainer scripts
 // and the tests start to run one custom action.
-#include "platform/win32/Module.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/Module.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
 #include "setup/host/SetupHost.h"
 
 #include <cstdio>

@@ -1,12 +1,12 @@
 // snapcrest-shellext: the shell-extension host (ShellExtHost.h), started by the file
 // managers' entries. What goes wrong is written to stderr and, when a display is there,
 // also shown in a message box: an entry never fails where nobody sees it.
-#include "platform/win32/Environment.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Module.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/WxEntry.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/WxEntry.h"
+#include "platform/win32/headless/Environment.h"
+#include "platform/win32/headless/Module.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
 #include "shellext/host/ShellExtHost.h"
 
 #include <cstdio>

@@ -10,8 +10,8 @@
 #include "tests/support/RootScreenshot.h"
 #include "tests/support/ShellCommand.h"
 
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include "tests/fixtures/pattern-window/PatternPixel.h"
 #include "tests/support/Xclip.h"

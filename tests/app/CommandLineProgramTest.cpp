@@ -4,7 +4,7 @@
 // files that its hand-over to the running program could not hold.
 #include "TestPaths.h"
 #include "capture/ImageCache.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 #include "tests/app/ProgramWorld.h"
 
 #include <cstdio>

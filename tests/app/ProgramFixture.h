@@ -9,11 +9,11 @@
 
 #include "framework/Registry.h"
 
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/Version.h"
-#include "platform/win32/WinReg.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/Version.h"
+#include "platform/win32/headless/WinReg.h"
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ProgramWindows.h"

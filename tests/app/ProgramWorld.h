@@ -9,7 +9,7 @@
 
 #include "TestPaths.h"
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/Window.h"
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/KeyHolder.h"

@@ -15,8 +15,8 @@
 #include "tests/support/ShellCommand.h"
 #include "tests/support/ZenityWindow.h"
 
-#include "platform/win32/AccessibleScrolling.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/display/AccessibleScrolling.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <algorithm>
 #include <cctype>

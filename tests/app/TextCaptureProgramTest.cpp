@@ -9,7 +9,7 @@
 #include "tests/support/ShellCommand.h"
 
 #include "framework/ProgramInfo.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include "tests/support/Xclip.h"
 

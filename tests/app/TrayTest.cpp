@@ -14,11 +14,11 @@
 
 #include "framework/ProgramInfo.h"
 
-#include "platform/win32/CommandLineText.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/Window.h"
-#include "platform/win32/detail/Autostart.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/headless/CommandLineText.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/detail/Autostart.h"
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ProcessEnded.h"

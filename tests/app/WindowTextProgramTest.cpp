@@ -12,7 +12,7 @@
 #include "tests/support/RootScreenshot.h"
 #include "tests/support/ShellCommand.h"
 
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include "tests/support/AccessibilityBus.h"
 #include "tests/support/Xclip.h"

@@ -7,7 +7,7 @@
 #include "capture/ImageCache.h"
 
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 #include "tests/framework/OptionsFolders.h"
 #include "tests/support/Xclip.h"
 

@@ -19,11 +19,11 @@
 #include "tests/support/Xclip.h"
 
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/Cursor.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Sound.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/Cursor.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/sound/Sound.h"
 
 #include <gtest/gtest.h>
 

@@ -14,9 +14,9 @@
 #include "tests/support/ToolBarStub.h"
 
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Sound.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/sound/Sound.h"
 
 #include <gtest/gtest.h>
 

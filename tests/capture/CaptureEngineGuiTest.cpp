@@ -19,12 +19,12 @@
 #include "tests/support/Xclip.h"
 
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/Clipboard.h"
-#include "platform/win32/CommonDialog.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Sound.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/display/Clipboard.h"
+#include "platform/win32/display/CommonDialog.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/WxWindowHandle.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/sound/Sound.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

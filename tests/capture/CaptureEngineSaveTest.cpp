@@ -10,9 +10,9 @@
 #include "framework/FolderInfo.h"
 
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/CommonDialog.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/display/CommonDialog.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 
 #include "tests/framework/OptionsFolders.h"
 
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Process.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/Process.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <gtest/gtest.h>
 

@@ -19,14 +19,14 @@
 #include "tests/support/ToolBarStub.h"
 #include "tests/support/WxTestSuite.h"
 
-#include "platform/win32/CommonDialog.h"
-#include "platform/win32/Cursor.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/Sound.h"
-#include "platform/win32/SystemMetrics.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/VisualStyles.h"
+#include "platform/win32/display/CommonDialog.h"
+#include "platform/win32/display/Cursor.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/SystemMetrics.h"
+#include "platform/win32/display/VisualStyles.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/sound/Sound.h"
 
 #include <algorithm>
 #include <chrono>

@@ -13,9 +13,9 @@
 #include "platform/cximage/CxImage.h"
 #include "platform/ocr/Modi.h"
 #include "platform/ocr/OcrLibrary.h"
-#include "platform/win32/CommonDialog.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/display/CommonDialog.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <gtest/gtest.h>
 

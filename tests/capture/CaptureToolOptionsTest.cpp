@@ -3,7 +3,7 @@
 #include "TestPaths.h"
 #include "tests/framework/OptionsFolders.h"
 
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 #include "tests/support/CStringPrint.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "capture/CommandLineFiles.h"
 
-#include "platform/win32/Path.h"
-#include "platform/win32/Time.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/Time.h"
 
 #include <algorithm>
 #include <cstdlib>

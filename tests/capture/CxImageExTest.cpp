@@ -1,6 +1,6 @@
 #include "capture/CxImageEx.h"
 #include "TestPaths.h"
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/Path.h"
 #include "tests/support/ResourceUse.h"
 
 #include <gtest/gtest.h>

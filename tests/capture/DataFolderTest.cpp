@@ -1,7 +1,7 @@
 #include "capture/DataFolder.h"
 
 #include "framework/FolderInfo.h"
-#include "platform/win32/Time.h"
+#include "platform/win32/headless/Time.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "capture/ImageArchive.h"
 
-#include "platform/win32/DebugOutput.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/DebugOutput.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <algorithm>
 #include <chrono>

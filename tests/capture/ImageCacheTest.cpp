@@ -2,7 +2,7 @@
 
 #include "capture/CxImageEx.h"
 
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 #include "tests/support/CStringPrint.h"
 
 #include <atomic>

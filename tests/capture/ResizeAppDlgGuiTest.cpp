@@ -17,10 +17,10 @@
 #include "framework/LWApp.h"
 #include "platform/mfc/Wnd.h"
 
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/WindowList.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/WindowList.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "tests/support/StateWait.h"
 #include "tests/support/WxTestSuite.h"
 
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/SystemMetrics.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/display/SystemMetrics.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <gtest/gtest.h>
 

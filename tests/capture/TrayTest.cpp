@@ -5,8 +5,8 @@
 #include "capture/ShellIconWnd.h"
 #include "capture/TrackMenu.h"
 
-#include "platform/win32/HotKey.h"
-#include "platform/win32/Menu.h"
+#include "platform/win32/display/HotKey.h"
+#include "platform/win32/display/Menu.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -11,11 +11,11 @@
 #include "framework/InternationalTips.h"
 #include "framework/MouseTracer.h"
 #include "framework/TruncatedButton.h"
-#include "platform/win32/DialogTemplate.h"
-#include "platform/win32/Gdi.h"
-#include "platform/win32/Module.h"
-#include "platform/win32/SystemColors.h"
-#include "platform/win32/SystemMetrics.h"
+#include "platform/win32/display/SystemColors.h"
+#include "platform/win32/display/SystemMetrics.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/headless/DialogTemplate.h"
+#include "platform/win32/headless/Module.h"
 #include "tests/support/FakeDialogMeasurer.h"
 
 #include <algorithm>

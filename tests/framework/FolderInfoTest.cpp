@@ -6,7 +6,7 @@
 #include "framework/FolderInfo.h"
 #include "framework/Registry.h"
 
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/Path.h"
 
 #include <sys/stat.h>
 

@@ -10,11 +10,11 @@
 #include "framework/ProgramOptions.h"
 #include "framework/SupportInfoDialog.h"
 
-#include "platform/win32/Atom.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Process.h"
-#include "platform/win32/Thread.h"
-#include "platform/win32/WinReg.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/Atom.h"
+#include "platform/win32/headless/Process.h"
+#include "platform/win32/headless/Thread.h"
+#include "platform/win32/headless/WinReg.h"
 
 #include "tests/framework/OptionsFolders.h"
 #include "tests/framework/TestApp.h"

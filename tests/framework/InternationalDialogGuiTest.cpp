@@ -6,14 +6,14 @@
 #include "TestPaths.h"
 #include "framework/InternationalDialog.h"
 #include "platform/mfc/Dialog.h"
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/Gdi.h"
-#include "platform/win32/MessageLoop.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/SystemColors.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/TextExtent.h"
-#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/display/MessageLoop.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/SystemColors.h"
+#include "platform/win32/display/WxWindowHandle.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/gdi/TextExtent.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <chrono>
 #include <cstdio>

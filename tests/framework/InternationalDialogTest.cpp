@@ -2,8 +2,8 @@
 #include "TestPaths.h"
 #include "framework/DialogAttributes.h"
 #include "framework/InternationalControls.h"
-#include "platform/win32/DialogTemplate.h"
-#include "platform/win32/MessageBox.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/DialogTemplate.h"
 #include "tests/support/FakeDialogMeasurer.h"
 
 #include <cstdlib>

@@ -12,13 +12,13 @@
 #include "framework/Registry.h"
 #include "framework/VersionInfo.h"
 
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Module.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/Time.h"
-#include "platform/win32/WinReg.h"
-#include "platform/win32/detail/Autostart.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/Module.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/Time.h"
+#include "platform/win32/headless/WinReg.h"
+#include "platform/win32/headless/detail/Autostart.h"
 
 #include <chrono>
 #include <thread>

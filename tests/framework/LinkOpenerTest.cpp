@@ -3,8 +3,8 @@
 // with neither, one message naming the link.
 #include "framework/HyperLink.h"
 
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/WinReg.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/WinReg.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "framework/MachineInfo.h"
 
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "framework/ProgramInfo.h"
 #include "framework/Registry.h"
 
-#include "platform/win32/WinReg.h"
+#include "platform/win32/headless/WinReg.h"
 
 #include <dlfcn.h>
 

@@ -1,6 +1,6 @@
 #include "framework/MeasureTime.h"
 
-#include "platform/win32/DebugOutput.h"
+#include "platform/win32/headless/DebugOutput.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "framework/OpenWithCommand.h"
-#include "platform/win32/CommandLineText.h"
-#include "platform/win32/Handle.h"
-#include "platform/win32/Process.h"
+#include "platform/win32/headless/CommandLineText.h"
+#include "platform/win32/headless/Handle.h"
+#include "platform/win32/headless/Process.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "framework/OpenWithCommand.h"
 #include "framework/OpenWithDlg.h"
 #include "framework/Registry.h"
-#include "platform/win32/Handle.h"
-#include "platform/win32/Process.h"
-#include "platform/win32/Shell.h"
+#include "platform/win32/headless/Handle.h"
+#include "platform/win32/headless/Process.h"
+#include "platform/win32/headless/Shell.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "TestPaths.h"
-#include "platform/win32/Time.h"
+#include "platform/win32/headless/Time.h"
 
 #include <gtest/gtest.h>
 

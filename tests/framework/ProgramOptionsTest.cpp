@@ -2,8 +2,8 @@
 
 #include "framework/ProgramOptions.h"
 
-#include "platform/win32/DebugOutput.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/DebugOutput.h"
+#include "platform/win32/headless/TextConv.h"
 #include "tests/support/CStringPrint.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "framework/ProgramOptions.h"
 
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "framework/AppFolders.h"
 #include "framework/FolderInfo.h"
 
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/Path.h"
 
 class TestFolderHost : public IAppFolderHost
 {

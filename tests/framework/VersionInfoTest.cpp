@@ -1,8 +1,8 @@
 #include "framework/VersionInfo.h"
 
 #include "TestPaths.h"
-#include "platform/win32/Module.h"
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/Module.h"
+#include "platform/win32/headless/Path.h"
 
 #include <gtest/gtest.h>
 

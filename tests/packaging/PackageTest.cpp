@@ -8,10 +8,10 @@
 #include "tests/support/RegistryString.h"
 #include "tests/support/ShellCommand.h"
 
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/WinReg.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/WinReg.h"
 
 #include "shellext/HearthletIds.h"
 #include "tests/support/ChildProcess.h"

@@ -2,7 +2,7 @@
 // program beside the main program, with its version record, and a launcher of it in the
 // program's "addins" folder, where the add-ins menu finds it.
 #include "TestPaths.h"
-#include "platform/win32/Version.h"
+#include "platform/win32/headless/Version.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -3,12 +3,12 @@
 // position says, a tall capture scrolled to its last row and a paint whose buffer cannot be
 // made. Pixels are read back from the window's own backing pixels (GetDC, GetPixel).
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/Gdi.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/ScrollBar.h"
-#include "platform/win32/SystemMetrics.h"
-#include "platform/win32/Window.h"
-#include "platform/win32/WxEntry.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/ScrollBar.h"
+#include "platform/win32/display/SystemMetrics.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/display/WxEntry.h"
+#include "platform/win32/gdi/Gdi.h"
 #include "previewer/ImagePreviewDialog.h"
 #include "previewer/PreviewDecoder.h"
 

@@ -1,5 +1,5 @@
 #include "previewer/ScrollLayout.h"
-#include "platform/win32/ScrollBar.h"
+#include "platform/win32/display/ScrollBar.h"
 
 #include <gtest/gtest.h>
 

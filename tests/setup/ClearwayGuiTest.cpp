@@ -5,10 +5,10 @@
 #include "capture/ImageCache.h"
 #include "tests/support/ShellCommand.h"
 
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/WinReg.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/WinReg.h"
 
 #include "tests/support/ChildProcess.h"
 

@@ -1,8 +1,8 @@
 // Each action of Setwright as an installer runs it: through the host, a process, against hives,
 // INI files and XDG data of the test's own, read back through the registry afterwards.
 #include "TestPaths.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/WinReg.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/WinReg.h"
 #include "setup/Setwright.h"
 #include "tests/support/RegistryString.h"
 #include "tests/support/ShellCommand.h"

@@ -4,7 +4,7 @@
 
 #include "platform/com/DropFiles.h"
 #include "platform/com/HeadlessMenu.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 #include "shellext/HearthletIds.h"
 
 #include <cstdlib>

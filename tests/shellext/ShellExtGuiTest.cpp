@@ -5,8 +5,8 @@
 #include "capture/DataFolder.h"
 #include "capture/ImageCache.h"
 
-#include "platform/win32/Path.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/headless/Path.h"
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ProgramWindows.h"

@@ -1,9 +1,9 @@
 // The host and the library as the file managers use them: processes, a copy of the library
 // with a stub "snapcrest" beside it that records what it was given, and test registry roots.
 #include "TestPaths.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/Version.h"
-#include "platform/win32/WinReg.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/Version.h"
+#include "platform/win32/headless/WinReg.h"
 #include "shellext/HearthletIds.h"
 #include "tests/support/ShellCommand.h"
 

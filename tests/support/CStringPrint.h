@@ -2,8 +2,8 @@
 // argument-dependent lookup, so it lives in the global namespace as the type does).
 #pragma once
 
-#include "platform/win32/CString.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/CString.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <ostream>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/Gdi.h"
+#include "platform/win32/gdi/Gdi.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // lookup, so they live in the global namespace as the types do).
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <ostream>
 

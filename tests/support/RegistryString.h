@@ -1,8 +1,8 @@
 // Reads one REG_SZ value of the layer's registry for tests that check what a program wrote.
 #pragma once
 
-#include "platform/win32/TextConv.h"
-#include "platform/win32/WinReg.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/WinReg.h"
 
 #include <string>
 #include <vector>

@@ -6,10 +6,10 @@
 // layer reads a text object on the accessibility bus.
 #pragma once
 
-#include "platform/win32/AccessibleText.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/Window.h"
-#include "platform/win32/WindowList.h"
+#include "platform/win32/display/AccessibleText.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/display/WindowList.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include "tests/support/ChildProcess.h"
 

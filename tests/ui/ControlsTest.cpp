@@ -10,7 +10,7 @@
 
 #include "tests/ui/ToolBarWorld.h"
 
-#include "platform/win32/SystemMetrics.h"
+#include "platform/win32/display/SystemMetrics.h"
 
 #include <cstring>
 #include <fstream>

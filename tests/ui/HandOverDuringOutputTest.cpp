@@ -11,9 +11,9 @@
 #include "tests/ui/ToolBarWorld.h"
 
 #include "platform/mfc/PrintDialog.h"
-#include "platform/win32/CommonDialog.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/display/CommonDialog.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <wx/log.h>
 

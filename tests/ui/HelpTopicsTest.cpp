@@ -10,7 +10,7 @@
 
 #include "tests/ui/ToolBarWorld.h"
 
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <filesystem>
 #include <fstream>

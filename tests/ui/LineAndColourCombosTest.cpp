@@ -9,8 +9,8 @@
 #include "tests/ui/ToolBarWorld.h"
 
 #include "platform/msxml/XmlDom.h"
-#include "platform/win32/Window.h"
-#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/display/WxWindowHandle.h"
 
 #include <filesystem>
 

@@ -23,12 +23,12 @@
 #include "framework/MailSender.h"
 
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/Handle.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Process.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/headless/Handle.h"
+#include "platform/win32/headless/Process.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <csignal>
 #include <fstream>

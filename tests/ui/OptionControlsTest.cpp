@@ -13,9 +13,9 @@
 #include "tests/ui/ToolBarWorld.h"
 
 #include "platform/msxml/XmlDom.h"
-#include "platform/win32/CommonDialog.h"
-#include "platform/win32/DiskSpace.h"
-#include "platform/win32/MessageBox.h"
+#include "platform/win32/display/CommonDialog.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/DiskSpace.h"
 
 #include <deque>
 #include <fstream>

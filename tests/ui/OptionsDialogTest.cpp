@@ -12,7 +12,7 @@
 #include "ui/controls/OptionsDlg.h"
 
 #include "platform/msxml/XmlDom.h"
-#include "platform/win32/MessageBox.h"
+#include "platform/win32/display/MessageBox.h"
 
 #include "tests/ui/ToolBarWorld.h"
 

@@ -22,9 +22,9 @@
 #include "tests/support/Xclip.h"
 #include "tests/ui/ToolBarWorld.h"
 
-#include "platform/win32/CommonDialog.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/display/CommonDialog.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <csignal>
 #include <fstream>

@@ -21,10 +21,10 @@
 
 #include "platform/cximage/CxImageEx.h"
 #include "platform/ocr/OcrEngine.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/WinReg.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/WinReg.h"
 
 #include <csignal>
 #include <fstream>

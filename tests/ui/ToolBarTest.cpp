@@ -18,7 +18,7 @@
 #include "framework/HotKeyText.h"
 #include "framework/ProgramInfo.h"
 
-#include "platform/win32/VisualStyles.h"
+#include "platform/win32/display/VisualStyles.h"
 
 #include <filesystem>
 #include <thread>

@@ -3,7 +3,7 @@
 #include "ui/controls/OptionBinding.h"
 
 #include "framework/ProgramOptions.h"
-#include "platform/win32/CaughtException.h"
+#include "platform/win32/headless/CaughtException.h"
 
 #include <algorithm>
 

@@ -4,15 +4,15 @@
 
 #include "capture/ProductName.h"
 
-#include "platform/win32/CommonDialog.h"
-#include "platform/win32/DiskSpace.h"
-#include "platform/win32/FileFind.h"
-#include "platform/win32/FileHandle.h"
-#include "platform/win32/FileOps.h"
-#include "platform/win32/Handle.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/display/CommonDialog.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/WxWindowHandle.h"
+#include "platform/win32/headless/DiskSpace.h"
+#include "platform/win32/headless/FileFind.h"
+#include "platform/win32/headless/FileHandle.h"
+#include "platform/win32/headless/FileOps.h"
+#include "platform/win32/headless/Handle.h"
+#include "platform/win32/headless/Path.h"
 
 #include <wx/button.h>
 #include <wx/dialog.h>

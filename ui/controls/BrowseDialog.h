@@ -3,8 +3,8 @@
 // and is decided again at every change of the selection (the starting folder is selected
 // first). GTK's folder chooser cannot enable OK per folder, so ShowModal runs a dialog of
 // ours: the folder tree, a button that makes a new folder in the selected one (not with
-// wxDD_DIR_MUST_EXIST), OK and Cancel. The answer hook of the folder dialogs (platform/win32/CommonDialog.h)
-// answers in its place when one is set.
+// wxDD_DIR_MUST_EXIST), OK and Cancel. The answer hook of the folder dialogs
+// (platform/win32/display/CommonDialog.h) answers in its place when one is set.
 //
 // ShowModal: wxID_OK with the chosen folder as the path (no trailing "/"; the root is "/"),
 // else wxID_CANCEL with the path unchanged. One browse per object; GUI thread only.
@@ -17,7 +17,7 @@
 // silent.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <wx/dirdlg.h>
 

@@ -4,7 +4,7 @@
 
 #include "capture/SnapcrestLocaleManager.h"
 
-#include "platform/win32/Monitor.h"
+#include "platform/win32/display/Monitor.h"
 
 #include <wx/menu.h>
 

@@ -16,7 +16,7 @@
 
 #include "ui/controls/BaseComboBox.h"
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <string>
 #include <vector>

@@ -4,15 +4,15 @@
 
 #include "capture/SnapcrestLocaleManager.h"
 
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/Gdi.h"
-#include "platform/win32/GdiFont.h"
-#include "platform/win32/Keyboard.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Mouse.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/SystemColors.h"
-#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/Mouse.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/SystemColors.h"
+#include "platform/win32/display/WxWindowHandle.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/gdi/GdiFont.h"
+#include "platform/win32/headless/Keyboard.h"
 
 #include <algorithm>
 #include <mutex>

@@ -20,7 +20,7 @@
 #pragma once
 
 #include "platform/mfc/Wnd.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <functional>
 #include <string>

@@ -6,7 +6,7 @@
 #include "framework/LanguageManager.h"
 #include "framework/ProgramOptions.h"
 
-#include "platform/win32/Locale.h"
+#include "platform/win32/headless/Locale.h"
 
 wxDEFINE_EVENT(wxEVT_COMBO_PROMPT, wxCommandEvent);
 

@@ -12,9 +12,9 @@
 
 #include "platform/com/ComUtil.h"
 #include "platform/msxml/XmlDom.h"
-#include "platform/win32/FileFind.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/display/WxWindowHandle.h"
+#include "platform/win32/headless/FileFind.h"
+#include "platform/win32/headless/Path.h"
 
 #include <algorithm>
 #include <cwctype>

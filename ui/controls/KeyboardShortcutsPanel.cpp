@@ -6,7 +6,7 @@
 #include "framework/ProgramInfo.h"
 #include "framework/wxHotKeyCtrl.h"
 
-#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/display/WxWindowHandle.h"
 
 #include <iterator>
 

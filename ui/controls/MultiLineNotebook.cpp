@@ -2,7 +2,7 @@
 
 #include "ui/controls/OptionBinding.h"
 
-#include "platform/win32/NotebookTab.h"
+#include "platform/win32/display/NotebookTab.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CMultiLineNotebook, wxNotebook);
 

@@ -7,8 +7,8 @@
 #include "framework/LWApp.h"
 #include "framework/LanguageManager.h"
 
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/WxWindowHandle.h"
 
 #include <algorithm>
 

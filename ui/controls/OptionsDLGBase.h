@@ -19,7 +19,7 @@
 // the GUI thread.
 #pragma once
 
-#include "platform/win32/Window.h"
+#include "platform/win32/display/Window.h"
 
 #include <string>
 #include <vector>

@@ -16,7 +16,7 @@
 #include "framework/BaseHotKeyCtrl.h"
 #include "framework/ProgramOptions.h"
 
-#include "platform/win32/DialogBox.h"
+#include "platform/win32/display/DialogBox.h"
 
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>

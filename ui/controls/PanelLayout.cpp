@@ -5,8 +5,8 @@
 #include "framework/ProgramOptions.h"
 
 #include "platform/com/ComUtil.h"
-#include "platform/win32/KnownFolders.h"
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/KnownFolders.h"
+#include "platform/win32/headless/Path.h"
 
 #include <wx/filefn.h>
 #include <wx/panel.h>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "framework/NestedScope.h"
-#include "platform/win32/CaughtException.h"
+#include "platform/win32/headless/CaughtException.h"
 
 #include <wx/window.h>
 #include <wx/xrc/xmlres.h>

@@ -2,8 +2,8 @@
 
 #include "capture/CxImageEx.h"
 
-#include "platform/win32/KnownFolders.h"
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/KnownFolders.h"
+#include "platform/win32/headless/Path.h"
 
 #include <wx/dc.h>
 #include <wx/filename.h>

@@ -3,9 +3,9 @@
 #include "ui/controls/ToolTipCtrl.h"
 #include "ui/controls/UiPictures.h"
 
-#include "platform/win32/Gdi.h"
-#include "platform/win32/SystemMetrics.h"
-#include "platform/win32/VisualStyles.h"
+#include "platform/win32/display/SystemMetrics.h"
+#include "platform/win32/display/VisualStyles.h"
+#include "platform/win32/gdi/Gdi.h"
 
 #include <cstdint>
 #include <vector>

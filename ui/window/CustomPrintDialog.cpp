@@ -5,9 +5,9 @@
 #include "capture/SnapcrestLocaleManager.h"
 
 #include "platform/mfc/WinApp.h"
-#include "platform/win32/GlobalMemory.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Resource.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/GlobalMemory.h"
+#include "platform/win32/headless/Resource.h"
 
 #include <cwchar>
 

@@ -6,9 +6,9 @@
 
 #include "capture/ProductName.h"
 
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/WxWindowHandle.h"
 
 #include <wx/filefn.h>
 #include <wx/log.h>

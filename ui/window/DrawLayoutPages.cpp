@@ -4,8 +4,8 @@
 #include "capture/RectFit.h"
 
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/GdiFont.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/gdi/GdiFont.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <string>
 

@@ -15,7 +15,7 @@
 
 #include "ui/window/LayoutPages.h"
 
-#include "platform/win32/Gdi.h"
+#include "platform/win32/gdi/Gdi.h"
 
 // Draws page (1-based) of pages into target of dc. Null pages or an empty sheet draw
 // nothing.

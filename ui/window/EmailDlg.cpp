@@ -9,7 +9,7 @@
 #include "capture/SnapcrestLocaleManager.h"
 
 #include "framework/ProgramOptions.h"
-#include "platform/win32/CaughtException.h"
+#include "platform/win32/headless/CaughtException.h"
 
 #include <wx/combobox.h>
 #include <wx/xrc/xmlres.h>

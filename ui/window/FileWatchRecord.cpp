@@ -4,7 +4,7 @@
 
 #include "capture/CommandLineFiles.h"
 
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/Path.h"
 
 namespace
 {

@@ -19,8 +19,8 @@
 // thread writes only state and queues events.
 #pragma once
 
-#include "platform/win32/FileChangeWait.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/FileChangeWait.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <atomic>
 #include <string>

@@ -2,9 +2,9 @@
 
 #include "framework/ProgramOptions.h"
 
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/Gdi.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -16,7 +16,7 @@
 // A plain value record; any thread, one at a time.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <string>
 

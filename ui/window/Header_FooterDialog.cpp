@@ -6,8 +6,8 @@
 
 #include "capture/SnapcrestLocaleManager.h"
 
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>

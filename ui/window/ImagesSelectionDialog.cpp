@@ -1,6 +1,6 @@
 #include "ui/window/ImagesSelectionDialog.h"
 
-#include "platform/win32/DialogBox.h"
+#include "platform/win32/display/DialogBox.h"
 
 #include "ui/window/DialogLayout.h"
 #include "ui/window/HelpTopic.h"

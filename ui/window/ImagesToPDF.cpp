@@ -8,10 +8,10 @@
 #include "pdf/writer/PdfLibException.h"
 
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/CaughtException.h"
-#include "platform/win32/GdiFont.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/gdi/GdiFont.h"
+#include "platform/win32/headless/CaughtException.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <algorithm>
 #include <cmath>

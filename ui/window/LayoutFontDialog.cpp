@@ -1,6 +1,6 @@
 #include "ui/window/LayoutFontDialog.h"
 
-#include "platform/win32/DialogBox.h"
+#include "platform/win32/display/DialogBox.h"
 
 #include <wx/button.h>
 #include <wx/clrpicker.h>

@@ -18,7 +18,7 @@
 
 #include "ui/window/HeaderFooterSettings.h"
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <array>
 #include <memory>

@@ -4,8 +4,8 @@
 
 #include "capture/RectFit.h"
 
-#include "platform/win32/BitmapTypes.h"
-#include "platform/win32/Gdi.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/headless/BitmapTypes.h"
 
 #include <wx/dcbuffer.h>
 #include <wx/image.h>

@@ -13,10 +13,10 @@
 #include "framework/ProgramOptions.h"
 
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/CaughtException.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/WxWindowHandle.h"
+#include "platform/win32/headless/CaughtException.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <wx/checkbox.h>
 #include <wx/filefn.h>

@@ -16,9 +16,9 @@
 #include "framework/SystemInfo.h"
 
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/AtomicFile.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/AtomicFile.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <wx/string.h>
 

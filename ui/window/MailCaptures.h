@@ -23,7 +23,7 @@
 
 #include "ui/window/LayoutPages.h"
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "ui/window/OwerwriteWarningDlg.h"
 
-#include "platform/win32/DialogBox.h"
+#include "platform/win32/display/DialogBox.h"
 
 #include "ui/window/DialogLayout.h"
 

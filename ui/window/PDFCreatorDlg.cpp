@@ -11,11 +11,11 @@
 #include "framework/LanguageManager.h"
 #include "framework/ProgramOptions.h"
 
-#include "platform/win32/CaughtException.h"
-#include "platform/win32/CommonDialog.h"
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/display/CommonDialog.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/WxWindowHandle.h"
+#include "platform/win32/headless/CaughtException.h"
 
 #include <wx/checkbox.h>
 #include <wx/display.h>

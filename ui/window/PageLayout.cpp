@@ -4,9 +4,9 @@
 #include "capture/RectFit.h"
 #include "framework/ProgramOptions.h"
 
-#include "platform/win32/CaughtException.h"
-#include "platform/win32/Gdi.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/headless/CaughtException.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <charconv>
 #include <cstdlib>

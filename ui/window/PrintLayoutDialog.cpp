@@ -7,8 +7,8 @@
 
 #include "capture/SnapcrestLocaleManager.h"
 
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/MessageBox.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/display/MessageBox.h"
 
 #include <wx/display.h>
 #include <wx/sizer.h>

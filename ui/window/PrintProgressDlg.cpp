@@ -9,10 +9,10 @@
 
 #include "platform/mfc/DC.h"
 #include "platform/mfc/PrintDialog.h"
-#include "platform/win32/ErrorMessage.h"
-#include "platform/win32/GlobalMemory.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/WxWindowHandle.h"
+#include "platform/win32/headless/ErrorMessage.h"
+#include "platform/win32/headless/GlobalMemory.h"
 
 #include <wx/gauge.h>
 #include <wx/stattext.h>

@@ -22,7 +22,7 @@
 
 #include "ui/window/ProgressDlg.h"
 
-#include "platform/win32/Print.h"
+#include "platform/win32/print/Print.h"
 
 #include <wx/event.h>
 

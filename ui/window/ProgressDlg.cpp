@@ -4,9 +4,9 @@
 
 #include "capture/SnapcrestLocaleManager.h"
 
-#include "platform/win32/CaughtException.h"
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/headless/CaughtException.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <wx/button.h>
 #include <wx/dcclient.h>

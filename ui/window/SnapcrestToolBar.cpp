@@ -26,12 +26,12 @@
 #include "framework/ProgramOptions.h"
 
 #include "platform/com/ComUtil.h"
-#include "platform/win32/CaughtException.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/Resource.h"
-#include "platform/win32/SystemMetrics.h"
-#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/SystemMetrics.h"
+#include "platform/win32/display/WxWindowHandle.h"
+#include "platform/win32/headless/CaughtException.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/Resource.h"
 
 #include <algorithm>
 

@@ -59,7 +59,7 @@
 #include "capture/CaptureWindows.h"
 #include "capture/ImageCache.h"
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <functional>
 #include <map>

@@ -15,9 +15,9 @@
 #include "capture/DataFolder.h"
 #include "capture/SnapcrestLocaleManager.h"
 
-#include "platform/win32/Handle.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/Shell.h"
+#include "platform/win32/headless/Handle.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/Shell.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -15,9 +15,9 @@
 
 #include "framework/LWApp.h"
 
-#include "platform/win32/DragIcon.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/Resource.h"
+#include "platform/win32/display/DragIcon.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/Resource.h"
 
 #include <algorithm>
 #include <cstdio>

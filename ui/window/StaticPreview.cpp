@@ -4,8 +4,8 @@
 
 #include "capture/RectFit.h"
 
-#include "platform/win32/Paint.h"
-#include "platform/win32/SystemColors.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/SystemColors.h"
 
 BEGIN_MESSAGE_MAP(wxStaticPreview, CStatic)
 ON_WM_PAINT()

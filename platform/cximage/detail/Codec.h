@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/cximage/CxFile.h"
-#include "platform/win32/ByteReader.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/ByteReader.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <cstddef>
 #include <string>

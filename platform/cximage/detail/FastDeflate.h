@@ -11,7 +11,7 @@
 // (an empty stored block) unless it is the last, whose final block ends the stream.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // inflated one at a time from the IDAT chunks, without the whole inflated image in memory.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <zlib.h>
 

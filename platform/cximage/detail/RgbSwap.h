@@ -2,7 +2,7 @@
 // time where the processor has SSSE3's byte shuffle.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <cstdint>
 

@@ -26,7 +26,7 @@
 // at zlib's levels where too few processors are idle for the pieces to win.
 #pragma once
 
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/headless/WinTypes.h"
 
 #include <cstddef>
 #include <functional>

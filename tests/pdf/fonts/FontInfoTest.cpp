@@ -1,7 +1,7 @@
 #include "pdf/fonts/FontEmbedding.h"
 #include "pdf/fonts/PdfFreeTypedFontInfo.h"
 
-#include "platform/win32/GdiFont.h"
+#include "platform/win32/gdi/GdiFont.h"
 #include "tests/support/FixtureFonts.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "pdf/fonts/FreeTypeFont.h"
 #include "pdf/fonts/detail/CmapFormat4.h"
 
-#include "platform/win32/GdiFont.h"
+#include "platform/win32/gdi/GdiFont.h"
 #include "tests/support/FixtureFonts.h"
 
 #include <ft2build.h>

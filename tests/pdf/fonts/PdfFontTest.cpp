@@ -6,7 +6,7 @@
 #include "pdf/writer/PdfDocPage.h"
 #include "pdf/writer/PdfExportOptions.h"
 #include "pdf/writer/PdfNamedObject.h"
-#include "platform/win32/GdiFont.h"
+#include "platform/win32/gdi/GdiFont.h"
 #include "tests/pdf/writer/ExportTestSupport.h"
 #include "tests/pdf/writer/ToolRunner.h"
 #include "tests/support/FixtureFonts.h"

@@ -11,7 +11,7 @@
 #include "pdf/writer/PdfStringObject.h"
 #include "pdf/writer/PdfText.h"
 #include "pdf/writer/StandardSecurityHandler.h"
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/Path.h"
 #include "tests/pdf/writer/CryptoTestSupport.h"
 #include "tests/pdf/writer/ExportTestSupport.h"
 #include "tests/pdf/writer/ToolRunner.h"

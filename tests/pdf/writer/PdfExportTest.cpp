@@ -8,7 +8,7 @@
 #include "pdf/writer/PdfStreamObj.h"
 #include "pdf/writer/PdfStringObject.h"
 #include "pdf/writer/PdfWriter.h"
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/Path.h"
 #include "tests/pdf/writer/ExportTestSupport.h"
 #include "tests/pdf/writer/ToolRunner.h"
 

@@ -13,7 +13,7 @@
 #include "pdf/writer/PdfText.h"
 #include "pdf/writer/PdfWriter.h"
 
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/Path.h"
 #include "tests/pdf/writer/PictureSamples.h"
 #include "tests/pdf/writer/ToolRunner.h"
 

@@ -4,7 +4,7 @@
 #include "TestPaths.h"
 #include "pdf/writer/PdfExport.h"
 #include "pdf/writer/PdfFilterChain.h"
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/Path.h"
 #include "tests/pdf/writer/ToolRunner.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "pdf/writer/PdfStreamObj.h"
 #include "pdf/writer/PdfStringObject.h"
 
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/Path.h"
 #include "tests/pdf/writer/ExportTestSupport.h"
 
 #include <csignal>

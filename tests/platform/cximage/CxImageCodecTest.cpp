@@ -1,7 +1,7 @@
 #include "tests/platform/cximage/TestImages.h"
 #include "tests/support/ResourceUse.h"
 
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/Path.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include "platform/win32/GlobalMemory.h"
+#include "platform/win32/headless/GlobalMemory.h"
 #include "tests/platform/cximage/TestImages.h"
 
 #include <gtest/gtest.h>

@@ -8,9 +8,9 @@
 #include "tests/support/RootScreenshot.h"
 #include "tests/support/WxTestSuite.h"
 
-#include "platform/win32/GlobalMemory.h"
-#include "platform/win32/Resource.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/GlobalMemory.h"
+#include "platform/win32/headless/Resource.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>

@@ -1,7 +1,7 @@
 #include "platform/mfc/WinApp.h"
 
-#include "platform/win32/Module.h"
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/Module.h"
+#include "platform/win32/headless/Path.h"
 
 #include <gtest/gtest.h>
 

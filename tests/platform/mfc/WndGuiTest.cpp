@@ -2,12 +2,12 @@
 // the order of posted messages, nested modal loops, timers, WM_QUIT through a modal loop,
 // the focus model and a hidden window found by title.
 #include "platform/mfc/WinApp.h"
-#include "platform/win32/Atom.h"
-#include "platform/win32/MessageLoop.h"
+#include "platform/win32/display/MessageLoop.h"
+#include "platform/win32/headless/Atom.h"
 
 #include "tests/support/WxTestSuite.h"
 
-#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/display/WxWindowHandle.h"
 
 #include <algorithm>
 #include <functional>

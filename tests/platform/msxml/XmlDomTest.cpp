@@ -1,8 +1,8 @@
 #include "platform/msxml/XmlDom.h"
 #include "platform/msxml/detail/XmlEncoding.h"
 
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <gtest/gtest.h>
 

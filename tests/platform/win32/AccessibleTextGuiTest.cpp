@@ -4,9 +4,9 @@
 // process give none; a program that stopped answering costs one bounded wait, then none.
 // Whether a program scrolls at a point, from the same bus and from its X windows.
 #include "TestPaths.h"
-#include "platform/win32/AccessibleText.h"
-#include "platform/win32/ForeignScrolling.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/display/AccessibleText.h"
+#include "platform/win32/display/ForeignScrolling.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "platform/win32/AtomicFile.h"
+#include "platform/win32/headless/AtomicFile.h"
 
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/Path.h"
 
 #include <atomic>
 #include <cerrno>

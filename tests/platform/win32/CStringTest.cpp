@@ -1,4 +1,4 @@
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 #include <gtest/gtest.h>
 

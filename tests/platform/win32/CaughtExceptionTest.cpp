@@ -1,7 +1,7 @@
 // What a catch-all handler logs of the exception it caught.
-#include "platform/win32/CaughtException.h"
+#include "platform/win32/headless/CaughtException.h"
 
-#include "platform/win32/DebugOutput.h"
+#include "platform/win32/headless/DebugOutput.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // HKEY_CLASSES_ROOT as Windows shows it: the XDG view, the machine's Software\Classes over
 // it and the user's over both; changes go to the machine's hive when it may be written.
-#include "platform/win32/WinReg.h"
+#include "platform/win32/headless/WinReg.h"
 
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <cstdlib>
 #include <fstream>

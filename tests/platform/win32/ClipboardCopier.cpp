@@ -2,7 +2,7 @@
 // outlives its owner. Usage: clipboard_copier text <utf-8 text> | dib <width> <height>
 // (a DIB of known pixels: see ClipboardGuiTest.cpp). Exit status 0 when the clipboard took it.
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/Clipboard.h"
+#include "platform/win32/display/Clipboard.h"
 
 #include <cstdlib>
 #include <cstring>

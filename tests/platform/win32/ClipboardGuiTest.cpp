@@ -1,7 +1,7 @@
 // The clipboard over the X CLIPBOARD selection, seen from other programs through xclip.
 #include "TestPaths.h"
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/Clipboard.h"
+#include "platform/win32/display/Clipboard.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Xclip.h"
 

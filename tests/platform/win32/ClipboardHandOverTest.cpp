@@ -1,6 +1,6 @@
 // The stream that hands an owned clipboard set to the keeper process, byte for byte.
-#include "platform/win32/Clipboard.h"
-#include "platform/win32/detail/ClipboardParts.h"
+#include "platform/win32/display/Clipboard.h"
+#include "platform/win32/display/detail/ClipboardParts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/win32/CommandLineText.h"
+#include "platform/win32/headless/CommandLineText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The save-file and folder dialogs' test seams: the handler, and the answers file with its
 // log for programs run as processes. No wx application runs here, so a dialog that nobody
 // answers cannot be shown and is cancelled.
-#include "platform/win32/CommonDialog.h"
+#include "platform/win32/display/CommonDialog.h"
 
 #include <gtest/gtest.h>
 

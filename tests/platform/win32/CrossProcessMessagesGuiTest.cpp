@@ -1,10 +1,10 @@
 // Messages from our other processes, as frames through the window transport to a hidden
 // window, at its title and at its own address: what carries an address of the sender's memory
 // never reaches the window; what our programs send each other does, WM_COPYDATA with its block.
-#include "platform/win32/ScrollBar.h"
-#include "platform/win32/Window.h"
-#include "platform/win32/WindowTransport.h"
-#include "platform/win32/detail/WindowTable.h"
+#include "platform/win32/display/ScrollBar.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/display/detail/WindowTable.h"
+#include "platform/win32/headless/WindowTransport.h"
 
 #include <chrono>
 #include <functional>

@@ -1,6 +1,6 @@
 // Runs under Xvfb with its framebuffer file (x11-fixture's xvfb-framebuffer): the file shows the
 // software cursor where XGetImage would leave it out, so a hidden cursor can be told apart.
-#include "platform/win32/Cursor.h"
+#include "platform/win32/display/Cursor.h"
 #include "tests/support/RectPrint.h"
 #include "tests/support/XwdFramebuffer.h"
 

@@ -1,10 +1,10 @@
-#include "platform/win32/Dde.h"
+#include "platform/win32/headless/Dde.h"
 #include "TestPaths.h"
-#include "platform/win32/Handle.h"
-#include "platform/win32/KnownFolders.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/Process.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/Handle.h"
+#include "platform/win32/headless/KnownFolders.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/Process.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <gtest/gtest.h>
 

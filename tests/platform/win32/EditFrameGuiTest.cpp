@@ -2,11 +2,11 @@
 // smaller client area gets a strip beside its text, paints it through WM_NCPAINT on the
 // window DC (the server's pixels are checked), and hears the mouse there as non-client
 // messages; xdotool clicks for real.
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/Gdi.h"
-#include "platform/win32/Mouse.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/display/Mouse.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/gdi/Gdi.h"
 
 #include "tests/support/WxPump.h"
 #include "tests/support/WxTestSuite.h"

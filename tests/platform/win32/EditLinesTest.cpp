@@ -1,6 +1,6 @@
 // The edit controls' line messages over a text: counts, indexes and lengths with every kind of
 // line break, the caret's line, lines past the end, and EM_GETLINE's sized buffer.
-#include "platform/win32/EditLines.h"
+#include "platform/win32/headless/EditLines.h"
 
 #include <gtest/gtest.h>
 

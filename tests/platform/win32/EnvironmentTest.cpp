@@ -1,4 +1,4 @@
-#include "platform/win32/Environment.h"
+#include "platform/win32/headless/Environment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/win32/FileChangeWait.h"
+#include "platform/win32/headless/FileChangeWait.h"
 
-#include "platform/win32/Handle.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/Process.h"
+#include "platform/win32/headless/Handle.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/Process.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "platform/win32/FileCopy.h"
-#include "platform/win32/FileOps.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/Time.h"
+#include "platform/win32/headless/FileCopy.h"
+#include "platform/win32/headless/FileOps.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/Time.h"
 
 #include <gtest/gtest.h>
 

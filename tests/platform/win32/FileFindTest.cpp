@@ -1,4 +1,4 @@
-#include "platform/win32/FileFind.h"
+#include "platform/win32/headless/FileFind.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/win32/FileHandle.h"
+#include "platform/win32/headless/FileHandle.h"
 
-#include "platform/win32/Handle.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/Processor.h"
+#include "platform/win32/headless/Handle.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/Processor.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // The folder dialog shown for real (GTK's folder chooser): without a message it carries the
 // folder picker's caption and a "Select" button, starts in the folder asked for, and answers
 // the folder chosen with Return.
-#include "platform/win32/CommonDialog.h"
-#include "platform/win32/Path.h"
+#include "platform/win32/display/CommonDialog.h"
+#include "platform/win32/headless/Path.h"
 
 #include "tests/support/RootScreenshot.h"
 #include "tests/support/WxTestSuite.h"

@@ -1,6 +1,6 @@
-#include "platform/win32/GdiFont.h"
+#include "platform/win32/gdi/GdiFont.h"
 
-#include "platform/win32/detail/FontFiles.h"
+#include "platform/win32/gdi/detail/FontFiles.h"
 #include "tests/support/FixtureFonts.h"
 
 #include <gtest/gtest.h>

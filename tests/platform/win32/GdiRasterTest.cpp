@@ -1,7 +1,7 @@
 // The software GDI on memory DCs: raster operations to the bit, shapes, pens and brushes,
 // regions and clipping, blits from DCs and DIBs, icons, and the handle rules.
-#include "platform/win32/Gdi.h"
-#include "platform/win32/GdiFont.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/gdi/GdiFont.h"
 
 #include <gtest/gtest.h>
 

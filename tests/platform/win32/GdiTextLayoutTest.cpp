@@ -4,7 +4,7 @@
 // Sans has Latin and Hebrew.
 #include "tests/support/FixtureFonts.h"
 
-#include "platform/win32/GdiFont.h"
+#include "platform/win32/gdi/GdiFont.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Text on memory DCs through fontconfig and FreeType, with the Liberation fonts and the
 // metric aliases that map "Courier New" and "Arial" to them (MetricFonts.h).
-#include "platform/win32/GdiFont.h"
+#include "platform/win32/gdi/GdiFont.h"
 #include "tests/support/MetricFonts.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/win32/GlobalMemory.h"
-#include "platform/win32/LargeMemory.h"
+#include "platform/win32/headless/GlobalMemory.h"
+#include "platform/win32/headless/LargeMemory.h"
 
 #include <gtest/gtest.h>
 

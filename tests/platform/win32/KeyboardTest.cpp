@@ -1,4 +1,4 @@
-#include "platform/win32/Keyboard.h"
+#include "platform/win32/headless/Keyboard.h"
 
 #include <gtest/gtest.h>
 

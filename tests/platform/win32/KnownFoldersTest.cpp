@@ -1,8 +1,8 @@
-#include "platform/win32/KnownFolders.h"
+#include "platform/win32/headless/KnownFolders.h"
 #include <optional>
 
-#include "platform/win32/FileOps.h"
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/FileOps.h"
+#include "platform/win32/headless/Path.h"
 
 #include <cstdlib>
 #include <fstream>

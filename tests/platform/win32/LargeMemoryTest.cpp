@@ -1,4 +1,4 @@
-#include "platform/win32/LargeMemory.h"
+#include "platform/win32/headless/LargeMemory.h"
 
 #include <gtest/gtest.h>
 

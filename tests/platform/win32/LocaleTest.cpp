@@ -1,4 +1,4 @@
-#include "platform/win32/Locale.h"
+#include "platform/win32/headless/Locale.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

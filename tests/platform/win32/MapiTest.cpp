@@ -2,14 +2,14 @@
 // its arguments: the exact argument vector of each message, the loading of the mail library
 // with and without a mail program on PATH and the system's text of the error, and the
 // threads, shell size texts and cut UTF-8 texts that the mail sender is made of.
-#include "platform/win32/Mapi.h"
+#include "platform/win32/headless/Mapi.h"
 #include "TestPaths.h"
-#include "platform/win32/ErrorMessage.h"
-#include "platform/win32/Module.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/Process.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/Thread.h"
+#include "platform/win32/headless/ErrorMessage.h"
+#include "platform/win32/headless/Module.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/Process.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/Thread.h"
 
 #include <gtest/gtest.h>
 

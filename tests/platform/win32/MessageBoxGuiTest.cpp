@@ -1,4 +1,4 @@
-#include "platform/win32/MessageBox.h"
+#include "platform/win32/display/MessageBox.h"
 
 #include "tests/support/WxTestSuite.h"
 

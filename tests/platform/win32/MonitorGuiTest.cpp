@@ -1,12 +1,12 @@
 // Runs under Xorg with the dummy driver (tests/support/xorg-dummy) holding two monitors side by
 // side: LEFT 1024x768 at root (0,256) and the primary RIGHT 1280x1024 at root (1024,0), as
 // CMakeLists.txt sets them. Windows coordinates put RIGHT's top-left at 0,0.
-#include "platform/win32/Cursor.h"
-#include "platform/win32/Monitor.h"
-#include "platform/win32/ScreenPixels.h"
-#include "platform/win32/SystemMetrics.h"
-#include "platform/win32/Window.h"
-#include "platform/win32/WindowList.h"
+#include "platform/win32/display/Cursor.h"
+#include "platform/win32/display/Monitor.h"
+#include "platform/win32/display/ScreenPixels.h"
+#include "platform/win32/display/SystemMetrics.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/display/WindowList.h"
 #include "tests/support/RectPrint.h"
 
 #include <X11/Xatom.h>

@@ -1,6 +1,6 @@
-#include "platform/win32/detail/MonitorLayout.h"
+#include "platform/win32/headless/detail/MonitorLayout.h"
 
-#include "platform/win32/Monitor.h"
+#include "platform/win32/display/Monitor.h"
 
 #include "tests/support/RectPrint.h"
 

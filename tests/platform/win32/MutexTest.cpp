@@ -1,4 +1,4 @@
-#include "platform/win32/Mutex.h"
+#include "platform/win32/headless/Mutex.h"
 #include "TestPaths.h"
 
 #include "tests/support/ChildProcess.h"

@@ -1,4 +1,4 @@
-#include "platform/win32/OsVersion.h"
+#include "platform/win32/headless/OsVersion.h"
 
 #include <cstdlib>
 #include <fstream>

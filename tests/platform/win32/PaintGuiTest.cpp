@@ -2,14 +2,14 @@
 // WM_PAINT, and a BitBlt from the screen DC equals the X server's own image of the root
 // window pixel for pixel, over shared memory and over XGetImage.
 #include "TestPaths.h"
-#include "platform/win32/Caret.h"
-#include "platform/win32/Gdi.h"
-#include "platform/win32/GdiFont.h"
-#include "platform/win32/Monitor.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/SystemColors.h"
-#include "platform/win32/SystemMetrics.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/display/Caret.h"
+#include "platform/win32/display/Monitor.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/SystemColors.h"
+#include "platform/win32/display/SystemMetrics.h"
+#include "platform/win32/display/Window.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/gdi/GdiFont.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Shortening paths for display: the last component kept, "..." for the middle, the file
 // name itself cut only when it cannot fit whole.
-#include "platform/win32/PathCompact.h"
+#include "platform/win32/headless/PathCompact.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/Path.h"
 
 #include <gtest/gtest.h>
 #include <string>

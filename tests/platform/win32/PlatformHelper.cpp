@@ -14,10 +14,10 @@
 //                                      decimal) and writes each block to <dir>/block-<n>.bin;
 //                                      answers TRUE to WM_COPYDATA, else wParam * -3; ends
 //                                      when its input closes
-#include "platform/win32/Dde.h"
-#include "platform/win32/Mutex.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/WindowTransport.h"
+#include "platform/win32/headless/Dde.h"
+#include "platform/win32/headless/Mutex.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/WindowTransport.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,8 +1,8 @@
 // A program that links the display library without the printing one (as the previewer does):
 // it loads no CUPS, and asking for a printer DC fails as for an unknown printer.
-#include "platform/win32/Gdi.h"
-#include "platform/win32/Print.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/headless/WinTypes.h"
+#include "platform/win32/print/Print.h"
 
 #include <gtest/gtest.h>
 #include <link.h>

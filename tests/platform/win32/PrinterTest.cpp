@@ -4,10 +4,10 @@
 #include "tests/support/FixtureFonts.h"
 #include "tests/support/PrivateCups.h"
 
-#include "platform/win32/GdiFont.h"
-#include "platform/win32/KnownFolders.h"
-#include "platform/win32/Print.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/gdi/GdiFont.h"
+#include "platform/win32/headless/KnownFolders.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/print/Print.h"
 
 #include <gtest/gtest.h>
 

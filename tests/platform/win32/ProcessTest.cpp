@@ -1,9 +1,9 @@
-#include "platform/win32/Process.h"
+#include "platform/win32/headless/Process.h"
 
 #include "TestPaths.h"
-#include "platform/win32/Module.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/Module.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <cerrno>
 #include <chrono>

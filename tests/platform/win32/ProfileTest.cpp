@@ -1,6 +1,6 @@
-#include "platform/win32/Profile.h"
+#include "platform/win32/headless/Profile.h"
 
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/Path.h"
 
 #include <cstdio>
 #include <cstdlib>

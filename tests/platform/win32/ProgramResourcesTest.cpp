@@ -1,5 +1,5 @@
 // The main program's resources (resources/program/resources.txt) as the program looks them up.
-#include "platform/win32/Resource.h"
+#include "platform/win32/headless/Resource.h"
 
 #include <gtest/gtest.h>
 

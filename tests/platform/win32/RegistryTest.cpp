@@ -1,10 +1,10 @@
-#include "platform/win32/WinReg.h"
+#include "platform/win32/headless/WinReg.h"
 #include "tests/support/ShellCommand.h"
 
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/detail/Autostart.h"
-#include "platform/win32/detail/RegistryHive.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/detail/Autostart.h"
+#include "platform/win32/headless/detail/RegistryHive.h"
 
 #include <algorithm>
 #include <chrono>

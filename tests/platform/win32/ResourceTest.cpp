@@ -1,10 +1,10 @@
 // The resource table of this test program comes from tests/fixtures/resources/resources.txt.
-#include "platform/win32/Resource.h"
+#include "platform/win32/headless/Resource.h"
 
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/DialogTemplate.h"
-#include "platform/win32/Module.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/DialogTemplate.h"
+#include "platform/win32/headless/Module.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // (xdotool, from another process while the loop runs) and Return: a name without an extension
 // gets the chosen filter's, as Windows' dialog adds its default extension; a name so made that
 // exists is asked about. The rule itself on names and filters.
-#include "platform/win32/CommonDialog.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/display/CommonDialog.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include "tests/support/RootScreenshot.h"
 #include "tests/support/WxTestSuite.h"

@@ -1,7 +1,7 @@
 // The dialog seams of a build that ships (SNAP_TEST_SEAMS=OFF): with every setting of the
 // test builds in the environment, no box is logged and no file dialog is answered, so what
 // the program asks its user is shown to the user.
-#include "platform/win32/detail/ProcessDialogSeams.h"
+#include "platform/win32/display/detail/ProcessDialogSeams.h"
 
 #include <cstdlib>
 #include <filesystem>

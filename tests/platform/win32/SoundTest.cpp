@@ -1,8 +1,8 @@
 // PlaySoundW: the wave parser over the fixture's "WAVE" resource and every damage of it, the
 // test hook and log, and that no call waits for a device that is not there.
-#include "platform/win32/Sound.h"
+#include "platform/win32/sound/Sound.h"
 
-#include "platform/win32/Resource.h"
+#include "platform/win32/headless/Resource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/win32/TextConv.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <gtest/gtest.h>
 

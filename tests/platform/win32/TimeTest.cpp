@@ -1,6 +1,6 @@
-#include "platform/win32/Time.h"
+#include "platform/win32/headless/Time.h"
 
-#include "platform/win32/Path.h"
+#include "platform/win32/headless/Path.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

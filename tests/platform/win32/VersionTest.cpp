@@ -1,8 +1,8 @@
-#include "platform/win32/Version.h"
+#include "platform/win32/headless/Version.h"
 
 #include "TestPaths.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/detail/VersionNote.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/detail/VersionNote.h"
 
 #include <cstdlib>
 #include <cstring>

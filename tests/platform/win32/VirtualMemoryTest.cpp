@@ -1,4 +1,4 @@
-#include "platform/win32/VirtualMemory.h"
+#include "platform/win32/headless/VirtualMemory.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/win32/WinFormat.h"
+#include "platform/win32/headless/WinFormat.h"
 
 #include <clocale>
 #include <gtest/gtest.h>

@@ -7,10 +7,10 @@
 //      A3 (50,100) 50x50     not mapped
 //   D  (0,0) 10x10 top-level, not mapped
 //   C  a window that openbox manages, far from the others
-#include "platform/win32/DialogBox.h"
-#include "platform/win32/Monitor.h"
-#include "platform/win32/WindowList.h"
-#include "platform/win32/detail/ForeignWindowFacts.h"
+#include "platform/win32/display/DialogBox.h"
+#include "platform/win32/display/Monitor.h"
+#include "platform/win32/display/WindowList.h"
+#include "platform/win32/display/detail/ForeignWindowFacts.h"
 #include "tests/support/RectPrint.h"
 
 #include <algorithm>

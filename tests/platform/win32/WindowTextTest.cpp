@@ -1,6 +1,6 @@
 // WM_GETTEXT's sized buffer as the default procedure and the dialog controls answer it: what
 // fits before the terminator, nothing past the size, nothing at all without room.
-#include "platform/win32/detail/WindowText.h"
+#include "platform/win32/display/detail/WindowText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "platform/win32/WindowTransport.h"
+#include "platform/win32/headless/WindowTransport.h"
 
 #include "TestPaths.h"
-#include "platform/win32/KnownFolders.h"
-#include "platform/win32/Path.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/detail/WindowTransportFrame.h"
+#include "platform/win32/headless/KnownFolders.h"
+#include "platform/win32/headless/Path.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/detail/WindowTransportFrame.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/StateWait.h"
 

@@ -16,9 +16,9 @@
 #include "framework/wxHotKeyCtrl.h"
 #include "platform/msxml/XmlDom.h"
 #include "platform/ocr/OcrEngine.h"
-#include "platform/win32/CommonControls.h"
-#include "platform/win32/HotKeyField.h"
-#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/display/CommonControls.h"
+#include "platform/win32/display/HotKeyField.h"
+#include "platform/win32/display/WxWindowHandle.h"
 
 #include <fstream>
 #include <thread>

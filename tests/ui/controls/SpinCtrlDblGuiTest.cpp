@@ -2,7 +2,7 @@
 
 #include "tests/support/WxTestSuite.h"
 
-#include "platform/win32/WinReg.h"
+#include "platform/win32/headless/WinReg.h"
 
 #include <wx/dialog.h>
 #include <wx/panel.h>

@@ -5,11 +5,11 @@
 #include "tests/support/PrivateCups.h"
 #include "tests/ui/window/LayoutItems.h"
 
-#include "platform/win32/Gdi.h"
-#include "platform/win32/GdiFont.h"
-#include "platform/win32/KnownFolders.h"
-#include "platform/win32/Print.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/gdi/GdiFont.h"
+#include "platform/win32/headless/KnownFolders.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/print/Print.h"
 
 #include <gtest/gtest.h>
 

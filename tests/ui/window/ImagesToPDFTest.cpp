@@ -11,7 +11,7 @@
 #include "tests/support/ThreadGate.h"
 
 #include "platform/cximage/CxImage.h"
-#include "platform/win32/GdiFont.h"
+#include "platform/win32/gdi/GdiFont.h"
 
 #include <gtest/gtest.h>
 

@@ -15,9 +15,9 @@
 
 #include "framework/ProgramOptions.h"
 
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/WinReg.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/TextConv.h"
+#include "platform/win32/headless/WinReg.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -18,11 +18,11 @@
 #include "tests/ui/window/LayoutItems.h"
 #include "tests/ui/window/RecordingPrinter.h"
 
-#include "platform/win32/GlobalMemory.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/Paint.h"
-#include "platform/win32/TextConv.h"
-#include "platform/win32/WxWindowHandle.h"
+#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/display/Paint.h"
+#include "platform/win32/display/WxWindowHandle.h"
+#include "platform/win32/headless/GlobalMemory.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "platform/mfc/DC.h"
-#include "platform/win32/Gdi.h"
-#include "platform/win32/TextConv.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "platform/win32/headless/TextConv.h"
 
 #include <mutex>
 #include <string>
