@@ -9,11 +9,9 @@
 #pragma once
 
 #include "platform/win32/headless/WinTypes.h"
+#include "platform/win32/headless/detail/MonitorLayout.h"
 
 constexpr DWORD MONITORINFOF_PRIMARY = 0x00000001;
-constexpr DWORD MONITOR_DEFAULTTONULL = 0x00000000;
-constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 0x00000001;
-constexpr DWORD MONITOR_DEFAULTTONEAREST = 0x00000002;
 constexpr int CCHDEVICENAME = 32;
 constexpr DWORD ERROR_INVALID_MONITOR_HANDLE = 1461;
 

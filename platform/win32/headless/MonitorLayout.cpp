@@ -1,7 +1,5 @@
 #include "platform/win32/headless/detail/MonitorLayout.h"
 
-#include "platform/win32/display/Monitor.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <limits>

@@ -9,6 +9,11 @@
 
 #include <vector>
 
+// The MonitorFrom* fallbacks for a point or rectangle on no monitor, which the layout decides.
+constexpr DWORD MONITOR_DEFAULTTONULL = 0x00000000;
+constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 0x00000001;
+constexpr DWORD MONITOR_DEFAULTTONEAREST = 0x00000002;
+
 namespace snap::detail
 {
 // One monitor as the X server reports it: root-window coordinates.
