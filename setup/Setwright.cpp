@@ -1,7 +1,6 @@
 #include "setup/Setwright.h"
 
-#include "platform/win32/display/MessageBox.h"
-#include "platform/win32/display/Window.h"
+#include "platform/win32/headless/MessageBoxCodes.h"
 #include "platform/win32/headless/Profile.h"
 #include "platform/win32/headless/Shell.h"
 #include "platform/win32/headless/TextConv.h"

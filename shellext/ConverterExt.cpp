@@ -3,7 +3,6 @@
 #include "platform/com/DropFiles.h"
 #include "platform/com/HeadlessMenu.h"
 #include "platform/com/TypeInfo.h"
-#include "platform/win32/display/Window.h"
 #include "platform/win32/headless/Handle.h"
 #include "platform/win32/headless/Locale.h"
 #include "platform/win32/headless/Module.h"

@@ -1,6 +1,6 @@
 #include "platform/msi/Msi.h"
 
-#include "platform/win32/display/MessageBox.h"
+#include "platform/win32/headless/MessageBoxCodes.h"
 
 #include <algorithm>
 #include <cstring>

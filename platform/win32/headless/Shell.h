@@ -9,6 +9,7 @@
 // hProcess is the started process (the caller closes it). hInstApp is 33 on success, else a number up to 32.
 #pragma once
 
+#include "platform/win32/headless/ShowCommands.h"
 #include "platform/win32/headless/WinTypes.h"
 
 constexpr ULONG SEE_MASK_NOCLOSEPROCESS = 0x00000040;
