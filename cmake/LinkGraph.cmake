@@ -1,7 +1,9 @@
 # The link graph of the build, for scripts/check-house --links: one line per target of the
-# build system, "name<TAB>type<TAB>source folder<TAB>items<TAB>marks", where items are the
+# build system, "name<TAB>type<TAB>source folder<TAB>items<TAB>marks<TAB>sources", where items are the
 # target's direct link items separated by ';' (its own and its interface's, aliases resolved)
-# and marks is "headless" for a target that snap_headless declared, else empty.
+# marks is "headless" for a target that snap_headless declared, else empty, and sources are a
+# headless target's own sources of the checkout (relative to it, separated by ';'), whose
+# includes check-house --links follows.
 # Written at configure time into ${CMAKE_BINARY_DIR}/link-graph.tsv.
 
 # snap_headless(<target>...): the targets run without a display, so neither they nor anything
@@ -48,10 +50,23 @@ function(snap_write_link_graph file)
     string(REPLACE "\n" " " items "${items}")
     get_target_property(headless ${target} SNAP_HEADLESS)
     set(marks "")
+    set(files "")
     if(headless)
       set(marks headless)
+      get_target_property(dir ${target} SOURCE_DIR)
+      get_target_property(sources ${target} SOURCES)
+      foreach(file IN LISTS sources)
+        if(NOT file MATCHES "\\$<")
+          get_filename_component(file ${file} ABSOLUTE BASE_DIR ${dir})
+          string(FIND "${file}" "${CMAKE_BINARY_DIR}/" in_build)
+          file(RELATIVE_PATH file ${CMAKE_SOURCE_DIR} ${file})
+          if(NOT in_build EQUAL 0 AND NOT file MATCHES "^\\.\\./" AND EXISTS ${CMAKE_SOURCE_DIR}/${file})
+            list(APPEND files ${file})
+          endif()
+        endif()
+      endforeach()
     endif()
-    string(APPEND text "${target}\t${type}\t${source}\t${items}\t${marks}\n")
+    string(APPEND text "${target}\t${type}\t${source}\t${items}\t${marks}\t${files}\n")
   endforeach()
   file(WRITE ${file} "${text}")
 endfunction()
