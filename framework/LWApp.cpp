@@ -106,8 +106,7 @@ CLanguageManager* GetAppLanguageManager()
 
 CString TranslateTextItem(LPCWSTR item)
 {
-    CLanguageManager* manager = GetAppLanguageManager();
-    return manager ? manager->Translate(item) : CString(item ? item : L"");
+    return snap::Translator(GetAppLanguageManager())(item);
 }
 
 // The manager and the folder helpers ask the derived application for names only after
@@ -433,6 +432,11 @@ snap::DialogFolders CLWApp::GetDialogFolders()
 {
     return {GetDataFolder().str(), GetProgramFolder().str(), GetHelpFolder().str(),
             GetProductName(false).str()};
+}
+
+snap::Translator CLWApp::GetTranslator()
+{
+    return snap::Translator(GetLanguageManager());
 }
 
 bool CLWApp::RestoreDefaultOptions()

@@ -16,6 +16,7 @@
 
 #include "framework/DialogFolders.h"
 #include "framework/SNCommandLineInfo.h"
+#include "framework/Translator.h"
 
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/headless/CString.h"
@@ -113,6 +114,9 @@ public:
     // What the described dialogs that this application makes are given: its data, program
     // and help folders and its product name with blanks.
     snap::DialogFolders GetDialogFolders();
+    // What the dialogs, controls and messages that this application makes translate their
+    // texts with: its language manager (GetLanguageManager).
+    snap::Translator GetTranslator();
     // The shipped options over the user's, loaded again; whether the copy succeeded.
     bool RestoreDefaultOptions();
     // The program option "AddProgramToStartupGroup": "1" writes the autostart value (the

@@ -489,6 +489,11 @@ TEST_F(LWAppTest, LanguageAndTranslationMapsAreLoaded)
     EXPECT_EQ(TranslateTextItem(L"Shared"), L"program text");
     EXPECT_EQ(TranslateTextItem(L"FrameworkOnly"), L"from lw");
     EXPECT_EQ(TranslateTextItem(L"About"), CString(L"Version " + GetVersionText() + L"\nLWAppHelper Title"));
+    // What the application hands its dialogs translates the same.
+    const snap::Translator translate = app.GetTranslator();
+    EXPECT_EQ(translate.Manager(), app.GetLanguageManager());
+    EXPECT_EQ(translate(L"Shared"), L"program text");
+    EXPECT_EQ(translate(L"FrameworkOnly"), L"from lw");
 }
 
 TEST_F(LWAppTest, ConfigSwitchTakesTheLanguageFromTheSystem)

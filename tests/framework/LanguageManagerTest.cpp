@@ -1,6 +1,7 @@
 #include "framework/LanguageManager.h"
 #include "TestPaths.h"
 #include "framework/ProgramOptions.h"
+#include "framework/Translator.h"
 
 #include "tests/framework/OptionsFolders.h"
 
@@ -96,6 +97,16 @@ TEST_F(LanguageManagerTest, ProgramMapWinsAndFirstDuplicateCounts)
     EXPECT_EQ(manager.Translate(L"EmptyText"), L"EmptyText");
     EXPECT_EQ(manager.Translate(L"Missing{n}"), L"Missing\n");
     EXPECT_EQ(manager.Translate(L"Shared", false), L"Shared");
+
+    // A translator goes through its manager, placeholders filled in; one given no manager
+    // shows the item as it stands, with its placeholders.
+    const snap::Translator translate(&manager);
+    EXPECT_EQ(translate(L"Shared"), L"program text");
+    EXPECT_EQ(translate(L"Missing{n}"), L"Missing\n");
+    const snap::Translator none;
+    EXPECT_EQ(none(L"Shared"), L"Shared");
+    EXPECT_EQ(none(L"Missing{n}"), L"Missing{n}");
+    EXPECT_EQ(none(nullptr), L"");
 }
 
 TEST_F(LanguageManagerTest, BrokenRootFailsBothAttempts)
