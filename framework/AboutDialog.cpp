@@ -24,7 +24,10 @@ END_MESSAGE_MAP()
 CAboutDialog::CAboutDialog(CWnd* parent, CLWApp* app) : CInternationalDialog(parent), m_app(app)
 {
     if (app)
+    {
         SetFolders(app->GetDialogFolders());
+        SetTranslator(app->GetTranslator());
+    }
 }
 
 void CAboutDialog::OnSupport()

@@ -23,7 +23,8 @@ RECT ClientRectOf(HWND sheet, HWND control)
 
 CAdministrationTabControl::CAdministrationTabControl(CWnd* parent, CLWApp* app, LPCWSTR caption,
                                                      int startPage)
-    : CInternationalPropertySheetEx(caption, parent, static_cast<UINT>(startPage), 1)
+    : CInternationalPropertySheetEx(caption, parent, static_cast<UINT>(startPage), 1,
+                                    app ? app->GetTranslator() : snap::Translator())
 {
     m_icon = static_cast<HICON>(
         LoadImageW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(129), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));
@@ -44,13 +45,13 @@ BOOL CAdministrationTabControl::OnInitSheet(HWND sheet)
     for (int id : {IDHELP, ID_APPLY_NOW, IDOK})
         ShowWindow(GetDlgItem(sheet, id), SW_HIDE);
     const HWND close = GetDlgItem(sheet, IDCANCEL);
-    SetWindowTextW(close, TranslateTextItem(L"Close"));
+    SetWindowTextW(close, m_translate(L"Close"));
     const RECT place = ClientRectOf(sheet, close);
     SetWindowPos(close, nullptr, apply.right - (place.right - place.left), place.top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(close, nullptr, TRUE);
     SendMessageW(sheet, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
     SendMessageW(sheet, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
-    SetWindowTextW(sheet, TranslateTextItem(L"_tabdialogcaption"));
+    SetWindowTextW(sheet, m_translate(L"_tabdialogcaption"));
     return CInternationalPropertySheetEx::OnInitSheet(sheet);
 }

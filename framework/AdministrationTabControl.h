@@ -2,7 +2,8 @@
 // (InternationalPropertySheetEx.h) with the support-information page (SupportInfoDialog.h),
 // which it makes, owns and deletes. The sheet opens on that page with one button, the
 // translation of "Close", where Apply would be; OK, Apply and Help are hidden, so Run gives
-// FALSE. Caption "_tabdialogcaption" and the program's icon 129. GUI thread only.
+// FALSE. Caption "_tabdialogcaption" and the program's icon 129. Its texts go through the
+// translator of the application it is given (none without one). GUI thread only.
 #pragma once
 
 #include "framework/InternationalPropertySheetEx.h"

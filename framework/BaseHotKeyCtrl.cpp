@@ -32,7 +32,7 @@ ON_MESSAGE(WM_ERASEBKGND, &CBaseHotKeyCtrl::OnEraseBackground)
 ON_MESSAGE(WM_REFLECT_BASE + WM_COMMAND, &CBaseHotKeyCtrl::OnReflectedCommand)
 END_MESSAGE_MAP()
 
-CBaseHotKeyCtrl::CBaseHotKeyCtrl()
+CBaseHotKeyCtrl::CBaseHotKeyCtrl(const snap::Translator& translate) : m_translate(translate)
 {
     const std::wstring name = snap::FormatWin(L"$$HookedHotKeyCtrl_%d", ++g_fields);
     m_id = GlobalAddAtomW(name.c_str());
@@ -173,7 +173,7 @@ LRESULT CBaseHotKeyCtrl::OnPaintMessage(WPARAM, LPARAM)
     WORD key = 0, flags = 0;
     int stockFont = DEFAULT_GUI_FONT;
     GetShownCombination(key, flags, stockFont);
-    const CString text = GetHotKeyDisplayText(HotKeyFlagsToMod(flags), key);
+    const CString text = GetHotKeyDisplayText(HotKeyFlagsToMod(flags), key, m_translate);
     RECT client{};
     GetClientRect(&client);
     const HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_WINDOW));

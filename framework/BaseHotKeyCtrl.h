@@ -10,17 +10,19 @@
 //
 // Combinations cross as a virtual key and HOTKEYF_ flags (the field's own form); the MOD_
 // form of RegisterHotKey is converted at the call. F12 alone is never taken: the system
-// keeps it for its debugger. GUI thread only.
+// keeps it for its debugger. The field names the keys with the translator its maker gives
+// (HotKeyText.h). GUI thread only.
 #pragma once
 
 #include "framework/NestedScope.h"
+#include "framework/Translator.h"
 
 #include "platform/mfc/HotKeyCtrl.h"
 
 class CBaseHotKeyCtrl : public CHotKeyCtrl
 {
 public:
-    CBaseHotKeyCtrl();
+    explicit CBaseHotKeyCtrl(const snap::Translator& translate = {});
     ~CBaseHotKeyCtrl() override;
 
     // MOD_SHIFT (4) <-> HOTKEYF_SHIFT (1), MOD_CONTROL (2) <-> HOTKEYF_CONTROL (2),
@@ -74,4 +76,5 @@ protected:
     ATOM m_id = 0;
     WORD m_modifiers = 0;
     WORD m_virtualKey = 0;
+    snap::Translator m_translate;
 };

@@ -1,7 +1,5 @@
 #include "framework/DialogAttributes.h"
 
-#include "framework/LWApp.h"
-
 #include <climits>
 
 namespace
@@ -103,8 +101,8 @@ int ReadAlignment(std::wstring_view value, bool horizontal)
     return 1;
 }
 
-CAttributes::CAttributes(const MSXML2::IXMLDOMNodePtr& element)
-    : m_attributes(element ? element->Getattributes() : nullptr)
+CAttributes::CAttributes(const MSXML2::IXMLDOMNodePtr& element, const snap::Translator& translate)
+    : m_attributes(element ? element->Getattributes() : nullptr), m_translate(translate)
 {
 }
 
@@ -139,7 +137,7 @@ bool CAttributes::NumberFlag(LPCWSTR name) const
 
 std::wstring CAttributes::TextItem(LPCWSTR name) const
 {
-    return Has(name) ? TranslateTextItem(Text(name).c_str()).str() : std::wstring();
+    return Has(name) ? m_translate(Text(name).c_str()).str() : std::wstring();
 }
 
 int CAttributes::Alignment(LPCWSTR name, bool horizontal) const

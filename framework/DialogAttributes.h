@@ -12,6 +12,8 @@
 //                  anything else 1
 #pragma once
 
+#include "framework/Translator.h"
+
 #include "platform/msxml/XmlDom.h"
 #include "platform/win32/headless/WinTypes.h"
 
@@ -37,11 +39,12 @@ std::optional<COLORREF> ReadColour(std::wstring_view value, ColourRule rule);
 // 0, 1 or 2; horizontal reads "top" and "bottom".
 int ReadAlignment(std::wstring_view value, bool horizontal);
 
-// Attributes of an element node; an absent attribute gives the default.
+// Attributes of an element node; an absent attribute gives the default. Text items go
+// through the translator given.
 class CAttributes
 {
 public:
-    explicit CAttributes(const MSXML2::IXMLDOMNodePtr& element);
+    explicit CAttributes(const MSXML2::IXMLDOMNodePtr& element, const snap::Translator& translate = {});
     bool Has(LPCWSTR name) const;
     std::wstring Text(LPCWSTR name, LPCWSTR fallback = L"") const;
     int Integer(LPCWSTR name, int fallback) const;
@@ -53,5 +56,6 @@ public:
 
 private:
     MSXML2::IXMLDOMNamedNodeMapPtr m_attributes;
+    snap::Translator m_translate;
 };
 } // namespace snap::dialog

@@ -1,6 +1,5 @@
 #include "framework/FileEditCtrl.h"
 
-#include "framework/LWApp.h"
 #include "platform/com/DropFiles.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/win32/display/AcceptFiles.h"
@@ -115,9 +114,10 @@ ON_WM_KILLFOCUS()
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CFileEditCtrl::CFileEditCtrl(BOOL autoDelete) : m_autoDelete(autoDelete)
+CFileEditCtrl::CFileEditCtrl(BOOL autoDelete, const snap::Translator& translate)
+    : m_autoDelete(autoDelete), m_translate(translate)
 {
-    m_dialogTitle = TranslateTextItem(L"Browse for File");
+    m_dialogTitle = m_translate(L"Browse for File");
 }
 
 CFileEditCtrl::~CFileEditCtrl() = default;
@@ -154,9 +154,9 @@ void CFileEditCtrl::PreSubclassWindow()
         RecalculateFrame();
 }
 
-wchar_t CFileEditCtrl::Separator()
+wchar_t CFileEditCtrl::Separator() const
 {
-    const CString separator = TranslateTextItem(L";");
+    const CString separator = m_translate(L";");
     return separator.IsEmpty() ? L';' : separator[0];
 }
 
@@ -236,7 +236,7 @@ bool CFileEditCtrl::SetFlags(DWORD flags)
         if (!m_fileDialog || (m_fileDialog->IsOpenDialog() != FALSE) != open)
             m_fileDialog =
                 std::make_unique<CFECFileDialog>(open, nullptr, nullptr, OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
-                                                 TranslateTextItem(L"All Files (*.*)|*.*||"));
+                                                 m_translate(L"All Files (*.*)|*.*||"));
         DWORD& options = m_fileDialog->m_ofn.Flags;
         options &= ~(OFN_FILEMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_ALLOWMULTISELECT | OFN_NODEREFERENCELINKS);
         options |= open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT;
@@ -627,7 +627,7 @@ void CFileEditCtrl::UpdateTips()
         RECT window{};
         ::GetWindowRect(m_hWnd, &window);
         OffsetRect(&button, window.left - origin.x, window.top - origin.y);
-        m_tips->AddTool(this, TranslateTextItem(L"Browse"), &button, 1);
+        m_tips->AddTool(this, m_translate(L"Browse"), &button, 1);
     }
     if (m_flags & FEC_CLIENTTIP)
     {

@@ -17,9 +17,9 @@
 // width (pixels, -1 automatic: four fifths of the field's height) from one end of the client
 // area, the window rectangle stays the field's. It is drawn in the non-client paint, answers
 // hit tests with HTBORDER and takes the mouse as non-client messages; while it is held down
-// the control has the capture. Texts go through the translation maps: "Browse", "Browse
-// for File", "All Files (*.*)|*.*||" and ";", whose first character separates several
-// files (";" when it translates to nothing).
+// the control has the capture. Texts go through the translator its maker gives (none: as
+// they stand): "Browse", "Browse for File", "All Files (*.*)|*.*||" and ";", whose first
+// character separates several files (";" when it translates to nothing).
 //
 // The parent gets WM_NOTIFY (wParam the id, lParam an FEC_NOTIFY with the text) with code
 // FEC_NM_PREBROWSE before a dialog (non-zero cancels it), FEC_NM_POSTBROWSE after it
@@ -28,6 +28,7 @@
 #pragma once
 
 #include "framework/FECFileDialog.h"
+#include "framework/Translator.h"
 #include "platform/mfc/Edit.h"
 #include "platform/mfc/ToolTipCtrl.h"
 #include "platform/win32/display/BrowseForFolder.h"
@@ -68,7 +69,7 @@ using FECPosition = size_t;
 class CFileEditCtrl : public CEdit
 {
 public:
-    explicit CFileEditCtrl(BOOL autoDelete = FALSE);
+    explicit CFileEditCtrl(BOOL autoDelete = FALSE, const snap::Translator& translate = {});
     ~CFileEditCtrl() override;
 
     BOOL Create(DWORD flags, DWORD style, const RECT& rect, CWnd* parent, UINT id);
@@ -95,7 +96,7 @@ public:
 
     // The rules the field works by, for its owner and its tests:
     // the separator of several files;
-    static wchar_t Separator();
+    wchar_t Separator() const;
     // the entries of a text: separators and blanks skipped, trailing blanks cut;
     static std::vector<CString> SplitEntries(const CString& text, wchar_t separator);
     // a folder entry as the flags want it ("/" at its end with 0x8, else none but the root);
@@ -170,6 +171,7 @@ private:
     std::unique_ptr<CToolTipCtrl> m_tips;
     std::unique_ptr<BROWSEINFOW> m_browseInfo;
     std::unique_ptr<CFECFileDialog> m_fileDialog;
+    snap::Translator m_translate;
     CString m_dialogTitle;
 };
 

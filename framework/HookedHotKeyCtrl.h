@@ -13,6 +13,8 @@ public:
     static constexpr UINT_PTR kPollTimer = 1;
     static constexpr UINT kPollMs = 100;
 
+    explicit CHookedHotKeyCtrl(const snap::Translator& translate = {}) : CBaseHotKeyCtrl(translate) {}
+
 protected:
     // A field attached after it was made never sees WM_CREATE: the poll starts here then.
     void PreSubclassWindow() override;

@@ -1,8 +1,5 @@
 #include "framework/HotKeyText.h"
 
-#include "framework/LWApp.h"
-#include "framework/LanguageManager.h"
-
 namespace
 {
 // Virtual keys run from 1 to 254; 0 is the stored form of no key.
@@ -53,20 +50,8 @@ bool ParseHotKeyText(LPCWSTR text, UINT& modifiers, UINT& virtualKey)
     return true;
 }
 
-CString GetHotKeyDisplayText(UINT modifiers, UINT virtualKey)
+CString GetHotKeyDisplayText(UINT modifiers, UINT virtualKey, const snap::Translator& translate)
 {
-    struct Texts
-    {
-        CString printScreen, none, pause;
-    };
-    static Texts cached;
-    static bool translated = false;
-    if (!translated)
-    {
-        cached = {TranslateTextItem(L"PrnScr"), TranslateTextItem(L"None"), TranslateTextItem(L"Pause")};
-        translated = GetAppLanguageManager() && GetAppLanguageManager()->GetLanguage() != 0x400;
-    }
-
     CString text;
     if (modifiers & MOD_CONTROL)
         text += CString(snap::GetVirtualKeyName(VK_CONTROL, false)) + L" + ";
@@ -75,14 +60,14 @@ CString GetHotKeyDisplayText(UINT modifiers, UINT virtualKey)
     if (modifiers & MOD_ALT)
         text += CString(snap::GetVirtualKeyName(VK_MENU, false)) + L" + ";
     if (virtualKey == VK_SNAPSHOT)
-        text += cached.printScreen;
+        text += translate(L"PrnScr");
     else if (virtualKey == VK_PAUSE)
-        text += cached.pause;
+        text += translate(L"Pause");
     else if (virtualKey != 0)
     {
         const bool extended = (virtualKey >= VK_PRIOR && virtualKey <= VK_DOWN) || virtualKey == VK_INSERT ||
                               virtualKey == VK_DELETE;
         text += CString(snap::GetVirtualKeyName(virtualKey, extended));
     }
-    return text.IsEmpty() ? cached.none : text;
+    return text.IsEmpty() ? translate(L"None") : text;
 }

@@ -4,6 +4,8 @@
 // does, with the translations of "PrnScr", "Pause" and "None".
 #pragma once
 
+#include "framework/Translator.h"
+
 #include "platform/win32/headless/CString.h"
 #include "platform/win32/headless/Keyboard.h"
 
@@ -15,5 +17,5 @@ CString FormatHotKeyText(UINT modifiers, UINT virtualKey);
 // and the outputs untouched, when no number is there or it is above 254, the last virtual key.
 bool ParseHotKeyText(LPCWSTR text, UINT& modifiers, UINT& virtualKey);
 // The display form: key names joined by " + "; the "None" text when there is no key and
-// no modifier. The three texts are translated once, when an application exists.
-CString GetHotKeyDisplayText(UINT modifiers, UINT virtualKey);
+// no modifier. The three texts go through the translator given.
+CString GetHotKeyDisplayText(UINT modifiers, UINT virtualKey, const snap::Translator& translate);

@@ -3,7 +3,6 @@
 #include "framework/DialogMeasure.h"
 #include "framework/IndexedText.h"
 #include "framework/InternationalDialog.h"
-#include "framework/LWApp.h"
 #include "platform/cximage/CxImageEx.h"
 #include "platform/win32/display/DialogBox.h"
 #include "platform/win32/display/SystemColors.h"
@@ -135,8 +134,9 @@ int ScreenSizeClass(int width, int height)
 // One picture.
 
 CInternationalBitmap::CInternationalBitmap(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR path,
-                                           const snap::DialogFolders& folders)
-    : CInternationalControl(widthPeer, heightPeer, 1024), m_dataFolder(folders.dataFolder),
+                                           const snap::DialogFolders& folders,
+                                           const snap::Translator& translate)
+    : CInternationalControl(widthPeer, heightPeer, 1024, translate), m_dataFolder(folders.dataFolder),
       m_programFolder(folders.programFolder)
 {
     m_classAtom = kDialogClassStatic;
@@ -246,14 +246,15 @@ void CInternationalBitmap::Attach(CInternationalDialog* dialog)
 // A numbered series.
 
 CInternationalPreviewBitmap::CInternationalPreviewBitmap(int widthPeer, int heightPeer, LPCWSTR name,
-                                                         LPCWSTR path, const snap::DialogFolders& folders)
-    : CInternationalBitmap(widthPeer, heightPeer, name, path, folders)
+                                                         LPCWSTR path, const snap::DialogFolders& folders,
+                                                         const snap::Translator& translate)
+    : CInternationalBitmap(widthPeer, heightPeer, name, path, folders, translate)
 {
 }
 
 std::wstring CInternationalPreviewBitmap::PictureName(int n)
 {
-    CString name = TranslateTextItem(ChoosePath().c_str());
+    CString name = m_translate(ChoosePath().c_str());
     ReplaceIndexedNumber(name, 1, n);
     return name.str();
 }
@@ -298,8 +299,10 @@ void CInternationalPreviewBitmap::Attach(CInternationalDialog* dialog)
 
 CInternationalCompositBitmap::CInternationalCompositBitmap(int widthPeer, int heightPeer, LPCWSTR name,
                                                            LPCWSTR path, LPCWSTR mask,
-                                                           const snap::DialogFolders& folders)
-    : CInternationalPreviewBitmap(widthPeer, heightPeer, name, path, folders), m_maskName(mask ? mask : L"")
+                                                           const snap::DialogFolders& folders,
+                                                           const snap::Translator& translate)
+    : CInternationalPreviewBitmap(widthPeer, heightPeer, name, path, folders, translate),
+      m_maskName(mask ? mask : L"")
 {
     LoadPicture(m_maskName.c_str(), m_mask);
     CString first(path ? path : L"");
@@ -309,8 +312,10 @@ CInternationalCompositBitmap::CInternationalCompositBitmap(int widthPeer, int he
 
 CInternationalCompositBitmapExt::CInternationalCompositBitmapExt(int widthPeer, int heightPeer, LPCWSTR name,
                                                                  LPCWSTR path, LPCWSTR mask,
-                                                                 const snap::DialogFolders& folders)
-    : CInternationalCompositBitmap(widthPeer, heightPeer, name, path, mask, folders)
+                                                                 const snap::DialogFolders& folders,
+                                                                 const snap::Translator& translate)
+    : CInternationalCompositBitmap(widthPeer, heightPeer, name, path, mask, folders, translate),
+      m_tracer(translate)
 {
 }
 

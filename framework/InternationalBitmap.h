@@ -14,8 +14,10 @@
 //
 // The screen size picks the variant: class 1 below 801 x 601 pixels ("path800x600"), class
 // 2 below 1153 x 865 ("path1152x864"), else 0 ("path"); it is read (through the dialog
-// measurer's GetSystemMetrics) only when more than one path is stored. The controls own
-// their pictures and bitmaps. User-interface thread only.
+// measurer's GetSystemMetrics) only when more than one path is stored. A series translates
+// its chosen path again, and the hover texts of "ui:compositbitmapext" are text items, both
+// with the translator the maker gives (the dialog's). The controls own their pictures and
+// bitmaps. User-interface thread only.
 #pragma once
 
 #include "framework/DialogFolders.h"
@@ -51,7 +53,8 @@ class CInternationalBitmap : public CInternationalControl
 {
 public:
     CInternationalBitmap(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR path,
-                         const snap::DialogFolders& folders = snap::ProgramFolderOnly());
+                         const snap::DialogFolders& folders = snap::ProgramFolderOnly(),
+                         const snap::Translator& translate = {});
     ~CInternationalBitmap() override;
 
     // Only while fewer than two paths are stored and nothing is loaded: the map is emptied
@@ -96,7 +99,8 @@ public:
     static constexpr int kMaxPictures = 16;
 
     CInternationalPreviewBitmap(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR path,
-                                const snap::DialogFolders& folders = snap::ProgramFolderOnly());
+                                const snap::DialogFolders& folders = snap::ProgramFolderOnly(),
+                                const snap::Translator& translate = {});
     void Measure(int scaleX, int scaleY, bool applyMinimum) override;
     void Attach(CInternationalDialog* dialog) override;
 
@@ -117,7 +121,8 @@ class CInternationalCompositBitmap : public CInternationalPreviewBitmap
 {
 public:
     CInternationalCompositBitmap(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR path, LPCWSTR mask,
-                                 const snap::DialogFolders& folders = snap::ProgramFolderOnly());
+                                 const snap::DialogFolders& folders = snap::ProgramFolderOnly(),
+                                 const snap::Translator& translate = {});
     const CxImage* GetMask() const { return m_mask.get(); }
     const CxImage* GetFirstPicture() const { return m_first.get(); }
 
@@ -131,7 +136,8 @@ class CInternationalCompositBitmapExt : public CInternationalCompositBitmap
 {
 public:
     CInternationalCompositBitmapExt(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR path, LPCWSTR mask,
-                                    const snap::DialogFolders& folders = snap::ProgramFolderOnly());
+                                    const snap::DialogFolders& folders = snap::ProgramFolderOnly(),
+                                    const snap::Translator& translate = {});
     void Attach(CInternationalDialog* dialog) override;
     CMouseTracer& GetTracer() { return m_tracer; }
 

@@ -1,7 +1,6 @@
 #include "framework/InternationalControl.h"
 
 #include "framework/InternationalDialog.h"
-#include "framework/LWApp.h"
 #include "framework/TemplateBytes.h"
 #include "platform/win32/headless/CString.h"
 #include "platform/win32/headless/TextConv.h"
@@ -15,8 +14,9 @@ using snap::templatebytes::Put32;
 using snap::templatebytes::PutText;
 } // namespace
 
-CInternationalControl::CInternationalControl(int widthPeer, int heightPeer, int maxWidth)
-    : CInternationalControlContainer(widthPeer, heightPeer, maxWidth)
+CInternationalControl::CInternationalControl(int widthPeer, int heightPeer, int maxWidth,
+                                             const snap::Translator& translate)
+    : CInternationalControlContainer(widthPeer, heightPeer, maxWidth), m_translate(translate)
 {
 }
 
@@ -124,7 +124,7 @@ CInternationalControl* CInternationalControl::FindById(UINT id)
 void CInternationalControl::SetText(LPCWSTR text, bool translate)
 {
     const wchar_t* value = text ? text : L"";
-    m_text = translate ? TranslateTextItem(value).str() : std::wstring(value);
+    m_text = translate ? m_translate(value).str() : std::wstring(value);
 }
 
 void CInternationalControl::SetName(LPCWSTR name)

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "framework/InternationalControlContainer.h"
+#include "framework/Translator.h"
 
 #include <string>
 
@@ -22,7 +23,9 @@ constexpr DWORD kInternationalControlStyle = 0x50000000; // WS_CHILD | WS_VISIBL
 class CInternationalControl : public CInternationalControlContainer
 {
 public:
-    CInternationalControl(int widthPeer, int heightPeer, int maxWidth);
+    // translate: what the control's text items go through (its dialog's translator).
+    CInternationalControl(int widthPeer, int heightPeer, int maxWidth,
+                          const snap::Translator& translate = {});
 
     int WriteTemplate(CInternationalDialog* dialog, BYTE** cursor, int* counter, bool withSiblings) override;
     void ApplyPeerSize(CInternationalControlContainer* root) override;
@@ -39,8 +42,10 @@ public:
     CInternationalControl* FindByName(LPCWSTR name) override;
     CInternationalControl* FindById(UINT id) override;
 
-    // translate: the text is a text item, translated with its placeholders expanded.
+    // translate: the text is a text item, translated with its placeholders expanded by the
+    // control's translator.
     virtual void SetText(LPCWSTR text, bool translate);
+    const snap::Translator& GetTranslator() const { return m_translate; }
     virtual const std::wstring& GetText() const { return m_text; }
     virtual void SetName(LPCWSTR name);
     // The text colour the dialog gives the control's window on a coloured background.
@@ -72,6 +77,7 @@ public:
     HWND GetItemWindow(CInternationalDialog* dialog) const;
 
 protected:
+    snap::Translator m_translate;
     std::wstring m_className;
     WORD m_classAtom = 0;
     std::wstring m_text;

@@ -2,7 +2,6 @@
 
 #include "framework/InternationalControl.h"
 #include "framework/InternationalDialog.h"
-#include "framework/LWApp.h"
 #include "platform/win32/headless/DialogTemplate.h"
 
 #include <algorithm>
@@ -308,9 +307,10 @@ void CInternationalHorizontalContainer::Layout()
 }
 
 CInternationalGroupBox::CInternationalGroupBox(int alignment, int widthPeer, int heightPeer,
-                                               LPCWSTR groupText, int gapX, int gapY)
+                                               LPCWSTR groupText, int gapX, int gapY,
+                                               const snap::Translator& translate)
     : CInternationalVerticalContainer(alignment, widthPeer, heightPeer),
-      m_caption(TranslateTextItem(groupText ? groupText : L"").str()), m_gapX(gapX ? gapX : 4),
+      m_caption(translate(groupText ? groupText : L"").str()), m_gapX(gapX ? gapX : 4),
       m_gapY(gapY ? gapY : 10)
 {
 }

@@ -17,6 +17,8 @@
 // User-interface thread only.
 #pragma once
 
+#include "framework/Translator.h"
+
 #include "platform/mfc/Object.h"
 #include "platform/win32/headless/WinTypes.h"
 
@@ -166,7 +168,8 @@ private:
     int m_alignment;
 };
 
-// A vertical container framed by a group box with a caption (translated at construction).
+// A vertical container framed by a group box with a caption (translated at construction with
+// the translator given).
 // Its margins are the gaps (4 and 10 when given as 0); the padding flag is not read. The
 // frame is a button window made in Attach with id 1 after every template control, so that
 // GetDlgItem(1) still finds an "ok" button made from the template first.
@@ -174,7 +177,7 @@ class CInternationalGroupBox : public CInternationalVerticalContainer
 {
 public:
     CInternationalGroupBox(int alignment, int widthPeer, int heightPeer, LPCWSTR groupText, int gapX,
-                           int gapY);
+                           int gapY, const snap::Translator& translate = {});
     ~CInternationalGroupBox() override;
     void Attach(CInternationalDialog* dialog) override;
     void Paint(CInternationalDialog* dialog, HDC dc) override;

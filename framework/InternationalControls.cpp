@@ -57,8 +57,9 @@ std::wstring SelfName(const void* control)
 CInternationalStatic::CInternationalStatic(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR text,
                                            int maxWidth, bool singleLine, int align, int size, COLORREF color,
                                            bool bold, bool italic, bool underline, int pointSize,
-                                           LPCWSTR fontName)
-    : CInternationalControl(widthPeer, heightPeer, maxWidth), m_singleLine(singleLine), m_color(color)
+                                           LPCWSTR fontName, const snap::Translator& translate)
+    : CInternationalControl(widthPeer, heightPeer, maxWidth, translate), m_singleLine(singleLine),
+      m_color(color)
 {
     m_classAtom = kDialogClassStatic;
     if (align == 1)
@@ -133,9 +134,10 @@ void CInternationalStatic::Attach(CInternationalDialog* dialog)
 
 CInternationalFilePathForm::CInternationalFilePathForm(int widthPeer, int heightPeer, LPCWSTR name,
                                                        LPCWSTR text, int maxWidth, bool singleLine, int align,
-                                                       int size, COLORREF color)
+                                                       int size, COLORREF color,
+                                                       const snap::Translator& translate)
     : CInternationalStatic(widthPeer, heightPeer, name, text, maxWidth, singleLine, align, size, color, false,
-                           false, false, 0, L"")
+                           false, false, 0, L"", translate)
 {
     m_window.SetTemplate(m_text.c_str());
 }
@@ -161,9 +163,10 @@ void CInternationalFilePathForm::Attach(CInternationalDialog* dialog)
 
 CInternationalHyperLink::CInternationalHyperLink(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR text,
                                                  LPCWSTR link, int align, int size, COLORREF color, bool bold,
-                                                 bool italic, bool underline, int pointSize, LPCWSTR fontName)
+                                                 bool italic, bool underline, int pointSize, LPCWSTR fontName,
+                                                 const snap::Translator& translate)
     : CInternationalStatic(widthPeer, heightPeer, name, text, 1024, true, align, size, color, bold, italic,
-                           underline, pointSize, fontName)
+                           underline, pointSize, fontName, translate)
 {
     m_window.SetURL(link);
 }
@@ -180,8 +183,8 @@ void CInternationalHyperLink::Attach(CInternationalDialog* dialog)
 // Push button.
 
 CInternationalButton::CInternationalButton(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR text,
-                                           bool def)
-    : CInternationalControl(widthPeer, heightPeer, 1024)
+                                           bool def, const snap::Translator& translate)
+    : CInternationalControl(widthPeer, heightPeer, 1024, translate)
 {
     m_classAtom = kDialogClassButton;
     if (def)
@@ -221,8 +224,8 @@ void CInternationalButton::Measure(int scaleX, int scaleY, bool applyMinimum)
 // Check box.
 
 CInternationalCheckBox::CInternationalCheckBox(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR text,
-                                               bool checked, bool leftText)
-    : CInternationalButton(widthPeer, heightPeer, name, text, false), m_checked(checked ? 1 : 0)
+                                               bool checked, bool leftText, const snap::Translator& translate)
+    : CInternationalButton(widthPeer, heightPeer, name, text, false, translate), m_checked(checked ? 1 : 0)
 {
     m_style |= BS_AUTOCHECKBOX;
     if (leftText)
@@ -254,8 +257,9 @@ void CInternationalCheckBox::DataExchange(CDataExchange* dx)
 // Radio button.
 
 CInternationalRadioButton::CInternationalRadioButton(int widthPeer, int heightPeer, LPCWSTR name,
-                                                     LPCWSTR text, int value, bool leftText)
-    : CInternationalButton(widthPeer, heightPeer, name, text, false), m_value(value)
+                                                     LPCWSTR text, int value, bool leftText,
+                                                     const snap::Translator& translate)
+    : CInternationalButton(widthPeer, heightPeer, name, text, false, translate), m_value(value)
 {
     m_style |= BS_AUTORADIOBUTTON;
     if (leftText)
@@ -585,8 +589,8 @@ CInternationalProgress::CInternationalProgress(int widthPeer, int heightPeer, LP
 // Hot key.
 
 CInternationalHotKey::CInternationalHotKey(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR value,
-                                           int minWidth)
-    : CInternationalControl(widthPeer, heightPeer, 1024)
+                                           int minWidth, const snap::Translator& translate)
+    : CInternationalControl(widthPeer, heightPeer, 1024, translate), m_window(translate)
 {
     SetName(name ? name : L"-1");
     m_className = HOTKEY_CLASSW;
@@ -625,8 +629,8 @@ void CInternationalHotKey::DataExchange(CDataExchange* dx)
 // Path.
 
 CInternationalPath::CInternationalPath(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR value,
-                                       int minWidth)
-    : CInternationalListLike(widthPeer, heightPeer, name, minWidth, 1)
+                                       int minWidth, const snap::Translator& translate)
+    : CInternationalListLike(widthPeer, heightPeer, name, minWidth, 1), m_window(FALSE, translate)
 {
     m_classAtom = kDialogClassEdit;
     m_style |= WS_BORDER | ES_AUTOHSCROLL;

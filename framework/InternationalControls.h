@@ -32,7 +32,8 @@ public:
     // align: 0 left, 1 center, 2 right. color is used when hasColor is set (black otherwise).
     CInternationalStatic(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR text, int maxWidth,
                          bool singleLine, int align, int size, COLORREF color, bool bold, bool italic,
-                         bool underline, int pointSize, LPCWSTR fontName);
+                         bool underline, int pointSize, LPCWSTR fontName,
+                         const snap::Translator& translate = {});
     ~CInternationalStatic() override;
     void Measure(int scaleX, int scaleY, bool applyMinimum) override;
     void Attach(CInternationalDialog* dialog) override;
@@ -59,7 +60,8 @@ class CInternationalFilePathForm : public CInternationalStatic
 {
 public:
     CInternationalFilePathForm(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR text, int maxWidth,
-                               bool singleLine, int align, int size, COLORREF color);
+                               bool singleLine, int align, int size, COLORREF color,
+                               const snap::Translator& translate = {});
     void Measure(int scaleX, int scaleY, bool applyMinimum) override;
     void Attach(CInternationalDialog* dialog) override;
     CFilePathMsg& GetWindow() { return m_window; }
@@ -75,7 +77,7 @@ class CInternationalHyperLink : public CInternationalStatic
 public:
     CInternationalHyperLink(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR text, LPCWSTR link,
                             int align, int size, COLORREF color, bool bold, bool italic, bool underline,
-                            int pointSize, LPCWSTR fontName);
+                            int pointSize, LPCWSTR fontName, const snap::Translator& translate = {});
     void Attach(CInternationalDialog* dialog) override;
     CHyperLink& GetWindow() { return m_window; }
 
@@ -86,7 +88,8 @@ private:
 class CInternationalButton : public CInternationalControl
 {
 public:
-    CInternationalButton(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR text, bool def);
+    CInternationalButton(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR text, bool def,
+                         const snap::Translator& translate = {});
     void Measure(int scaleX, int scaleY, bool applyMinimum) override;
     // The caption is shortened to the button's width, the whole caption in its tool tip.
     void Attach(CInternationalDialog* dialog) override;
@@ -100,7 +103,7 @@ class CInternationalCheckBox : public CInternationalButton
 {
 public:
     CInternationalCheckBox(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR text, bool checked,
-                           bool leftText);
+                           bool leftText, const snap::Translator& translate = {});
     void Measure(int scaleX, int scaleY, bool applyMinimum) override;
     void DataExchange(CDataExchange* dx) override;
     int GetChecked() const { return m_checked; }
@@ -113,7 +116,7 @@ class CInternationalRadioButton : public CInternationalButton
 {
 public:
     CInternationalRadioButton(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR text, int value,
-                              bool leftText);
+                              bool leftText, const snap::Translator& translate = {});
     void Measure(int scaleX, int scaleY, bool applyMinimum) override;
     // The first radio button of a container starts the group that exchanges Value.
     void SetGroupStart() override { m_style |= 0x00020000; } // WS_GROUP
@@ -272,7 +275,9 @@ private:
 class CInternationalHotKey : public CInternationalControl
 {
 public:
-    CInternationalHotKey(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR value, int minWidth);
+    // translate: what the field names keys with (HotKeyText.h).
+    CInternationalHotKey(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR value, int minWidth,
+                         const snap::Translator& translate = {});
     void Attach(CInternationalDialog* dialog) override;
     void DataExchange(CDataExchange* dx) override;
     // A stored text as the field's combination: MOD_CONTROL for "Ctrl", MOD_ALT for "Alt",
@@ -299,7 +304,9 @@ public:
     static constexpr DWORD kFlags = 0x624;
     static constexpr int kButtonWidth = 50;
 
-    CInternationalPath(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR value, int minWidth);
+    // translate: what the field's button tip and browse dialog are translated with.
+    CInternationalPath(int widthPeer, int heightPeer, LPCWSTR name, LPCWSTR value, int minWidth,
+                       const snap::Translator& translate = {});
     void Measure(int scaleX, int scaleY, bool applyMinimum) override;
     void Attach(CInternationalDialog* dialog) override;
     void DataExchange(CDataExchange* dx) override;

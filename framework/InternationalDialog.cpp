@@ -96,6 +96,11 @@ snap::DialogFolders CInternationalDialog::Folders() const
     return m_folders ? *m_folders : snap::ProgramFolderOnly();
 }
 
+void CInternationalDialog::SetTranslator(const snap::Translator& translate)
+{
+    m_translate = translate;
+}
+
 void CInternationalDialog::SetTitle(LPCWSTR text)
 {
     m_title = text ? text : L"";
@@ -192,7 +197,7 @@ void CInternationalDialog::ReadDialogAttributes(const MSXML2::IXMLDOMNodePtr& no
 {
     if (!node || !HasAttributes(node))
         return;
-    const CAttributes attributes(node);
+    const CAttributes attributes(node, m_translate);
     m_splash = attributes.Text(L"mode") == L"splash";
     m_backgroundColor = attributes.Text(L"color") == L"white" ? RGB(255, 255, 255) : 0;
     if (!attributes.Has(L"title"))
@@ -215,7 +220,8 @@ namespace
 {
 // The controls that show or take text; null for another element.
 CInternationalControl* MakeTextControl(const std::wstring& name, const CAttributes& a, int widthPeer,
-                                       int heightPeer, const std::wstring& id)
+                                       int heightPeer, const std::wstring& id,
+                                       const snap::Translator& translate)
 {
     CInternationalControl* control = nullptr;
     if (name == L"ui:static")
@@ -236,27 +242,27 @@ CInternationalControl* MakeTextControl(const std::wstring& name, const CAttribut
         const int align = a.Alignment(L"align", false);
         control = new CInternationalStatic(widthPeer, heightPeer, id.c_str(), text.c_str(), maxWidth,
                                            singleLine, align, size, color, bold, italic, underline, pointSize,
-                                           fontName.c_str());
+                                           fontName.c_str(), translate);
     }
     else if (name == L"ui:button")
     {
         const std::wstring text = a.TextItem(L"stringid");
-        control =
-            new CInternationalButton(widthPeer, heightPeer, id.c_str(), text.c_str(), a.TrueFlag(L"def"));
+        control = new CInternationalButton(widthPeer, heightPeer, id.c_str(), text.c_str(),
+                                           a.TrueFlag(L"def"), translate);
     }
     else if (name == L"ui:checkbox")
     {
         const std::wstring text = a.TextItem(L"stringid");
         const bool checked = a.TrueFlag(L"checked");
         control = new CInternationalCheckBox(widthPeer, heightPeer, id.c_str(), text.c_str(), checked,
-                                             a.TrueFlag(L"leftText"));
+                                             a.TrueFlag(L"leftText"), translate);
     }
     else if (name == L"ui:radiobutton")
     {
         const std::wstring text = a.TextItem(L"stringid");
         const int value = a.Integer(L"Value", 0);
         control = new CInternationalRadioButton(widthPeer, heightPeer, id.c_str(), text.c_str(), value,
-                                                a.TrueFlag(L"leftText"));
+                                                a.TrueFlag(L"leftText"), translate);
     }
     else if (name == L"ui:edit")
     {
@@ -275,10 +281,10 @@ CInternationalControl* MakeTextControl(const std::wstring& name, const CAttribut
     }
     else if (name == L"ui:hotkey")
         control = new CInternationalHotKey(widthPeer, heightPeer, id.c_str(), a.Text(L"Value").c_str(),
-                                           a.Integer(L"minWidth", 0));
+                                           a.Integer(L"minWidth", 0), translate);
     else if (name == L"ui:path")
         control = new CInternationalPath(widthPeer, heightPeer, id.c_str(), a.Text(L"Value").c_str(),
-                                         a.Integer(L"minWidth", 0));
+                                         a.Integer(L"minWidth", 0), translate);
     else if (name == L"ui:pathmsg")
     {
         const std::wstring text = a.TextItem(L"stringid");
@@ -290,7 +296,7 @@ CInternationalControl* MakeTextControl(const std::wstring& name, const CAttribut
                             : 0;
         const int align = a.Alignment(L"align", false);
         control = new CInternationalFilePathForm(widthPeer, heightPeer, id.c_str(), text.c_str(), maxWidth,
-                                                 singleLine, align, size, color);
+                                                 singleLine, align, size, color, translate);
     }
     else if (name == L"ui:hyperlink")
     {
@@ -307,9 +313,9 @@ CInternationalControl* MakeTextControl(const std::wstring& name, const CAttribut
                 : 0;
         const int pointSize = a.Integer(L"pointsize", 0);
         const std::wstring fontName = a.Text(L"fontname");
-        control =
-            new CInternationalHyperLink(widthPeer, heightPeer, id.c_str(), text.c_str(), link.c_str(), align,
-                                        size, color, bold, italic, underline, pointSize, fontName.c_str());
+        control = new CInternationalHyperLink(widthPeer, heightPeer, id.c_str(), text.c_str(), link.c_str(),
+                                              align, size, color, bold, italic, underline, pointSize,
+                                              fontName.c_str(), translate);
     }
     return control;
 }
@@ -318,7 +324,7 @@ CInternationalControl* MakeTextControl(const std::wstring& name, const CAttribut
 // element.
 CInternationalControl* MakeOtherControl(const std::wstring& name, const CAttributes& a, int widthPeer,
                                         int heightPeer, const std::wstring& id,
-                                        const snap::DialogFolders& folders)
+                                        const snap::DialogFolders& folders, const snap::Translator& translate)
 {
     CInternationalControl* control = nullptr;
     if (name == L"ui:tips")
@@ -326,8 +332,8 @@ CInternationalControl* MakeOtherControl(const std::wstring& name, const CAttribu
                                          a.Integer(L"maxHeight", 0), folders.helpFolder);
     else if (name == L"ui:bitmap")
     {
-        auto* bitmap =
-            new CInternationalBitmap(widthPeer, heightPeer, id.c_str(), a.TextItem(L"path").c_str(), folders);
+        auto* bitmap = new CInternationalBitmap(widthPeer, heightPeer, id.c_str(),
+                                                a.TextItem(L"path").c_str(), folders, translate);
         if (a.Has(L"path800x600"))
             bitmap->AddScreenPath(1, a.TextItem(L"path800x600").c_str());
         if (a.Has(L"path1152x864"))
@@ -336,17 +342,17 @@ CInternationalControl* MakeOtherControl(const std::wstring& name, const CAttribu
     }
     else if (name == L"ui:previewbitmap")
         control = new CInternationalPreviewBitmap(widthPeer, heightPeer, id.c_str(),
-                                                  a.TextItem(L"path").c_str(), folders);
+                                                  a.TextItem(L"path").c_str(), folders, translate);
     else if (name == L"ui:compositbitmap" || name == L"ui:compositbitmapext")
     {
         const std::wstring path = a.TextItem(L"path");
         const std::wstring mask = a.TextItem(L"mask");
         if (name == L"ui:compositbitmap")
             control = new CInternationalCompositBitmap(widthPeer, heightPeer, id.c_str(), path.c_str(),
-                                                       mask.c_str(), folders);
+                                                       mask.c_str(), folders, translate);
         else
             control = new CInternationalCompositBitmapExt(widthPeer, heightPeer, id.c_str(), path.c_str(),
-                                                          mask.c_str(), folders);
+                                                          mask.c_str(), folders, translate);
     }
     else if (name == L"ui:divider")
     {
@@ -419,7 +425,7 @@ bool CInternationalDialog::BuildContainer(const MSXML2::IXMLDOMNodePtr& node, co
                                                           heightPeer);
     else if (name == L"ui:GroupBox")
         container = new CInternationalGroupBox(snap::dialog::ReadAlignment(align, false), widthPeer,
-                                               heightPeer, groupText.c_str(), gapX, gapY);
+                                               heightPeer, groupText.c_str(), gapX, gapY, m_translate);
     else
         return false;
     parent->AddChild(container);
@@ -440,14 +446,14 @@ bool CInternationalDialog::BuildControl(const MSXML2::IXMLDOMNodePtr& node,
     if (Contains(name, L"Container") || Contains(name, L"GroupBox"))
         return BuildContainer(node, name, parent);
 
-    const CAttributes a(node);
+    const CAttributes a(node, m_translate);
     const int widthPeer = a.Integer(L"widthPeer", 0);
     const int heightPeer = a.Integer(L"heightPeer", 0);
     const std::wstring id = a.Text(L"id", L"-1");
     const int tabStop = a.Integer(L"tabStop", 0);
-    CInternationalControl* control = MakeTextControl(name, a, widthPeer, heightPeer, id);
+    CInternationalControl* control = MakeTextControl(name, a, widthPeer, heightPeer, id, m_translate);
     if (!control)
-        control = MakeOtherControl(name, a, widthPeer, heightPeer, id, Folders());
+        control = MakeOtherControl(name, a, widthPeer, heightPeer, id, Folders(), m_translate);
     if (!control)
         return true;
     if (++m_nodes > kMaxDialogControls)

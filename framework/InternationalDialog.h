@@ -20,6 +20,9 @@
 //
 // The pictures and tips of the description are found in the folders that the maker gives
 // (SetFolders, before Create; DialogFolders.h); without them in the program folder alone.
+// Its text items are translated with the translator the maker gives (SetTranslator, before
+// Create; Translator.h), which its controls are handed in turn; without one they show as
+// they stand.
 //
 // Command ids: "ok" 1 ... "last" 29 as fixed; any other name gets the next id from 30 in
 // the order names are first asked for, the same name the same id within one dialog.
@@ -29,6 +32,7 @@
 
 #include "framework/DialogFolders.h"
 #include "framework/InternationalControlContainer.h"
+#include "framework/Translator.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/msxml/XmlDom.h"
 #include "platform/win32/headless/CString.h"
@@ -53,6 +57,9 @@ public:
     void SetFolders(const snap::DialogFolders& folders);
     // The folders given, else the program folder alone.
     snap::DialogFolders Folders() const;
+    // What the description's text items, and the texts its controls translate, go through.
+    void SetTranslator(const snap::Translator& translate);
+    const snap::Translator& GetTranslator() const { return m_translate; }
 
     virtual void OnCommandId(UINT) {}
     virtual void SetTitle(LPCWSTR text);
@@ -121,4 +128,5 @@ protected:
     // null when the program has none).
     HICON m_icon = nullptr;
     std::optional<snap::DialogFolders> m_folders;
+    snap::Translator m_translate;
 };

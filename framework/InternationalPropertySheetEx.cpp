@@ -1,7 +1,5 @@
 #include "framework/InternationalPropertySheetEx.h"
 
-#include "framework/LWApp.h"
-
 #include "platform/mfc/WinApp.h"
 
 namespace
@@ -15,7 +13,9 @@ constexpr DWORD kPageFlags = PSP_DLGINDIRECT | PSP_USECALLBACK;
 } // namespace
 
 CInternationalPropertySheetEx::CInternationalPropertySheetEx(LPCWSTR caption, CWnd* parent, UINT startPage,
-                                                             BOOL showApply)
+                                                             BOOL showApply,
+                                                             const snap::Translator& translate)
+    : m_translate(translate)
 {
     m_pages.reserve(10);
     m_header.dwSize = sizeof(m_header);
@@ -26,7 +26,7 @@ CInternationalPropertySheetEx::CInternationalPropertySheetEx(LPCWSTR caption, CW
     m_header.pfnCallback = &CInternationalPropertySheetEx::PropSheetProc;
     if (caption && *caption)
     {
-        m_caption = TranslateTextItem(caption);
+        m_caption = m_translate(caption);
         m_header.pszCaption = m_caption;
     }
     g_currentSheet = this;
@@ -46,7 +46,7 @@ void CInternationalPropertySheetEx::AddPage(CInternationalDialog* page, LPCWSTR 
     if (title && *title)
     {
         record.dwFlags |= PSP_USETITLE;
-        m_titles.push_back(TranslateTextItem(title));
+        m_titles.push_back(m_translate(title));
         record.pszTitle = m_titles.back();
     }
     if (page)

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "framework/InternationalDialog.h"
+#include "framework/Translator.h"
 
 #include "platform/mfc/Object.h"
 #include "platform/win32/display/PropertySheet.h"
@@ -26,8 +27,10 @@ class CInternationalPropertySheetEx : public CObject
 {
 public:
     // caption: a text item (translated; untranslated without a translator), or null/empty
-    // for none. showApply 0 leaves the Apply button out.
-    CInternationalPropertySheetEx(LPCWSTR caption, CWnd* parent, UINT startPage, BOOL showApply);
+    // for none. showApply 0 leaves the Apply button out. translate: what the caption and the
+    // tab titles go through.
+    CInternationalPropertySheetEx(LPCWSTR caption, CWnd* parent, UINT startPage, BOOL showApply,
+                                  const snap::Translator& translate = {});
     ~CInternationalPropertySheetEx() override;
 
     // Builds the page from commonui.xml and adds it; title is a text item (none: the page's
@@ -49,6 +52,7 @@ public:
     static INT_PTR PageDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 protected:
+    snap::Translator m_translate;
     PROPSHEETHEADERW m_header{};
     std::vector<PROPSHEETPAGEW> m_pages;
     CString m_caption;

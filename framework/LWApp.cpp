@@ -349,6 +349,7 @@ void CLWApp::ShowWarning(LPCWSTR name, CWnd* parent)
 {
     CWarningDlg warning(name, parent ? parent : m_pMainWnd, m_pOptions);
     warning.SetFolders(GetDialogFolders());
+    warning.SetTranslator(GetTranslator());
     warning.Run();
 }
 

@@ -1,23 +1,21 @@
 #include "framework/MouseTracer.h"
 
-#include "framework/LWApp.h"
 #include "platform/win32/display/Cursor.h"
 #include "platform/win32/display/Mouse.h"
 #include "platform/win32/gdi/Gdi.h"
 
 namespace
 {
-HoverRegion Region(int left, int top, int width, int height, int command, LPCWSTR item)
+HoverRegion Region(int left, int top, int width, int height, int command, const CString& text)
 {
-    return HoverRegion{RECT{left, top, left + width, top + height}, command, 0,
-                       TranslateTextItem(item).str()};
+    return HoverRegion{RECT{left, top, left + width, top + height}, command, 0, text.str()};
 }
 } // namespace
 
-CMouseTracer::CMouseTracer()
+CMouseTracer::CMouseTracer(const snap::Translator& translate)
 {
-    m_regions.push_back(Region(140, 118, 185, 125, 1, L"PreviewTarget"));
-    m_regions.push_back(Region(41, 23, 185, 125, 0, L"PreviewSource"));
+    m_regions.push_back(Region(140, 118, 185, 125, 1, translate(L"PreviewTarget")));
+    m_regions.push_back(Region(41, 23, 185, 125, 0, translate(L"PreviewSource")));
 }
 
 CMouseTracer::~CMouseTracer()

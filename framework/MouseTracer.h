@@ -2,11 +2,13 @@
 // the preview's target (140, 118, 185 x 125; command 1, text item "PreviewTarget") and its
 // source (41, 23, 185 x 125; command 0, "PreviewSource"), in that order - where they
 // overlap the first wins. Over a region the cursor is the hand and the tool tip shows the
-// region's translated text; elsewhere the arrow and no tip. A click in a region sends the
-// parent WM_USER + 101 with the region's command and this window's handle; a hover timer
+// region's text, translated with the translator its maker gives; elsewhere the arrow and no tip. A click in a
+// region sends the parent WM_USER + 101 with the region's command and this window's handle; a hover timer
 // (100 ms) puts the arrow back once the pointer has left the control.
 // GUI thread only.
 #pragma once
+
+#include "framework/Translator.h"
 
 #include "platform/mfc/Static.h"
 #include "platform/mfc/ToolTipCtrl.h"
@@ -29,7 +31,7 @@ class CMouseTracer : public CStatic
 public:
     static constexpr UINT_PTR kHoverTimer = 1;
 
-    CMouseTracer();
+    explicit CMouseTracer(const snap::Translator& translate = {});
     ~CMouseTracer() override;
 
     // The first region holding the point (client coordinates), or null.

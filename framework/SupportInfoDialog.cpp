@@ -194,7 +194,10 @@ END_MESSAGE_MAP()
 CSupportInfoDialog::CSupportInfoDialog(CWnd* parent, CLWApp* app) : CInternationalDialog(parent), m_app(app)
 {
     if (app)
+    {
         SetFolders(app->GetDialogFolders());
+        SetTranslator(app->GetTranslator());
+    }
     g_sendingCompleted = GetSendingCompletedMessage();
     m_icon = static_cast<HICON>(
         LoadImageW(AfxGetInstanceHandle(), MAKEINTRESOURCEW(129), IMAGE_ICON, 0, 0, LR_DEFAULTCOLOR));

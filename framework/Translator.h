@@ -5,7 +5,7 @@
 // stands: what the framework shows before a language is loaded.
 #pragma once
 
-#include "platform/win32/CString.h"
+#include "platform/win32/headless/CString.h"
 
 class CLanguageManager;
 

@@ -15,8 +15,9 @@ ON_WM_KILLFOCUS()
 ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
-wxHotKeyCtrl::wxHotKeyCtrl(HWND placeholder, LPCWSTR optionName, IHotKeyStore& store)
-    : m_store(store), m_optionName(optionName ? optionName : L"")
+wxHotKeyCtrl::wxHotKeyCtrl(HWND placeholder, LPCWSTR optionName, IHotKeyStore& store,
+                           const snap::Translator& translate)
+    : CBaseHotKeyCtrl(translate), m_store(store), m_optionName(optionName ? optionName : L"")
 {
     RECT frame{};
     RECT size{0, 0, 160, 24};

@@ -19,8 +19,9 @@ class wxHotKeyCtrl : public CBaseHotKeyCtrl
 public:
     // The field is made as a child of placeholder at its top-left corner, as large as the
     // placeholder (160 x 24 when its size cannot be read), and shown; then LoadHotKey. The
-    // store must outlive the field.
-    wxHotKeyCtrl(HWND placeholder, LPCWSTR optionName, IHotKeyStore& store);
+    // store must outlive the field; translate names its keys.
+    wxHotKeyCtrl(HWND placeholder, LPCWSTR optionName, IHotKeyStore& store,
+                 const snap::Translator& translate);
     ~wxHotKeyCtrl() override;
 
     // Reads the option; a text that parses is shown and registered.

@@ -159,7 +159,7 @@ TEST(FileEditText, DroppedOrChosenFiles)
     for (const auto& c : cases)
         EXPECT_EQ(CFileEditCtrl::FilesText(c.files, c.separator).str(), c.text);
     // Without a translation of ";" the separator is ";".
-    EXPECT_EQ(CFileEditCtrl::Separator(), L';');
+    EXPECT_EQ(CFileEditCtrl().Separator(), L';');
 }
 
 TEST(FileEditButton, AutomaticWidthIsFourFifthsOfTheHeight)

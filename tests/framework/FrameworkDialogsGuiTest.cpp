@@ -422,7 +422,15 @@ TEST_F(FrameworkDialogs, WarningKeepsTheChoiceInTheOptionsItIsGiven)
                        Keys(kProduct, "Tab Tab space Return");
                        return true;
                    }});
-    CWarningDlg(L"Overwrite", nullptr, &given).Run();
+    // Made here as the application makes it: with the application's translator, which
+    // fills in the product name of its title.
+    const auto run = [&]
+    {
+        CWarningDlg warning(L"Overwrite", nullptr, &given);
+        warning.SetTranslator(app.GetTranslator());
+        warning.Run();
+    };
+    run();
     EXPECT_TRUE(script.Done()) << "shown although the application's options say no";
     EXPECT_EQ(OptionText(given.GetValue(path, false)), L"0");
     EXPECT_EQ(WarningValue(app, L"Overwrite"), L"0");
@@ -433,7 +441,7 @@ TEST_F(FrameworkDialogs, WarningKeepsTheChoiceInTheOptionsItIsGiven)
                       appeared = appeared || Shown(kProduct);
                       return false;
                   }});
-    CWarningDlg(L"Overwrite", nullptr, &given).Run();
+    run();
     EXPECT_FALSE(appeared) << "the given options say no";
 }
 

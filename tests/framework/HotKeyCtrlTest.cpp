@@ -152,7 +152,8 @@ TEST(HotKeyValue, StoredTextsBecomeTheFieldsCombination)
         CInternationalHotKey::ReadValue(c.value, key, flags);
         EXPECT_EQ(key, c.key) << c.value;
         EXPECT_EQ(flags, c.flags) << c.value;
-        EXPECT_EQ(GetHotKeyDisplayText(CBaseHotKeyCtrl::HotKeyFlagsToMod(flags), key), c.shown) << c.value;
+        EXPECT_EQ(GetHotKeyDisplayText(CBaseHotKeyCtrl::HotKeyFlagsToMod(flags), key, {}), c.shown)
+            << c.value;
         const CInternationalHotKey control(0, 0, L"key", c.value, 0);
         EXPECT_EQ(control.GetVirtualKey(), c.key) << c.value;
         EXPECT_EQ(control.GetModifiers(), c.flags) << c.value;

@@ -1,6 +1,10 @@
 #include "framework/HotKeyText.h"
+#include "framework/LanguageManager.h"
 
 #include <gtest/gtest.h>
+
+#include <string_view>
+#include <utility>
 
 TEST(HotKeyText, StoredForm)
 {
@@ -56,14 +60,40 @@ TEST(HotKeyText, ReadingTheStoredForm)
     EXPECT_FALSE(ParseHotKeyText(nullptr, m, k));
 }
 
+namespace
+{
+// "PrnScr", "None" and "Pause" in another language.
+class KeyWords : public CLanguageManager
+{
+public:
+    CString Translate(LPCWSTR item, bool) override
+    {
+        for (const auto& [name, text] :
+             {std::pair{L"PrnScr", L"Druck"}, {L"None", L"Keine"}, {L"Pause", L"Pause-Taste"}})
+            if (std::wstring_view(item) == name)
+                return text;
+        return item;
+    }
+};
+} // namespace
+
 TEST(HotKeyText, DisplayForm)
 {
     // Without translations the three texts read as their item names.
-    EXPECT_EQ(GetHotKeyDisplayText(0, 0), L"None");
-    EXPECT_EQ(GetHotKeyDisplayText(0, VK_SNAPSHOT), L"PrnScr");
-    EXPECT_EQ(GetHotKeyDisplayText(MOD_ALT, VK_PAUSE), L"Alt + Pause");
-    EXPECT_EQ(GetHotKeyDisplayText(MOD_ALT | MOD_CONTROL | MOD_SHIFT, 'A'), L"Ctrl + Shift + Alt + A");
-    EXPECT_EQ(GetHotKeyDisplayText(MOD_CONTROL, VK_PRIOR), L"Ctrl + Page Up");
-    EXPECT_EQ(GetHotKeyDisplayText(0, VK_DELETE), L"Delete");
-    EXPECT_EQ(GetHotKeyDisplayText(MOD_SHIFT, 0), L"Shift + ");
+    const snap::Translator none;
+    EXPECT_EQ(GetHotKeyDisplayText(0, 0, none), L"None");
+    EXPECT_EQ(GetHotKeyDisplayText(0, VK_SNAPSHOT, none), L"PrnScr");
+    EXPECT_EQ(GetHotKeyDisplayText(MOD_ALT, VK_PAUSE, none), L"Alt + Pause");
+    EXPECT_EQ(GetHotKeyDisplayText(MOD_ALT | MOD_CONTROL | MOD_SHIFT, 'A', none), L"Ctrl + Shift + Alt + A");
+    EXPECT_EQ(GetHotKeyDisplayText(MOD_CONTROL, VK_PRIOR, none), L"Ctrl + Page Up");
+    EXPECT_EQ(GetHotKeyDisplayText(0, VK_DELETE, none), L"Delete");
+    EXPECT_EQ(GetHotKeyDisplayText(MOD_SHIFT, 0, none), L"Shift + ");
+
+    // With a translator the three texts are its own.
+    KeyWords words;
+    const snap::Translator translate(&words);
+    EXPECT_EQ(GetHotKeyDisplayText(0, 0, translate), L"Keine");
+    EXPECT_EQ(GetHotKeyDisplayText(MOD_CONTROL, VK_SNAPSHOT, translate), L"Ctrl + Druck");
+    EXPECT_EQ(GetHotKeyDisplayText(MOD_ALT, VK_PAUSE, translate), L"Alt + Pause-Taste");
+    EXPECT_EQ(GetHotKeyDisplayText(MOD_SHIFT, 'A', translate), L"Shift + A");
 }

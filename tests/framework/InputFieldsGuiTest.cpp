@@ -261,7 +261,7 @@ TEST_F(InputFieldsGui, HotKeyFieldsRefuseHeldCombinationsAndTakePrintScreen)
         EXPECT_TRUE(OtherClientCanTake("b", "12"));
         // The caret stands after the combination the field shows.
         const LONG afterText =
-            Measure(first, DEFAULT_GUI_FONT, GetHotKeyDisplayText(MOD_CONTROL | MOD_ALT, 'B')).cx;
+            Measure(first, DEFAULT_GUI_FONT, GetHotKeyDisplayText(MOD_CONTROL | MOD_ALT, 'B', {})).cx;
         POINT caret{};
         EXPECT_TRUE(PumpUntil([&] { return CaretIn(first, caret) && caret.x == afterText; }))
             << caret.x << " for " << afterText;
@@ -348,7 +348,7 @@ TEST_F(InputFieldsGui, OptionFieldEmptiedByDeleteSavesZero)
     frame->Show();
     Pump(300);
     {
-        wxHotKeyCtrl field(snap::GetWindowHandle(placeholder), L"CaptureKey", store);
+        wxHotKeyCtrl field(snap::GetWindowHandle(placeholder), L"CaptureKey", store, {});
         ASSERT_NE(field.m_hWnd, nullptr);
         RECT r{};
         GetWindowRect(field.m_hWnd, &r);
@@ -364,7 +364,7 @@ TEST_F(InputFieldsGui, OptionFieldEmptiedByDeleteSavesZero)
         // Focused, the field draws in the system font with the caret after the text: its
         // length times the font's average width, at the top.
         POINT caret{};
-        const CString shown = GetHotKeyDisplayText(MOD_CONTROL | MOD_SHIFT, 'A');
+        const CString shown = GetHotKeyDisplayText(MOD_CONTROL | MOD_SHIFT, 'A', {});
         const LONG average = Measure(field.m_hWnd, SYSTEM_FONT, shown).cy;
         EXPECT_TRUE(
             PumpUntil([&] { return CaretIn(field.m_hWnd, caret) && caret.x == shown.GetLength() * average; }))
@@ -373,7 +373,7 @@ TEST_F(InputFieldsGui, OptionFieldEmptiedByDeleteSavesZero)
         Screenshot(snap::GetWindowHandle(frame), "hotkey-option-field");
         RunCommand("xdotool key Delete");
         EXPECT_TRUE(PumpUntil([&] { return Combination(field.m_hWnd) == 0; }));
-        const CString emptied = GetHotKeyDisplayText(0, 0);
+        const CString emptied = GetHotKeyDisplayText(0, 0, {});
         EXPECT_TRUE(PumpUntil(
             [&] { return CaretIn(field.m_hWnd, caret) && caret.x == emptied.GetLength() * average; }))
             << caret.x;

@@ -15,7 +15,6 @@
 
 #include "tests/ui/ToolBarWorld.h"
 
-#include "framework/HotKeyText.h"
 #include "framework/ProgramInfo.h"
 
 #include "platform/win32/display/VisualStyles.h"
@@ -538,18 +537,20 @@ TEST_F(ToolBar, WindowButtonShowsAPictureInEveryMode)
 
 TEST_F(ToolBar, ToolTipsCarryTheHotKeys)
 {
-    m_app->translations.texts = {
-        {L"ToolTips32771", L"Full screen ({1})"}, {L"ToolTips32773", L"Rectangle ({1})"},
-        {L"ToolTips32772", L"Window ({1})"},      {L"ToolTips32776", L"Options"},
-        {L"ToolTips_ID_RULER", L"Rulers ({1})"},  {L"ToolTips_ID_BUTTON_SAVE", L"Save them"}};
+    m_app->translations.texts = {{L"ToolTips32771", L"Full screen ({1})"},
+                                 {L"ToolTips32773", L"Rectangle ({1})"},
+                                 {L"ToolTips32772", L"Window ({1})"},
+                                 {L"ToolTips32776", L"Options"},
+                                 {L"ToolTips_ID_RULER", L"Rulers ({1})"},
+                                 {L"ToolTips_ID_BUTTON_SAVE", L"Save them"},
+                                 {L"PrnScr", L"Druck"}};
     wxSnapcrestToolBar* window = Make();
     auto tip = [window](const char* name)
     { return static_cast<wxBitmapDropDownControl*>(Find(window, name))->GetToolTipText(); };
-    const wxString prnScr = wxString(GetHotKeyDisplayText(0, 44).GetString());
-    EXPECT_EQ(tip("ID_FULLSCREEN"), "Full screen (" + prnScr + ")");
-    EXPECT_EQ(tip("ID_RECTANGLE"),
-              "Rectangle (" + wxString(GetHotKeyDisplayText(MOD_CONTROL, 44).GetString()) + ")");
-    EXPECT_EQ(tip("ID_WINDOW"), "Window (" + wxString(GetHotKeyDisplayText(MOD_ALT, 44).GetString()) + ")");
+    // The keys named in the application's language.
+    EXPECT_EQ(tip("ID_FULLSCREEN"), "Full screen (Druck)");
+    EXPECT_EQ(tip("ID_RECTANGLE"), "Rectangle (Ctrl + Druck)");
+    EXPECT_EQ(tip("ID_WINDOW"), "Window (Alt + Druck)");
     EXPECT_EQ(tip("ID_OPTIONS"), "Options") << "a text without {1} is used unchanged";
     EXPECT_EQ(tip("ID_RULER"), "Rulers ({1})") << "the ruler's tip never carries a hot key";
     EXPECT_EQ(tip("ID_HELP"), "ToolTips32777") << "no translation: the item itself";
@@ -557,7 +558,7 @@ TEST_F(ToolBar, ToolTipsCarryTheHotKeys)
 
     // A window mode of 2 takes the text capture's key; an unknown mode none.
     SetOption(L"//ToolOptions/HidedSection/CaptureScrollWindow", L"2");
-    EXPECT_EQ(window->GetHotKeyText(32772), GetHotKeyDisplayText(MOD_CONTROL | MOD_SHIFT, 88));
+    EXPECT_EQ(window->GetHotKeyText(32772), L"Ctrl + Shift + X");
     SetOption(L"//ToolOptions/HidedSection/CaptureScrollWindow", L"7");
     EXPECT_TRUE(window->GetHotKeyText(32772).IsEmpty());
 }

@@ -1,5 +1,6 @@
 #include "ui/controls/KeyboardShortcutsPanel.h"
 
+#include "ui/controls/OptionBinding.h"
 #include "ui/controls/PanelLayout.h"
 
 #include "framework/HotKeyStore.h"
@@ -69,8 +70,9 @@ void wxKeyboardShortcutsPanel::BindHotKeyControls()
                 }
                 if (!m_store)
                     return;
-                hotKeyFields.push_back(
-                    new wxHotKeyCtrl(snap::GetWindowHandle(placeholder), kRows[row].keyName, *m_store));
+                hotKeyFields.push_back(new wxHotKeyCtrl(snap::GetWindowHandle(placeholder),
+                                                        kRows[row].keyName, *m_store,
+                                                        snap::Translator(snap::BoundLanguage())));
             });
 }
 

@@ -540,7 +540,7 @@ CString wxSnapcrestToolBar::GetHotKeyText(int command)
     const CString stored = m_app.ReadHotKey(name);
     if (stored.IsEmpty() || !ParseHotKeyText(stored, modifiers, key))
         return CString();
-    return GetHotKeyDisplayText(modifiers, key);
+    return GetHotKeyDisplayText(modifiers, key, snap::Translator(m_app.GetLanguageManager()));
 }
 
 void wxSnapcrestToolBar::SetToolTips()
