@@ -25,7 +25,9 @@ wxAppInitializer g_wxAppInitializer(wxCreateApp);
 // may open under the toolbar, which it then leaves disabled.
 void ChooseProgramFor(wxWindow* parent, const wxString& path)
 {
-    OpenWithDlg dialog(path.wc_str(), parent ? CWnd::FromHandle(snap::GetWindowHandle(parent)) : nullptr);
+    CCaptureToolApp* app = GetCaptureToolApp();
+    OpenWithDlg dialog(path.wc_str(), parent ? CWnd::FromHandle(snap::GetWindowHandle(parent)) : nullptr,
+                       app ? app->GetTranslator() : snap::Translator());
     ProgramEntry entry;
     if (dialog.DoModal() != IDOK || !dialog.GetSelectedEntry(entry))
         return;

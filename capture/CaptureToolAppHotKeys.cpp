@@ -135,7 +135,7 @@ BOOL CCaptureToolApp::RegisterHotKeys(bool showMessages)
         if (!m_hotKeys[key].Register(window, modifiers, virtualKey) && showMessages)
         {
             IToolBarWindow* toolbar = GetToolBar();
-            MessageBoxW(toolbar ? toolbar->GetHandle() : nullptr, TranslateTextItem(kFailureItems[key]),
+            MessageBoxW(toolbar ? toolbar->GetHandle() : nullptr, GetTranslator()(kFailureItems[key]),
                         GetProductName(false), MB_OK);
         }
     }

@@ -157,7 +157,7 @@ void CShellIconWND::ShowTrayMenu()
 {
     m_menu.SetOwner(m_hWnd);
     m_menu.LoadMenu(0, AfxGetInstanceHandle(), kTrayMenuResource);
-    m_menu.TranslateAll();
+    m_menu.TranslateAll(m_app.GetTranslator());
     POINT at{};
     GetCursorPos(&at);
     UINT mode = kDefaultCaptureMode;

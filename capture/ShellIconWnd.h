@@ -7,8 +7,9 @@
 // - The icon's callback (wParam 128): a button-down clears the double-click flag, a double
 //   click sets it, a release opens the toolbar (private message 0x5F4, posted) when the flag
 //   is set or the previous release was within the double-click time (IsSecondClickInTime);
-//   a right-button release shows the menu: resource 130's first popup, translated, with the
-//   run-time value "CaptureMode" (133 when unset) radio-checked among the commands 132-137.
+//   a right-button release shows the menu: resource 130's first popup, translated with the
+//   application's translator, with the run-time value "CaptureMode" (133 when unset)
+//   radio-checked among the commands 132-137.
 // - Menu commands 131-142: 132, 133, 135-137 set "CaptureMode"; 139 the options dialog; 141
 //   the toolbar; 142 ends the program (WM_QUIT); the others nothing.
 // - "TaskbarCreated" (a new tray) adds the icon again.

@@ -1,7 +1,5 @@
 #include "capture/TrackMenu.h"
 
-#include "framework/LWApp.h"
-
 #include "platform/win32/display/Window.h"
 
 #include <vector>
@@ -100,16 +98,11 @@ bool CTrackMenu::CheckRadioItem(UINT index, UINT first, UINT last, UINT id)
     return CheckMenuRadioItem(m_menus[index], first, last, id, MF_BYCOMMAND) != FALSE;
 }
 
-void CTrackMenu::TranslateAll()
+void CTrackMenu::TranslateAll(const snap::Translator& translate)
 {
     for (HMENU menu : m_menus)
         if (menu)
-            TranslateMenu(menu);
-}
-
-void TranslateMenu(HMENU menu)
-{
-    TranslateMenu(menu, [](const CString& item) { return TranslateTextItem(item); });
+            TranslateMenu(menu, [&translate](const CString& item) { return translate(item); });
 }
 
 void TranslateMenu(HMENU menu, const std::function<CString(const CString& item)>& translate)

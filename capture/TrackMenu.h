@@ -8,6 +8,8 @@
 // or an owner error 1. GUI thread only.
 #pragma once
 
+#include "framework/Translator.h"
+
 #include "platform/win32/display/Menu.h"
 #include "platform/win32/headless/CString.h"
 
@@ -30,7 +32,8 @@ public:
     // WM_COMMAND.
     bool Track(UINT index, POINT at);
     bool CheckRadioItem(UINT index, UINT first, UINT last, UINT id);
-    void TranslateAll();
+    // Both places' menus through TranslateMenu with the translator given.
+    void TranslateAll(const snap::Translator& translate);
 
     HMENU GetMenu(UINT index) const { return index <= 1 ? m_menus[index] : nullptr; }
     HWND GetOwner() const { return m_owner; }
@@ -42,7 +45,5 @@ private:
 };
 
 // Every non-empty text of the menu and its submenus replaced by its translation (separators
-// skipped; ids, popups and check marks kept). The first form translates with the
-// application's language manager (placeholders filled in).
-void TranslateMenu(HMENU menu);
+// skipped; ids, popups and check marks kept).
 void TranslateMenu(HMENU menu, const std::function<CString(const CString& item)>& translate);

@@ -1,7 +1,5 @@
 #include "framework/MachineInfo.h"
 
-#include "framework/LWApp.h"
-#include "framework/LanguageManager.h"
 #include "framework/Registry.h"
 
 #include "platform/win32/display/SystemMetrics.h"
@@ -70,7 +68,7 @@ CString GetDecimalSeparator()
     return separator.IsEmpty() ? CString(L".") : separator;
 }
 
-CString GetMeasurementUnitName()
+CString GetMeasurementUnitName(const snap::Translator& translate)
 {
-    return TranslateTextItem(IsMetricSystem() ? L"_millimeters" : L"_inches");
+    return translate(IsMetricSystem() ? L"_millimeters" : L"_inches");
 }

@@ -2,6 +2,8 @@
 // units the program shows. Failures give 0, an empty text or FALSE.
 #pragma once
 
+#include "framework/Translator.h"
+
 #include "platform/win32/headless/CString.h"
 
 // Total physical memory in bytes.
@@ -19,4 +21,4 @@ CString GetLocaleText(bool shortForm);
 BOOL IsMetricSystem();
 CString GetDecimalSeparator();
 // The translation of "_millimeters" on a metric system, else of "_inches".
-CString GetMeasurementUnitName();
+CString GetMeasurementUnitName(const snap::Translator& translate);

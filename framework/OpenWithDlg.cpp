@@ -1,6 +1,5 @@
 #include "framework/OpenWithDlg.h"
 
-#include "framework/LWApp.h"
 #include "framework/OpenWithCommand.h"
 #include "framework/Registry.h"
 #include "platform/win32/display/CommonControls.h"
@@ -40,8 +39,8 @@ std::wstring FoldedName(const CString& name)
 }
 } // namespace
 
-OpenWithDlg::OpenWithDlg(LPCWSTR fileName, CWnd* parent)
-    : CDialog(IDD, parent), m_fileName(fileName ? fileName : L"")
+OpenWithDlg::OpenWithDlg(LPCWSTR fileName, CWnd* parent, const snap::Translator& translate)
+    : CDialog(IDD, parent), m_fileName(fileName ? fileName : L""), m_translate(translate)
 {
 }
 
@@ -152,10 +151,10 @@ BOOL OpenWithDlg::OnInitDialog()
     ScanPrograms();
     FillList();
     SetCursor(before);
-    SetWindowText(TranslateTextItem(L"OpenWithCaption"));
-    ::SetDlgItemTextW(m_hWnd, IDC_TEXT, TranslateTextItem(L"ChooseProgramYouWant"));
-    ::SetDlgItemTextW(m_hWnd, IDOK, TranslateTextItem(L"Yes"));
-    ::SetDlgItemTextW(m_hWnd, IDCANCEL, TranslateTextItem(L"Cancel"));
+    SetWindowText(m_translate(L"OpenWithCaption"));
+    ::SetDlgItemTextW(m_hWnd, IDC_TEXT, m_translate(L"ChooseProgramYouWant"));
+    ::SetDlgItemTextW(m_hWnd, IDOK, m_translate(L"Yes"));
+    ::SetDlgItemTextW(m_hWnd, IDCANCEL, m_translate(L"Cancel"));
     return TRUE;
 }
 

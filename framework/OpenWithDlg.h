@@ -14,11 +14,14 @@
 //   if (dialog.DoModal() == IDOK) { ProgramEntry chosen; if (dialog.GetSelectedEntry(chosen)) ... }
 // chosen.m_key is the registry class to store as the file type's editor; its display name
 // is FindFriendlyName(chosen.m_key). OK stays disabled until a row is selected. "Other..."
-// (10003) is shown disabled: it has no action.
+// (10003) is shown disabled: it has no action. The caption and texts go through the
+// translator the maker gives (none: as they stand).
 //
 // The scan runs inside OnInitDialog under the wait cursor; ScanPrograms runs it alone (the
 // map is rebuilt each time). Main thread only.
 #pragma once
+
+#include "framework/Translator.h"
 
 #include "platform/mfc/Dialog.h"
 #include "platform/win32/headless/CString.h"
@@ -48,7 +51,7 @@ public:
     // Program identity -> its entries, in the map's ordinary string order.
     using ProgramMap = std::map<std::wstring, std::vector<ProgramEntry>>;
 
-    explicit OpenWithDlg(LPCWSTR fileName, CWnd* parent = nullptr);
+    explicit OpenWithDlg(LPCWSTR fileName, CWnd* parent = nullptr, const snap::Translator& translate = {});
 
     // The map position of the row chosen with OK; -1 before (or after Cancel).
     int GetSelection() const { return m_selection; }
@@ -81,6 +84,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     CString m_fileName;
+    snap::Translator m_translate;
     ProgramMap m_programs;
     int m_selection = -1;
 };

@@ -53,13 +53,13 @@ TEST_F(MachineInfoTest, MeasurementSettings)
     // C.UTF-8 measures in metric units with a "." separator.
     EXPECT_TRUE(IsMetricSystem());
     EXPECT_EQ(GetDecimalSeparator(), L".");
-    EXPECT_EQ(GetMeasurementUnitName(), L"_millimeters");
+    EXPECT_EQ(GetMeasurementUnitName({}), L"_millimeters");
 
     International(L"iMeasure", L"1");
     International(L"sDecimal", L",");
     EXPECT_FALSE(IsMetricSystem()) << "the user's own setting wins";
     EXPECT_EQ(GetDecimalSeparator(), L",");
-    EXPECT_EQ(GetMeasurementUnitName(), L"_inches");
+    EXPECT_EQ(GetMeasurementUnitName({}), L"_inches");
     International(L"iMeasure", L"0 metric");
     EXPECT_TRUE(IsMetricSystem());
 

@@ -225,7 +225,8 @@ void wxImageEditorComboBox::OnSelectionChanged(wxCommandEvent& event)
     }
     QuietChange quiet(*this);
     const int previous = m_selectionIndex;
-    OpenWithDlg chooser(fileType.c_str(), CWnd::FromHandle(snap::GetWindowHandle(this)));
+    OpenWithDlg chooser(fileType.c_str(), CWnd::FromHandle(snap::GetWindowHandle(this)),
+                        snap::Translator(languageManager));
     int position = -1;
     if (chooser.DoModal() == IDOK)
     {

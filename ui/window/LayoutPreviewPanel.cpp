@@ -70,9 +70,10 @@ wxBitmap LoadPicture(const wxString& path)
 
 wxLayoutPreviewPanel::wxLayoutPreviewPanel(wxWindow* parent, wxWindowID id,
                                            const std::vector<CImageItem*>& images, CProgramOptions* options,
-                                           const wxString& programFolder, const wxString& productName)
+                                           const wxString& programFolder, const wxString& productName,
+                                           const snap::Translator& translate)
     : m_images(images), m_options(options), m_programFolder(programFolder), m_productName(productName),
-      m_layout(options)
+      m_translate(translate), m_layout(options)
 {
     const wxString layoutFile = programFolder + wxT("wxWidgets/LayoutPanel.xrc");
     if (!wxFileExists(layoutFile) || !wxXmlResource::Get()->Load(layoutFile) ||
@@ -136,8 +137,8 @@ wxLayoutPreviewPanel::wxLayoutPreviewPanel(wxWindow* parent, wxWindowID id,
                                                                                   : "ID_RADIOBUTTON_SMALLER"))
             radio->SetValue(true);
         if (auto* label = Find<wxStaticText>(this, "wxID_STATIC_MARGINS"))
-            label->SetLabel(Translated(L"Margins (") + wxString(GetMeasurementUnitName().GetString()) +
-                            wxT("):"));
+            label->SetLabel(Translated(L"Margins (") +
+                            wxString(GetMeasurementUnitName(m_translate).GetString()) + wxT("):"));
         if (auto* captions = Find<wxCheckBox>(this, "ID_DISPLAY_CAPTIONS_CHECKBOX"))
             captions->SetValue(m_layout.IsDisplayCaptions());
         if (m_options)
@@ -396,7 +397,7 @@ wxObject* wxLayoutControlXmlHandler::DoCreateResource()
         source.productName = wxT("Snapcrest");
     }
     return new wxLayoutPreviewPanel(m_parentAsWindow, GetID(), source.images, source.options,
-                                    source.programFolder, source.productName);
+                                    source.programFolder, source.productName, source.translate);
 }
 
 bool wxLayoutControlXmlHandler::CanHandle(wxXmlNode* node)

@@ -21,6 +21,8 @@
 #include "ui/window/LayoutPreview.h"
 #include "ui/window/PageLayout.h"
 
+#include "framework/Translator.h"
+
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
@@ -38,10 +40,11 @@ class wxSpinCtrlDbl;
 class wxLayoutPreviewPanel : public wxPanel
 {
 public:
-    // programFolder ends with a path separator; productName is the caption of its boxes.
+    // programFolder ends with a path separator; productName is the caption of its boxes;
+    // translate names the unit of the margins.
     wxLayoutPreviewPanel(wxWindow* parent, wxWindowID id, const std::vector<CImageItem*>& images,
-                         CProgramOptions* options, const wxString& programFolder,
-                         const wxString& productName);
+                         CProgramOptions* options, const wxString& programFolder, const wxString& productName,
+                         const snap::Translator& translate = {});
     ~wxLayoutPreviewPanel() override;
 
     const LayoutPages& GetLayoutPages() const { return m_pages; }
@@ -77,6 +80,7 @@ private:
     CProgramOptions* m_options;
     wxString m_programFolder;
     wxString m_productName;
+    snap::Translator m_translate;
     LayoutPages m_pages;
     PageLayout m_layout;
     wxLayoutPreview* m_preview = nullptr;
@@ -96,6 +100,7 @@ struct LayoutPanelSource
     // Ends with a path separator.
     wxString programFolder;
     wxString productName;
+    snap::Translator translate;
 };
 
 class wxLayoutControlXmlHandler : public wxXmlResourceHandler

@@ -853,6 +853,7 @@ LayoutPanelSource wxSnapcrestToolBar::LayoutSource(CCaptureToolApp* app)
         source.options = app->GetOptions();
         source.programFolder = wxString(app->GetProgramFolder().GetString());
         source.productName = wxString(app->GetProductName(false).GetString());
+        source.translate = app->GetTranslator();
     }
     return source;
 }

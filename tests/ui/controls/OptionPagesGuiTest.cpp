@@ -211,6 +211,9 @@ protected:
                 ASSERT_TRUE(PumpUntil([] { return Chooser() != nullptr; }, 10000)) << "no chooser";
                 const HWND chooser = Chooser();
                 Pump(100);
+                wchar_t caption[64] = {};
+                GetWindowTextW(chooser, caption, 64);
+                EXPECT_STREQ(caption, L"Open With") << "the chooser speaks the application's language";
                 if (row >= 0)
                 {
                     LVITEMW state{};
