@@ -45,7 +45,6 @@ public:
     // translate: the text is a text item, translated with its placeholders expanded by the
     // control's translator.
     virtual void SetText(LPCWSTR text, bool translate);
-    const snap::Translator& GetTranslator() const { return m_translate; }
     virtual const std::wstring& GetText() const { return m_text; }
     virtual void SetName(LPCWSTR name);
     // The text colour the dialog gives the control's window on a coloured background.

@@ -59,7 +59,6 @@ public:
     snap::DialogFolders Folders() const;
     // What the description's text items, and the texts its controls translate, go through.
     void SetTranslator(const snap::Translator& translate);
-    const snap::Translator& GetTranslator() const { return m_translate; }
 
     virtual void OnCommandId(UINT) {}
     virtual void SetTitle(LPCWSTR text);

@@ -1,8 +1,7 @@
 // What a dialog, control or message takes from its maker to put its text items into the
 // user's language: the program's language manager (CLWApp::GetTranslator), held by address,
-// so it is as cheap to copy as a pointer and lives as long as the manager. A translator
-// given no manager, as everything is that its maker gives none, shows every item as it
-// stands: what the framework shows before a language is loaded.
+// so it copies like a pointer and must not outlive the manager. Without a manager (what a
+// maker that gives none leaves) every item shows as it stands, placeholders and all.
 #pragma once
 
 #include "platform/win32/headless/CString.h"
