@@ -355,6 +355,7 @@ int ScrollCapture::Run(CxImage& out)
 
 int ScrollCapture::CaptureByStepDetection(CxImage& out)
 {
+    m_endedShort = false;
     if (!m_chosen)
         return 0;
     EscapeWatcher watcher;
@@ -368,7 +369,8 @@ int ScrollCapture::CaptureByStepDetection(CxImage& out)
         if (calibrated != 1)
             return calibrated;
         detector.Begin();
-        for (int step = 0; step < kMaxDetectionSteps; ++step)
+        int step = 0;
+        for (; step < kMaxDetectionSteps; ++step)
         {
             if (watcher.Pressed())
                 break;
@@ -376,6 +378,7 @@ int ScrollCapture::CaptureByStepDetection(CxImage& out)
             if (!detector.Step())
                 break;
         }
+        m_endedShort = !watcher.Pressed() && (detector.EndedWhileMoving() || step == kMaxDetectionSteps);
         detector.Finish();
         detector.ComposeImage(out);
         return 1;
