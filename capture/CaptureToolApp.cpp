@@ -35,6 +35,7 @@
 #include "platform/win32/headless/WinFormat.h"
 
 #include <cstdio>
+#include <utility>
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -364,7 +365,18 @@ void CCaptureToolApp::MakeHiddenWindows()
             wxTheApp->CallAfter([this] { MakeHiddenWindows(); });
         return;
     }
+    if (!m_bHotKeysRegistered)
+    {
+        m_bHiddenWindowsWait = true;
+        return;
+    }
     GetOptionsDialog();
+}
+
+void CCaptureToolApp::ResumeHiddenWindows()
+{
+    if (std::exchange(m_bHiddenWindowsWait, false) && wxTheApp && m_bMayMakeWindows)
+        wxTheApp->CallAfter([this] { MakeHiddenWindows(); });
 }
 
 int CCaptureToolApp::ExitInstance()

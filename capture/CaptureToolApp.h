@@ -206,7 +206,12 @@ private:
     // The options dialog (made with the toolbar as parent on first need); null: none.
     IOptionsDialog* GetOptionsDialog();
     // The toolbar, then at the next turn of the loop the options dialog, unless they are made.
+    // The options dialog's hot-key fields try their combinations as they are made, and keep
+    // those they get: while a command's dialog has the program's keys given up (a loop inside
+    // it runs this), the dialog waits until they are registered again.
     void MakeHiddenWindows();
+    // MakeHiddenWindows at the next turn of the loop, when it has waited for the hot keys.
+    void ResumeHiddenWindows();
 
     CaptureWindowFactory m_windows;
     HotKeyRecord m_hotKeys[7];
@@ -224,6 +229,10 @@ private:
     // being made.
     bool m_bMayMakeWindows = false;
     bool m_bOptionsDialogMade = false;
+    // The program's hot keys are registered (RegisterHotKeys), not given up for a dialog.
+    bool m_bHotKeysRegistered = false;
+    // MakeHiddenWindows came while they were given up: RegisterHotKeys calls it again.
+    bool m_bHiddenWindowsWait = false;
     CHelpController* m_pHelpController = nullptr;
     SnapcrestLocaleManager* m_pLocaleManager = nullptr;
     CShellIconWND m_shellIconWnd;

@@ -139,6 +139,8 @@ BOOL CCaptureToolApp::RegisterHotKeys(bool showMessages)
                         GetProductName(false), MB_OK);
         }
     }
+    m_bHotKeysRegistered = true;
+    ResumeHiddenWindows();
     return TRUE;
 }
 
@@ -153,6 +155,7 @@ BOOL CCaptureToolApp::UnregisterHotKeys()
         if (m_hotKeys[key].virtualKey)
             UnregisterHotKey(window, m_hotKeys[key].id);
     }
+    m_bHotKeysRegistered = false;
     return TRUE;
 }
 
