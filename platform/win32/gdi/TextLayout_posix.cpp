@@ -47,18 +47,11 @@ PangoContext* Context()
     // Whole-pixel advances: what a line measures is what its glyphs add up to.
     pango_context_set_round_glyph_positions(engine.context, TRUE);
     // The engine's caches hold fontconfig's patterns: released at exit, so that what is left
-    // then is a leak. pango matches fonts on a thread of its own, in the order asked, which may
-    // still be at work then (on a loaded machine) on patterns that nothing would release: a
-    // font of a family never asked for is matched after all of them, so once it has come the
-    // thread has made them all.
+    // then is a leak.
     std::atexit(
         []
         {
             Engine& e = TheEngine();
-            PangoFontDescription* last = pango_font_description_from_string("Snapcrest exit, 7");
-            if (PangoFont* font = pango_font_map_load_font(e.map, e.context, last))
-                g_object_unref(font);
-            pango_font_description_free(last);
             g_object_unref(e.context);
             pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(e.map));
             g_object_unref(e.map);
