@@ -355,7 +355,6 @@ int ScrollCapture::Run(CxImage& out)
 
 int ScrollCapture::CaptureByStepDetection(CxImage& out)
 {
-    m_endedShort = false;
     if (!m_chosen)
         return 0;
     EscapeWatcher watcher;
@@ -369,8 +368,7 @@ int ScrollCapture::CaptureByStepDetection(CxImage& out)
         if (calibrated != 1)
             return calibrated;
         detector.Begin();
-        int step = 0;
-        for (; step < kMaxDetectionSteps; ++step)
+        for (int step = 0; step < kMaxDetectionSteps; ++step)
         {
             if (watcher.Pressed())
                 break;
@@ -378,7 +376,6 @@ int ScrollCapture::CaptureByStepDetection(CxImage& out)
             if (!detector.Step())
                 break;
         }
-        m_endedShort = !watcher.Pressed() && (detector.EndedWhileMoving() || step == kMaxDetectionSteps);
         detector.Finish();
         detector.ComposeImage(out);
         return 1;

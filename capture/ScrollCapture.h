@@ -54,9 +54,6 @@ public:
     RECT GetScrollAreaRect();
     // 1 when out holds the stitched capture; 0 on failure or when nothing was captured.
     int Run(CxImage& out);
-    // Whether the last Run's capture stopped before the window's content did (it had not drawn
-    // what a step uncovered in time, or the steps ran out), and not at the user's Esc.
-    bool EndedShort() const { return m_endedShort; }
     // The settle delay after a scroll.
     void WaitAfterScroll();
 
@@ -82,7 +79,6 @@ private:
     HWND m_window = nullptr;
     std::vector<std::unique_ptr<IWindowWithScrollBarWrapper>> m_wrappers;
     IWindowWithScrollBarWrapper* m_chosen = nullptr;
-    bool m_endedShort = false;
     std::vector<CxImage> m_frames;
 };
 

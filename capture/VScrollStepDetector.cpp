@@ -493,7 +493,6 @@ bool CVScrollStepDetector::Step()
         else if (m_movedBy == 0 && ChangedOnlyIn(m_line, m_lastStrip, m_view.bottom))
             RetakeLastStrip(0); // the end: what changed since is the last strip drawn in full
     }
-    m_endedWhileMoving = !added && m_movedBy > 0;
     // The old before's rows take the next picture as it was grabbed.
     std::swap(m_before, m_after);
     return added;

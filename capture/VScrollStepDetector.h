@@ -51,10 +51,6 @@ public:
     // from this scroll's picture, where the window has had a step's time to finish drawing
     // them (a loaded machine lets a window pause in the middle of a line).
     bool Step();
-    // Whether the last Step added nothing although the content had moved: the window had not
-    // drawn what the scroll uncovered when its wait ended, and the capture stops short of the
-    // end.
-    bool EndedWhileMoving() const { return m_endedWhileMoving; }
     bool Finish();
     int ComposeImage(CxImage& out);
 
@@ -108,6 +104,5 @@ private:
     std::vector<uint32_t> m_offFill;
     bool m_offContentKnown = false;
     bool m_markersShown = false;
-    bool m_endedWhileMoving = false;
     bool m_rowSearched = false;
 };
