@@ -17,12 +17,7 @@
 
 namespace
 {
-// How long the rows that a step uncovers are waited for: briefly where nothing moved (the end
-// of the document), long where the content moved and the uncovered rows still show the old
-// ones, which a program drawing them late (on a loaded machine, a fifth of a second and more
-// after its answer) has yet to paint.
 constexpr int kNewRowsWaitMs = 50;
-constexpr int kLateRowsWaitMs = 1500;
 // How long a window must show the same before a probe step, and for how long at most it is
 // waited for.
 constexpr int kStillMs = 300;
@@ -206,20 +201,18 @@ void CVScrollStepDetector::WaitForRepaint()
 
 // A window that copies its pixels and draws the uncovered rows a moment later shows the old
 // rows there meanwhile: the view is read again until the new ones have come, for a while (the
-// end may have been reached, or they truly repeat the old), and for longer once the content is
-// seen to have moved. The last read starts after the wait: on a loaded machine one measure can
-// take longer than the whole wait. A window that the scroll was seen to leave unchanged for
-// longer (the end of another program's document) has uncovered nothing to draw.
+// end may have been reached, or they truly repeat the old). The last read starts after the
+// wait: on a loaded machine one measure can take longer than the whole wait. A window that
+// the scroll was seen to leave unchanged for longer (the end of another program's document)
+// has uncovered nothing to draw.
 StepSegments CVScrollStepDetector::MeasureStep(bool awaitNewRows)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kNewRowsWaitMs);
     for (;;)
     {
-        const auto waited = std::chrono::steady_clock::now() - start;
+        const bool last = std::chrono::steady_clock::now() >= deadline;
         bool newRows = false;
         StepSegments result = MeasureOnce(newRows);
-        const bool last =
-            waited >= std::chrono::milliseconds(m_movedBy > 0 ? kLateRowsWaitMs : kNewRowsWaitMs);
         if (newRows || !awaitNewRows || last || snap::ScreenStillAfterScroll(m_view))
             return result;
         Sleep(1);
