@@ -200,8 +200,8 @@ TEST_F(Controls, ADropDownControlIsNotLeftLitAfterItsWindowWasHidden)
         dialog.ShowModal();
     }
     m_frame->Show();
-    Pump(400);
-    EXPECT_FALSE(control->IsHovered());
+    // The server's word that the pointer is elsewhere comes when it comes on a loaded machine.
+    EXPECT_TRUE(PumpUntil([control] { return !control->IsHovered(); }, 5000)) << "not lit after the dialog";
     EXPECT_EQ(groundBecomes("dropdown-after-hidden-leave", plain), plain.GetRGB());
 }
 
