@@ -344,12 +344,13 @@ const ProgramCase kPrograms[] = {
      false,
      nullptr},
     // GTK 4's text view, whose caret blinks and whose edges glow when the wheel pushes past them:
-    // the first letters, left of the menu's and the status bar's.
+    // the first letters right of the caret (column 1, taller than a letter: shown, it moved the
+    // first line's top), left of the menu's and the status bar's.
     {"Gtk4TextView",
      "GTK Print Editor \u2014 lines.txt",
      {"/usr/bin/gtk4-print-editor", "LINES"},
      300,
-     0,
+     2,
      7,
      true,
      nullptr},
