@@ -399,7 +399,9 @@ bool PutScreenPixelsExactly(const RECT& r, const uint32_t* pixels)
         XPutImage(d, DefaultRootWindow(d), gc, image, 0, 0, r.left + origin.x, r.top + origin.y, unsigned(w),
                   unsigned(h));
         XFreeGC(d, gc);
-        XFlush(d);
+        // Other clients read the screen next (a test, the program being scrolled): the pixels
+        // must be on it when this returns, not only sent.
+        XSync(d, False);
     }
     image->data = nullptr;
     XDestroyImage(image);
