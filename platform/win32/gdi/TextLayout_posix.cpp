@@ -34,6 +34,15 @@ Engine& TheEngine()
     return engine;
 }
 
+// pango matches and sorts each new font request on two threads of its own, each holding the
+// map until it has stored its patterns: on a loaded machine they may still be at work at exit.
+void WaitForFontThreads(PangoFontMap* map)
+{
+    const gint64 deadline = g_get_monotonic_time() + 10 * G_TIME_SPAN_SECOND;
+    while (g_atomic_int_get(&G_OBJECT(map)->ref_count) > 1 && g_get_monotonic_time() < deadline)
+        g_usleep(1000);
+}
+
 PangoContext* Context()
 {
     Engine& engine = TheEngine();
@@ -54,6 +63,7 @@ PangoContext* Context()
             Engine& e = TheEngine();
             g_object_unref(e.context);
             pango_fc_font_map_shutdown(PANGO_FC_FONT_MAP(e.map));
+            WaitForFontThreads(e.map);
             g_object_unref(e.map);
             e = Engine{};
         });
