@@ -17,7 +17,13 @@
 
 namespace
 {
+// How long the rows that a step uncovers are waited for: briefly where nothing moved (the end
+// of the document) or where the layer has waited for the window to settle, long where a
+// program that answered the scroll message itself moved its content and the uncovered rows
+// still show the old ones: it may paint them late (on a loaded machine, a fifth of a second
+// and more after its answer).
 constexpr int kNewRowsWaitMs = 50;
+constexpr int kLateRowsWaitMs = 1500;
 // How long a window must show the same before a probe step, and for how long at most it is
 // waited for.
 constexpr int kStillMs = 300;
@@ -201,18 +207,22 @@ void CVScrollStepDetector::WaitForRepaint()
 
 // A window that copies its pixels and draws the uncovered rows a moment later shows the old
 // rows there meanwhile: the view is read again until the new ones have come, for a while (the
-// end may have been reached, or they truly repeat the old). The last read starts after the
-// wait: on a loaded machine one measure can take longer than the whole wait. A window that
-// the scroll was seen to leave unchanged for longer (the end of another program's document)
-// has uncovered nothing to draw.
+// end may have been reached, or they truly repeat the old), and for longer once the content is
+// seen to have moved where no settle of the layer waited for the drawing. The last read starts
+// after the wait: on a loaded machine one measure can take longer than the whole wait. A
+// window that the scroll was seen to leave unchanged for longer (the end of another program's
+// document) has uncovered nothing to draw.
 StepSegments CVScrollStepDetector::MeasureStep(bool awaitNewRows)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kNewRowsWaitMs);
+    const auto start = std::chrono::steady_clock::now();
+    const bool settled = snap::ScreenSettledAfterScroll(m_view);
     for (;;)
     {
-        const bool last = std::chrono::steady_clock::now() >= deadline;
+        const auto waited = std::chrono::steady_clock::now() - start;
         bool newRows = false;
         StepSegments result = MeasureOnce(newRows);
+        const bool late = m_movedBy > 0 && !settled;
+        const bool last = waited >= std::chrono::milliseconds(late ? kLateRowsWaitMs : kNewRowsWaitMs);
         if (newRows || !awaitNewRows || last || snap::ScreenStillAfterScroll(m_view))
             return result;
         Sleep(1);

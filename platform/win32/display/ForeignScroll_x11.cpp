@@ -326,6 +326,10 @@ snap::x11::WatchPixels& g_settled = KeptPixels<Kept::Settled>();
 Clock::time_point g_settledAt{};
 // When the last settle ended having seen the area not change at all; asked soon after it.
 Clock::time_point g_stillAt{};
+// When the last settle ended, and where: what the caller reads next is what it waited for.
+Clock::time_point g_settleEndedAt{};
+RECT g_settleArea{};
+constexpr auto kSettledJustNow = std::chrono::seconds(3);
 constexpr auto kStillJustNow = std::chrono::milliseconds(20);
 constexpr auto kPointerJustNow = std::chrono::milliseconds(2);
 constexpr auto kStraightAfter = std::chrono::milliseconds(1);
@@ -489,6 +493,8 @@ bool PlayAndSettle(unsigned long window, const RECT& area, Play play, bool& move
         g_stillAt = Clock::now();
     shown = area;
     g_settledAt = snap::x11::ScreenDamageWatched() ? Clock::now() : Clock::time_point{};
+    g_settleEndedAt = Clock::now();
+    g_settleArea = area;
     return true;
 }
 
@@ -673,6 +679,13 @@ bool SettledWithoutChange(const RECT& r)
 {
     RECT inside{};
     return Clock::now() - g_stillAt < kStillJustNow && IntersectRect(&inside, &r, &g_shown) &&
+           EqualRect(&inside, &r);
+}
+
+bool SettledJustNow(const RECT& r)
+{
+    RECT inside{};
+    return Clock::now() - g_settleEndedAt < kSettledJustNow && IntersectRect(&inside, &r, &g_settleArea) &&
            EqualRect(&inside, &r);
 }
 

@@ -65,4 +65,9 @@ bool ScreenStillAfterScroll(const RECT& r)
 {
     return snap::x11::SettledWithoutChange(r);
 }
+
+bool ScreenSettledAfterScroll(const RECT& r)
+{
+    return snap::x11::SettledJustNow(r);
+}
 } // namespace snap

@@ -23,4 +23,8 @@ bool PaintScreenPixels(const RECT& r, uint32_t* pixels);
 // whose area r lies, was followed by no change at all for the whole time that tells an end
 // (detail/ForeignScroll.h): that window is drawing nothing more for it.
 bool ScreenStillAfterScroll(const RECT& r);
+// Whether the scroll just played on another program's window, inside whose area r lies, was
+// waited for until that window had drawn what it moved (detail/ForeignScroll.h). False where
+// a program answered the scroll message itself: it may still be drawing.
+bool ScreenSettledAfterScroll(const RECT& r);
 } // namespace snap

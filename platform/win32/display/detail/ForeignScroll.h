@@ -55,4 +55,7 @@ bool ReadSettledPixels(const RECT& r, uint32_t* pixels);
 // Whether r lies inside the area of the last settle, which ended a moment ago having seen
 // nothing change there for its no-move wait.
 bool SettledWithoutChange(const RECT& r);
+// Whether r lies inside the area of the last settle, which ended a moment ago: whatever the
+// input moved there has been drawn.
+bool SettledJustNow(const RECT& r);
 } // namespace snap::x11
