@@ -119,6 +119,9 @@ public:
     // The warning of a scrolling capture whose window did not scroll.
     static constexpr const wchar_t* kDidNotScrollText =
         L"The window did not scroll: only the part it shows was captured.";
+    // The warning of a scrolling capture that stopped before the window's content did.
+    static constexpr const wchar_t* kEndedShortText =
+        L"The window was still scrolling when the capture stopped: the end of its content may be missing.";
 
     // The capture routines: 1 when the user accepted a selection (out holds it), else 0.
     // "//ToolOptions/HidedSection/MultipleMonitorCapture": 0 a chosen monitor, 1 the whole
@@ -232,6 +235,8 @@ private:
     LONG m_activeCommand = 0;
     // Set by CaptureWindow when the window to scroll did not scroll.
     bool m_didNotScroll = false;
+    // Set by CaptureWindow when the scrolling capture stopped before the content did.
+    bool m_scrollEndedShort = false;
     CaptureEngineContext m_context;
 };
 

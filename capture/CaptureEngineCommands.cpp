@@ -197,6 +197,8 @@ BOOL CCaptureEngine::CaptureWindowCommand()
     // What was captured is not what was asked for: said once it is in the collection.
     if (std::exchange(m_didNotScroll, false))
         ShowWarning(VarnelGetTranslation(kDidNotScrollText));
+    if (std::exchange(m_scrollEndedShort, false))
+        ShowWarning(VarnelGetTranslation(kEndedShortText));
     return added;
 }
 
@@ -311,6 +313,7 @@ int CCaptureEngine::CaptureWindow(CxImage& out)
         if (window.CaptureSelection(image) != TRUE)
             return 0;
         m_didNotScroll = window.DidNotScroll();
+        m_scrollEndedShort = window.EndedShort();
         // A selection over no window gives no picture: nothing was captured.
         if (window.GetMode() != CCaptureWindow::kTextMode && !image.IsValid())
             return 0;

@@ -409,7 +409,15 @@ BOOL CCaptureWindow::CaptureScrolling(CxImage& out)
     {
         const int result = m_scrollCapture.Run(out);
         if (result != 0)
+        {
+            if (m_scrollCapture.EndedShort())
+            {
+                OutputDebugStringW(
+                    L"Scrolling capture: the window was still scrolling when the capture stopped\n");
+                m_endedShort = true;
+            }
             return result;
+        }
         // The difference from what was asked is said, not left to be guessed from the image.
         OutputDebugStringW(L"Scrolling capture: the window did not scroll; its visible part is captured\n");
         m_didNotScroll = true;

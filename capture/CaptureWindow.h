@@ -10,7 +10,8 @@
 //   scroll sign (174); CaptureScrolling then runs the scrolling capture, and falls back to
 //   CaptureVisible when that yields nothing (a window that did not move), with a line
 //   saying so on the debugger output (DebugOutput.h) and DidNotScroll true, for the engine to
-//   tell the user;
+//   tell the user; a capture that stopped before the window's content did (ScrollCapture's
+//   EndedShort) is said the same way, with EndedShort true;
 // - 2 text: over an edit control the cursor says "Text" (190) and the control's lines show
 //   as a label 20 pixels below the cursor (above it, or left of it, near the bottom or right
 //   edge of the virtual screen); CaptureSelection puts that text on the clipboard.
@@ -96,6 +97,8 @@ public:
     // Whether CaptureScrolling was to scroll a window that then did not move, and took its
     // visible part instead.
     bool DidNotScroll() const { return m_didNotScroll; }
+    // Set when the scrolling capture stopped before the window's content did.
+    bool EndedShort() const { return m_endedShort; }
 
 protected:
     BOOL PreCreateWindow(CREATESTRUCTW& create) override;
@@ -126,6 +129,7 @@ protected:
     // Whether a mouse move came since the window was made.
     bool m_moved = false;
     bool m_didNotScroll = false;
+    bool m_endedShort = false;
     HCURSOR m_pickCursor = nullptr;
     HCURSOR m_scrollCursor = nullptr;
     HCURSOR m_textCursor = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/win32/display/Cursor.h"
 #include "platform/win32/display/ForeignScrolling.h"
 #include "platform/win32/display/Paint.h"
+#include "platform/win32/display/ScrollBar.h"
 #include "platform/win32/display/SimulatedInput.h"
 #include "platform/win32/display/Window.h"
 #include "platform/win32/headless/CaughtException.h"
@@ -49,6 +50,19 @@ int Width(const RECT& r)
 int Height(const RECT& r)
 {
     return r.bottom - r.top;
+}
+
+// Whether the scroll bar that the wrapper drives says that content lies below the view: read
+// as it stands, not probed. False where no bar can be read (most other programs' windows).
+bool BarShowsMoreBelow(const IWindowWithScrollBarWrapper& wrapper)
+{
+    const auto* control = dynamic_cast<const CWindowWithScrollBarWrapper*>(&wrapper);
+    const HWND owner = control ? control->GetBar() : wrapper.GetTarget();
+    SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    if (!owner || !GetScrollInfo(owner, control ? SB_CTL : SB_VERT, &info))
+        return false;
+    const int page = std::max(int(info.nPage), 1);
+    return info.nPos + page <= info.nMax;
 }
 } // namespace
 
@@ -355,6 +369,7 @@ int ScrollCapture::Run(CxImage& out)
 
 int ScrollCapture::CaptureByStepDetection(CxImage& out)
 {
+    m_endedShort = false;
     if (!m_chosen)
         return 0;
     EscapeWatcher watcher;
@@ -368,7 +383,8 @@ int ScrollCapture::CaptureByStepDetection(CxImage& out)
         if (calibrated != 1)
             return calibrated;
         detector.Begin();
-        for (int step = 0; step < kMaxDetectionSteps; ++step)
+        int step = 0;
+        for (; step < kMaxDetectionSteps; ++step)
         {
             if (watcher.Pressed())
                 break;
@@ -376,6 +392,9 @@ int ScrollCapture::CaptureByStepDetection(CxImage& out)
             if (!detector.Step())
                 break;
         }
+        // A step that added nothing is the end, unless the window's own bar says otherwise (it
+        // had not drawn what the step uncovered in time).
+        m_endedShort = !watcher.Pressed() && (step == kMaxDetectionSteps || BarShowsMoreBelow(*m_chosen));
         detector.Finish();
         detector.ComposeImage(out);
         return 1;

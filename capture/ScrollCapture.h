@@ -54,6 +54,10 @@ public:
     RECT GetScrollAreaRect();
     // 1 when out holds the stitched capture; 0 on failure or when nothing was captured.
     int Run(CxImage& out);
+    // Whether the last Run's capture stopped before the window's content did, and not at the
+    // user's Esc: the steps ran out, or a step added nothing while the window's scroll bar
+    // showed more below (it had not drawn what the step uncovered in time).
+    bool EndedShort() const { return m_endedShort; }
     // The settle delay after a scroll.
     void WaitAfterScroll();
 
@@ -79,6 +83,7 @@ private:
     HWND m_window = nullptr;
     std::vector<std::unique_ptr<IWindowWithScrollBarWrapper>> m_wrappers;
     IWindowWithScrollBarWrapper* m_chosen = nullptr;
+    bool m_endedShort = false;
     std::vector<CxImage> m_frames;
 };
 

@@ -209,8 +209,26 @@ TEST_F(ScrollCaptureGui, WholeDocumentStitchedFromEveryKindOfScrollingWindow)
         ASSERT_EQ(out.GetWidth(), DWORD(kWidth));
         ASSERT_EQ(out.GetHeight(), DWORD(c.layout.header + kDocumentRows + c.layout.footer));
         EXPECT_EQ(FirstWrongRow(out, c.layout, kDocumentRows), -1);
+        EXPECT_FALSE(capture.EndedShort());
         m_fixture.reset();
     }
+}
+
+// A window that never draws what its steps uncover: the capture keeps what it has, and says
+// that it stopped before the window's content did.
+TEST_F(ScrollCaptureGui, WindowThatLeavesUncoveredRowsUndrawnEndsShortAndSaysSo)
+{
+    const Layout layout{"style", "never", 420, 40, 30, 30};
+    HWND window = Start(layout, "scroll fixture never");
+    ASSERT_NE(window, nullptr);
+    ScrollOptions options(L"0");
+    ScrollCapture capture(&options);
+    capture.SetWindow(window);
+    ASSERT_EQ(capture.ChooseWrapper(), 1);
+    CxImage out;
+    ASSERT_EQ(capture.Run(out), 1);
+    EXPECT_TRUE(capture.EndedShort());
+    EXPECT_LT(out.GetHeight(), DWORD(layout.header + kDocumentRows + layout.footer));
 }
 
 // Esc while the capture runs: it stops scrolling and stitches what it has, which is the
@@ -251,6 +269,7 @@ TEST_F(ScrollCaptureGui, EscapeStopsTheCaptureWithNothingAdded)
     done = true;
     presser.join();
     ASSERT_EQ(result, 1);
+    EXPECT_FALSE(capture.EndedShort()) << "the user stopped it";
     ASSERT_GE(pressedAt.load(), 10) << "the window never got that far";
     Display* d = XOpenDisplay(nullptr);
     ASSERT_NE(d, nullptr);
