@@ -372,9 +372,12 @@ TEST(FontLinking, EveryReaderReadsEveryScriptBack)
         for (const ScriptText& line : lines)
         {
             const std::u32string want = Utf32(line.text);
-            // Ghostscript cannot take a text outside the Basic Multilingual Plane from a
+            // Ghostscript 10 cannot take a text outside the Basic Multilingual Plane from a
             // ToUnicode map (cairo's files show the same), nor one of several characters
-            // for one glyph, which marks, conjuncts and split vowels need.
+            // for one glyph, which marks, conjuncts and split vowels need: of a text of two
+            // UTF-16 units, in whatever form the map gives it, it reads the second unit from
+            // the first one's low byte and the second one's (U+0938 U+094D comes back as
+            // U+0938 U+384D), and it writes a surrogate pair as two UTF-8 sequences.
             const bool clusters = std::any_of(std::begin(kClusterScripts), std::end(kClusterScripts) - 1,
                                               [&](const ScriptText& c) { return c.text == line.text; });
             if (reader.name == std::string("gs") &&
