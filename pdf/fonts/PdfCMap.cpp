@@ -101,6 +101,11 @@ int CPdfToUnicodeCMap::WriteCMapText(std::string& out) const
 
     // Every code its own bfchar line: Ghostscript garbles one-code ranges and ranges whose
     // texts lie above U+00FF, so only an entry that is a range itself goes into bfrange.
+    // No form of the map lets Ghostscript 10 read a text of two units right: it takes the
+    // second unit's high byte from the first unit's low byte (<0938094D> reads as U+0938
+    // U+384D), in bfchar as in bfrange, with or without an array or blanks, whatever the
+    // codes' length, the codespace or the entries' order; texts of more units come back
+    // as two units.
     std::vector<std::string> chars, ranges;
     for (const Entry& entry : m_entries)
     {

@@ -49,6 +49,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -202,6 +203,9 @@ public:
     // a contextual form, a piece of a character) a spare code of its own (NextSpareCode).
     // 0 when no code is left.
     int AddGlyph(uint32_t glyph, const std::u32string& text, int width, int32_t* code);
+    // As AddGlyph, for a glyph whose code's width is wider than its advance (the box reaches
+    // a mark drawn past it): a spare code of its own for each glyph, text and width.
+    int AddWidenedGlyph(uint32_t glyph, const std::u32string& text, int width, int32_t* code);
     // Code 0, the font's missing-glyph box, which stands for no text; width is its width
     // when it has none yet. -1 on failure.
     int32_t AddBox(int width);
@@ -212,6 +216,8 @@ private:
     // The next code no character or glyph has: U+E000..F8FF, then D800..DFFF, then the
     // codes from FFFD down that the document's characters left; 0 when there is none.
     uint32_t NextSpareCode();
+    // A spare code for glyph standing for text, or 0 when there is none.
+    uint32_t NewGlyphCode(uint32_t glyph, const std::u32string& text);
     // The information object as the FreeType-backed one that knows code points outside the
     // Basic Multilingual Plane, or null.
     CPdfFreeTypedFontInfo* FreeTypedInfo() const;
@@ -222,6 +228,7 @@ private:
     std::map<uint32_t, std::u16string> m_codeTexts;
     std::map<uint32_t, uint32_t> m_charCodes;
     std::map<std::pair<uint32_t, std::u32string>, uint32_t> m_glyphCids;
+    std::map<std::tuple<uint32_t, std::u32string, int>, uint32_t> m_widenedCids;
     uint32_t m_spareCursor = 0;
     std::unique_ptr<CTextShaper> m_shaper;
     std::string m_subsetTag;

@@ -124,15 +124,10 @@ int CPdfCIDType2Font::AddGlyph(uint32_t glyph, const std::u32string& text, int w
             cid = it->second;
         else
         {
-            cid = NextSpareCode();
+            cid = NewGlyphCode(glyph, text);
             if (!cid)
                 return 0;
-            std::u16string units;
-            for (uint32_t c : text)
-                units += Utf16Of(c);
-            m_codeTexts[cid] = units;
             m_glyphCids[{glyph, text}] = cid;
-            m_cidGlyphs[cid] = glyph;
         }
         m_usedWidths[cid] = width;
         if (code)
@@ -143,6 +138,48 @@ int CPdfCIDType2Font::AddGlyph(uint32_t glyph, const std::u32string& text, int w
     {
         return 0;
     }
+}
+
+int CPdfCIDType2Font::AddWidenedGlyph(uint32_t glyph, const std::u32string& text, int width, int32_t* code)
+{
+    if (code)
+        *code = -1;
+    try
+    {
+        if (!m_fontInfo || text.empty())
+            return 0;
+        uint32_t cid = 0;
+        if (auto it = m_widenedCids.find({glyph, text, width}); it != m_widenedCids.end())
+            cid = it->second;
+        else
+        {
+            cid = NewGlyphCode(glyph, text);
+            if (!cid)
+                return 0;
+            m_widenedCids[{glyph, text, width}] = cid;
+            m_usedWidths[cid] = width;
+        }
+        if (code)
+            *code = static_cast<int32_t>(cid);
+        return 1;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+uint32_t CPdfCIDType2Font::NewGlyphCode(uint32_t glyph, const std::u32string& text)
+{
+    const uint32_t cid = NextSpareCode();
+    if (!cid)
+        return 0;
+    std::u16string units;
+    for (uint32_t c : text)
+        units += Utf16Of(c);
+    m_codeTexts[cid] = units;
+    m_cidGlyphs[cid] = glyph;
+    return cid;
 }
 
 int32_t CPdfCIDType2Font::AddBox(int width)

@@ -64,6 +64,20 @@ std::vector<std::u32string> GlyphTexts(const std::u32string& characters, size_t 
     return texts;
 }
 
+// How far, in thousandths of an em, the box of glyph (width wide) must be widened to reach
+// next when next is a mark the layout moves forward past glyph's box: a point over the next
+// letter of right-to-left text, which stands before its letter. Readers that group glyphs
+// into words by their boxes take such a mark, a tenth of an em or more past the box before
+// it and with its letter drawn back over it, for a word apart, and pdftotext then puts it on
+// a line of its own. 0 for any other glyph.
+int ReachToMark(const ShapedGlyph& glyph, const ShapedGlyph& next, int width, double scale)
+{
+    if (next.xAdvance != 0 || next.xOffset <= 0)
+        return 0;
+    const double gap = (glyph.xAdvance + next.xOffset - glyph.xOffset) * scale - width;
+    return gap > 0 ? static_cast<int>(std::lround(gap)) : 0;
+}
+
 // The code points of UTF-16 text; false for a lone surrogate.
 bool DecodeUtf16(std::u16string_view units, std::u32string& text)
 {
@@ -259,12 +273,19 @@ int CPdfType0Font::LayoutText(std::u16string_view units, std::vector<PdfTextRun>
                 {
                     const ShapedGlyph& glyph = glyphs[g];
                     const int width = static_cast<int>(std::lround(shaper->GetAdvance(glyph.glyph) * scale));
+                    const int reach =
+                        g + 1 < glyphs.size() ? ReachToMark(glyph, glyphs[g + 1], width, scale) : 0;
+                    int codeWidth = width + reach;
                     int32_t code = -1;
-                    if (!descendant->AddGlyph(glyph.glyph, texts[g - first], width, &code) || code < 0 ||
-                        code > 0xFFFF)
+                    const bool added =
+                        reach > 0
+                            ? descendant->AddWidenedGlyph(glyph.glyph, texts[g - first], codeWidth, &code)
+                            : descendant->AddGlyph(glyph.glyph, texts[g - first], width, &code);
+                    if (!added || code < 0 || code > 0xFFFF)
                     {
                         // No code is left in the font: the missing-glyph box, named as a
                         // character no font has.
+                        codeWidth = width;
                         code = descendant->AddBox(width);
                         item.font->m_withoutFont.insert(clusterText.begin(), clusterText.end());
                         if (code < 0)
@@ -272,7 +293,7 @@ int CPdfType0Font::LayoutText(std::u16string_view units, std::vector<PdfTextRun>
                     }
                     PdfLaidOutGlyph laidOut;
                     laidOut.code = static_cast<uint16_t>(code);
-                    laidOut.width = width;
+                    laidOut.width = codeWidth;
                     laidOut.advance = glyph.xAdvance * scale;
                     laidOut.xOffset = glyph.xOffset * scale;
                     if (g == first && !actualText.empty())

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 
 using namespace PDFExport;
@@ -355,49 +356,44 @@ TEST(FontLinking, EveryReaderReadsEveryScriptBack)
         EXPECT_EQ(out.find(U'\uFFFD'), std::u32string::npos) << reader.name << "\n" << result.out;
         EXPECT_EQ(out.find(U'\0'), std::u32string::npos) << reader.name << "\n" << result.out;
         // Each line comes back on a line of its own: left-to-right ones as written, the
-        // others with all their letters (readers differ in the order they put them in).
-        // others with all their letters (readers differ in the order they put them in, and
-        // pdftotext puts the points of Hebrew on a line of their own). Joiners and the
-        // direction marks pdftotext adds are nothing to see.
+        // others with all their letters, points and marks included (readers differ in the
+        // order they put them in). Joiners and the direction marks pdftotext adds are
+        // nothing to see.
         // A ligature's presentation form is its letters.
         static const char32_t* const kLigatures[] = {U"ff", U"fi", U"fl", U"ffi", U"ffl", U"\u017Ft", U"st"};
         std::vector<std::u32string> outLines(1);
-        std::u32string letters;
         for (char32_t ch : out)
             if (ch == U'\n')
                 outLines.emplace_back();
             else if (ch >= 0xFB00 && ch <= 0xFB06)
-            {
                 outLines.back() += kLigatures[ch - 0xFB00];
-                letters += kLigatures[ch - 0xFB00];
-            }
             else if (ch != U'\r' && ch != U'\u200D' && !(ch >= 0x202A && ch <= 0x202E))
-            {
                 outLines.back() += ch;
-                letters += ch;
-            }
-        letters = Letters(letters);
         for (const ScriptText& line : lines)
         {
             const std::u32string want = Utf32(line.text);
-            // Ghostscript cannot take a text outside the Basic Multilingual Plane from a
+            // Ghostscript 10 cannot take a text outside the Basic Multilingual Plane from a
             // ToUnicode map (cairo's files show the same), nor one of several characters
-            // for one glyph, which marks, conjuncts and split vowels need.
+            // for one glyph, which marks, conjuncts and split vowels need: of a text of two
+            // UTF-16 units, in whatever form the map gives it, it reads the second unit from
+            // the first one's low byte and the second one's (U+0938 U+094D comes back as
+            // U+0938 U+384D), and it writes a surrogate pair as two UTF-8 sequences.
             const bool clusters = std::any_of(std::begin(kClusterScripts), std::end(kClusterScripts) - 1,
                                               [&](const ScriptText& c) { return c.text == line.text; });
             if (reader.name == std::string("gs") &&
                 (clusters || std::any_of(want.begin(), want.end(), [](char32_t ch) { return ch > 0xFFFF; })))
                 continue;
-            bool found = false;
-            if (GetBidiLevels(want)[0] & 1)
-            {
-                const std::u32string wanted = Letters(want);
-                found = std::includes(letters.begin(), letters.end(), wanted.begin(), wanted.end());
-            }
-            else
-                found = std::any_of(outLines.begin(), outLines.end(),
-                                    [&](const std::u32string& got)
-                                    { return got.find(want) != std::u32string::npos; });
+            const bool rightToLeft = GetBidiLevels(want)[0] & 1;
+            const std::u32string wanted = Letters(want);
+            const bool found = std::any_of(outLines.begin(), outLines.end(),
+                                           [&](const std::u32string& got)
+                                           {
+                                               if (!rightToLeft)
+                                                   return got.find(want) != std::u32string::npos;
+                                               const std::u32string letters = Letters(got);
+                                               return std::includes(letters.begin(), letters.end(),
+                                                                    wanted.begin(), wanted.end());
+                                           });
             EXPECT_TRUE(found) << reader.name << ": " << line.script << "\n" << result.out;
         }
     }
@@ -742,4 +738,35 @@ TEST(FontDetails, TagsToUnicodeChecksumsAndFontsThatDrawNothing)
     EXPECT_EQ(d.doc.GetPageResource()->GetSubDictionary("Font")->GetItem(cjkOnly), nullptr);
     const auto check = RunTool({"qpdf", "--check", path}, folder.Path());
     EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
+TEST(FontLinking, AMarkMovedPastTheGlyphBeforeItIsReachedByThatGlyphsBox)
+{
+    using namespace std::string_literals;
+    const struct
+    {
+        const wchar_t* face;
+        std::string content;
+        std::map<uint32_t, int> widths;
+    } cases[] = {
+        // Liberation Sans moves the qamats 185 thousandths past final mem's box, onto the
+        // lamed that comes after it: mem gets a code of its own whose width reaches the
+        // qamats, which then follows without a move.
+        {L"Arial", "[(\xE0\x00\x05\xB8)204.797(\x05\xDC)]TJ\n"s, {{0x05B8, 0}, {0x05DC, 530}, {0xE000, 863}}},
+        // DejaVu Sans draws it back over the mem's box: the codes keep their widths.
+        {L"DejaVu Sans",
+         "[(\x05\xDD)80.016(\x05\xB8)-79.59(\x05\xDC)]TJ\n"s,
+         {{0x05B8, 0}, {0x05DC, 568}, {0x05DD, 664}}},
+    };
+    for (const auto& c : cases)
+    {
+        Document d;
+        const std::string font = d.AddFont(Request(c.face));
+        ASSERT_EQ(d.Show(font, u"\u05DC\u05B8\u05DD"), 1); // lamed qamats final mem
+        EXPECT_EQ(d.Content(), "100 Tz\nBT\n/F1 12 Tf\n1 0 0 1 72 720 Tm\n"s + c.content + "ET\n");
+        CPdfCIDType2Font* cid = d.Font(font)->GetDescendant();
+        EXPECT_EQ(cid->GetUsedWidths(), c.widths);
+        for (const auto& [code, text] : cid->GetCIDTexts())
+            EXPECT_EQ(text, code == 0x05B8 ? u"\u05B8" : code == 0x05DC ? u"\u05DC" : u"\u05DD") << code;
+    }
 }
