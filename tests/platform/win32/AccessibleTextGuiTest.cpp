@@ -189,7 +189,10 @@ TEST_F(AccessibleText, AProgramThatHangsCostsOneBoundedWait)
 
 // A program that answers every call late but within its time, as on a loaded machine: a look
 // that finds nothing takes longer than one call's time-out in all, and the next look, over the
-// text, is still answered.
+// text, is still answered. Where this test's own thread was held up for longer than a call's
+// time-out with the program stopped (a heavily loaded machine), the program did not answer in
+// time and is rightly left alone for a while: that round is not counted, and the next waits
+// until the program is asked again.
 TEST_F(AccessibleText, AProgramSlowOnEveryCallIsStillAsked)
 {
     ZenityWindow entry("Slow host", {"--entry", "--text=Name", "--entry-text=still here"});
@@ -202,34 +205,55 @@ TEST_F(AccessibleText, AProgramSlowOnEveryCallIsStillAsked)
     // The OK button, at the bottom right.
     const POINT noText{r.right - 40, r.bottom - 20};
 
-    std::atomic<bool> stutter{true};
-    std::thread pauses(
-        [&]
-        {
-            while (stutter)
-            {
-                kill(entry.Pid(), SIGSTOP);
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
-                // Time for a few answers: a call waits through a few pauses at most, far less
-                // than its time-out.
-                kill(entry.Pid(), SIGCONT);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-    // Looks until one took longer than a call's time-out in all.
+    constexpr long kCallTimeOutMs = 200;
     long slow = 0;
     bool found = false;
-    for (int look = 0; look < 10 && slow < 200 && !found; ++look)
+    long longestStop = 0;
+    for (int round = 0; round < 5; ++round)
     {
-        const auto start = std::chrono::steady_clock::now();
-        found = snap::GetAccessibleText(entry.Handle(), noText, text);
-        slow = Milliseconds(std::chrono::steady_clock::now() - start);
+        if (round > 0)
+        {
+            // The program is asked again once its quiet time is over.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!snap::GetAccessibleText(entry.Handle(), at, text) && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        std::atomic<bool> stutter{true};
+        std::atomic<long> longest{0};
+        std::thread pauses(
+            [&]
+            {
+                while (stutter)
+                {
+                    const auto stopped = std::chrono::steady_clock::now();
+                    kill(entry.Pid(), SIGSTOP);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                    // Time for a few answers: a call waits through a few pauses at most, far
+                    // less than its time-out.
+                    kill(entry.Pid(), SIGCONT);
+                    longest = std::max(longest.load(), Milliseconds(std::chrono::steady_clock::now() - stopped));
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+        // Looks until one took longer than a call's time-out in all.
+        slow = 0;
+        found = false;
+        for (int look = 0; look < 10 && slow < kCallTimeOutMs && !found; ++look)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            found = snap::GetAccessibleText(entry.Handle(), noText, text);
+            slow = Milliseconds(std::chrono::steady_clock::now() - start);
+        }
+        stutter = false;
+        pauses.join();
+        kill(entry.Pid(), SIGCONT);
+        longestStop = longest;
+        if (longestStop < kCallTimeOutMs * 3 / 4)
+            break;
     }
-    stutter = false;
-    pauses.join();
-    kill(entry.Pid(), SIGCONT);
+    ASSERT_LT(longestStop, kCallTimeOutMs * 3 / 4) << "every round held the program stopped too long";
     EXPECT_FALSE(found);
-    ASSERT_GE(slow, 200) << "no look was slower than one call's time-out";
+    ASSERT_GE(slow, kCallTimeOutMs) << "no look was slower than one call's time-out";
     EXPECT_TRUE(snap::GetAccessibleText(entry.Handle(), at, text))
         << "the program is left alone after a look of " << slow << " ms";
     EXPECT_EQ(text, L"still here");
