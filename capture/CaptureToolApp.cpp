@@ -15,6 +15,7 @@
 #include "framework/LWUException.h"
 #include "framework/Registry.h"
 
+#include "platform/win32/display/AccessibilityBridge.h"
 #include "platform/win32/display/HotKey.h"
 #include "platform/win32/display/Icon.h"
 #include "platform/win32/display/MessageBox.h"
@@ -227,6 +228,8 @@ void CCaptureToolApp::CollectCommandLineFiles()
 BOOL CCaptureToolApp::InitInstance()
 {
     // OLE has nothing to set up here: the COM stand-in needs no initialisation.
+    // The accessibility bridge starts once the icon is docked, or with a box shown before.
+    snap::HoldAccessibilityBridge();
     m_bWxStarted = wxEntryStart(m_hInstance, nullptr, nullptr, SW_SHOWNORMAL) && wxTheApp;
     if (!m_bWxStarted)
     {
@@ -306,6 +309,8 @@ BOOL CCaptureToolApp::InitInstance()
         m_shellIconWnd.SetIcon(m_hMainIcon, TRUE);
         m_shellIconWnd.SetIcon(m_hMainIcon, FALSE);
     }
+    // Before any window of ours can show: the tray embeds the icon meanwhile.
+    snap::StartAccessibilityBridge();
 
     ReloadImageEditors();
     CleanTempFolders(false);

@@ -143,7 +143,11 @@ const std::vector<std::string> PredefinedEncodingNames = {"StandardEncoding",
                                                           "UniKS-UTF16-V",
                                                           PredefinedEncodingsEndTag};
 
-const std::vector<CPdfEncodingTable> PredefinedEncodings = BuildPredefinedEncodings();
+const std::vector<CPdfEncodingTable>& PredefinedEncodings()
+{
+    static const std::vector<CPdfEncodingTable> tables = BuildPredefinedEncodings();
+    return tables;
+}
 
 int GetPredefinedEncodingIndex(const std::string& name)
 {
@@ -172,7 +176,7 @@ const char* GetPredefinedGlyphName(int index, int code)
 {
     if (code > 255)
         return nullptr;
-    const CPdfEncodingTable& table = PredefinedEncodings.at(static_cast<size_t>(index));
+    const CPdfEncodingTable& table = PredefinedEncodings().at(static_cast<size_t>(index));
     const GlyphEntry* entry = TableEntry(table, code);
     return entry ? entry->m_glyphName.c_str() : nullptr;
 }
@@ -189,7 +193,7 @@ const GlyphEntry* CPdfFontEncoding::GetEntry(int code, bool* found) const
     }
     const bool noBase = m_baseIndex == -1;
     const int base = noBase ? StandardEncoding : m_baseIndex;
-    const CPdfEncodingTable& table = PredefinedEncodings.at(static_cast<size_t>(base));
+    const CPdfEncodingTable& table = PredefinedEncodings().at(static_cast<size_t>(base));
     const GlyphEntry* result = TableEntry(table, code);
     if (!result)
     {

@@ -1,10 +1,10 @@
 // The predefined encodings of PDF simple fonts and the encoding of one simple font.
 //
-// PredefinedEncodings holds one code-indexed table per PredefinedEncoding index; the
-// tables are built by a start-up initialiser from the Latin, MacExpert, Symbol and
-// ZapfDingbats source rows, each code with its glyph name and the name's text from the
-// Dingbats glyph list. The Identity tables are empty. A code at or beyond a table's size is
-// not defined.
+// PredefinedEncodings() holds one code-indexed table per PredefinedEncoding index, built on
+// first use (a static initialiser would hold up every start of the program) from the Latin,
+// MacExpert, Symbol and ZapfDingbats source rows, each code with its glyph name and the
+// name's text from the Dingbats glyph list. The Identity tables are empty. A code at or
+// beyond a table's size is not defined.
 //
 // CPdfFontEncoding is the encoding of one simple font: its own entries (the differences)
 // first, then its base table, then fixed rules of the base (WinAnsi maps undefined codes
@@ -14,8 +14,9 @@
 //
 // Bad input: an index outside 0..8, as an argument or a base index, throws
 // std::out_of_range (the table vector's own check); undefined codes give null, never an
-// error. Threads: the tables are read-only after start-up; the shared "nbspace" entry is
-// made on first use without a lock; a font encoding belongs to its font's thread.
+// error. Threads: the tables are made once, under the guard of their function-local static,
+// and read-only after; the shared "nbspace" entry is made on first use without a lock; a font
+// encoding belongs to its font's thread.
 #pragma once
 
 #include <set>
@@ -46,7 +47,7 @@ enum PredefinedEncoding
 using CPdfEncodingTable = std::vector<GlyphEntry>;
 
 // The nine tables in index order.
-extern const std::vector<CPdfEncodingTable> PredefinedEncodings;
+const std::vector<CPdfEncodingTable>& PredefinedEncodings();
 // The end tag that closes PredefinedEncodingNames.
 extern const std::string PredefinedEncodingsEndTag;
 // The encoding and CMap names treated as predefined, ending with a copy of the end tag.

@@ -126,6 +126,38 @@ TEST_F(WindowTextProgram, TextModeCopiesTheEntryAndTheTextViewOfAGtkProgram)
     EXPECT_EQ(PastedWhenIs("\n" + lines), "\n" + lines);
 }
 
+// The names of the applications on the display's accessibility bus, as its registry lists
+// them, one reply of each.
+static std::string ApplicationsOnTheBus()
+{
+    return snap::test::Shell(
+               "bus=$(xprop -root AT_SPI_BUS | sed -n 's/^AT_SPI_BUS(STRING) = \"\\(.*\\)\"$/\\1/p'); "
+               "for name in $(dbus-send --bus=\"$bus\" --print-reply --dest=org.a11y.atspi.Registry "
+               "/org/a11y/atspi/accessible/root org.a11y.atspi.Accessible.GetChildren | "
+               "sed -n 's/^ *string \"\\(.*\\)\"$/\\1/p'); do "
+               "dbus-send --bus=\"$bus\" --print-reply --dest=\"$name\" /org/a11y/atspi/accessible/root "
+               "org.freedesktop.DBus.Properties.Get string:org.a11y.atspi.Accessible string:Name; done")
+        .text;
+}
+
+// The program is on the bus, as GTK puts its programs there, while it shows nothing but its
+// icon: its own windows are read there from their first showing on.
+TEST_F(WindowTextProgram, TheProgramIsOnTheBusWithOnlyItsIconShown)
+{
+    AccessibilityBus bus;
+    ASSERT_TRUE(bus.Running()) << "the accessibility bus did not start: " << bus.Log();
+    StartProgramWithKeys();
+    std::string names;
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            names = ApplicationsOnTheBus();
+            return names.find("\"snapcrest\"") != std::string::npos;
+        },
+        kStateWaitMs))
+        << names;
+}
+
 // Text typed into GTK 4's entry, and the lines of a file opened in GTK 4's text view and in
 // Qt's, exactly; GTK 4's password entry, in a window with a frame of its own, gives the title. The pointer
 // goes where a person sees the text: this process's own look at the bus would still go to the bus of the test

@@ -1,5 +1,7 @@
 #include "platform/win32/display/WxEntry.h"
 
+#include "platform/win32/display/AccessibilityBridge.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <wx/init.h>
@@ -13,7 +15,9 @@ bool wxEntryStart(HINSTANCE, HINSTANCE, LPWSTR, int)
     // GTK names the windows' class after the program (WM_CLASS "peekwell", "Peekwell").
     static char* argv[] = {program_invocation_short_name, nullptr};
     int argc = 1;
-    if (!wxEntryStart(argc, argv))
+    const bool started = wxEntryStart(argc, argv);
+    snap::detail::EndAccessibilityBridgeHold();
+    if (!started)
         return false;
 #ifdef NDEBUG
     // wxWidgets' own debug messages are for a developer's build, not a user's console.

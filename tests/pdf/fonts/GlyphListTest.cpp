@@ -129,17 +129,17 @@ TEST(PredefinedEncodings, GlyphNamesByCode)
 
 TEST(PredefinedEncodings, TableSizesAndTexts)
 {
-    ASSERT_EQ(PredefinedEncodings.size(), 9u);
-    EXPECT_TRUE(PredefinedEncodings[IdentityH].empty());
-    EXPECT_TRUE(PredefinedEncodings[IdentityV].empty());
+    ASSERT_EQ(PredefinedEncodings().size(), 9u);
+    EXPECT_TRUE(PredefinedEncodings()[IdentityH].empty());
+    EXPECT_TRUE(PredefinedEncodings()[IdentityV].empty());
     auto defined = [](const CPdfEncodingTable& table)
     {
         return std::count_if(table.begin(), table.end(),
                              [](const GlyphEntry& e) { return !e.m_glyphName.empty(); });
     };
-    EXPECT_EQ(defined(PredefinedEncodings[SymbolSetEncoding]), 189);
-    EXPECT_EQ(defined(PredefinedEncodings[ZapfDingbatsSet]), 188);
-    EXPECT_EQ(defined(PredefinedEncodings[MacExpertEncoding]), 165);
+    EXPECT_EQ(defined(PredefinedEncodings()[SymbolSetEncoding]), 189);
+    EXPECT_EQ(defined(PredefinedEncodings()[ZapfDingbatsSet]), 188);
+    EXPECT_EQ(defined(PredefinedEncodings()[MacExpertEncoding]), 165);
     const struct
     {
         int index;
@@ -151,7 +151,7 @@ TEST(PredefinedEncodings, TableSizesAndTexts)
         {SymbolSetEncoding, 126, u"\x223C"},
     };
     for (const auto& t : texts)
-        EXPECT_EQ(PredefinedEncodings[t.index][t.code].m_unicode, t.text) << t.index << "/" << t.code;
+        EXPECT_EQ(PredefinedEncodings()[t.index][t.code].m_unicode, t.text) << t.index << "/" << t.code;
 }
 
 TEST(PredefinedEncodings, IndexOfNames)
