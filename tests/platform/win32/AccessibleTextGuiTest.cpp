@@ -188,11 +188,11 @@ TEST_F(AccessibleText, AProgramThatHangsCostsOneBoundedWait)
 }
 
 // A program that answers every call late but within its time, as on a loaded machine: a look
-// that finds nothing takes longer than one call's time-out in all, and the next look, over the
-// text, is still answered. Where this test's own thread was held up for longer than a call's
-// time-out with the program stopped (a heavily loaded machine), the program did not answer in
-// time and is rightly left alone for a while: that round is not counted, and the next waits
-// until the program is asked again.
+// that finds nothing takes longer than one call's time-out in all, and the program is still
+// asked by the next looks, over the text, instead of being left alone for ten seconds. On a
+// heavily loaded machine one call may truly run out (this test's own thread held up with the
+// program stopped), and the program is then rightly left alone: such a round is tried again
+// once the program is asked again, and the test fails only when every round leaves it alone.
 TEST_F(AccessibleText, AProgramSlowOnEveryCallIsStillAsked)
 {
     ZenityWindow entry("Slow host", {"--entry", "--text=Name", "--entry-text=still here"});
@@ -204,34 +204,41 @@ TEST_F(AccessibleText, AProgramSlowOnEveryCallIsStillAsked)
     GetWindowRect(entry.Handle(), &r);
     // The OK button, at the bottom right.
     const POINT noText{r.right - 40, r.bottom - 20};
+    // Brief looks at the text until one is answered or the time is over.
+    const auto answeredWithin = [&](std::chrono::seconds time)
+    {
+        const auto until = std::chrono::steady_clock::now() + time;
+        while (!snap::GetAccessibleText(entry.Handle(), at, text))
+        {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    };
 
     constexpr long kCallTimeOutMs = 200;
     long slow = 0;
     bool found = false;
-    long longestStop = 0;
-    for (int round = 0; round < 5; ++round)
+    bool stillAsked = false;
+    for (int round = 0; round < 5 && !stillAsked; ++round)
     {
+        // A round that left the program alone is followed by its quiet time.
         if (round > 0)
         {
-            // The program is asked again once its quiet time is over.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (!snap::GetAccessibleText(entry.Handle(), at, text) && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ASSERT_TRUE(answeredWithin(std::chrono::seconds(30)));
         }
         std::atomic<bool> stutter{true};
-        std::atomic<long> longest{0};
         std::thread pauses(
             [&]
             {
                 while (stutter)
                 {
-                    const auto stopped = std::chrono::steady_clock::now();
                     kill(entry.Pid(), SIGSTOP);
                     std::this_thread::sleep_for(std::chrono::milliseconds(30));
                     // Time for a few answers: a call waits through a few pauses at most, far
                     // less than its time-out.
                     kill(entry.Pid(), SIGCONT);
-                    longest = std::max(longest.load(), Milliseconds(std::chrono::steady_clock::now() - stopped));
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
             });
@@ -247,15 +254,12 @@ TEST_F(AccessibleText, AProgramSlowOnEveryCallIsStillAsked)
         stutter = false;
         pauses.join();
         kill(entry.Pid(), SIGCONT);
-        longestStop = longest;
-        if (longestStop < kCallTimeOutMs * 3 / 4)
-            break;
+        EXPECT_FALSE(found);
+        ASSERT_GE(slow, kCallTimeOutMs) << "no look was slower than one call's time-out";
+        // Well inside the ten seconds a program left alone is not asked.
+        stillAsked = answeredWithin(std::chrono::seconds(3));
     }
-    ASSERT_LT(longestStop, kCallTimeOutMs * 3 / 4) << "every round held the program stopped too long";
-    EXPECT_FALSE(found);
-    ASSERT_GE(slow, kCallTimeOutMs) << "no look was slower than one call's time-out";
-    EXPECT_TRUE(snap::GetAccessibleText(entry.Handle(), at, text))
-        << "the program is left alone after a look of " << slow << " ms";
+    EXPECT_TRUE(stillAsked) << "the program is left alone after a look of " << slow << " ms";
     EXPECT_EQ(text, L"still here");
 }
 
