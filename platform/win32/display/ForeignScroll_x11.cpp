@@ -330,6 +330,12 @@ Clock::time_point g_stillAt{};
 Clock::time_point g_settleEndedAt{};
 RECT g_settleArea{};
 constexpr auto kSettledJustNow = std::chrono::seconds(3);
+
+bool Inside(const RECT& r, const RECT& area)
+{
+    RECT inside{};
+    return IntersectRect(&inside, &r, &area) && EqualRect(&inside, &r);
+}
 constexpr auto kStillJustNow = std::chrono::milliseconds(20);
 constexpr auto kPointerJustNow = std::chrono::milliseconds(2);
 constexpr auto kStraightAfter = std::chrono::milliseconds(1);
@@ -677,24 +683,18 @@ bool CanScrollForeignWindow(unsigned long window)
 
 bool SettledWithoutChange(const RECT& r)
 {
-    RECT inside{};
-    return Clock::now() - g_stillAt < kStillJustNow && IntersectRect(&inside, &r, &g_shown) &&
-           EqualRect(&inside, &r);
+    return Clock::now() - g_stillAt < kStillJustNow && Inside(r, g_shown);
 }
 
 bool SettledJustNow(const RECT& r)
 {
-    RECT inside{};
-    return Clock::now() - g_settleEndedAt < kSettledJustNow && IntersectRect(&inside, &r, &g_settleArea) &&
-           EqualRect(&inside, &r);
+    return Clock::now() - g_settleEndedAt < kSettledJustNow && Inside(r, g_settleArea);
 }
 
 bool ReadSettledPixels(const RECT& r, uint32_t* pixels)
 {
-    RECT inside{};
     const RECT area = g_shown;
-    if (IsRectEmpty(&area) || !ScreenDamageWatched() || !IntersectRect(&inside, &r, &area) ||
-        !EqualRect(&inside, &r))
+    if (IsRectEmpty(&area) || !ScreenDamageWatched() || !Inside(r, area))
         return false;
     const RECT ownDrawing = OwnScreenDrawing();
     const bool straightAfter =
